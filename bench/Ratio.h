@@ -1,0 +1,33 @@
+// Speed is judged as a ratio to a yardstick that runs in the same process, so the figures carry between machines.
+#pragma once
+
+#include <chrono>
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+
+template <class Work>
+double Seconds(Work&& work) {
+    auto const start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs the two in turn and reports the counters "ratio" and "bar". Each gives the Seconds() of its measured stretch.
+// Register the benchmark with UseManualTime().
+template <class Subject, class Yardstick>
+void Compare(benchmark::State& state, double bar, Subject&& subject, Yardstick&& yardstick) {
+    double subjectTotal = 0;
+    double yardstickTotal = 0;
+    for ([[maybe_unused]] auto iteration : state) {
+        yardstickTotal += yardstick();
+        double const seconds = subject();
+        state.SetIterationTime(seconds);
+        subjectTotal += seconds;
+    }
+    state.counters["ratio"] = subjectTotal / yardstickTotal;
+    state.counters["bar"] = bar;
+}
+
+}  // namespace bench

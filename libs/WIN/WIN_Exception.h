@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "GLO_Exception.h"
+
+namespace win {
+
+// A file or folder that could not be created.
+class FileError_t : public Error_t {
+public:
+    explicit FileError_t(std::wstring const& path, glo::Origin_t origin = {}) : Error_t(L"Path: " + path, origin) {}
+};
+
+class FileNotFound_t : public glo::Exception_t {
+public:
+    explicit FileNotFound_t(std::wstring const& path, glo::Origin_t origin = {})
+        : Exception_t(path, origin), mPath(path) {}
+
+    std::wstring const& Path() const { return mPath; }
+
+private:
+    std::wstring mPath;
+};
+
+}  // namespace win

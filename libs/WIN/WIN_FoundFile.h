@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GLO_NonCopyable.h"
+#include "GLO_Optional.h"
+#include "GLO_Time.h"
+
+namespace win {
+
+// The entries of a folder that match the last component of a path, in sorted order. Case is ignored; "*" stands for
+// any run of characters and "?" for one. What was found may be spelt differently, so open Path(), not the pattern.
+//
+//     for (FoundFile_t file(folder + L"/*.gpx"); file.IsValid(); ++file) Read(file.Path());
+class FoundFile_t : glo::NonCopyable_t {
+public:
+    FoundFile_t() = default;
+    explicit FoundFile_t(std::wstring const& pattern) { Open(pattern); }
+
+    void Open(std::wstring const& pattern);  // A folder that cannot be listed has no entries.
+    void Close();
+    bool IsValid() const { return mIndex < mNames.size(); }
+    FoundFile_t& operator++();
+
+    std::wstring const& Name() const;
+    std::wstring Path() const;
+
+    // These follow symbolic links.
+    bool IsDirectory() const;
+    bool IsRegularFile() const;
+    std::uint64_t Size() const;
+    glo::Time_t ModificationDate() const;
+
+private:
+    std::wstring mFolder;
+    std::vector<std::wstring> mNames;
+    std::size_t mIndex = 0;
+};
+
+// The path as the disk spells it, where each component of `relativePath` may be in any case. Nothing is a wildcard.
+glo::Optional_t<std::wstring> FindPath(std::wstring const& folder, std::wstring const& relativePath);
+
+}  // namespace win

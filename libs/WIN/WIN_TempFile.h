@@ -1,0 +1,27 @@
+// Temporary files lie in a folder that only this user can enter. FileError_t when that cannot be had.
+#pragma once
+
+#include <string>
+
+#include "GLO_NonCopyable.h"
+#include "GLO_SmartPtr.h"
+
+namespace win {
+
+// Both end in a slash and exist.
+std::wstring TempPath();
+std::wstring AppTempPath();
+
+// A new, empty file that goes with this object.
+class SmartTempFile_t : public glo::RefCounter_t, glo::NonCopyable_t {
+public:
+    explicit SmartTempFile_t(wchar_t const* prefix);
+    ~SmartTempFile_t() override;
+
+    std::wstring const& Path() const { return mPath; }
+
+private:
+    std::wstring mPath;
+};
+
+}  // namespace win

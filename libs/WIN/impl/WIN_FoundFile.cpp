@@ -1,0 +1,109 @@
+#include "WIN_FoundFile.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "Platform_FileSystem.h"
+#include "Platform_Unicode.h"
+#include "WIN_Path.h"
+
+namespace win {
+namespace {
+
+// On a mismatch only the latest star needs to take one more character, which keeps hostile patterns cheap.
+bool Matches(std::wstring_view name, std::wstring_view pattern) {
+    std::size_t inName = 0;
+    std::size_t inPattern = 0;
+    std::size_t afterStar = std::wstring_view::npos;
+    std::size_t starEnd = 0;
+    while (inName < name.size()) {
+        bool const hasMore = inPattern < pattern.size();
+        if (hasMore && pattern[inPattern] == L'*') {
+            afterStar = ++inPattern;
+            starEnd = inName;
+        } else if (hasMore && (pattern[inPattern] == L'?' || pattern[inPattern] == name[inName])) {
+            ++inPattern;
+            ++inName;
+        } else if (afterStar != std::wstring_view::npos) {
+            inPattern = afterStar;
+            inName = ++starEnd;
+        } else {
+            return false;
+        }
+    }
+    return pattern.find_first_not_of(L'*', inPattern) == std::wstring_view::npos;
+}
+
+std::wstring OrWorkingFolder(std::wstring const& folder) {
+    return folder.empty() ? L"." : folder;
+}
+
+}  // namespace
+
+void FoundFile_t::Open(std::wstring const& pattern) {
+    Close();
+    if (pattern.empty()) return;
+    std::size_t const lastCharacter = pattern.find_last_not_of(L'/');
+    WPath_t const path(lastCharacter == std::wstring::npos ? L"/" : pattern.substr(0, lastCharacter + 1));
+    std::wstring const name = path.FileName();
+    mFolder = path.Folder();
+
+    if (name.find_first_of(L"*?") == std::wstring::npos) {
+        if (auto const found = platform::FindName(OrWorkingFolder(mFolder), name)) mNames.push_back(*found);
+    } else if (auto names = platform::ListFolder(OrWorkingFolder(mFolder))) {
+        std::wstring const folded = platform::FoldCase(name);
+        mNames = std::move(*names);
+        std::erase_if(mNames, [&](std::wstring const& entry) { return !Matches(platform::FoldCase(entry), folded); });
+    }
+}
+
+void FoundFile_t::Close() {
+    mNames.clear();
+    mIndex = 0;
+}
+
+FoundFile_t& FoundFile_t::operator++() {
+    glo::Assert(IsValid());
+    ++mIndex;
+    return *this;
+}
+
+std::wstring const& FoundFile_t::Name() const {
+    glo::Assert(IsValid());
+    return mNames[mIndex];
+}
+
+std::wstring FoundFile_t::Path() const {
+    return mFolder + Name();
+}
+
+bool FoundFile_t::IsDirectory() const {
+    return IsValid() && platform::IsFolder(Path());
+}
+
+bool FoundFile_t::IsRegularFile() const {
+    return IsValid() && platform::IsFile(Path());
+}
+
+std::uint64_t FoundFile_t::Size() const {
+    return IsValid() ? platform::Inspect(Path()).size : 0;
+}
+
+glo::Time_t FoundFile_t::ModificationDate() const {
+    std::int64_t const seconds = platform::Inspect(Path()).modified;
+    return glo::Time_t(static_cast<std::int32_t>(std::clamp<std::int64_t>(seconds, 0, INT32_MAX)));
+}
+
+glo::Optional_t<std::wstring> FindPath(std::wstring const& folder, std::wstring const& relativePath) {
+    std::wstring path = folder;
+    for (std::size_t start = 0; start < relativePath.size();) {
+        std::size_t const end = std::min(relativePath.find(L'/', start), relativePath.size());
+        auto const name = platform::FindName(OrWorkingFolder(path), relativePath.substr(start, end - start));
+        if (!name) return {};
+        path = JoinPath(path, *name);
+        start = end + 1;
+    }
+    return path;
+}
+
+}  // namespace win

@@ -1,0 +1,54 @@
+// Entries, folders and volumes. Names are taken literally. Failures are results, not exceptions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class EntryKind_t { Missing, File, Folder, Link, Other };
+
+struct EntryInfo_t {
+    EntryKind_t kind = EntryKind_t::Missing;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // Seconds since 1970.
+};
+
+EntryInfo_t Inspect(std::wstring const& path);      // Follows symbolic links.
+EntryInfo_t InspectLink(std::wstring const& path);  // Reports a symbolic link as such.
+
+inline bool Exists(std::wstring const& path) {
+    return Inspect(path).kind != EntryKind_t::Missing;
+}
+inline bool IsFile(std::wstring const& path) {
+    return Inspect(path).kind == EntryKind_t::File;
+}
+inline bool IsFolder(std::wstring const& path) {
+    return Inspect(path).kind == EntryKind_t::Folder;
+}
+
+// The absolute path without links, "." and "..". Its last components need not exist.
+std::optional<std::wstring> ResolvePath(std::wstring const& path);
+
+// The names in a folder, sorted ignoring case and then by code point.
+std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder);
+
+// The name itself if the folder has it, else the first that differs only in case. A quiet folder is listed only once.
+std::optional<std::wstring> FindName(std::wstring const& folder, std::wstring const& name);
+
+bool MakeFolder(std::wstring const& path);   // False also when it exists.
+bool MakeFolders(std::wstring const& path);  // With its parents; true when it exists afterwards.
+bool Remove(std::wstring const& path);       // With everything in it; a link is removed, not followed.
+bool CopyTree(std::wstring const& from, std::wstring const& to);
+std::uint64_t TreeSize(std::wstring const& folder);  // The sum of its files' sizes.
+
+// The bytes that the user may still write to the volume that holds the path.
+std::optional<std::uint64_t> FreeSpace(std::wstring const& path);
+
+// Lets a test decide what FreeSpace() reports; an empty function asks the system again.
+void OverrideFreeSpace(std::function<std::uint64_t()> answer);
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+std::uint32_t ProcessId();
+std::uint32_t ThreadId();
+
+// Runs a program without a shell and gives its exit status, or nothing when it could not be started.
+// The first word is the program; without a slash it is looked for in PATH.
+std::optional<int> Run(std::vector<std::wstring> const& command);
+
+bool OpenUrl(std::wstring const& url);
+void WriteSystemLog(std::wstring const& message);
+
+// Sleeps while the word holds `expected`, for the time-out at most. It may return early.
+void WaitWhileEqual(std::atomic<std::uint32_t> const& word, std::uint32_t expected, std::chrono::nanoseconds timeout);
+void WakeWaiters(std::atomic<std::uint32_t> const& word);  // Safe in a signal handler.
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Property-list files: the preferences, the application's description and the string tables.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+struct Item_t;
+using Dictionary_t = std::map<std::wstring, Item_t, std::less<>>;
+using Data_t = std::vector<std::uint8_t>;
+
+// An item of a kind that we never look into, kept so that it is written back as it was.
+struct OpaqueItem_t {
+    std::string xml;
+};
+
+struct Item_t {
+    template <class Kind>
+    Kind const* As() const {
+        return std::get_if<Kind>(&value);
+    }
+
+    std::variant<Dictionary_t, std::wstring, std::int64_t, double, bool, Data_t, OpaqueItem_t> value;
+};
+
+// The entry of that name, if there is one and it is of that kind.
+template <class Kind>
+Kind const* Find(Dictionary_t const& dictionary, std::wstring_view name) {
+    auto const entry = dictionary.find(name);
+    return entry == dictionary.end() ? nullptr : entry->second.As<Kind>();
+}
+
+// The file's top dictionary; empty when the file is missing or damaged. It is parsed again only when it has changed.
+std::shared_ptr<Dictionary_t const> ReadPropertyList(std::wstring const& path);
+
+// Replaces one entry of the file, which is created with its folder if need be.
+bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t item);
+
+enum class PreferenceScope_t { User, Machine };
+std::wstring PreferencesPath(std::wstring const& domain, PreferenceScope_t scope);
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+#include "Platform_File.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Platform_Encoding.h"
+#include "Platform_FileSystem.h"
+#include "Platform_Process.h"
+
+namespace platform {
+namespace {
+
+int OpenFlags(File_t::Access_t access) {
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    flags |= !access.write ? O_RDONLY : access.read ? O_RDWR : O_WRONLY;
+    if (access.create) flags |= O_CREAT;
+    if (access.truncate) flags |= O_TRUNC;
+    if (access.append) flags |= O_APPEND;
+    if (access.exclusive) flags |= O_EXCL;
+    return flags;
+}
+
+// What cannot be synced, such as a device or a folder on some file systems, has nothing to wait for.
+bool SyncDescriptor(int descriptor) {
+    return fsync(descriptor) == 0 || errno == EINVAL;
+}
+
+bool SyncFolder(std::wstring const& folder) {
+    int const descriptor = open(ToNative(folder + L".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return errno == EACCES;  // A drop box may be written but not opened.
+    bool const isSynced = SyncDescriptor(descriptor);
+    close(descriptor);
+    return isSynced;
+}
+
+// With its slash; empty for the working folder.
+std::wstring FolderOf(std::wstring const& path) {
+    return path.substr(0, path.rfind(L'/') + 1);
+}
+
+}  // namespace
+
+bool File_t::Open(std::wstring const& path, Access_t access) {
+    Close();
+    mDescriptor = open(ToNative(path).c_str(), OpenFlags(access), access.ownerOnly ? 0600 : 0666);
+    struct stat status {};
+    if (IsOpen() && (fstat(mDescriptor, &status) != 0 || S_ISDIR(status.st_mode))) Close();
+    return IsOpen();
+}
+
+bool File_t::Close() {
+    return !IsOpen() || close(std::exchange(mDescriptor, -1)) == 0;
+}
+
+std::optional<std::uint64_t> File_t::Size() const {
+    off_t const size = lseek(mDescriptor, 0, SEEK_END);
+    if (size < 0) return std::nullopt;
+    return size;
+}
+
+std::optional<std::size_t> File_t::Read(std::uint64_t offset, std::span<std::byte> bytes) const {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t const count = pread(mDescriptor, bytes.data() + done, bytes.size() - done, offset + done);
+        if (count == 0) break;
+        if (count < 0 && errno != EINTR) return std::nullopt;
+        if (count > 0) done += count;
+    }
+    return done;
+}
+
+bool File_t::Write(std::uint64_t offset, std::span<std::byte const> bytes) {
+    while (!bytes.empty()) {
+        ssize_t const count = pwrite(mDescriptor, bytes.data(), bytes.size(), offset);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        bytes = bytes.subspan(count);
+        offset += count;
+    }
+    return true;
+}
+
+bool File_t::Sync() {
+    return SyncDescriptor(mDescriptor);
+}
+
+Replacement_t::Replacement_t(std::wstring path) : mPath(std::move(path)) {
+    std::wstring const stem = FolderOf(mPath) + L".draft-" + std::to_wstring(ProcessId()) + L"-";
+    for (int attempt = 0; !mDraft.IsOpen(); ++attempt) {
+        std::wstring const draftPath = stem + std::to_wstring(attempt);
+        if (mDraft.Open(draftPath, {.write = true, .create = true, .exclusive = true})) {
+            mDraftPath = draftPath;
+        } else if (errno != EEXIST) {
+            return;
+        }
+    }
+    mIsSound = true;
+}
+
+Replacement_t::~Replacement_t() {
+    if (!mDraftPath.empty()) Remove(mDraftPath);
+}
+
+bool Replacement_t::Append(std::span<std::byte const> bytes) {
+    mIsSound = mIsSound && mDraft.Write(mSize, bytes);
+    mSize += bytes.size();
+    return mIsSound;
+}
+
+bool Replacement_t::Commit() {
+    if (!std::exchange(mIsSound, false) || !mDraft.Sync() || !mDraft.Close()) return false;
+    if (std::rename(ToNative(mDraftPath).c_str(), ToNative(mPath).c_str()) != 0) return false;
+    mDraftPath.clear();
+    return SyncFolder(FolderOf(mPath));
+}
+
+std::optional<std::string> ReadFile(std::wstring const& path) {
+    EntryInfo_t const info = Inspect(path);
+    File_t file;
+    if (info.kind != EntryKind_t::File || !file.Open(path, {.read = true})) return std::nullopt;
+    std::string content(info.size, '\0');
+    auto const count = file.Read(0, std::as_writable_bytes(std::span(content)));
+    if (!count) return std::nullopt;
+    content.resize(*count);
+    return content;
+}
+
+}  // namespace platform

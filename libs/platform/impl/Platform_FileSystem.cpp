@@ -1,0 +1,144 @@
+#include "Platform_FileSystem.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include "Platform_Encoding.h"
+#include "Platform_Stamp.h"
+#include "Platform_Unicode.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+EntryKind_t KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return EntryKind_t::File;
+    if (S_ISDIR(mode)) return EntryKind_t::Folder;
+    return S_ISLNK(mode) ? EntryKind_t::Link : EntryKind_t::Other;
+}
+
+EntryInfo_t InspectWith(decltype(&stat) query, std::wstring const& path) {
+    struct stat status {};
+    if (query(ToNative(path).c_str(), &status) != 0) return {};
+    return {KindOf(status.st_mode), static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec};
+}
+
+// A folder's names by their folded form.
+struct NameIndex_t {
+    std::optional<Stamp_t> stamp;
+    std::unordered_map<std::wstring, std::wstring> names;
+};
+
+NameIndex_t const& IndexOf(std::wstring const& folder) {
+    constexpr std::size_t cMostFolders = 16;
+    thread_local std::map<std::wstring, NameIndex_t> cache;
+    if (cache.size() >= cMostFolders && !cache.contains(folder)) cache.clear();
+
+    NameIndex_t& index = cache[folder];
+    auto const stamp = Stamp_t::Of(folder);
+    if (!stamp || stamp != index.stamp) {
+        index = {};
+        if (stamp && stamp->IsSettled()) index.stamp = stamp;
+        for (auto const& name : ListFolder(folder).value_or(std::vector<std::wstring>())) {
+            index.names.emplace(FoldCase(name), name);
+        }
+    }
+    return index;
+}
+
+std::function<std::uint64_t()>& FreeSpaceOverride() {
+    static std::function<std::uint64_t()> answer;
+    return answer;
+}
+
+}  // namespace
+
+EntryInfo_t Inspect(std::wstring const& path) {
+    return InspectWith(stat, path);
+}
+
+EntryInfo_t InspectLink(std::wstring const& path) {
+    return InspectWith(lstat, path);
+}
+
+std::optional<std::wstring> ResolvePath(std::wstring const& path) {
+    std::error_code error;
+    fs::path resolved = fs::absolute(ToNative(path), error);
+    if (!error) resolved = fs::weakly_canonical(resolved, error);
+    if (error) return std::nullopt;
+    return FromNative(resolved.native());
+}
+
+std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder) {
+    std::vector<std::pair<std::wstring, std::wstring>> entries;
+    std::error_code error;
+    for (fs::directory_iterator entry(ToNative(folder), error), end; entry != end; entry.increment(error)) {
+        std::wstring name = FromNative(entry->path().filename().native());
+        entries.emplace_back(FoldCase(name), name);
+    }
+    if (error) return std::nullopt;
+
+    std::ranges::sort(entries);
+    std::vector<std::wstring> names;
+    names.reserve(entries.size());
+    for (auto& [folded, name] : entries) names.push_back(std::move(name));
+    return names;
+}
+
+std::optional<std::wstring> FindName(std::wstring const& folder, std::wstring const& name) {
+    if (InspectLink(folder + L'/' + name).kind != EntryKind_t::Missing) return name;
+    auto const& names = IndexOf(folder).names;
+    auto const entry = names.find(FoldCase(name));
+    if (entry == names.end()) return std::nullopt;
+    return entry->second;
+}
+
+bool MakeFolder(std::wstring const& path) {
+    return mkdir(ToNative(path).c_str(), 0777) == 0;
+}
+
+bool MakeFolders(std::wstring const& path) {
+    std::error_code error;
+    fs::create_directories(ToNative(path), error);
+    return Exists(path);
+}
+
+bool Remove(std::wstring const& path) {
+    std::error_code error;
+    return fs::remove_all(ToNative(path), error) > 0 && !error;
+}
+
+bool CopyTree(std::wstring const& from, std::wstring const& to) {
+    std::error_code error;
+    fs::copy(ToNative(from), ToNative(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    return !error;
+}
+
+std::uint64_t TreeSize(std::wstring const& folder) {
+    std::uint64_t size = 0;
+    for (auto const& name : ListFolder(folder).value_or(std::vector<std::wstring>())) {
+        std::wstring const path = folder + L'/' + name;
+        EntryInfo_t const info = InspectLink(path);
+        size += info.kind == EntryKind_t::Folder ? TreeSize(path) : info.size;
+    }
+    return size;
+}
+
+std::optional<std::uint64_t> FreeSpace(std::wstring const& path) {
+    struct statvfs volume {};
+    if (statvfs(ToNative(path).c_str(), &volume) != 0) return std::nullopt;
+    return FreeSpaceOverride() ? FreeSpaceOverride()() : std::uint64_t{volume.f_bavail} * volume.f_frsize;
+}
+
+void OverrideFreeSpace(std::function<std::uint64_t()> answer) {
+    FreeSpaceOverride() = std::move(answer);
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#include "Platform_Process.h"
+
+#include <cerrno>
+#include <climits>
+
+#include <linux/futex.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include "Platform_Encoding.h"
+
+namespace platform {
+
+std::uint32_t ProcessId() {
+    return static_cast<std::uint32_t>(getpid());
+}
+
+std::uint32_t ThreadId() {
+    return static_cast<std::uint32_t>(gettid());
+}
+
+std::optional<int> Run(std::vector<std::wstring> const& command) {
+    std::vector<std::string> words;
+    for (std::wstring const& word : command) words.push_back(ToNative(word));
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+
+    pid_t child = 0;
+    if (posix_spawnp(&child, arguments.front(), nullptr, nullptr, arguments.data(), environ) != 0) return std::nullopt;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return std::nullopt;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool OpenUrl(std::wstring const& url) {
+    return Run({L"xdg-open", url}) == 0;
+}
+
+void WriteSystemLog(std::wstring const& message) {
+    syslog(LOG_USER | LOG_ERR, "%s", ToNative(message).c_str());
+}
+
+void WaitWhileEqual(std::atomic<std::uint32_t> const& word, std::uint32_t expected, std::chrono::nanoseconds timeout) {
+    auto const seconds = std::chrono::floor<std::chrono::seconds>(timeout);
+    timespec const limit{seconds.count(), (timeout - seconds).count()};
+    syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, expected, &limit);
+}
+
+void WakeWaiters(std::atomic<std::uint32_t> const& word) {
+    syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, INT_MAX);
+}
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+#include "Platform_PropertyList.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include <plist/plist.h>
+
+#include "Platform_Encoding.h"
+#include "Platform_File.h"
+#include "Platform_FileSystem.h"
+#include "Platform_Folders.h"
+#include "Platform_Stamp.h"
+
+namespace platform {
+namespace {
+
+using Node_t = std::unique_ptr<void, decltype([](plist_t node) { plist_free(node); })>;
+using Allocation_t = std::unique_ptr<void, decltype([](void* memory) { std::free(memory); })>;
+
+Node_t Parse(std::string const& content) {
+    plist_t node = nullptr;
+    plist_from_memory(content.data(), static_cast<std::uint32_t>(content.size()), &node);
+    return Node_t(node);
+}
+
+std::string ToXml(plist_t node) {
+    char* xml = nullptr;
+    std::uint32_t size = 0;
+    plist_to_xml(node, &xml, &size);
+    Allocation_t const owner(xml);
+    return xml ? std::string(xml, size) : std::string();
+}
+
+template <class Value>
+Value Get(plist_t node, void (*getter)(plist_t, Value*)) {
+    Value value{};
+    getter(node, &value);
+    return value;
+}
+
+Item_t ItemOf(plist_t node);
+
+Dictionary_t DictionaryOf(plist_t node) {
+    Dictionary_t dictionary;
+    Allocation_t const iterator(Get(node, plist_dict_new_iter));
+    for (;;) {
+        char* name = nullptr;
+        plist_t child = nullptr;
+        plist_dict_next_item(node, iterator.get(), &name, &child);
+        Allocation_t const owner(name);
+        if (!child) return dictionary;
+        dictionary.insert_or_assign(FromNative(name ? name : ""), ItemOf(child));
+    }
+}
+
+Item_t ItemOf(plist_t node) {
+    std::uint64_t size = 0;
+    switch (plist_get_node_type(node)) {
+        case PLIST_DICT: return {DictionaryOf(node)};
+        case PLIST_BOOLEAN: return {Get(node, plist_get_bool_val) != 0};
+        case PLIST_UINT: return {static_cast<std::int64_t>(Get(node, plist_get_uint_val))};
+        case PLIST_REAL: return {Get(node, plist_get_real_val)};
+        case PLIST_STRING: {
+            char const* const text = plist_get_string_ptr(node, &size);
+            return {FromNative({text, size})};
+        }
+        case PLIST_DATA: {
+            char const* const data = plist_get_data_ptr(node, &size);
+            return {Data_t(data, data + size)};
+        }
+        default: return {OpaqueItem_t{ToXml(node)}};
+    }
+}
+
+struct NodeMaker_t {
+    plist_t operator()(std::wstring const& text) const { return plist_new_string(ToNative(text).c_str()); }
+    plist_t operator()(std::int64_t number) const { return plist_new_uint(static_cast<std::uint64_t>(number)); }
+    plist_t operator()(double number) const { return plist_new_real(number); }
+    plist_t operator()(bool flag) const { return plist_new_bool(flag); }
+    plist_t operator()(OpaqueItem_t const& item) const { return Parse(item.xml).release(); }
+
+    plist_t operator()(Data_t const& data) const {
+        return plist_new_data(data.empty() ? "" : reinterpret_cast<char const*>(data.data()), data.size());
+    }
+
+    plist_t operator()(Dictionary_t const& dictionary) const {
+        plist_t node = plist_new_dict();
+        for (auto const& [name, item] : dictionary) {
+            if (plist_t child = std::visit(*this, item.value)) plist_dict_set_item(node, ToNative(name).c_str(), child);
+        }
+        return node;
+    }
+};
+
+struct ParsedFile_t {
+    std::optional<Stamp_t> stamp;
+    std::string content;
+    std::shared_ptr<Dictionary_t const> dictionary = std::make_shared<Dictionary_t>();
+    bool isDamaged = false;
+};
+
+void Refresh(ParsedFile_t& file, std::wstring const& path) {
+    auto const stamp = Stamp_t::Of(path);
+    if (stamp && stamp == file.stamp) return;
+    file.stamp = stamp && stamp->IsSettled() ? stamp : std::nullopt;
+
+    std::string content = ReadFile(path).value_or("");
+    if (content == file.content) return;
+    Node_t const root = Parse(content);
+    bool const isDictionary = plist_get_node_type(root.get()) == PLIST_DICT;
+    file.dictionary = std::make_shared<Dictionary_t>(isDictionary ? DictionaryOf(root.get()) : Dictionary_t());
+    file.isDamaged = !isDictionary && !content.empty();
+    file.content = std::move(content);
+}
+
+struct Cache_t {
+    ParsedFile_t const& Current(std::wstring const& path) {
+        ParsedFile_t& file = files[path];
+        Refresh(file, path);
+        return file;
+    }
+
+    std::mutex mutex;
+    std::map<std::wstring, ParsedFile_t> files;
+};
+
+Cache_t& Cache() {
+    static Cache_t cache;
+    return cache;
+}
+
+bool Replace(std::wstring const& path, std::string const& content) {
+    Replacement_t file(path);
+    return file.Append(std::as_bytes(std::span(content))) && file.Commit();
+}
+
+}  // namespace
+
+std::shared_ptr<Dictionary_t const> ReadPropertyList(std::wstring const& path) {
+    std::scoped_lock const lock(Cache().mutex);
+    return Cache().Current(path).dictionary;
+}
+
+bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t item) {
+    std::scoped_lock const lock(Cache().mutex);
+    ParsedFile_t const& file = Cache().Current(path);
+    Dictionary_t dictionary = *file.dictionary;
+    dictionary.insert_or_assign(name, std::move(item));
+    std::string const content = ToXml(Node_t(NodeMaker_t()(dictionary)).get());
+    if (content == file.content) return true;
+
+    // People edit these files, and one slip should not cost them all of it.
+    if (file.isDamaged) Replace(path + L".damaged", file.content);
+    return MakeFolders(path.substr(0, path.rfind(L'/'))) && Replace(ResolvePath(path).value_or(path), content);
+}
+
+std::wstring PreferencesPath(std::wstring const& domain, PreferenceScope_t scope) {
+    return (scope == PreferenceScope_t::User ? ConfigHome() : SharedConfigFolder()) + L"/Taldex/" + domain + L".plist";
+}
+
+}  // namespace platform

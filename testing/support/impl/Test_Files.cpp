@@ -1,0 +1,96 @@
+#include "Test_Files.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <utility>
+
+#include <sys/resource.h>
+
+#include "Platform_Encoding.h"
+#include "Platform_File.h"
+#include "Platform_FileSystem.h"
+
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Gives the limit that held before.
+std::uint64_t LimitFileSize(std::uint64_t bytes) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    std::uint64_t const former = std::exchange(limit.rlim_cur, bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return former;
+}
+
+}  // namespace
+
+TempFolder_t::TempFolder_t() {
+    std::string path = fs::temp_directory_path() / "test-XXXXXX";
+    if (!mkdtemp(path.data())) throw std::runtime_error("cannot create " + path);
+    mPath = platform::FromNative(path);
+}
+
+TempFolder_t::~TempFolder_t() {
+    platform::Remove(mPath);
+}
+
+std::wstring TempFolder_t::Write(std::wstring_view name, std::string_view content) const {
+    WriteFile(*this / name, content);
+    return *this / name;
+}
+
+std::wstring TempFolder_t::Write(std::wstring_view name, Bytes_t const& content) const {
+    return Write(name, std::string(content.begin(), content.end()));
+}
+
+std::vector<std::wstring> TempFolder_t::Files() const {
+    fs::path const root = platform::ToNative(mPath);
+    std::vector<std::wstring> names;
+    for (auto const& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_directory())
+            names.push_back(platform::FromNative(entry.path().lexically_relative(root).native()));
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+void WriteFile(std::wstring const& path, std::string_view content) {
+    fs::path const native = platform::ToNative(path);
+    fs::create_directories(native.parent_path());
+    std::ofstream file(native, std::ios::binary);
+    if (!(file << content << std::flush)) throw std::runtime_error("cannot write " + native.native());
+}
+
+std::string ReadText(std::wstring const& path) {
+    auto content = platform::ReadFile(path);
+    if (!content) throw std::runtime_error("cannot read " + platform::ToNative(path));
+    return std::move(*content);
+}
+
+Bytes_t ReadBytes(std::wstring const& path) {
+    return Bytes(ReadText(path));
+}
+
+FullDisk_t::FullDisk_t(std::uint64_t limit) : mFormerLimit(LimitFileSize(limit)) {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+FullDisk_t::~FullDisk_t() {
+    LimitFileSize(mFormerLimit);
+}
+
+FreeSpace_t::FreeSpace_t(std::uint64_t bytes) {
+    platform::OverrideFreeSpace([bytes] { return bytes; });
+}
+
+FreeSpace_t::~FreeSpace_t() {
+    platform::OverrideFreeSpace({});
+}
+
+}  // namespace test
