@@ -20,16 +20,20 @@ struct Unit_t {
     char const* enuSuffix = nullptr;  // Where it differs from the suffix.
 };
 
+constexpr double Squared(Unit_t const& length) {
+    return length.factor * length.factor;
+}
+
 constexpr Unit_t cFoot{L"ft", glo::gcMetersPerFoot};
 constexpr Unit_t cMeter{L"m", 1};
 constexpr Unit_t cFathom{L"fa", 6 * cFoot.factor};
 constexpr Unit_t cKilometer{L"km", 1000};
 constexpr Unit_t cMile{L"mi", glo::gcMetersPerMile};
 constexpr Unit_t cNauticalMile{L"nm", glo::gcMetersPerKnot};
-constexpr Unit_t cSquareFoot{L"sq ft", cFoot.factor* cFoot.factor};
+constexpr Unit_t cSquareFoot{L"sq ft", Squared(cFoot)};
 constexpr Unit_t cSquareMeter{L"sq m", 1};
-constexpr Unit_t cSquareKilometer{L"sq km", cKilometer.factor* cKilometer.factor};
-constexpr Unit_t cSquareMile{L"sq mi", cMile.factor* cMile.factor};
+constexpr Unit_t cSquareKilometer{L"sq km", Squared(cKilometer)};
+constexpr Unit_t cSquareMile{L"sq mi", Squared(cMile)};
 constexpr Unit_t cAcre{L"ac", glo::gcSquareMetersPerAcre};
 constexpr Unit_t cHectare{L"ha", glo::gcSquareMetersPerHectare};
 constexpr Unit_t cPerMile{L"/mi", 1 / cMile.factor};
