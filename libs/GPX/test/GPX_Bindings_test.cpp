@@ -1,0 +1,1 @@
+#include "GPX_Namespaces.h"
