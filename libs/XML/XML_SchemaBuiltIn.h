@@ -7,6 +7,7 @@
 #include "XML_Converters.h"
 #include "XML_Dom.h"
 #include "XML_Node.h"
+#include "XML_Optional.h"
 
 namespace xml {
 
@@ -50,6 +51,12 @@ using Decimal_t = SchemaBuiltIn_t<decimalConverter_t>;
 using Year_t = SchemaBuiltIn_t<gYearConverter_t>;
 using DateTime_t = SchemaBuiltIn_t<dateTimeConverter_t>;
 using HexBinary_t = SchemaBuiltIn_t<hexBinaryConverter_t>;
+
+// The plain value of an optional member.
+template <class T>
+typename T::Value_t ValueOr(Optional_t<T> const& member, typename T::Value_t const& fallback) {
+    return member.IsKnown() ? member.Value().Value() : fallback;
+}
 
 inline std::string NString(String_t const& value, glo::Encoding_t encoding) {
     return glo::string(value.Value(), encoding);
