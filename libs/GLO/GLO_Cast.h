@@ -1,6 +1,7 @@
 // Conversions between number types that never wrap.
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <limits>
 #include <type_traits>
@@ -35,6 +36,12 @@ constexpr To clamp_cast(double value) {
     if (value <= static_cast<double>(Limits_t::min())) return Limits_t::min();
     if (value >= static_cast<double>(Limits_t::max())) return Limits_t::max();
     return static_cast<To>(value);
+}
+
+// Adds a half away from zero and cuts the fraction off, which is how the numbers in our files are rounded.
+// std::round() differs just below a half.
+inline double Round(double value) {
+    return std::trunc(value + std::copysign(0.5, value));
 }
 
 }  // namespace glo

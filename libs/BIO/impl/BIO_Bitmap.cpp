@@ -1,0 +1,215 @@
+#include "BIO_Bitmap.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::uint32_t cUncompressed = 0;
+constexpr std::uint32_t cUncompressedWithMasks = 3;
+constexpr unsigned cWordBits = 32;
+constexpr unsigned cDeepestPixel = 32;
+
+constexpr std::uint32_t LowBits(unsigned count) {
+    return count >= cWordBits ? ~0U : (1U << count) - 1;
+}
+
+std::size_t ColourCount(unsigned depth) {
+    return BIO_is_indexed(depth) ? 1U << depth : 3;
+}
+
+bool IsSideways(BIO_image_def_typ const& definition) {
+    return definition.orientation % 2 == 1;
+}
+
+// Where red, green and blue lie in a deep pixel. An RGB value has 8 bits of each, with blue lowest.
+class Channels_t {
+public:
+    Channels_t() = default;
+    explicit Channels_t(std::span<BIO_rgb_typ const> masks) {
+        for (std::size_t i = 0; i < mChannels.size(); ++i) {
+            auto const mask = std::bit_cast<std::uint32_t>(masks[i]);
+            unsigned const shift = std::countr_zero(mask);
+            unsigned const width = mask == 0 ? 0 : std::bit_width(mask) - shift;
+            mChannels[i] = {shift, width, static_cast<unsigned>(24 - 8 * i) - width};
+        }
+    }
+
+    bool AreUsable() const {
+        return std::ranges::all_of(mChannels, [](Channel_t const& c) { return c.width >= 1 && c.width <= 8; });
+    }
+
+    std::uint32_t FromRgb(std::uint32_t rgb) const {
+        std::uint32_t pixel = 0;
+        for (Channel_t const& c : mChannels) pixel |= (rgb >> c.shiftInRgb & LowBits(c.width)) << c.shift;
+        return pixel;
+    }
+
+    std::uint32_t ToRgb(std::uint32_t pixel) const {
+        std::uint32_t rgb = 0;
+        for (Channel_t const& c : mChannels) rgb |= (pixel >> c.shift & LowBits(c.width)) << c.shiftInRgb;
+        return rgb;
+    }
+
+private:
+    struct Channel_t {
+        unsigned shift;
+        unsigned width;
+        unsigned shiftInRgb;  // Of the channel's top bits, which are the ones kept.
+    };
+
+    std::array<Channel_t, 3> mChannels{};
+};
+
+// The place of one pixel in each of the two pictures.
+struct Place_t {
+    std::size_t word;
+    unsigned bitInWord;
+    std::size_t dibByte;
+    unsigned bitInDibByte;  // A BMP has its leftmost pixel in the highest bits.
+};
+
+class Layout_t {
+public:
+    Layout_t(BIO_image_def_typ const& definition, BIO_dib_header_typ const& header)
+        : mDevice(definition),
+          mHeader(header),
+          mHeight(std::abs(std::int64_t{header.height})),
+          mStride((std::int64_t{header.bitCount} * header.width + 31) / 32 * 4) {}
+
+    bool Fits(std::size_t words, std::size_t colours, std::size_t dibBytes) const {
+        bool const sideways = IsSideways(mDevice);
+        return (mHeader.compression == cUncompressed || mHeader.compression == cUncompressedWithMasks) &&
+               mDevice.orientation <= 3 && mDevice.rows >= 0 && mDevice.columns >= 0 && AreDepthsUsable() &&
+               mHeader.width == (sideways ? mDevice.rows : mDevice.columns) &&
+               mHeight == (sideways ? mDevice.columns : mDevice.rows) && mDevice.lineBytes % 4 == 0 &&
+               mDevice.lineBytes * 8 >= mDevice.depth * mDevice.columns && words >= Words() &&
+               colours >= ColourCount(mDevice.depth) && dibBytes >= DibBytes();
+    }
+
+    std::size_t Words() const { return std::size_t{mDevice.lineBytes} / 4 * mDevice.rows; }
+    std::size_t DibBytes() const { return mStride * mHeight; }
+
+    template <class Visit>
+    void ForEachPixel(Visit const& visit) const {
+        for (int row = 0; row < mDevice.rows; ++row) {
+            for (int column = 0; column < mDevice.columns; ++column) visit(PlaceOf(row, column));
+        }
+    }
+
+private:
+    bool AreDepthsUsable() const {
+        unsigned const dibDepth = mHeader.bitCount;
+        if (!std::has_single_bit(mDevice.depth) || mDevice.depth > cDeepestPixel) return false;
+        if (BIO_is_indexed(mDevice.depth)) return std::has_single_bit(dibDepth) && BIO_is_indexed(dibDepth);
+        return dibDepth == 24 || dibDepth == 32 || (dibDepth == 16 && mDevice.depth == 16);
+    }
+
+    Place_t PlaceOf(int row, int column) const {
+        int const rowFromEnd = mDevice.rows - 1 - row;
+        int const columnFromEnd = mDevice.columns - 1 - column;
+        std::array<int, 2> const turns[] = {
+            {rowFromEnd, column}, {column, row}, {row, columnFromEnd}, {columnFromEnd, rowFromEnd}};
+        auto const [rowFromBottom, dibColumn] = turns[mDevice.orientation];
+
+        std::int64_t const dibRow = mHeader.height < 0 ? mHeight - 1 - rowFromBottom : rowFromBottom;
+        unsigned const dibBit = mHeader.bitCount * dibColumn;
+        unsigned const bit = mDevice.depth * column;
+        return {.word = std::size_t{mDevice.lineBytes} / 4 * row + bit / cWordBits,
+                .bitInWord = bit % cWordBits,
+                .dibByte = static_cast<std::size_t>(dibRow * mStride + dibBit / 8),
+                .bitInDibByte = -(dibBit + mHeader.bitCount) % 8};
+    }
+
+    BIO_image_def_typ mDevice;
+    BIO_dib_header_typ mHeader;
+    std::int64_t mHeight;
+    std::int64_t mStride;
+};
+
+std::uint32_t ReadDibPixel(std::span<std::uint8_t const> bytes, Place_t const& place, unsigned depth) {
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i * 8 < depth; ++i) value |= std::uint32_t{bytes[place.dibByte + i]} << i * 8;
+    return value >> place.bitInDibByte & LowBits(depth);
+}
+
+void AddDibPixel(std::span<std::uint8_t> bytes, Place_t const& place, unsigned depth, std::uint32_t value) {
+    value = (value & LowBits(depth)) << place.bitInDibByte;
+    for (unsigned i = 0; i * 8 < depth; ++i) bytes[place.dibByte + i] |= static_cast<std::uint8_t>(value >> i * 8);
+}
+
+}  // namespace
+
+void BIO_get_emb_specs(BIO_image_def_typ const& definition, std::uint32_t* pixelBytes, std::uint32_t* colourBytes) {
+    if (pixelBytes) *pixelBytes = definition.rows * definition.lineBytes;
+    if (colourBytes) *colourBytes = static_cast<std::uint32_t>(ColourCount(definition.depth) * sizeof(BIO_rgb_typ));
+}
+
+void BIO_get_dib_specs(BIO_image_def_typ const& definition, BIO_dib_header_typ* header, std::uint32_t* pixelBytes,
+                       std::uint32_t* colourBytes) {
+    bool const isIndexed = BIO_is_indexed(definition.depth);
+    BIO_dib_header_typ dib{.size = sizeof dib,
+                           .width = IsSideways(definition) ? definition.rows : definition.columns,
+                           .height = IsSideways(definition) ? definition.columns : definition.rows,
+                           .planes = 1,
+                           .bitCount = isIndexed ? std::max<std::uint16_t>(definition.depth, 4) : std::uint16_t{24}};
+    dib.imageSize = static_cast<std::uint32_t>(Layout_t(definition, dib).DibBytes());
+
+    if (header) *header = dib;
+    if (pixelBytes) *pixelBytes = dib.imageSize;
+    if (colourBytes) *colourBytes = isIndexed ? 4U << dib.bitCount : 0;
+}
+
+bool BIO_dib_to_emb(BIO_image_def_typ const& definition, std::span<std::uint32_t> pixels,
+                    std::span<BIO_rgb_typ> colours, BIO_dib_header_typ const& header,
+                    std::span<std::uint8_t const> dibPixels, std::span<BIO_dib_colour_typ const> dibColours) {
+    Layout_t const layout(definition, header);
+    if (!layout.Fits(pixels.size(), colours.size(), dibPixels.size())) return false;
+    colours = colours.first(ColourCount(definition.depth));
+    bool const isIndexed = BIO_is_indexed(definition.depth);
+    Channels_t const channels = isIndexed ? Channels_t() : Channels_t(colours);
+    if (isIndexed ? dibColours.size() > colours.size() : !channels.AreUsable()) return false;
+
+    // Indexes, and 16-bit pixels, are in the device's form already.
+    bool const isRgb = header.bitCount > 16;
+    std::ranges::fill(pixels.first(layout.Words()), 0);
+    layout.ForEachPixel([&](Place_t const& place) {
+        std::uint32_t const value = ReadDibPixel(dibPixels, place, header.bitCount);
+        pixels[place.word] |= ((isRgb ? channels.FromRgb(value) : value) & LowBits(definition.depth))
+                              << place.bitInWord;
+    });
+
+    std::ranges::fill(colours, BIO_rgb_typ());
+    if (isIndexed) {
+        std::ranges::transform(dibColours, colours.begin(), [](auto c) { return BIO_rgb_typ{c.red, c.green, c.blue}; });
+    }
+    return true;
+}
+
+bool BIO_emb_to_dib(BIO_image_def_typ const& definition, std::span<std::uint32_t const> pixels,
+                    std::span<BIO_rgb_typ const> colours, BIO_dib_header_typ const& header,
+                    std::span<std::uint8_t> dibPixels, std::span<BIO_dib_colour_typ> dibColours) {
+    Layout_t const layout(definition, header);
+    if (!layout.Fits(pixels.size(), colours.size(), dibPixels.size())) return false;
+    colours = colours.first(ColourCount(definition.depth));
+    bool const isIndexed = BIO_is_indexed(definition.depth);
+    Channels_t const channels = isIndexed ? Channels_t() : Channels_t(colours);
+    if (isIndexed ? dibColours.size() < colours.size() : !channels.AreUsable()) return false;
+
+    bool const isRgb = header.bitCount > 16;
+    std::ranges::fill(dibPixels.first(layout.DibBytes()), 0);
+    layout.ForEachPixel([&](Place_t const& place) {
+        std::uint32_t const value = pixels[place.word] >> place.bitInWord & LowBits(definition.depth);
+        AddDibPixel(dibPixels, place, header.bitCount, isRgb ? channels.ToRgb(value) : value);
+    });
+
+    if (isIndexed) {
+        std::ranges::transform(colours, dibColours.begin(), [](auto c) {
+            return BIO_dib_colour_typ{c.blue, c.green, c.red};
+        });
+    }
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "GEO_Box.h"
+#include "GEO_Location.h"
+
+namespace geo {
+
+// A node of a quadtree, and so the whole tree. It is built once and has either children or locations, never both
+// and never neither. Its shape goes into VPI files, so every tie is settled:
+//  - a node with `bucketSize` locations or more is split at its centre, unless it is too small to be divided: at
+//    most one semicircle wide and high;
+//  - a location goes to the first of the quadrants NW, NE, SW, SE that contains it, edges included.
+class SpatialIndex_t {
+public:
+    // Both move the locations in and leave the list empty. There must be some, and the bucket size must not be 0.
+    // Without bounds, they are grown over the locations, whose order therefore matters.
+    SpatialIndex_t(Locations_t& locations, std::uint32_t bucketSize);
+    SpatialIndex_t(Locations_t& locations, Box_t const& bounds, std::uint32_t bucketSize);
+
+    Box_t const& Bounds() const { return mBounds; }  // Below the root, the whole quadrant.
+    bool IsLeaf() const { return mChildren.empty(); }
+    std::vector<SpatialIndex_t> const& Children() const { return mChildren; }  // Without the empty quadrants.
+    Locations_t const& Locations() const { return mLocations; }                // Of a leaf, in the order given.
+
+    // Over this node and all below it.
+    std::size_t LocationCount() const;
+    void LocationsIn(Box_t const& query, Locations_t& found) const;  // Appends, in the order of the tree.
+
+private:
+    struct Entry_t;
+
+    explicit SpatialIndex_t(Box_t const& bounds) : mBounds(bounds) {}
+
+    void Build(std::vector<Entry_t> entries, std::uint32_t bucketSize);
+
+    Box_t mBounds;
+    Locations_t mLocations;
+    std::vector<SpatialIndex_t> mChildren;
+};
+
+}  // namespace geo

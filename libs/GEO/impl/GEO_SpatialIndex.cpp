@@ -1,0 +1,112 @@
+#include "GEO_SpatialIndex.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "GEO_Line.h"
+
+namespace geo {
+namespace {
+
+constexpr std::size_t cQuadrantCount = 4;
+using Quadrants_t = std::array<Box_t, cQuadrantCount>;
+
+Box_t BoundsOf(Locations_t const& locations) {
+    Box_t bounds;
+    Position_t const* previous = &locations.front()->Position();
+    for (LocationPtr_t const& location : locations) {
+        bounds |= Box_t(Line_t(*previous, location->Position()));
+        previous = &location->Position();
+    }
+    return bounds;
+}
+
+// Otherwise one of its quadrants would be the box itself.
+bool IsDivisible(Box_t const& box) {
+    Posdiff_t const size = box.Size();
+    return size.lat.Value() > 1 || size.lon.Value() > 1;
+}
+
+Quadrants_t QuadrantsOf(Box_t const& box) {
+    Position_t const center = box.Center();
+    return {Box_t(box.North(), center.Lat(), center.Lon(), box.West()), Box_t(box.NE(), center),
+            Box_t(center, box.SW()), Box_t(center.Lat(), box.South(), box.East(), center.Lon())};
+}
+
+// The last one takes what the others do not.
+std::size_t FirstContaining(Quadrants_t const& quadrants, Semicircle_t lat, Semicircle_t lon) {
+    std::size_t index = 0;
+    while (index + 1 < quadrants.size() && !quadrants[index].Contains(lat, lon)) ++index;
+    return index;
+}
+
+// The corners alone do not tell: the outer box may reach them the other way round.
+bool Encloses(Box_t const& outer, Box_t const& inner) {
+    return outer.Contains(inner.NE()) && outer.Contains(inner.SW()) &&
+           inner.West() - outer.West() <= inner.East() - outer.West();
+}
+
+}  // namespace
+
+// The coordinates travel with the pointer, so that no level of the tree has to follow it.
+struct SpatialIndex_t::Entry_t {
+    Semicircle_t lat;
+    Semicircle_t lon;
+    LocationPtr_t location;
+};
+
+SpatialIndex_t::SpatialIndex_t(Locations_t& locations, std::uint32_t bucketSize)
+    : SpatialIndex_t(locations, Box_t(), bucketSize) {}
+
+SpatialIndex_t::SpatialIndex_t(Locations_t& locations, Box_t const& bounds, std::uint32_t bucketSize)
+    : mBounds(bounds) {
+    glo::Assert(!locations.empty() && bucketSize != 0);
+    if (mBounds.IsEmpty()) mBounds = BoundsOf(locations);
+
+    std::vector<Entry_t> entries;
+    entries.reserve(locations.size());
+    for (LocationPtr_t& location : locations) {
+        Position_t const& position = location->Position();
+        entries.push_back({position.Lat(), position.Lon(), std::move(location)});
+    }
+    locations = Locations_t();
+    Build(std::move(entries), bucketSize);
+}
+
+void SpatialIndex_t::Build(std::vector<Entry_t> entries, std::uint32_t bucketSize) {
+    if (entries.size() < bucketSize || !IsDivisible(mBounds)) {
+        mLocations.reserve(entries.size());
+        for (Entry_t& entry : entries) mLocations.push_back(std::move(entry.location));
+        return;
+    }
+
+    Quadrants_t const quadrants = QuadrantsOf(mBounds);
+    std::array<std::vector<Entry_t>, cQuadrantCount> shares;
+    for (Entry_t& entry : std::exchange(entries, {})) {
+        shares[FirstContaining(quadrants, entry.lat, entry.lon)].push_back(std::move(entry));
+    }
+    for (std::size_t i = 0; i < cQuadrantCount; ++i) {
+        if (shares[i].empty()) continue;
+        mChildren.push_back(SpatialIndex_t(quadrants[i]));
+        mChildren.back().Build(std::move(shares[i]), bucketSize);
+    }
+}
+
+std::size_t SpatialIndex_t::LocationCount() const {
+    std::size_t count = mLocations.size();
+    for (SpatialIndex_t const& child : mChildren) count += child.LocationCount();
+    return count;
+}
+
+void SpatialIndex_t::LocationsIn(Box_t const& query, Locations_t& found) const {
+    if (!query.Overlaps(mBounds)) return;
+    for (SpatialIndex_t const& child : mChildren) child.LocationsIn(query, found);
+
+    bool const takesAll = Encloses(query, mBounds);
+    for (LocationPtr_t const& location : mLocations) {
+        if (takesAll || query.Contains(location->Position())) found.push_back(location);
+    }
+}
+
+}  // namespace geo

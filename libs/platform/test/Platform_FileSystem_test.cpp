@@ -1,0 +1,69 @@
+#include <filesystem>
+
+#include "Platform_Encoding.h"
+#include "Platform_File.h"
+#include "Platform_FileSystem.h"
+#include "Platform_Folders.h"
+#include "Test_Expect.h"
+#include "Test_Home.h"
+
+namespace platform {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Paths, BytesThatAreNotUtf8SurviveTheRoundTrip) {
+    for (std::string const bytes : {"caf\xC3\xA9", "caf\xE9", "\xF0\x9F\x98", "\xED\xB3\xA9", "\xC0\xAF"}) {
+        EXPECT_EQ(ToNative(FromNative(bytes)), bytes);
+    }
+    EXPECT_EQ(FromNative("\xC3\xA9\xE9"), L"\u00E9\xDCE9");
+    EXPECT_EQ(ToUtf16(L"\U0001F600"), u"\xD83D\xDE00");
+    EXPECT_EQ(FromUtf16(u"\xD83D\xDE00"), L"\U0001F600");
+}
+
+TEST(Listing, IsSortedIgnoringCaseAndThenByCodePoint) {
+    test::TempFolder_t const folder;
+    for (wchar_t const* name : {L"b", L"a", L"C", L"B", L".hidden"}) folder.Write(name, "");
+    EXPECT_THAT(*ListFolder(folder.Path()), ElementsAre(L".hidden", L"a", L"B", L"b", L"C"));
+    EXPECT_FALSE(ListFolder(folder / L"missing"));
+}
+
+TEST(FindName, PrefersTheExactNameAndSeesNewEntriesAtOnce) {
+    test::TempFolder_t const folder;
+    EXPECT_FALSE(FindName(folder.Path(), L"\u00E4.bmp"));
+    folder.Write(L"\u00C4.BMP", "");
+    EXPECT_EQ(FindName(folder.Path(), L"\u00E4.bmp"), L"\u00C4.BMP");
+    folder.Write(L"\u00E4.bmp", "");
+    EXPECT_EQ(FindName(folder.Path(), L"\u00E4.bmp"), L"\u00E4.bmp");
+}
+
+TEST(Replacement, LeavesNoTraceUntilItIsCommitted) {
+    test::TempFolder_t const folder;
+    std::wstring const path = folder.Write(L"file", "old");
+    EXPECT_TRUE(Replacement_t(path).Append(std::as_bytes(std::span("new", 3))));
+    EXPECT_EQ(test::ReadText(path), "old");
+    EXPECT_THAT(folder.Files(), ElementsAre(L"file"));
+    EXPECT_FALSE(Replacement_t(folder / L"missing/file").Commit());
+}
+
+TEST(Folders, FollowXdgAndIgnoreRelativePaths) {
+    test::ScopedEnv_t const home("HOME", "/h");
+    test::ScopedEnv_t const config("XDG_CONFIG_HOME", "relative");
+    test::ScopedEnv_t const state("XDG_STATE_HOME", "/s/");
+    test::ScopedEnv_t const shared("XDG_DATA_DIRS", "/a::b:/c");
+    EXPECT_EQ(ConfigHome(), L"/h/.config");
+    EXPECT_EQ(StateHome(), L"/s");
+    EXPECT_THAT(SharedDataFolders(), ElementsAre(L"/a", L"/c"));
+}
+
+TEST(PrivateFolder, IsNeitherALinkNorOpenToOthers) {
+    test::TempFolder_t const folder;
+    EXPECT_TRUE(MakePrivateFolder(folder / L"own"));
+    std::filesystem::create_directory_symlink(folder / L"own", folder / L"link");
+    EXPECT_FALSE(MakePrivateFolder(folder / L"link"));
+    std::filesystem::permissions(folder / L"own", std::filesystem::perms::all);
+    EXPECT_FALSE(MakePrivateFolder(folder / L"own"));
+}
+
+}  // namespace
+}  // namespace platform
