@@ -63,12 +63,10 @@ struct Access_t<kind, pointer> {
 
     static void Read(Complex_t& owner, Node_t const* node, [[maybe_unused]] IStream_t& stream) {
         T& member = static_cast<Owner&>(owner).*pointer;
-        if constexpr (kind == OpenContent) {
+        if constexpr (kind == OpenContent || mcIsRepeated) {
             member.Append(node, stream);
         } else if constexpr (kind == MixedText) {
             member = T(node);
-        } else if constexpr (mcIsRepeated) {
-            member.emplace_back(node, stream);
         } else {
             member = T(node, stream);
         }

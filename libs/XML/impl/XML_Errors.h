@@ -47,8 +47,8 @@ std::unique_ptr<T> MakeParserObject(Arguments&&... arguments) {
     return Guarded([&] { return std::make_unique<T>(std::forward<Arguments>(arguments)...); });
 }
 
-// What the library reports to an error handler. A handler must not throw, as the library may swallow that and carry
-// on, so the first error waits here until the library has returned.
+// What the library reports to an error handler. It may swallow what a handler throws and carry on, so the first error
+// waits here until the library has returned.
 class FirstError_t {
 public:
     enum class Severity_t { Error, Fatal };

@@ -16,6 +16,9 @@ namespace {
 
 using xerces::XMLUni;
 
+constexpr std::size_t cMostExpansions = 5000;   // Of entities, in a whole document.
+constexpr std::size_t cLargestExpansion = 256;  // Of the entities within one entity.
+
 // A source that cannot be opened.
 class EmptyInputSource_t final : public xerces::InputSource {
 public:
@@ -23,6 +26,16 @@ public:
 
     xerces::BinInputStream* makeStream() const override { return nullptr; }
 };
+
+std::size_t CountEntityReferences(XercesView_t text) {
+    constexpr XercesView_t cSingleCharacters[] = {u"&#", u"&amp;", u"&lt;", u"&gt;", u"&quot;", u"&apos;"};
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find_first_of(u"&%", at)) != text.npos; ++at) {
+        count +=
+            std::ranges::none_of(cSingleCharacters, [&](auto start) { return text.substr(at).starts_with(start); });
+    }
+    return count;
+}
 
 std::vector<std::unique_ptr<LSParser_t>>& IdleParsers() {
     thread_local std::vector<std::unique_ptr<LSParser_t>> parsers;
@@ -48,15 +61,25 @@ public:
     explicit Watch_t(LSParser_t& parser) : mParser(parser) {}
 
     void Clear() {
-        mIsGrammarMissing = false;
+        mHasElementRules = false;
         mWorstExpansion = 1;
     }
 
+    bool HasElementRules() const { return mHasElementRules; }
+
 private:
-    void error(xerces::SAXParseException const& error) override {
-        if (!mIsGrammarMissing) Record(FirstError_t::Severity_t::Error, error);
-    }
+    void error(xerces::SAXParseException const& error) override { Record(FirstError_t::Severity_t::Error, error); }
     void fatalError(xerces::SAXParseException const& error) override { Record(FirstError_t::Severity_t::Fatal, error); }
+    void elementDecl(XMLCh const*, XMLCh const*) override { mHasElementRules = true; }
+
+    // The library limits expansion only outside the DTD. No entity can contain itself, so the product of the
+    // references in all of them bounds what any one expands to.
+    void internalEntityDecl(XMLCh const*, XMLCh const* value) override {
+        mWorstExpansion *= std::max<std::size_t>(CountEntityReferences(value), 1);
+        if (mWorstExpansion <= cLargestExpansion) return;
+        mParser.mBuilder.Refuse(u"entity expansions are nested too deeply");
+        mParser.mError.RaiseIfAny();  // The whole DTD is one step, so this cannot wait.
+    }
 
     void Record(FirstError_t::Severity_t severity, xerces::SAXParseException const& error) {
         mParser.mError.Record(severity, {error.getSystemId(), error.getLineNumber(), error.getColumnNumber()},
@@ -64,12 +87,12 @@ private:
     }
 
     LSParser_t& mParser;
-    bool mIsGrammarMissing = false;
-    XMLSize_t mWorstExpansion = 1;
+    bool mHasElementRules = false;
+    std::size_t mWorstExpansion = 1;
 };
 
-// Never answers null, which would let the library fetch the thing itself. A DTD reads as empty, so that a document
-// with a DOCTYPE loads. An external entity in the content fails, as its text would be missing.
+// Never answers null, which would let the library fetch the thing itself. What a DTD includes reads as empty, so that
+// the document loads. An external entity in the content fails, as its text would be missing.
 class LSParser_t::LSResourceResolver_t final : public xerces::XMLEntityResolver {
 public:
     explicit LSResourceResolver_t(TreeBuilder_t const& builder) : mBuilder(builder) {}
@@ -95,13 +118,14 @@ LSParser_t::LSParser_t()
     mSax->setErrorHandler(mWatch.get());
     mSax->setDeclarationHandler(mWatch.get());
     mSax->setXMLEntityResolver(mResolver.get());
+    mLimits.setEntityExpansionLimit(cMostExpansions);
     SetProperty(XMLUni::fgXercesSecurityManager, &mLimits);
     SetFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
     SetFeature(XMLUni::fgXercesLoadExternalDTD, false);
     SetFeature(XMLUni::fgXercesLoadSchema, false);
     SetFeature(XMLUni::fgXercesSchema, false);
     SetDoNamespaces(true);
-    SetValidationScheme(ValidationScheme_t::Auto);
+    SetFeature(XMLUni::fgXercesDynamic, false);
 }
 
 LSParser_t::~LSParser_t() = default;
@@ -140,13 +164,9 @@ void LSParser_t::SetDoNamespaces(bool value) {
     SetFeature(XMLUni::fgSAX2CoreNameSpaces, value);
 }
 
-void LSParser_t::SetValidationScheme(ValidationScheme_t scheme) {
-    SetFeature(XMLUni::fgSAX2CoreValidation, scheme != ValidationScheme_t::Never);
-    SetFeature(XMLUni::fgXercesDynamic, scheme == ValidationScheme_t::Auto);
-}
-
 void LSParser_t::SetSchemaValidation(Schemas_t const& schemas) {
     SetValidationScheme(ValidationScheme_t::Always);
+    SetFeature(XMLUni::fgSAX2CoreValidation, true);  // For the schemas themselves.
     SetFeature(XMLUni::fgXercesSchema, true);
     SetFeature(XMLUni::fgXercesSchemaFullChecking, true);
     SetFeature(XMLUni::fgXercesSkipDTDValidation, true);  // A document must not bring its own rules.
@@ -170,9 +190,24 @@ Node_t LSParser_t::Parse(xerces::InputSource& input) {
 
 Node_t const& LSParser_t::Start(xerces::InputSource& input) {
     Reset();
-    mIsScanning = Guarded([&] { return mSax->parseFirst(input, mToken); });
+
+    // Validation begins after the prolog. The library would otherwise take any DOCTYPE for a grammar, and load an
+    // external DTD, in which it mismanages its memory.
+    SetFeature(XMLUni::fgSAX2CoreValidation, false);
+    Guarded([&] { ReadProlog(input); });
+    SetFeature(XMLUni::fgSAX2CoreValidation, mScheme == ValidationScheme_t::Always ||
+                                                 (mScheme == ValidationScheme_t::Auto && mWatch->HasElementRules()));
+
     while (!mBuilder.HasRoot()) Step();
     return mBuilder.Root();
+}
+
+void LSParser_t::ReadProlog(xerces::InputSource& input) {
+    try {
+        mIsScanning = mSax->parseFirst(input, mToken);
+    } catch (xerces::XMLException const& error) {  // An input that cannot be opened is not reported to the handler.
+        mError.Record(FirstError_t::Severity_t::Fatal, {}, error.getMessage());
+    }
 }
 
 void LSParser_t::Complete(Node_t const& element) {
@@ -207,7 +242,7 @@ XercesString_t const& LSParser_t::EncodingName() const {
 // One tag, or one run of text.
 void LSParser_t::Step() {
     mError.RaiseIfAny();
-    if (!std::exchange(mIsScanning, false)) throw Exception_t(L"Fatal Error: ");
+    if (!std::exchange(mIsScanning, false)) throw Exception_t(L"Fatal Error: \nMessage: the document ends too early");
     mIsScanning = Guarded([&] { return mSax->parseNext(mToken); });
     mError.RaiseIfAny();
 }

@@ -16,13 +16,13 @@ namespace xml {
 // the first error on.
 class LSParser_t : glo::NonCopyable_t {
 public:
-    enum class ValidationScheme_t { Never, Always, Auto };
+    enum class ValidationScheme_t { Never, Always, Auto };  // Auto: if the DTD in the document declares elements.
 
     LSParser_t();
     ~LSParser_t();
 
     // Compiling schemas takes far longer than reading a small file, so each thread keeps the parsers that it has set
-    // up. This lends one for the schemas, which validates against nothing but the document's own DTD if there are none.
+    // up, and lends them out. Without schemas the scheme is Auto.
     struct GiveBack_t {
         void operator()(LSParser_t* parser) const;
     };
@@ -32,7 +32,7 @@ public:
     void SetFeature(XMLCh const* name, bool value);
     void SetProperty(XMLCh const* name, void* value);
     void SetDoNamespaces(bool value);
-    void SetValidationScheme(ValidationScheme_t scheme);
+    void SetValidationScheme(ValidationScheme_t scheme) { mScheme = scheme; }
     void SetSchemaValidation(Schemas_t const& schemas);
 
     Node_t Parse(xerces::InputSource& input);  // All of it.
@@ -50,11 +50,13 @@ private:
     class Watch_t;
     class LSResourceResolver_t;
 
+    void ReadProlog(xerces::InputSource& input);
     void Step();
     void SkipTo(std::size_t depth);
 
     [[no_unique_address]] Lib_t mLib;
     Schemas_t mSchemas;
+    ValidationScheme_t mScheme = ValidationScheme_t::Auto;
     FirstError_t mError;
     TreeBuilder_t mBuilder;
     xerces::SecurityManager mLimits;

@@ -14,6 +14,11 @@ void TreeBuilder_t::Clear() {
     mIsSkipping = false;
 }
 
+void TreeBuilder_t::Refuse(char16_t const* reason) {
+    mError.Record(FirstError_t::Severity_t::Fatal,
+                  {mLocator->getSystemId(), mLocator->getLineNumber(), mLocator->getColumnNumber()}, reason);
+}
+
 std::size_t TreeBuilder_t::DepthOf(Node_t const& openElement) const {
     auto const found = std::ranges::find(mOpen, &openElement);
     glo::Assert(found != mOpen.end());
@@ -43,11 +48,7 @@ void TreeBuilder_t::Start(Node_t& node, XercesView_t uri, XercesView_t name) {
 
 void TreeBuilder_t::startElement(XMLCh const* uri, XMLCh const*, XMLCh const* name,
                                  xerces::Attributes const& attributes) {
-    if (++mDepth > mcDeepest) {
-        mError.Record(FirstError_t::Severity_t::Fatal,
-                      {mLocator->getSystemId(), mLocator->getLineNumber(), mLocator->getColumnNumber()},
-                      u"elements are nested too deeply");
-    }
+    if (++mDepth > mcDeepest) Refuse(u"elements are nested too deeply");
     if (mIsSkipping) return;
 
     // Only the innermost list grows, so the elements that are open never move.

@@ -57,7 +57,12 @@ void Writer_t::Write(OStream_t& stream, DomDocument_t const& document) const {
         Configure(*serializer->getDomConfig(), errors);
         output->setEncoding(u"UTF-8");
         output->setByteStream(&stream.OutputTarget());
-        return serializer->write(&document.Get(), output.get());
+        try {
+            return serializer->write(&document.Get(), output.get());
+        } catch (xerces::DOMException const&) {
+            errors.first.RaiseIfAny();  // It says more.
+            throw;
+        }
     });
     if (!isWritten) errors.first.Record(FirstError_t::Severity_t::Fatal, {}, u"the document could not be written");
     errors.first.RaiseIfAny();
