@@ -31,7 +31,9 @@ void AddTarget(CLI::App& command, Target_t& target, bool offersFolder) {
     if (offersFolder) AddPath(group, "--to", target.folder, "A folder, which is created if need be");
     AddPath(group, "--volume", target.volume, "A mounted card or mass-storage receiver");
     CLI::Option* const usb = group.add_flag("--usb", target.isUsb, "The receiver on USB")->disable_flag_override();
-    command.add_option("--receiver", target.receiver, "Which of several, such as usb:1-2")->type_name("PATH")->needs(usb);
+    command.add_option("--receiver", target.receiver, "Which of several, such as usb:1-2")
+        ->type_name("PATH")
+        ->needs(usb);
 }
 
 void AddLoad(CLI::App& app, Request_t& request) {
@@ -70,6 +72,8 @@ std::variant<Request_t, ExitCode_t> ParseCommandLine(int argc, char const* const
     return request;
 }
 
-std::string NameOf(mat::DistUnitsTypes_t units) { return cUnitNames.at(static_cast<std::size_t>(units)); }
+std::string NameOf(mat::DistUnitsTypes_t units) {
+    return cUnitNames.at(static_cast<std::size_t>(units));
+}
 
 }  // namespace app

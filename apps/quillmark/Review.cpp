@@ -11,9 +11,13 @@ namespace {
 
 constexpr double cLongestDistance = UINT16_MAX;  // Metres, as a VPI file holds them.
 
-mat::UnitConverterIntf_t const& Speeds() { return poi::Registry().SpeedConverter(); }
+mat::UnitConverterIntf_t const& Speeds() {
+    return poi::Registry().SpeedConverter();
+}
 
-mat::UnitConverterIntf_t const& Distances() { return *mat::UnitConverterTable().DistanceConverter(poi::Registry().units.Get()); }
+mat::UnitConverterIntf_t const& Distances() {
+    return *mat::UnitConverterTable().DistanceConverter(poi::Registry().units.Get());
+}
 
 std::wstring Choices() {
     return L"Enter keeps a file as it is. Or type: i to ignore it, o for no alert, s SPEED (below " +
@@ -25,7 +29,8 @@ std::wstring Describe(poi::FileInfo_t const& file) {
     auto const alert = file.Alert({}, trigger);
     if (!alert.IsKnown()) return L"no alert";
 
-    std::wstring const within = L" within " + Distances().ToMinorString(alert.Value().distance, true, 0) + L' ' + Distances().MinorSuffix();
+    std::wstring const within =
+        L" within " + Distances().ToMinorString(alert.Value().distance, true, 0) + L' ' + Distances().MinorSuffix();
     if (trigger == poi::AlertInfo_t::TriggerType_t::Ramblecue) return L"a tour, which always plays" + within;
     if (alert.Value().speed == 0) return L"alert" + within;
     return L"alert above " + Speeds().AsString(alert.Value().speed, true, 0) + within;

@@ -25,7 +25,8 @@ void Scan(poi::VpiFile_t& builder, std::wstring const& folder) {
     // The whole path counts for a tour, so how it was typed must not matter.
     builder.InitializeSourceFiles(platform::ResolvePath(folder).value_or(folder));
     if (builder.SourceFiles().empty()) {
-        throw Failure_t{L"There are no .csv or .gpx files in " + folder + L" or its sub-folders. Name the folder that holds them."};
+        throw Failure_t{L"There are no .csv or .gpx files in " + folder +
+                        L" or its sub-folders. Name the folder that holds them."};
     }
 }
 
@@ -44,7 +45,8 @@ void Build(poi::VpiFile_t& builder, Request_t const& request, Terminal_t& termin
     } catch (glo::InvalidInput_t const& error) {
         throw Failure_t{error.Text()};
     } catch (poi::FileWriterError_t const& error) {
-        throw Failure_t{error.Text() + L"\nMake room in " + platform::TemporaryFolder() + L", or set TMPDIR to another folder."};
+        throw Failure_t{error.Text() + L"\nMake room in " + platform::TemporaryFolder() +
+                        L", or set TMPDIR to another folder."};
     }
 }
 
@@ -59,10 +61,12 @@ std::wstring AdviceFor(Target_t const& target, vdx::Device_t const* device) {
     return advice;
 }
 
-void Deliver(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_t const* device, Terminal_t const& terminal) {
+void Deliver(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_t const* device,
+             Terminal_t const& terminal) {
     std::size_t const messagesBefore = terminal.MessageCount();
     if (device ? builder.Send(*device) : builder.Send(target.folder)) return;
-    throw Failure_t{terminal.MessageCount() == messagesBefore ? AdviceFor(target, device) : L"The file was not delivered."};
+    throw Failure_t{terminal.MessageCount() == messagesBefore ? AdviceFor(target, device)
+                                                              : L"The file was not delivered."};
 }
 
 void ReportLoad(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_t const* device) {

@@ -22,16 +22,22 @@ void Interrupt() {
 
 }  // namespace
 
-void PrintResult(std::wstring const& text) { std::cout << platform::ToNative(text) << std::endl; }
+void PrintResult(std::wstring const& text) {
+    std::cout << platform::ToNative(text) << std::endl;
+}
 
-void Say(std::wstring const& text) { std::cerr << platform::ToNative(text + L'\n'); }
+void Say(std::wstring const& text) {
+    std::cerr << platform::ToNative(text + L'\n');
+}
 
 Terminal_t::Terminal_t(bool answersYes, thr::Event_t const& cancel) : mAnswersYes(answersYes) {
     sCancel = &cancel;
     platform::OnInterrupt(Interrupt);
 }
 
-Terminal_t::~Terminal_t() { sCancel = nullptr; }
+Terminal_t::~Terminal_t() {
+    sCancel = nullptr;
+}
 
 glo::Optional_t<std::wstring> Terminal_t::Prompt(std::wstring const& prompt) {
     std::cerr << platform::ToNative(prompt + L' ');
@@ -46,7 +52,9 @@ glo::Optional_t<std::wstring> Terminal_t::Prompt(std::wstring const& prompt) {
     return answer;
 }
 
-bool Terminal_t::WasInterrupted() { return sWasInterrupted; }
+bool Terminal_t::WasInterrupted() {
+    return sWasInterrupted;
+}
 
 afx::Answer_t Terminal_t::Show(std::wstring const& message, std::vector<afx::Button_t> const& buttons) {
     ++mMessageCount;

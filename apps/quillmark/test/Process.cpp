@@ -49,7 +49,8 @@ Process_t::Process_t(std::vector<std::wstring> const& arguments, Input_t input) 
     std::array const theirs{in.readEnd, out.writeEnd, err.writeEnd};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    for (int standard = 0; standard < 3; ++standard) posix_spawn_file_actions_adddup2(&actions, theirs[standard], standard);
+    for (int standard = 0; standard < 3; ++standard)
+        posix_spawn_file_actions_adddup2(&actions, theirs[standard], standard);
 
     std::signal(SIGINT, SIG_DFL);  // A shell has it ignored in a background job, and children inherit that.
     std::signal(SIGPIPE, SIG_IGN);
@@ -71,7 +72,9 @@ void Process_t::AwaitMessage(std::string const& text) {
     while (mMessages.find(text) == std::string::npos && ReadSome(mErr, mMessages)) continue;
 }
 
-void Process_t::Signal(int signal) const { kill(mId, signal); }
+void Process_t::Signal(int signal) const {
+    kill(mId, signal);
+}
 
 Outcome_t Process_t::Finish() {
     if (mInputKind == Input_t::Pipe) close(mIn);

@@ -24,7 +24,9 @@ using Arguments_t = std::vector<std::wstring>;
 
 std::wstring const cExample = platform::FromNative(EXAMPLE);
 
-test::Vpi_t Decode(std::wstring const& path) { return test::DecodeVpi(test::ReadBytes(path)); }
+test::Vpi_t Decode(std::wstring const& path) {
+    return test::DecodeVpi(test::ReadBytes(path));
+}
 
 void ExpectFailure(Outcome_t const& outcome, std::string const& message) {
     EXPECT_EQ(outcome.exitCode, 1);
@@ -68,7 +70,8 @@ protected:
 TEST_F(Program, SavesTheExampleIntoANewFolder) {
     Outcome_t const outcome = Quillmark({L"load", cExample, L"--to", mOut / L"n\u00E9w", L"--units", L"statute"});
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, "Congratulations! You have succesfully saved 9 Points of Interest to " + platform::ToNative(mOut / L"n\u00E9w.\n"));
+    EXPECT_EQ(outcome.out, "Congratulations! You have succesfully saved 9 Points of Interest to " +
+                               platform::ToNative(mOut / L"n\u00E9w.\n"));
     EXPECT_EQ(outcome.err, "Reading speeds in mph (--units statute).\n");
 
     auto const vpi = Decode(mOut / L"n\u00E9w/POI.VPI");
@@ -92,18 +95,24 @@ TEST_F(Program, NamesEachClipThatMayNotPlayOnce) {
     mPoints.Write(L"a.csv", "1,2,p");
     mPoints.Write(L"a.gpx", "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'/>");
     std::wstring const clip = fs::canonical(mPoints.Write(L"a.wav", "too short")).wstring();
-    EXPECT_THAT(Quillmark(Load()).out, testing::EndsWith(".\nThese WAV files may not play, as they are not 16-bit mono PCM:\n  " + platform::ToNative(clip) + "\n"));
+    EXPECT_THAT(Quillmark(Load()).out,
+                testing::EndsWith(".\nThese WAV files may not play, as they are not 16-bit mono PCM:\n  " +
+                                  platform::ToNative(clip) + "\n"));
 }
 
 TEST_F(Program, LoadsAndEmptiesBothKindsOfVolume) {
     mOut.Write(L"CARD/other", "");
-    mOut.Write(L"GPS/Taldex/TaldexDevice.XML",
-               "<Device xmlns='http://www.taldex.example/xmlschemas/TaldexDevice/v2'><DisplayName>Ridge 40</DisplayName>"
-               "<Location dataType='CustomPOI' format='VPI0.0' direction='ToUnit'/></Device>");
-    struct { wchar_t const *volume, *file; std::string name; } const cases[] = {
-        {L"CARD/", L"CARD/Taldex/POI/POI.VPI", "CARD"}, {L"GPS", L"GPS/Taldex/poi.vpi", "Ridge 40"}};
+    mOut.Write(
+        L"GPS/Taldex/TaldexDevice.XML",
+        "<Device xmlns='http://www.taldex.example/xmlschemas/TaldexDevice/v2'><DisplayName>Ridge 40</DisplayName>"
+        "<Location dataType='CustomPOI' format='VPI0.0' direction='ToUnit'/></Device>");
+    struct {
+        wchar_t const *volume, *file;
+        std::string name;
+    } const cases[] = {{L"CARD/", L"CARD/Taldex/POI/POI.VPI", "CARD"}, {L"GPS", L"GPS/Taldex/poi.vpi", "Ridge 40"}};
     for (auto const& [volume, file, name] : cases) {
-        EXPECT_THAT(Quillmark({L"load", cExample, L"--volume", mOut / volume}).out, HasSubstr("installed 9 Points of Interest on your " + name + ".\n"));
+        EXPECT_THAT(Quillmark({L"load", cExample, L"--volume", mOut / volume}).out,
+                    HasSubstr("installed 9 Points of Interest on your " + name + ".\n"));
         EXPECT_EQ(Decode(mOut / file).groups.size(), 3U);
         Outcome_t const removal = Quillmark({L"remove", L"--volume", mOut / volume});
         EXPECT_EQ(removal.exitCode, 0);
@@ -114,8 +123,15 @@ TEST_F(Program, LoadsAndEmptiesBothKindsOfVolume) {
 
 TEST_F(Program, AWrongCommandLineExitsWith2) {
     Arguments_t const cases[] = {
-        {}, {L"load", L"--usb"}, {L"load", cExample}, {L"load", cExample, L"--to", L""}, Load({L"--usb"}),
-        Load({L"--units", L"furlongs"}), Load({L"--receiver", L"usb:1-1"}), {L"remove", L"--to", mOut.Path()}, {L"remove"},
+        {},
+        {L"load", L"--usb"},
+        {L"load", cExample},
+        {L"load", cExample, L"--to", L""},
+        Load({L"--usb"}),
+        Load({L"--units", L"furlongs"}),
+        Load({L"--receiver", L"usb:1-1"}),
+        {L"remove", L"--to", mOut.Path()},
+        {L"remove"},
         {L"remove", L"--usb=false"},
     };
     for (Arguments_t const& arguments : cases) {
@@ -151,7 +167,8 @@ TEST_F(Program, AFailureSaysWhatToDoAndChangesNothing) {
 
 TEST_F(Program, AnUnexpectedErrorIsReportedWithItsOrigin) {
     test::TempFolder_t const resources;
-    fs::permissions(resources.Write(L"Scripts/ErrorReport", "#!/bin/sh\necho \"reported $4\" >&2\n"), fs::perms::owner_all);
+    fs::permissions(resources.Write(L"Scripts/ErrorReport", "#!/bin/sh\necho \"reported $4\" >&2\n"),
+                    fs::perms::owner_all);
     test::ScopedEnv_t const withoutSchemas("QUILLMARK_RESOURCES", resources.Path());
     Outcome_t const outcome = Quillmark({L"load", cExample, L"--to", mOut.Path()});
     ExpectFailure(outcome, "reported WIN_Application.cpp");
@@ -178,8 +195,10 @@ TEST_F(Program, QuestionsAreAskedOnlyOnATerminal) {
 }
 
 TEST_F(Program, ManualModeChangesEachFilesAlert) {
-    for (wchar_t const* name : {L"a 30", L"b", L"c 30", L"d", L"e", L"f 30"}) mPoints.Write(name + std::wstring(L".csv"), "1,2,p");
-    Outcome_t const outcome = Quillmark(Load({L"--manual", L"--units", L"statute"}), "\ni\no\ns 500\nsilly\ns 50\nD1000\n");
+    for (wchar_t const* name : {L"a 30", L"b", L"c 30", L"d", L"e", L"f 30"})
+        mPoints.Write(name + std::wstring(L".csv"), "1,2,p");
+    Outcome_t const outcome =
+        Quillmark(Load({L"--manual", L"--units", L"statute"}), "\ni\no\ns 500\nsilly\ns 50\nD1000\n");
     EXPECT_THAT(outcome.err, HasSubstr("a 30.csv: alert above 30 mph within 1584 ft > \nb.csv: no alert > i\n"));
 
     std::vector<std::optional<Alert_t>> alerts;
