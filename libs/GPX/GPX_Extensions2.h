@@ -1,10 +1,8 @@
 // Version 2 of our extensions to GPX. The classes that end in "Extension_t" stand in the open content of GPX elements.
 #pragma once
 
+#include "GPX_Common.h"
 #include "XML_Namespaces.h"
-#include "XML_Optional.h"
-#include "XML_SchemaBuiltIn.h"
-#include "XML_Vector.h"
 
 namespace gpxx2 {
 
@@ -13,22 +11,10 @@ inline xml::XercesString_t const gXmlNamespace = xml::TaldexNamespace(u"/xmlsche
 // What an input stream needs to read these classes. The schema is the resource "GpxExtensionsv2.xsd".
 xml::Namespaces_t Namespaces(win::ResourceId_t const& schema);
 
-struct Meters_t final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct DegreesCelsius_t final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct DisplayMode_t final : xml::String_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-
-struct Categories_t final : xml::Element_t {
-    Categories_t(xml::Node_t const* node, xml::IStream_t& stream) { ReadMembers(node, stream); }
-    xml::Members_t Members() const override;
-
-    xml::Vector_t<xml::String_t> category;
-};
+using gpx::Categories_t;
+using gpx::DegreesCelsius_t;
+using gpx::DisplayMode_t;
+using gpx::Meters_t;
 
 struct WaypointExtension_t final : xml::Root_t<WaypointExtension_t, gXmlNamespace> {
     static constexpr char16_t mcLocalName[] = u"WaypointExtension";

@@ -1,10 +1,8 @@
 // Version 3 of our extensions to GPX. The classes that end in "Extension_t" stand in the open content of GPX elements.
 #pragma once
 
+#include "GPX_Common.h"
 #include "XML_Namespaces.h"
-#include "XML_Optional.h"
-#include "XML_SchemaBuiltIn.h"
-#include "XML_Vector.h"
 
 namespace gpxx3 {
 
@@ -13,27 +11,14 @@ inline xml::XercesString_t const gXmlNamespace = xml::TaldexNamespace(u"/xmlsche
 // What an input stream needs to read these classes. The schema is the resource "GpxExtensionsv3.xsd".
 xml::Namespaces_t Namespaces(win::ResourceId_t const& schema);
 
-struct Meters_t final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct DegreesCelsius_t final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct DisplayMode_t final : xml::String_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct DisplayColor_t final : xml::String_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct Subclass_t final : xml::HexBinary_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct Latitude_t final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct Longitude_t final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
+using gpx::Categories_t;
+using gpx::DegreesCelsius_t;
+using gpx::DisplayMode_t;
+using gpx::Meters_t;
+using DisplayColor_t = xml::String_t;
+using Subclass_t = xml::HexBinary_t;
+using Latitude_t = xml::Decimal_t;
+using Longitude_t = xml::Decimal_t;
 
 // Its Value() is the number.
 struct PhoneNumber_t final : xml::String_t {
@@ -49,13 +34,6 @@ struct Extensions_t final : xml::Element_t {
     xml::Members_t Members() const override;
 
     xml::Wildcards_t any;
-};
-
-struct Categories_t final : xml::Element_t {
-    Categories_t(xml::Node_t const* node, xml::IStream_t& stream) { ReadMembers(node, stream); }
-    xml::Members_t Members() const override;
-
-    xml::Vector_t<xml::String_t> category;
 };
 
 struct Address_t final : xml::Element_t {

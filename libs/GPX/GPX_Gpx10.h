@@ -2,10 +2,8 @@
 // `any` has an entry for every child element, and those of GPX itself are unknown wildcards.
 #pragma once
 
+#include "GPX_Common.h"
 #include "XML_Namespaces.h"
-#include "XML_Optional.h"
-#include "XML_SchemaBuiltIn.h"
-#include "XML_Vector.h"
 
 namespace gpx10 {
 
@@ -14,34 +12,13 @@ inline xml::XercesString_t const gXmlNamespace = u"http://www.topografix.com/GPX
 // What an input stream needs to read these classes. The schema is the resource "GPXv10.xsd".
 xml::Namespaces_t Namespaces(win::ResourceId_t const& schema);
 
-struct emailType final : xml::String_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct fixType final : xml::String_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct degreesType final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct dgpsStationType final : xml::Integer_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct latitudeType final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct longitudeType final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-
-struct boundsType final : xml::Element_t {
-    boundsType(xml::Node_t const* node, xml::IStream_t& stream) { ReadMembers(node, stream); }
-    xml::Members_t Members() const override;
-
-    latitudeType minlat;
-    longitudeType minlon;
-    latitudeType maxlat;
-    longitudeType maxlon;
-};
+using gpx::boundsType;
+using gpx::degreesType;
+using gpx::dgpsStationType;
+using gpx::fixType;
+using gpx::latitudeType;
+using gpx::longitudeType;
+using emailType = xml::String_t;
 
 // What waypoints and track points share.
 struct Point_t : xml::Element_t {

@@ -1,10 +1,8 @@
 // GPX 1.1. Classes bear the names of the schema's types, and members those of their elements and attributes.
 #pragma once
 
+#include "GPX_Common.h"
 #include "XML_Namespaces.h"
-#include "XML_Optional.h"
-#include "XML_SchemaBuiltIn.h"
-#include "XML_Vector.h"
 
 namespace gpx11 {
 
@@ -13,21 +11,12 @@ inline xml::XercesString_t const gXmlNamespace = u"http://www.topografix.com/GPX
 // What an input stream needs to read these classes. The schema is the resource "GPXv11.xsd".
 xml::Namespaces_t Namespaces(win::ResourceId_t const& schema);
 
-struct fixType final : xml::String_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct degreesType final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct dgpsStationType final : xml::Integer_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct latitudeType final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
-struct longitudeType final : xml::Decimal_t {
-    using SchemaBuiltIn_t::SchemaBuiltIn_t;
-};
+using gpx::boundsType;
+using gpx::degreesType;
+using gpx::dgpsStationType;
+using gpx::fixType;
+using gpx::latitudeType;
+using gpx::longitudeType;
 
 struct extensionsType final : xml::Element_t {
     extensionsType(xml::Node_t const* node, xml::IStream_t& stream) { ReadMembers(node, stream); }
@@ -69,16 +58,6 @@ struct copyrightType final : xml::Element_t {
     xml::Optional_t<xml::Year_t> year;
     xml::Optional_t<xml::String_t> license;
     xml::String_t author;
-};
-
-struct boundsType final : xml::Element_t {
-    boundsType(xml::Node_t const* node, xml::IStream_t& stream) { ReadMembers(node, stream); }
-    xml::Members_t Members() const override;
-
-    latitudeType minlat;
-    longitudeType minlon;
-    latitudeType maxlat;
-    longitudeType maxlon;
 };
 
 struct metadataType final : xml::Element_t {

@@ -13,8 +13,8 @@ namespace xml {
 
 class IStream_t;
 
-// The value of an attribute or of an element that holds only text. A restricted type derives from it and adds
-// nothing: its range is the schema's business.
+// The value of an attribute or of an element that holds only text. A restricted type needs no class of its own:
+// its range is the schema's business.
 template <class Converter>
 class SchemaBuiltIn_t {
 public:

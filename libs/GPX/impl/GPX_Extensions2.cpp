@@ -10,11 +10,6 @@ xml::Namespaces_t Namespaces(win::ResourceId_t const& schema) {
     return xml::MakeNamespaces<WaypointExtension_t, RouteExtension_t, TrackPointExtension_t>(gXmlNamespace, schema);
 }
 
-xml::Members_t Categories_t::Members() const {
-    static constexpr std::array cMembers{Element<&Categories_t::category>(u"Category")};
-    return cMembers;
-}
-
 xml::Members_t WaypointExtension_t::Members() const {
     static constexpr std::array cMembers{
         Element<&WaypointExtension_t::proximity>(u"Proximity"),

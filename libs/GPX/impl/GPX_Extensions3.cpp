@@ -30,11 +30,6 @@ xml::Members_t Extensions_t::Members() const {
     return cMembers;
 }
 
-xml::Members_t Categories_t::Members() const {
-    static constexpr std::array cMembers{Element<&Categories_t::category>(u"Category")};
-    return cMembers;
-}
-
 xml::Members_t Address_t::Members() const {
     static constexpr std::array cMembers{
         Element<&Address_t::streetAddress>(u"StreetAddress"),

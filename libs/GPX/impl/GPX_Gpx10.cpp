@@ -41,16 +41,6 @@ xml::Namespaces_t Namespaces(win::ResourceId_t const& schema) {
     return xml::MakeNamespaces<Gpx_t>(gXmlNamespace, schema);
 }
 
-xml::Members_t boundsType::Members() const {
-    static constexpr std::array cMembers{
-        Attribute<&boundsType::minlat>(u"minlat"),
-        Attribute<&boundsType::minlon>(u"minlon"),
-        Attribute<&boundsType::maxlat>(u"maxlat"),
-        Attribute<&boundsType::maxlon>(u"maxlon"),
-    };
-    return cMembers;
-}
-
 xml::Members_t Wpt_t::Members() const {
     static constexpr auto cMembers = xml::Join(cPointStart, cPointRest);
     return cMembers;

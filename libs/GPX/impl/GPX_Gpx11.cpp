@@ -63,16 +63,6 @@ xml::Members_t copyrightType::Members() const {
     return cMembers;
 }
 
-xml::Members_t boundsType::Members() const {
-    static constexpr std::array cMembers{
-        Attribute<&boundsType::minlat>(u"minlat"),
-        Attribute<&boundsType::minlon>(u"minlon"),
-        Attribute<&boundsType::maxlat>(u"maxlat"),
-        Attribute<&boundsType::maxlon>(u"maxlon"),
-    };
-    return cMembers;
-}
-
 xml::Members_t metadataType::Members() const {
     static constexpr std::array cMembers{
         Element<&metadataType::name>(u"name"),
