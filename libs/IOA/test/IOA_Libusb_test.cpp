@@ -22,6 +22,12 @@ void Upload(iol::Link_t& link, test::Bytes_t const& bytes) {
     Channel_t(link).SetRegion(46, static_cast<std::uint32_t>(bytes.size()), stream, progress);
 }
 
+TEST(Libusb, WorksOnThisMachineWhetherItHasUsbOrNot) {
+    EXPECT_NO_THROW(iou::FindAllTaldexDevices());
+    EXPECT_NO_THROW(iou::Notifier_t().SetAttachCallback([](std::string, void*) {}, nullptr));
+    EXPECT_THROW(iou::UsbLink_t({}, "usb:none"), iou::BadUsbDevice_t);
+}
+
 TEST(Libusb, ListsOpensUploadsAndLosesAReceiver) {
     test::InRiggedProcess([] {
         test::Receiver_t receiver;

@@ -17,7 +17,7 @@ void Note(std::string path, void* paths) {
 
 struct Finder : testing::Test {
     Finder() {
-        receivers[1].identity.vendor = 0xF055;
+        receivers[1].identity.vendor = 0xFFF0;
         receivers[2].identity.release = 2;
         for (test::Receiver_t& each : receivers) usb.Plug(each);
     }
@@ -30,12 +30,12 @@ TEST_F(Finder, ListsTheReceiversOfThePreferredVendor) {
     EXPECT_EQ(FindAllTaldexDevices(), (Paths_t{"usb:1-1", "usb:1-4"}));
 
     auto const preferences = platform::PreferencesPath(win::MainBundleIdentifier(), {});
-    platform::StoreProperty(preferences, L"UsbVendorId", {std::wstring(L"0xf055")});
+    platform::StoreProperty(preferences, L"UsbVendorId", {std::wstring(L"0xfff0")});
     EXPECT_TRUE(FindFirstTaldexDevice().Equal("usb:1-2"));
     receivers[1].Unplug();
     EXPECT_FALSE(FindFirstTaldexDevice().IsKnown());
 
-    platform::StoreProperty(preferences, L"UsbVendorId", {std::wstring(L"0x1f055")});
+    platform::StoreProperty(preferences, L"UsbVendorId", {std::wstring(L"0x1fff0")});
     EXPECT_EQ(MatchingDictionary().vendor, 0x1209);
 }
 

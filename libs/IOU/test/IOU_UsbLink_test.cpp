@@ -41,7 +41,7 @@ TEST(UsbLinkOpening, RefusesADeviceThatIsUnfitOrForbidden) {
         void (*spoil)(Receiver_t&);
         UsbResult_t code;
     } const cases[] = {
-        {"vendor", [](Receiver_t& each) { each.identity.vendor = 0x1208; }},
+        {"vendor", [](Receiver_t& each) { each.identity.vendor = 0xFFF0; }},
         {"product", [](Receiver_t& each) { each.identity.product = 4; }},
         {"release", [](Receiver_t& each) { each.identity.release = 2; }},
         {"no interrupt in", [](Receiver_t& each) { each.endpoints[0].address = 0x01; }},
