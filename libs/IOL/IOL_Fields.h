@@ -7,7 +7,7 @@
 //         std::wstring text;
 //     };
 //
-// A field is a number, an enumerator, a zero-terminated string, or an array of those.
+// A field is a number, an enumerator, a zero-terminated string, a type with stream operators, or an array of those.
 #pragma once
 
 #include <array>
@@ -121,12 +121,11 @@ private:
 template <class Io>
 concept Reads = std::is_same_v<Io, FieldReader_t&>;
 
-template <class Derived, std::uint16_t PacketId>
-class FieldPacket_t : public Packet_t {
+// Makes a packet class read and write the fields that Derived describes.
+template <class Derived, class Base>
+class WithFields_t : public Base {
 public:
-    static constexpr std::uint16_t mcId = PacketId;
-
-    FieldPacket_t() : Packet_t(mcId) {}
+    using Base::Base;
 
     void AcceptFrame(Frame_t const& frame) override {
         Packet_t::AcceptFrame(frame);
@@ -139,8 +138,16 @@ public:
         FieldWriter_t writer;
         Derived::Fields(static_cast<Derived const&>(*this), writer);
         glo::Assert(!writer.Stream().fail());
-        return Frame_t(mcId, writer.Stream());
+        return Frame_t(this->Id(), writer.Stream());
     }
+};
+
+template <class Derived, std::uint16_t PacketId>
+class FieldPacket_t : public WithFields_t<Derived, Packet_t> {
+public:
+    static constexpr std::uint16_t mcId = PacketId;
+
+    FieldPacket_t() : WithFields_t<Derived, Packet_t>(mcId) {}
 };
 
 }  // namespace iol
