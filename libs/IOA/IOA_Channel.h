@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "GLO_Optional.h"
@@ -39,8 +40,8 @@ public:
     void SendTransferComplete(std::uint16_t command);
     void GetXferCmplt(std::uint16_t command);  // ioa::Exception_t when another command's transfer ends.
 
-    void CmndAsyncOff();  // The receiver stops sending data on its own.
-    void DelayForUnit();  // The pause that a receiver needs between two transfers.
+    void CmndAsyncOff();          // The receiver stops sending data on its own.
+    virtual void DelayForUnit();  // The pause that a receiver needs between two transfers.
 
     TimeData_t GetTimeData();
     void SetTimeData(TimeData_t const& time);
@@ -66,6 +67,9 @@ public:
 
 protected:
     iol::Link_t& Link() const { return mLink; }
+
+    // Runs a transfer of records. If the user cancels it, the receiver is told before the cancel goes on.
+    void AbortOnCancel(std::function<void()> const& transfer);
 
 private:
     void Ask(std::uint16_t command, iol::Packet_t& answer);

@@ -13,10 +13,14 @@ inline constexpr std::uint16_t gcUnitNameRequestId = 526;
 // What a Command_t asks the receiver to do.
 inline constexpr std::uint16_t gcAbortTransferCmd = 0;
 inline constexpr std::uint16_t gcTransferAlmanacCmd = 1;
+inline constexpr std::uint16_t gcTransferPrxCmd = 3;
 inline constexpr std::uint16_t gcTransferRtesCmd = 4;
 inline constexpr std::uint16_t gcTransferTimeCmd = 5;
+inline constexpr std::uint16_t gcTransferTrksCmd = 6;
+inline constexpr std::uint16_t gcTransferWptsCmd = 7;
 inline constexpr std::uint16_t gcUnitIdCmd = 14;
 inline constexpr std::uint16_t gcZmapRgnInfoCmd = 63;
+inline constexpr std::uint16_t gcTransferWptCatsCmd = 121;
 inline constexpr std::uint16_t gcProductInventory = 151;
 inline constexpr std::uint16_t gcReqIfixDateCmd = 644;
 

@@ -124,7 +124,7 @@ void Channel_t::GetInitFixData(InitFixData_t& data) {
 
 void Channel_t::GetAlmanac(Almanac_t& almanac) {
     AlmanacEntry_t entry(mProtocols);
-    try {
+    AbortOnCancel([&] {
         SendCommand(gcTransferAlmanacCmd);
         std::uint16_t const count = GetRecordCount();
         if (count > Almanac_t::mcSlots) throw Exception_t();
@@ -135,14 +135,7 @@ void Channel_t::GetAlmanac(Almanac_t& almanac) {
             almanac[entry.satellite] = entry;
         }
         GetXferCmplt(gcTransferAlmanacCmd);
-    } catch (glo::Terminate_t const&) {
-        try {
-            SendCommand(gcAbortTransferCmd);
-        } catch (glo::CommunicationsError_t const&) {
-            // The cancel came first.
-        }
-        throw;
-    }
+    });
 }
 
 void Channel_t::SendAlmanac(Almanac_t const& almanac) {
@@ -196,6 +189,19 @@ void Channel_t::VftpWrite(VftpFileSpec_t const& destination, std::wstring const&
 
 void Channel_t::VftpServer(std::wstring const& folder) {
     Vftp_t(mLink).Serve(folder);
+}
+
+void Channel_t::AbortOnCancel(std::function<void()> const& transfer) {
+    try {
+        transfer();
+    } catch (glo::Terminate_t const&) {
+        try {
+            SendCommand(gcAbortTransferCmd);
+        } catch (glo::CommunicationsError_t const&) {
+            // The cancel came first.
+        }
+        throw;
+    }
 }
 
 void Channel_t::Ask(std::uint16_t command, iol::Packet_t& answer) {
