@@ -73,20 +73,21 @@ TrackId_t NumberedTrkKey(TrackId_t const& id, std::uint32_t number) {
     return Renamed(id, Series(id).Name(number));
 }
 
+WaypointId_t FreeNumberedWptKey(WaypointId_t const& id, std::uint32_t limit, Databases_t const& databases) {
+    for (std::uint32_t digits = 1, first = 1, end = 10;; ++digits, first = end, end *= 10) {
+        Numbering_t const series = WaypointSeries(id.name, digits, limit);
+        std::uint32_t const number = FirstFree(series, first, end, databases, &Database_t::Waypoints);
+        if (number < end) return Renamed(id, series.Name(number));
+    }
+}
+
 void GloballyUniqueWptKey(WaypointId_t& id, Databases_t const& databases) {
     AssertUsable(databases);
     if (id.name.empty()) databases.front()->wpt_new_key(id);
     std::uint32_t const limit = std::ranges::min(databases, {}, &Database_t::WaypointNameLength)->WaypointNameLength();
 
-    Name_t const base = std::exchange(id.name, Name_t(WaypointSeries(id.name, 0, limit).prefix));
-    if (!IsTaken(id, databases, &Database_t::Waypoints)) return;
-    for (std::uint32_t digits = 1, first = 1, end = 10;; ++digits, first = end, end *= 10) {
-        Numbering_t const series = WaypointSeries(base, digits, limit);
-        std::uint32_t const number = FirstFree(series, first, end, databases, &Database_t::Waypoints);
-        if (number == end) continue;
-        id.name = series.Name(number);
-        return;
-    }
+    WaypointId_t const plain = Renamed(id, Name_t(TitleCased(id.name.Str().substr(0, limit))));
+    id = IsTaken(plain, databases, &Database_t::Waypoints) ? FreeNumberedWptKey(id, limit, databases) : plain;
 }
 
 void GloballyUniqueRteKey(RouteId_t& id, Databases_t const& databases) {
