@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 
 #include "JNL_Database.h"
 #include "VDB_Broadcaster.h"
@@ -190,7 +189,7 @@ private:
     MapSet_t mMaps;
     Volume_t mVolume;
     WaypointGrid_t mGrid;
-    std::unordered_map<std::string, Uses_t> mUses;  // By the collation key of the waypoint's name. None is empty.
+    std::map<std::string, Uses_t> mUses;  // By the collation key of the waypoint's name. None is empty.
 
     Changes_t mChanges;
     Broadcaster_t mBroadcaster;

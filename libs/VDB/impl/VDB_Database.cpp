@@ -19,7 +19,8 @@ std::set<WaypointId_t> WaypointsOf(Route_t const& route) {
 
 bool IsNamedAfter(RouteTable_t::value_type const& stored, WaypointId_t const& waypoint) {
     auto const& [id, route] = stored;
-    return id.autoName && (route.front().id == waypoint || route.back().id == waypoint);
+    FindRouteWaypoint_t const namesIt{waypoint};
+    return id.autoName && (namesIt(route.front()) || namesIt(route.back()));
 }
 
 }  // namespace

@@ -18,6 +18,20 @@ Numbering_t WaypointSeries(Name_t const& name, std::size_t digits, std::size_t l
     return {TitleCased(name.Str().substr(0, limit - std::min(limit, digits)))};
 }
 
+// "Pier12" and 3 is the same name as "Pier" and 123. Searched in that form, series that run through the same names
+// share what is known of them. This takes the digits off the prefix and gives their value, the last worth `weight`.
+std::uint32_t TakeTrailingDigits(std::wstring& prefix, std::uint32_t weight) {
+    constexpr std::uint32_t cLargestWeight = 100'000'000;
+    std::uint32_t value = 0;
+    for (std::size_t i = prefix.size(); i-- > 0 && weight <= cLargestWeight; weight *= 10) {
+        if (prefix[i] < L'0' || prefix[i] > L'9') break;
+        if (prefix[i] == L'0') continue;  // A number cannot begin with one.
+        value += (prefix[i] - L'0') * weight;
+        prefix.resize(i);
+    }
+    return value;
+}
+
 Numbering_t Series(RouteId_t const& id) {
     return {id.name.Str() + L' '};
 }
@@ -75,9 +89,10 @@ TrackId_t NumberedTrkKey(TrackId_t const& id, std::uint32_t number) {
 
 WaypointId_t FreeNumberedWptKey(WaypointId_t const& id, std::uint32_t limit, Databases_t const& databases) {
     for (std::uint32_t digits = 1, first = 1, end = 10;; ++digits, first = end, end *= 10) {
-        Numbering_t const series = WaypointSeries(id.name, digits, limit);
-        std::uint32_t const number = FirstFree(series, first, end, databases, &Database_t::Waypoints);
-        if (number < end) return Renamed(id, series.Name(number));
+        Numbering_t series = WaypointSeries(id.name, digits, limit);
+        std::uint32_t const base = TakeTrailingDigits(series.prefix, end);
+        std::uint32_t const number = FirstFree(series, base + first, base + end, databases, &Database_t::Waypoints);
+        if (number < base + end) return Renamed(id, series.Name(number));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <limits>
 #include <random>
 
+#include <sys/resource.h>
+
 #include "THR_Progress.h"
 #include "VDB_Testing.h"
 
@@ -255,6 +257,18 @@ TEST(TrackReduction, KeepsTheEndsAndAlwaysFinishes) {
             ExpectTrack(track, target == 1 ? positions : Positions_t{positions.front(), positions.back()});
         }
     }
+}
+
+// A zigzag that narrows is always split at its second point, so the splits nest as deep as it is long.
+TEST(TrackReduction, NeedsNoStackForDeepSplits) {
+    test::InFreshProcess([] {
+        Track_t track;
+        for (int i = 2500; i > 0; --i) track.push_back({At(i % 2 == 0 ? i : -i, 3000.0 * i)});
+        rlimit const smallStack = {192 * 1024, 192 * 1024};
+        ASSERT_EQ(setrlimit(RLIMIT_STACK, &smallStack), 0);
+        Reduce(track, 2499);
+        EXPECT_TRUE(track.size() > 2400 && track.size() < 2500);
+    });
 }
 
 TEST(TrackReduction, ACancelLeavesASoundTrack) {

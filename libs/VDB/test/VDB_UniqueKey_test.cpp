@@ -21,6 +21,9 @@ TEST(UniqueKey, AWaypointsNameMakesRoomForItsNumber) {
     EXPECT_EQ(InsertUnique(database, L""), L"001");
     EXPECT_EQ(NumberedWptKey(User(L"Harbour"), 1234, 3).name.Str(), L"1234");
 
+    Database_t const wide = DatabaseOf({User(L"9876543210987")});
+    EXPECT_EQ(FreeNumberedWptKey(User(L"9876543210987"), 32, {&wide}).name.Str(), L"98765432109871");
+
     // A freed number is used again, however its name was spelled.
     database.wpt_change_key(User(L"Harbo7"), User(L"HARBO７"));
     EXPECT_EQ(InsertUnique(database, L"Harbour"), L"Harb11");
@@ -34,7 +37,8 @@ TEST(UniqueKey, AWaypointsNameMakesRoomForItsNumber) {
 TEST(UniqueKey, AgreesWithCountingFromOneWhileNamesComeAndGo) {
     std::mt19937 random(1);
     Database_t databases[] = {{{}, 4}, {{}, 9}};
-    wchar_t const* const bases[] = {L"A", L"A1", L"Abcd", L"ABCE"};  // Their series run into each other.
+    wchar_t const* const bases[] = {L"A",   L"A1",   L"A01",
+                                    L"A10", L"Abcd", L"ABCE"};  // Their series run into each other.
     for (int step = 0; step < 500; ++step) {
         WaypointId_t const base = User(bases[random() % std::size(bases)]);
         WaypointId_t expected = base;
