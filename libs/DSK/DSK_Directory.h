@@ -14,8 +14,9 @@ namespace dsk {
 
 class DirIterator_t;
 
-// The entries of a directory, in the order of their names. Names are 8.3 (see File_t::Make8Dot3) and case counts.
-// The root lists itself first, under the empty name. An entry without blocks is gone when the image is read again.
+// The entries of a directory, in the order of their names. Names are 8.3 (see File_t::Make8Dot3), in ASCII without
+// blanks, and case counts. The root lists itself first, under the empty name. An entry without blocks is gone when
+// the image is read again.
 class Directory_t : glo::NonCopyable_t {
 public:
     static constexpr int mcMaxDepth = 256;  // Below the root. It keeps a damaged image from exhausting the stack.

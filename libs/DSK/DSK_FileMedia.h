@@ -27,8 +27,6 @@ public:
     bool IsReadOnly() const override { return mIsReadOnly; }
 
 private:
-    void CheckCancel() const;
-
     std::wstring mName;
     fil::File_t mFile;
     thr::Event_t mCancel;

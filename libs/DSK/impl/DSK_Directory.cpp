@@ -26,6 +26,11 @@ std::vector<DirectoryRecord_t> ReadRecords(FileBuffer_t& file, std::uint32_t sta
     return {records.begin(), records.end()};
 }
 
+// Any other name would be read back altered, and could then pass for another entry or for the root.
+bool IsStorable(std::wstring const& name) {
+    return std::ranges::all_of(name, [](wchar_t character) { return character > L' ' && character < 0x80; });
+}
+
 std::wstring StoredName(std::wstring const& name) {
     try {
         return File_t::Make8Dot3(name);
@@ -75,6 +80,7 @@ DirectoryPtr_t Directory_t::SubDirectory(std::wstring const& name) const {
 FileBuffer_t* Directory_t::CreateFileBuffer(std::wstring const& name, bool isDirectory) {
     RequireWritable();
     if (FileBuffer_t* const existing = GetFileBuffer(name)) return existing;
+    if (!IsStorable(name)) throw fil::BadFileName_t(name);
     if (isDirectory && Depth() == mcMaxDepth) throw fil::BadFile_t(name);
 
     std::wstring const key = File_t::Make8Dot3(name);

@@ -17,17 +17,13 @@ void FileMedia_t::Open() {
 void FileMedia_t::Write(void const* data, std::uint32_t count) {
     glo::Assert(!mIsReadOnly);
     mFile.Write(data, count);
-    CheckCancel();
+    mCancel.ThrowIfSet();
 }
 
 std::uint32_t FileMedia_t::Read(void* buffer, std::uint32_t count) {
     std::uint32_t const delivered = mFile.Read(buffer, count);
-    CheckCancel();
+    mCancel.ThrowIfSet();
     return delivered;
-}
-
-void FileMedia_t::CheckCancel() const {
-    if (mCancel.Wait(0)) throw glo::Terminate_t();
 }
 
 }  // namespace mpl

@@ -31,6 +31,7 @@ TEST(Directory, RefusesWhatWouldLoseFiles) {
     EXPECT_EQ(root->GetFileBuffer(L"SUB")->Size(), 1536u);
     EXPECT_EQ(sub->ParentDirectory(), root);
 
+    for (wchar_t const* name : {L"A 2", L" ", L"\u00C9"}) EXPECT_THROW(Put(sub, name, {2}), fil::BadFileName_t);
     EXPECT_THROW(sub->CreateDirectory(L"A"), fil::BadFile_t);
     EXPECT_THROW(sub->SubDirectory(L"A"), fil::FileNotFound_t);
     EXPECT_THROW(sub->SetReadOnly(L"D"), fil::FileNotFound_t);
