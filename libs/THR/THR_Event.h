@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "GLO_Assert.h"
 #include "GLO_SmartPtr.h"
 
 namespace thr {
@@ -26,6 +27,9 @@ public:
     bool Wait(std::int32_t timeout) const { return Wait(Mask(), timeout) != 0; }
     static std::uint32_t Wait(std::uint32_t mask, std::int32_t timeout);  // The bits of the mask that were set.
     static std::vector<bool> WaitForMultiple(std::vector<Event_t const*> const& events, std::int32_t timeout);
+
+    // For a cancel event: raises glo::Terminate_t if it is set.
+    void ThrowIfSet(glo::Origin_t origin = {}) const;
 
     std::uint32_t Mask() const { return mHandle->mask; }
 

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace win {
 
-// True once the copy has reached the medium. On failure the destination is as it was.
-bool CopyFile(std::wstring const& source, std::wstring const& destination, bool overwrite);
+// True once the copy has reached the medium. On failure the destination is as it was, and so it is when `checkpoint`,
+// which is called now and then, throws.
+bool CopyFile(std::wstring const& source, std::wstring const& destination, bool overwrite,
+              std::function<void()> const& checkpoint = {});
 
 // Copies a folder in place of whatever the destination holds; glo::Exception_t with a message for the user.
 void CopyBundle(std::wstring const& source, std::wstring const& destination);

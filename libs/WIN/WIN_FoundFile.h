@@ -43,4 +43,7 @@ private:
 // The path as the disk spells it, where each component of `relativePath` may be in any case. Nothing is a wildcard.
 glo::Optional_t<std::wstring> FindPath(std::wstring const& folder, std::wstring const& relativePath);
 
+// The same for a regular file, so that what is found can be read without the risk of waiting on a pipe.
+glo::Optional_t<std::wstring> FindFile(std::wstring const& folder, std::wstring const& relativePath);
+
 }  // namespace win

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "GLO_Optional.h"
 
@@ -26,6 +27,9 @@ private:
 
 // With one slash between them, unless the folder is empty.
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
+
+// The names between the slashes, without empty ones.
+std::vector<std::wstring> PathComponents(std::wstring_view path);
 
 // Replaces, or without a replacement drops, each of < > ? * : " / \ and |.
 std::wstring RemoveInvalidFilenameCharacters(std::wstring_view name, glo::Optional_t<wchar_t> replacement);

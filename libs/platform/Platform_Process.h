@@ -16,6 +16,12 @@ std::uint32_t ThreadId();
 // The first word is the program; without a slash it is looked for in PATH.
 std::optional<int> Run(std::vector<std::wstring> const& command);
 
+// Has the handler called, from a signal handler, whenever the user or the system asks the process to end. A read of
+// the terminal that is waiting then fails. A closed pipe and a file-size limit become failed writes, not signals.
+void OnInterrupt(void (*handler)());
+
+bool IsInputATerminal();
+
 bool OpenUrl(std::wstring const& url);
 void WriteSystemLog(std::wstring const& message);
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "GLO_Assert.h"
+#include "GLO_Exception.h"
 #include "Platform_Process.h"
 
 namespace thr {
@@ -74,6 +74,10 @@ std::vector<bool> Event_t::WaitForMultiple(std::vector<Event_t const*> const& ev
     std::vector<bool> wasSet;
     for (Event_t const* event : events) wasSet.push_back((found & event->Mask()) != 0);
     return wasSet;
+}
+
+void Event_t::ThrowIfSet(glo::Origin_t origin) const {
+    if (Wait(0)) throw glo::Terminate_t(origin);
 }
 
 void Sleep(std::uint32_t milliseconds) {

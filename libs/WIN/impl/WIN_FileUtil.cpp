@@ -36,7 +36,8 @@ constexpr std::uint16_t cBitmapType = 0x4D42;  // "BM"
 
 }  // namespace
 
-bool CopyFile(std::wstring const& source, std::wstring const& destination, bool overwrite) {
+bool CopyFile(std::wstring const& source, std::wstring const& destination, bool overwrite,
+              std::function<void()> const& checkpoint) {
     if (!overwrite && platform::Exists(destination)) return false;
     platform::File_t from;
     if (!platform::IsFile(source) || !from.Open(source, {.read = true})) return false;
@@ -46,6 +47,7 @@ bool CopyFile(std::wstring const& source, std::wstring const& destination, bool 
     for (std::uint64_t offset = 0;; offset += chunk.size()) {
         auto const count = from.Read(offset, chunk);
         if (!count || !copy.Append({chunk.data(), *count})) return false;
+        if (checkpoint) checkpoint();
         if (*count < chunk.size()) return copy.Commit();
     }
 }

@@ -96,13 +96,17 @@ glo::Time_t FoundFile_t::ModificationDate() const {
 
 glo::Optional_t<std::wstring> FindPath(std::wstring const& folder, std::wstring const& relativePath) {
     std::wstring path = folder;
-    for (std::size_t start = 0; start < relativePath.size();) {
-        std::size_t const end = std::min(relativePath.find(L'/', start), relativePath.size());
-        auto const name = platform::FindName(OrWorkingFolder(path), relativePath.substr(start, end - start));
-        if (!name) return {};
-        path = JoinPath(path, *name);
-        start = end + 1;
+    for (std::wstring const& name : PathComponents(relativePath)) {
+        auto const found = platform::FindName(OrWorkingFolder(path), name);
+        if (!found) return {};
+        path = JoinPath(path, *found);
     }
+    return path;
+}
+
+glo::Optional_t<std::wstring> FindFile(std::wstring const& folder, std::wstring const& relativePath) {
+    auto path = FindPath(folder, relativePath);
+    if (path.IsKnown() && !platform::IsFile(path.Value())) path.MakeUnknown();
     return path;
 }
 

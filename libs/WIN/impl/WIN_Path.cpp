@@ -1,6 +1,7 @@
 #include "WIN_Path.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace win {
 
@@ -17,6 +18,14 @@ std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
     std::wstring path(folder);
     if (!path.empty() && !path.ends_with(L'/')) path += L'/';
     return path += name;
+}
+
+std::vector<std::wstring> PathComponents(std::wstring_view path) {
+    std::vector<std::wstring> names;
+    for (auto const name : std::views::split(path, L'/')) {
+        if (!name.empty()) names.emplace_back(name.begin(), name.end());
+    }
+    return names;
 }
 
 std::wstring RemoveInvalidFilenameCharacters(std::wstring_view name, glo::Optional_t<wchar_t> replacement) {

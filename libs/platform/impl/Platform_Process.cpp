@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 
 #include <linux/futex.h>
 #include <spawn.h>
@@ -36,6 +37,28 @@ std::optional<int> Run(std::vector<std::wstring> const& command) {
         if (errno != EINTR) return std::nullopt;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void OnInterrupt(void (*handler)()) {
+    static void (*installed)() = nullptr;
+    installed = handler;
+    struct sigaction action {};
+    action.sa_handler = [](int) {
+        int const interruptedError = errno;
+        installed();
+        errno = interruptedError;
+    };
+    for (int const signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // One that is ignored, as under nohup, is meant to be.
+        struct sigaction former {};
+        sigaction(signal, nullptr, &former);
+        if (former.sa_handler != SIG_IGN) sigaction(signal, &action, nullptr);
+    }
+    for (int const signal : {SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_IGN);
+}
+
+bool IsInputATerminal() {
+    return isatty(STDIN_FILENO) == 1;
 }
 
 bool OpenUrl(std::wstring const& url) {

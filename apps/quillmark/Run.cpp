@@ -1,0 +1,104 @@
+#include "Run.h"
+
+#include <set>
+
+#include "Device.h"
+#include "POI_FileWriter.h"
+#include "POI_Registry.h"
+#include "POI_SendFunctions.h"
+#include "POI_VpiFile.h"
+#include "Platform_Encoding.h"
+#include "Platform_FileSystem.h"
+#include "Platform_Folders.h"
+#include "Review.h"
+#include "Terminal.h"
+#include "VDX_TaldexMassStorage.h"
+#include "WIN_Exception.h"
+
+namespace app {
+namespace {
+
+void Scan(poi::VpiFile_t& builder, std::wstring const& folder) {
+    if (!platform::ListFolder(folder)) {
+        throw Failure_t{L"The folder " + folder + L" cannot be read. Check its name and your permissions."};
+    }
+    // The whole path counts for a tour, so how it was typed must not matter.
+    builder.InitializeSourceFiles(platform::ResolvePath(folder).value_or(folder));
+    if (builder.SourceFiles().empty()) {
+        throw Failure_t{L"There are no .csv or .gpx files in " + folder +
+                        L" or its sub-folders. Name the folder that holds them."};
+    }
+}
+
+void Build(poi::VpiFile_t& builder, Request_t const& request, Terminal_t& terminal) {
+    using Level_t = poi::Registry_t::PromptLevel_t;
+    poi::Registry_t& settings = poi::Registry();
+    settings.level.Set(request.isManual ? Level_t::Manual : Level_t::Express);
+    if (request.units.IsKnown()) settings.units.Set(request.units.Value());
+
+    Scan(builder, request.folder);
+    Say(L"Reading speeds in " + settings.SpeedConverter().MajorSuffix() + L" (--units " +
+        platform::FromNative(NameOf(settings.units.Get())) + L").");
+    if (request.isManual) ReviewFiles(builder.SourceFiles(), terminal);
+    try {
+        builder.Create();
+    } catch (glo::InvalidInput_t const& error) {
+        throw Failure_t{error.Text()};
+    } catch (poi::FileWriterError_t const& error) {
+        throw Failure_t{error.Text() + L"\nMake room in " + platform::TemporaryFolder() +
+                        L", or set TMPDIR to another folder."};
+    }
+}
+
+// For the failures of which the library says nothing.
+std::wstring AdviceFor(Target_t const& target, vdx::Device_t const* device) {
+    if (target.isUsb) return L"The upload was cut short. Try again.";
+    std::wstring advice = L"The file could not be written to " + target.folder + target.volume +
+                          L". Check that you may write there, that there is room, and that nothing else has its name.";
+    if (dynamic_cast<vdx::TaldexMassStorage_t const*>(device)) {
+        advice += L" The device description must give a location for CustomPOI on the volume.";
+    }
+    return advice;
+}
+
+void Deliver(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_t const* device,
+             Terminal_t const& terminal) {
+    std::size_t const messagesBefore = terminal.MessageCount();
+    if (device ? builder.Send(*device) : builder.Send(target.folder)) return;
+    throw Failure_t{terminal.MessageCount() == messagesBefore ? AdviceFor(target, device)
+                                                              : L"The file was not delivered."};
+}
+
+void ReportLoad(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_t const* device) {
+    std::size_t const count = builder.NumPointsTransferred();
+    PrintResult(device ? poi::GetSuccessStr(*device, count) : poi::GetSuccessStr(target.folder, count));
+
+    std::set const clips(builder.IncompatibleWavFiles().begin(), builder.IncompatibleWavFiles().end());
+    if (!clips.empty()) PrintResult(L"These WAV files may not play, as they are not 16-bit mono PCM:");
+    for (std::wstring const& clip : clips) PrintResult(L"  " + clip);
+}
+
+}  // namespace
+
+void Run(Request_t const& request) try {
+    poi::VpiFile_t builder;
+    Terminal_t terminal(request.answersYes, builder.CancelEvent());
+    auto const device = OpenDevice(request.target, builder.CancelEvent());
+
+    // What is sent without having been built is the empty file, which removes all points.
+    if (!request.isRemoval) Build(builder, request, terminal);
+    Deliver(builder, request.target, device.get(), terminal);
+
+    if (request.isRemoval) {
+        PrintResult(L"All custom Points of Interest were removed from your " + device->DisplayName() + L'.');
+    } else {
+        ReportLoad(builder, request.target, device.get());
+    }
+} catch (glo::Terminate_t const&) {
+    throw Failure_t{Terminal_t::WasInterrupted() ? L"Interrupted. The file was not delivered." : L"Nothing was sent."};
+} catch (win::FileError_t const&) {
+    throw Failure_t{L"No temporary file can be made in " + platform::TemporaryFolder() +
+                    L", which must be a folder that only you can use. Set TMPDIR to another folder."};
+}
+
+}  // namespace app

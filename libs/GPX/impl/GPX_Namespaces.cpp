@@ -1,0 +1,18 @@
+#include "GPX_Namespaces.h"
+
+#include "GPX_Extensions2.h"
+#include "GPX_Extensions3.h"
+#include "GPX_Gpx10.h"
+#include "GPX_Gpx11.h"
+
+namespace gpx {
+
+xml::Namespaces_t AllNamespaces() {
+    xml::Namespaces_t all = gpx10::Namespaces({L"GPXv10.xsd", xml::gXsdRsrcType});
+    all.merge(gpx11::Namespaces({L"GPXv11.xsd", xml::gXsdRsrcType}));
+    all.merge(gpxx2::Namespaces({L"GpxExtensionsv2.xsd", xml::gXsdRsrcType}));
+    all.merge(gpxx3::Namespaces({L"GpxExtensionsv3.xsd", xml::gXsdRsrcType}));
+    return all;
+}
+
+}  // namespace gpx

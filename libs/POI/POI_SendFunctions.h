@@ -1,0 +1,28 @@
+// Delivers a finished VPI file. These give false on failure, having told the user why only where they know.
+// A set cancel event raises glo::Terminate_t. A file that is replaced stays whole until the new one is on the medium,
+// unless there is no room for both.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "THR_Event.h"
+
+namespace vdx {
+class Device_t;
+}
+
+namespace poi {
+
+// Uploads it to a USB receiver, or copies it to its place on a receiver's or a card's volume.
+bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel = {});
+
+// As "POI.VPI" in the folder, which is created if need be.
+bool Send(std::wstring const& file, std::wstring const& folder, thr::Event_t const& cancel = {});
+
+bool SavePoi(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel = {});
+
+std::wstring GetSuccessStr(vdx::Device_t const& device, std::size_t count);
+std::wstring GetSuccessStr(std::wstring const& folder, std::size_t count);
+
+}  // namespace poi

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "MAT_UnitTypes.h"
+#include "POI_FileInfo.h"
+#include "POI_PoiDb.h"
+#include "THR_Event.h"
+#include "WIN_TempFile.h"
+
+namespace vdx {
+class Device_t;
+}
+
+namespace poi {
+
+// Turns a folder of point files into a VPI file and delivers it. It serves one run: scan, create, send.
+//
+// Each file of the folder is a group. So is each sub-folder, with its files as categories. Questions and warnings go
+// to afx::Ask. Until Create() the file is empty, and sending an empty file removes all points from a receiver.
+class VpiFile_t {
+public:
+    VpiFile_t() = default;
+
+    // Lists the point files of the folder and of its sub-folders, one level deep.
+    void InitializeSourceFiles(std::wstring const& folder);
+    void ProcessSourceFiles(std::wstring const& relativePath);  // Adds it to the list if it names a point file.
+
+    // The caller may change their settings before Create().
+    std::vector<FileInfo_t>& SourceFiles() { return mSourceFiles; }
+
+    // Raises glo::InvalidInput_t when there is no point or the user gives up, FileWriterError_t, or glo::Terminate_t
+    // on a cancel and after the message about a 33rd comma-separated file in one sub-folder.
+    void Create();
+
+    // See POI_SendFunctions.h.
+    bool Send(vdx::Device_t const& device) const;
+    bool Send(std::wstring const& folder) const;
+    bool SaveVpi(std::wstring const& destination) const;
+
+    // All three steps. On success, `message` is the text for the user.
+    bool CreateAndSend(vdx::Device_t const& device, std::wstring const& sourceFolder, std::wstring& message);
+    bool CreateAndSend(std::wstring const& targetFolder, std::wstring const& sourceFolder, std::wstring& message);
+
+    // Setting it ends reading or sending with glo::Terminate_t.
+    thr::Event_t const& CancelEvent() const { return mCancel; }
+
+    std::size_t NumPointsTransferred() const;
+    std::vector<std::wstring> const& IncompatibleWavFiles() const { return mIncompatibleWavFiles; }  // One per use.
+    std::wstring const& Folder() const { return mFolder; }
+    mat::DistUnitsTypes_t Units() const { return mUnits; }  // As they were for Create().
+
+private:
+    template <class Target>
+    bool LoadInto(Target const& target, std::wstring const& sourceFolder, std::wstring& message);
+
+    std::vector<FileInfo_t> mSourceFiles;
+    std::vector<PoiDb_t> mGroups;
+    win::SmartTempFile_t mOutputFile{L""};
+    std::wstring mFolder;
+    mat::DistUnitsTypes_t mUnits{};
+    std::vector<std::wstring> mIncompatibleWavFiles;
+    thr::Event_t mCancel;
+};
+
+}  // namespace poi

@@ -1,0 +1,118 @@
+#include "POI_CsvParser.h"
+
+#include <algorithm>
+
+#include "GLO_Text.h"
+
+namespace poi {
+namespace {
+
+constexpr std::uint32_t cBlockSize = 64 * 1024;
+constexpr std::string_view cUtf8Mark = "\xEF\xBB\xBF";
+constexpr wchar_t cQuote = L'"';
+
+std::wstring_view Trimmed(std::wstring_view text) {
+    while (!text.empty() && glo::IsWhitespace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && glo::IsWhitespace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+LineReader_t::LineReader_t(std::wstring const& path) : mFile(path, fil::FileIntf_t::OpenFor_t::Read) {
+    mBlock.resize(std::min(mFile.Size(), cBlockSize));
+    if (HasMore() && mUnread.starts_with(cUtf8Mark)) {
+        mUnread.remove_prefix(cUtf8Mark.size());
+        mEncoding = win::Utf8Encoding();
+    }
+}
+
+bool LineReader_t::GetLine(std::wstring& line) {
+    if (!HasMore()) return false;
+    mLine.clear();
+    char lineEnd = 0;
+    while (lineEnd == 0 && HasMore()) {
+        auto end = std::ranges::find_if(mUnread, [](char byte) { return byte == '\r' || byte == '\n'; });
+        mLine.append(mUnread.begin(), end);
+        if (end != mUnread.end()) lineEnd = *end++;
+        mUnread = {end, mUnread.end()};
+    }
+    if (lineEnd == '\r' && HasMore() && mUnread.front() == '\n') mUnread.remove_prefix(1);
+
+    line = glo::wstring(mLine, mEncoding);
+    ++mLineNumber;
+    return true;
+}
+
+bool LineReader_t::HasMore() {
+    if (mUnread.empty())
+        mUnread = {mBlock.data(), mFile.Read(mBlock.data(), static_cast<std::uint32_t>(mBlock.size()))};
+    return !mUnread.empty();
+}
+
+bool CleanupQuotes(std::wstring_view field, std::wstring& cleaned) {
+    field = Trimmed(field);
+    if (field.starts_with(cQuote) && field.ends_with(cQuote)) {
+        field = Trimmed(field.substr(1, std::max<std::size_t>(field.size(), 2) - 2));
+    } else if (field.starts_with(cQuote) && field[1] != cQuote) {
+        return false;
+    }
+    cleaned = field;
+    auto const repeats = std::ranges::unique(cleaned, [](wchar_t a, wchar_t b) { return a == cQuote && b == cQuote; });
+    cleaned.resize(cleaned.size() - repeats.size());
+    return true;
+}
+
+bool RecordParser_t::ParseString(std::wstring const& line) {
+    mText = line;
+    mFieldStart = 0;
+    mSearched = 0;
+    mIsBeyondRepair = false;
+    mFieldCount = 0;
+    return Split();
+}
+
+bool RecordParser_t::Continue(std::wstring const& nextLine) {
+    if (mIsBeyondRepair) return false;
+    (mText += L'\n') += nextLine;
+    return Split();
+}
+
+bool RecordParser_t::Split() {
+    utl::TrimEndSpace(mText);
+    do {
+        std::size_t const end = FindFieldEnd();
+        bool const isLast = end == mText.size();
+        if (!AddField(std::wstring_view(mText).substr(mFieldStart, end - mFieldStart), isLast)) {
+            mIsBeyondRepair = !isLast;  // No later line can change a field that has its comma.
+            return false;
+        }
+        mFieldStart = mSearched = end + 1;
+    } while (mFieldStart < mText.size());
+    return true;
+}
+
+// The comma after the field, or the end of the text.
+std::size_t RecordParser_t::FindFieldEnd() {
+    if (mSearched == mFieldStart) {
+        while (mFieldStart < mText.size() && glo::IsWhitespace(mText[mFieldStart])) ++mFieldStart;
+        mIsInQuotes = mText[mFieldStart] == cQuote;
+        mSearched = mFieldStart + (mIsInQuotes ? 1 : 0);
+    }
+    for (; mSearched < mText.size() && (mIsInQuotes || mText[mSearched] != L','); ++mSearched) {
+        if (!mIsInQuotes || mText[mSearched] != cQuote) continue;
+        mIsInQuotes = mText[mSearched + 1] == cQuote;  // A pair stands for one quote.
+        if (mIsInQuotes) ++mSearched;
+    }
+    return mSearched;
+}
+
+bool RecordParser_t::AddField(std::wstring_view field, bool keepEmpty) {
+    if (mFieldCount == mFields.size()) mFields.emplace_back();
+    std::wstring& cleaned = mFields[mFieldCount];
+    if (!CleanupQuotes(field, cleaned)) return false;
+    if (keepEmpty || !cleaned.empty()) ++mFieldCount;
+    return true;
+}
+
+}  // namespace poi

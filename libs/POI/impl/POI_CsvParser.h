@@ -1,0 +1,65 @@
+// The lines and fields of a comma-separated file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FIL_File.h"
+#include "GLO_Encoding.h"
+
+namespace poi {
+
+// Lines end with CR, LF or both. They are in the system encoding, or in UTF-8 after a byte-order mark.
+class LineReader_t {
+public:
+    explicit LineReader_t(std::wstring const& path);  // This and GetLine() raise fil::FileError_t.
+
+    bool GetLine(std::wstring& line);  // False at the end.
+    std::uint64_t LineNumber() const { return mLineNumber; }
+
+private:
+    bool HasMore();
+
+    fil::File_t mFile;
+    glo::Encoding_t mEncoding = win::SystemEncoding();
+    std::string mBlock;
+    std::string_view mUnread;
+    std::string mLine;
+    std::uint64_t mLineNumber = 0;
+};
+
+// Trims a field and takes its quoting off; every run of quotes inside becomes one. False if its quote is not closed.
+bool CleanupQuotes(std::wstring_view field, std::wstring& cleaned);
+
+// Splits one record, which takes several lines when a quoted field does. Empty fields are dropped, except the last.
+class RecordParser_t {
+public:
+    // Both give false while a quoted field is open; Fields() then has those before it.
+    bool ParseString(std::wstring const& line);
+    bool Continue(std::wstring const& nextLine);
+
+    std::span<std::wstring const> Fields() const { return {mFields.data(), mFieldCount}; }
+
+private:
+    bool Split();
+    std::size_t FindFieldEnd();
+    bool AddField(std::wstring_view field, bool keepEmpty);
+
+    std::wstring mText;
+    std::size_t mFieldStart = 0;
+
+    // How far the field has been searched, so that a quote that never closes costs no more than its length.
+    std::size_t mSearched = 0;
+    bool mIsInQuotes = false;
+    bool mIsBeyondRepair = false;
+
+    // The strings are kept from record to record for their memory.
+    std::vector<std::wstring> mFields;
+    std::size_t mFieldCount = 0;
+};
+
+}  // namespace poi

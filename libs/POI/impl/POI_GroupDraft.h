@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "GEO_Location.h"
+#include "POI_AlertInfo.h"
+#include "POI_PoiDb.h"
+
+namespace poi {
+
+// A group while its files are read. It hands out the ids; asking twice for the same thing gives the same one.
+struct GroupDraft_t {
+    // There can be 32 categories and 32 symbols. One more is refused with a message, and has no id.
+    Id_t AddCategory(std::wstring const& category, std::wstring const& folder);
+    Id_t AddSymbol(std::wstring const& bitmap);
+
+    Id_t AddAudioFile(std::wstring const& clip);
+    Id_t AddWavFile(std::wstring const& clip, std::vector<std::wstring>& incompatibleFiles);
+
+    std::wstring name;
+    geo::Locations_t points;
+    Ids_t categories;
+    Ids_t symbols;
+    Ids_t sounds;
+};
+
+}  // namespace poi

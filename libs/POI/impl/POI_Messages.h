@@ -1,0 +1,41 @@
+// What the builder tells the user. The English text is the key of its translations, so it stays as it is, slips and
+// all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "GLO_Resource.h"
+
+namespace poi {
+
+inline std::wstring Text(wchar_t const* key, glo::Items_t<std::wstring> const& items = {}, glo::Origin_t origin = {}) {
+    return win::Localized({key, L"POI"}, items, origin);
+}
+
+inline constexpr wchar_t gcCannotWrite[] =
+    L"There was a problem writing the output file, so no data was transferred.\n\n"
+    L"If you need further assistance, please call Taldex Customer Support.";
+inline constexpr wchar_t gcNoValidData[] =
+    L"No valid data was found in the specified folder, therefore no data was written.\n\n"
+    L"If you need further assistance, please call Taldex Customer Support.";
+inline constexpr wchar_t gcNoValidFiles[] = L"There are no valid POI files in the selected folder.";
+inline constexpr wchar_t gcTooManyCategories[] =
+    L"Only 32 POI files are allowed in a subfolder. \nThe folder \"%1$@\" exceeds that limit. \n"
+    L"Please reorganize your POI files and run Quillmark again.";
+inline constexpr wchar_t gcTooManySymbols[] =
+    L"Only 32 symbol files are allowed for each category. \nThe category \"%1$@\" exceeds that limit. \n"
+    L"Please reorganize your POI symbols and run Quillmark again.";
+inline constexpr wchar_t gcCannotRead[] =
+    L"There was an error reading the file %1$@. Either correct the problem or delete the file and try again.";
+inline constexpr wchar_t gcInvalidLine[] =
+    L"There is a data format error on line %1$@ of file %2$@. "
+    L"The data earlier in the file will be written, but no more data can be read from this file.";
+inline constexpr wchar_t gcInvalidFile[] = L"The file %1$@ is invalid. Do you want to want to continue?";
+
+void ReportInvalidLine(std::uint64_t lineNumber, std::wstring const& file);
+
+// Asks whether to go on without the file; glo::InvalidInput_t if not.
+void ReportInvalidFile(std::wstring const& file);
+
+}  // namespace poi

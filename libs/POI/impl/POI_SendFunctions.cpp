@@ -1,0 +1,143 @@
+#include "POI_SendFunctions.h"
+
+#include <cstdint>
+
+#include "AFX_Message.h"
+#include "BIN_FileStream.h"
+#include "IOA_Channel.h"
+#include "IOA_FileSender.h"
+#include "IOL_Exception.h"
+#include "POI_Messages.h"
+#include "Platform_FileSystem.h"
+#include "VDX_Gps.h"
+#include "VDX_RemovableMedia.h"
+#include "VDX_TaldexMassStorage.h"
+#include "WIN_Exception.h"
+#include "WIN_FileUtil.h"
+#include "WIN_Path.h"
+
+namespace poi {
+namespace {
+
+constexpr std::uint16_t cPoiRegion = 46;
+constexpr wchar_t cFileName[] = L"POI.VPI";
+constexpr wchar_t cFolderOnCard[] = L"Taldex/POI/";
+
+constexpr wchar_t cUnsupportedDevice[] = L"This version of Quillmark does not support the selected device.";
+constexpr wchar_t cReceiverIsFull[] =
+    L"There is not enough space on the GPS to store all of the Points of Interest.  "
+    L"Please reduce the number of points to send and try again.";
+constexpr wchar_t cCardIsFull[] =
+    L"To successfully perform this transfer, %1$@ must be free on your card.  "
+    L"It appears that the card only has %2$@ free space, however.\n\n"
+    L"Please free up some space on the card and try again.";
+constexpr wchar_t cInstalled[] =
+    L"Congratulations! You have succesfully installed %1$@ Points of Interest on your %2$@.";
+constexpr wchar_t cSaved[] = L"Congratulations! You have succesfully saved %1$@ Points of Interest to %2$@.";
+
+// These three are in the devices' table.
+constexpr wchar_t cErrorStatus[] =
+    L"The GPS has returned an error status while receiving data packets.\n"
+    L"This could be due to a malfunction in the GPS or an error in this application.\n\n"
+    L"If this error continues to occur, please contact TALDEX Technical Support.";
+constexpr wchar_t cCannotProgram[] =
+    L"The GPS is unable to program the requested memory region.\n"
+    L"This could be due to an incompatibility between this application and the GPS.\n\n"
+    L"If this error continues to occur, please contact TALDEX Technical Support.";
+constexpr wchar_t cCannotCommunicate[] =
+    L"There was an error communicating with your device.\n"
+    L"Please make sure your device is plugged in and turned on.\n"
+    L"If errors continue to occur, you may need to restart your device.";
+
+void ReportDeviceError(wchar_t const* message) {
+    afx::Ask(win::Localized({message, L"VDX"}), afx::gcWarning);
+}
+
+bool Upload(bin::istream& data, iol::Link_t& link) {
+    std::uint32_t const size = data.RemainingSize();
+    ioa::Channel_t channel(link);
+    if (channel.Protocols().SupportsRegionSizeQuery() && channel.GetRgnSize(cPoiRegion).ValueOr(size) < size) {
+        afx::Tell(Text(cReceiverIsFull));
+        return false;
+    }
+    ioa::Progress_t progress;
+    ioa::FileSender_t(link).Send(cPoiRegion, size, data, progress);
+    return true;
+}
+
+bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Event_t const& cancel) {
+    if (platform::Inspect(file).size > UINT32_MAX) throw glo::OutOfRange_t();
+    bin::ifstream data(file);
+    if (!data) throw glo::FileError_t(file);
+
+    // Once the upload has begun, the receiver's old points are gone.
+    cancel.ThrowIfSet();
+    try {
+        return Upload(data, *gps.GetLink(cancel));
+    } catch (iol::Abort_t const& abort) {
+        if (abort.Cause() == iol::Abort_t::Cause_t::UnexpectedStatus) ReportDeviceError(cErrorStatus);
+        if (abort.Cause() == iol::Abort_t::Cause_t::RegionRefused) ReportDeviceError(cCannotProgram);
+    } catch (glo::CommunicationsError_t const&) {
+        ReportDeviceError(cCannotCommunicate);
+    }
+    return false;
+}
+
+// The file that is there is given up only when both do not fit.
+bool MakeRoom(std::uint64_t size, std::wstring const& destination) {
+    platform::EntryInfo_t const old = platform::InspectLink(destination);
+    auto const free = platform::FreeSpace(win::WPath_t(destination).Folder() + L'.');
+    if (!free || old.kind == platform::EntryKind_t::Folder) return false;
+    if (size < *free) return true;
+    if (size < *free + old.size) return platform::Remove(destination);
+
+    afx::Tell(Text(cCardIsFull, {win::FileSizeString(size), win::FileSizeString(*free + old.size)}));
+    return false;
+}
+
+bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel) {
+    platform::EntryInfo_t const source = platform::Inspect(file);
+    if (source.kind != platform::EntryKind_t::File || source.size > UINT32_MAX || destination.empty()) return false;
+    cancel.ThrowIfSet();
+    try {
+        win::EnsureValidPath(destination);
+    } catch (win::FileError_t const&) {
+        return false;
+    }
+    return MakeRoom(source.size, destination) && win::CopyFile(file, destination, true, [&] { cancel.ThrowIfSet(); });
+}
+
+}  // namespace
+
+bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel) {
+    if (auto const* const gps = dynamic_cast<vdx::Gps_t const*>(&device)) return SendVpiDataToGps(file, *gps, cancel);
+    if (auto const* const card = dynamic_cast<vdx::RemovableMedia_t const*>(&device)) {
+        return Send(file, card->VolumePrefix() + cFolderOnCard, cancel);
+    }
+    if (auto const* const storage = dynamic_cast<vdx::TaldexMassStorage_t const*>(&device)) {
+        return CopyVpiData(
+            file,
+            storage->LocationForXfer(vdx::gcCustomPOI, vdx::gcVPI, L"Taldex", L"poi", vdx::XferDirection_t::ToUnit),
+            cancel);
+    }
+    afx::Tell(Text(cUnsupportedDevice));
+    return false;
+}
+
+bool Send(std::wstring const& file, std::wstring const& folder, thr::Event_t const& cancel) {
+    return CopyVpiData(file, win::JoinPath(folder, cFileName), cancel);
+}
+
+bool SavePoi(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel) {
+    return CopyVpiData(file, destination, cancel);
+}
+
+std::wstring GetSuccessStr(vdx::Device_t const& device, std::size_t count) {
+    return Text(cInstalled, {std::to_wstring(count), device.DisplayName()});
+}
+
+std::wstring GetSuccessStr(std::wstring const& folder, std::size_t count) {
+    return Text(cSaved, {std::to_wstring(count), folder});
+}
+
+}  // namespace poi

@@ -1,0 +1,63 @@
+#include "POI_SourceFile.h"
+
+#include "POI_AlertRules.h"
+#include "POI_Registry.h"
+#include "WIN_FoundFile.h"
+#include "WIN_Path.h"
+
+namespace poi {
+namespace {
+
+std::wstring FullPath(std::wstring const& relativePath) {
+    return win::JoinPath(Registry().directory.Get(), relativePath);
+}
+
+std::wstring Stem(std::wstring const& path) {
+    return path.substr(0, path.rfind(L'.'));
+}
+
+// A sound or a bitmap, in any case.
+glo::Optional_t<std::wstring> FindFile(std::wstring const& path) {
+    win::WPath_t const parts(path);
+    return win::FindFile(parts.Folder(), parts.FileName());
+}
+
+}  // namespace
+
+SourceFile_t::SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, std::vector<std::wstring>& incompatible,
+                           thr::Event_t const& cancelEvent)
+    : relativePath(info.path),
+      path(FullPath(info.path)),
+      triggerType(TriggerTypeOf(Stem(path))),
+      group(draft),
+      incompatibleWavFiles(incompatible),
+      cancel(cancelEvent) {
+    if (auto const wav = FindFile(Stem(path) + L".wav"); wav.IsKnown()) {
+        traits.soundId = group.AddWavFile(wav.Value(), incompatibleWavFiles);
+    } else if (auto const mp3 = FindFile(Stem(path) + L".mp3"); mp3.IsKnown()) {
+        traits.soundId = group.AddAudioFile(mp3.Value());
+    }
+    traits.alert = info.Alert(traits.soundId, triggerType);
+}
+
+bool SourceFile_t::JoinGroup() {
+    std::wstring const subFolder = SubFolderOf(relativePath);
+    group.name = subFolder.empty() ? Stem(relativePath) : subFolder;
+    if (subFolder.empty()) return true;
+    traits.categoryId = group.AddCategory(win::WPath_t(relativePath).BaseName(), FullPath(subFolder));
+    return traits.categoryId.IsKnown();
+}
+
+void SourceFile_t::FindSymbol() {
+    bool const hasCategoryName = !SubFolderOf(relativePath).empty() && !win::WPath_t(relativePath).BaseName().empty();
+    auto bitmap = FindFile(Stem(path) + L".bmp");
+    if (!bitmap.IsKnown() && hasCategoryName) bitmap = FindFile(FullPath(group.name) + L".bmp");
+    if (bitmap.IsKnown()) traits.symbolId = group.AddSymbol(bitmap.Value());
+}
+
+std::wstring SubFolderOf(std::wstring const& relativePath) {
+    std::size_t const slash = relativePath.find(L'/');
+    return slash == std::wstring::npos ? std::wstring() : relativePath.substr(0, slash);
+}
+
+}  // namespace poi

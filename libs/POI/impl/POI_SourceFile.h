@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "POI_FileInfo.h"
+#include "POI_GroupDraft.h"
+#include "POI_Poi.h"
+#include "THR_Event.h"
+
+namespace poi {
+
+// A point file about to be read into its group, with what all of its points share.
+struct SourceFile_t {
+    // Finds the file's sound and works out its alert.
+    SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, std::vector<std::wstring>& incompatible,
+                 thr::Event_t const& cancelEvent);
+
+    // Names the group and gives the file its category; false when there was none left for it.
+    bool JoinGroup();
+
+    // Takes the bitmap that is named after the file, else the one named after its sub-folder.
+    void FindSymbol();
+
+    std::wstring relativePath;
+    std::wstring path;
+    AlertInfo_t::TriggerType_t triggerType;
+    POI_t::Traits_t traits;
+
+    GroupDraft_t& group;
+    std::vector<std::wstring>& incompatibleWavFiles;
+    thr::Event_t const& cancel;
+};
+
+// The sub-folder in a path from the scan; empty for a file of the folder itself.
+std::wstring SubFolderOf(std::wstring const& relativePath);
+
+// Both add the file's points to its group and tell the user of what is wrong with it.
+void ReadCsvFile(SourceFile_t& file);
+bool ReadGpxFile(SourceFile_t& file);  // False, having done nothing, when the file is not well-formed XML.
+
+}  // namespace poi

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BIN_Stream.h"
+#include "BIO_Bitmap.h"
+#include "GLO_AutoPtr.h"
+
+namespace poi {
+
+// A point's icon, in the receivers' layout. Magenta is transparent.
+struct Symbol_t {
+    void Write(bin::ostream& out) const;
+
+    std::uint16_t id = 0;
+    BIO_image_def_typ definition;
+    std::vector<std::uint32_t> pixels;
+    std::vector<BIO_rgb_typ> colours;
+};
+
+// Empty when the file is missing or is not a BMP picture that can be converted.
+glo::AutoPtr<Symbol_t> OpenBitmap(std::wstring const& path);
+
+}  // namespace poi

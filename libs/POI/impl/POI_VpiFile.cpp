@@ -1,0 +1,108 @@
+#include "POI_VpiFile.h"
+
+#include <utility>
+
+#include "AFX_Message.h"
+#include "POI_FileKind.h"
+#include "POI_FileWriter.h"
+#include "POI_Messages.h"
+#include "POI_Registry.h"
+#include "POI_SendFunctions.h"
+#include "POI_SourceFile.h"
+#include "WIN_FoundFile.h"
+#include "WIN_Path.h"
+
+namespace poi {
+namespace {
+
+// It is the content that decides, not the extension.
+void Read(SourceFile_t file) {
+    file.cancel.ThrowIfSet();
+    if (!ReadGpxFile(file)) ReadCsvFile(file);
+}
+
+}  // namespace
+
+void VpiFile_t::InitializeSourceFiles(std::wstring const& folder) {
+    glo::Assert(!folder.empty());
+    mSourceFiles.clear();
+    mFolder = folder;
+    for (win::FoundFile_t entry(win::JoinPath(folder, L"*")); entry.IsValid(); ++entry) {
+        if (entry.IsRegularFile()) {
+            ProcessSourceFiles(entry.Name());
+        } else if (entry.IsDirectory()) {
+            for (win::FoundFile_t inner(entry.Path() + L"/*"); inner.IsValid(); ++inner) {
+                if (inner.IsRegularFile()) ProcessSourceFiles(entry.Name() + L'/' + inner.Name());
+            }
+        }
+    }
+    if (!mSourceFiles.empty()) Registry().directory.Set(folder);
+}
+
+void VpiFile_t::ProcessSourceFiles(std::wstring const& relativePath) {
+    if (IsPoiFile(relativePath)) mSourceFiles.push_back(AlertFromFileName(relativePath));
+}
+
+void VpiFile_t::Create() {
+    GroupDraft_t group;
+    for (auto file = mSourceFiles.begin(); file != mSourceFiles.end(); ++file) {
+        if (!file->isIgnored) Read({*file, group, mIncompatibleWavFiles, mCancel});
+
+        std::wstring const nextSubFolder = file + 1 == mSourceFiles.end() ? L"" : SubFolderOf(file[1].path);
+        if (!nextSubFolder.empty() && nextSubFolder == group.name) continue;
+        if (!group.points.empty()) {
+            mGroups.emplace_back(group.name, group.points, group.sounds, group.categories, group.symbols);
+        }
+        group = {};
+    }
+    if (mGroups.empty()) throw glo::InvalidInput_t(Text(gcNoValidData));
+
+    FileWriter_t(mGroups).Write(mOutputFile.Path());
+    mUnits = Registry().units.Get();
+}
+
+bool VpiFile_t::Send(vdx::Device_t const& device) const {
+    return poi::Send(mOutputFile.Path(), device, mCancel);
+}
+
+bool VpiFile_t::Send(std::wstring const& folder) const {
+    return poi::Send(mOutputFile.Path(), folder, mCancel);
+}
+
+bool VpiFile_t::SaveVpi(std::wstring const& destination) const {
+    return SavePoi(mOutputFile.Path(), destination, mCancel);
+}
+
+bool VpiFile_t::CreateAndSend(vdx::Device_t const& device, std::wstring const& sourceFolder, std::wstring& message) {
+    return LoadInto(device, sourceFolder, message);
+}
+
+bool VpiFile_t::CreateAndSend(std::wstring const& targetFolder, std::wstring const& sourceFolder,
+                              std::wstring& message) {
+    return LoadInto(targetFolder, sourceFolder, message);
+}
+
+std::size_t VpiFile_t::NumPointsTransferred() const {
+    std::size_t count = 0;
+    for (PoiDb_t const& group : mGroups) count += group.PointCount();
+    return count;
+}
+
+template <class Target>
+bool VpiFile_t::LoadInto(Target const& target, std::wstring const& sourceFolder, std::wstring& message) {
+    InitializeSourceFiles(sourceFolder);
+    try {
+        Create();
+    } catch (FileWriterError_t const& error) {
+        afx::Tell(error.Text());
+        return false;
+    } catch (glo::InvalidInput_t const&) {
+        afx::Tell(Text(gcNoValidFiles));
+        return false;
+    }
+    if (!Send(target)) return false;
+    message = GetSuccessStr(target, NumPointsTransferred());
+    return true;
+}
+
+}  // namespace poi

@@ -1,0 +1,162 @@
+#include <filesystem>
+
+#include <sys/stat.h>
+
+#include "GLO_Exception.h"
+#include "POI_Fixture.h"
+
+namespace poi {
+namespace {
+
+using testing::ElementsAre;
+using Fields_t = std::map<std::string, std::string>;
+
+std::string Document(char minorVersion, std::string const& content) {
+    return std::string("<gpx creator='t' version='1.") + minorVersion + "' xmlns='http://www.topografix.com/GPX/1/" +
+           minorVersion +
+           "' xmlns:v2='http://www.taldex.example/xmlschemas/GpxExtensions/v2'"
+           " xmlns:v3='http://www.taldex.example/xmlschemas/GpxExtensions/v3'>" +
+           content + "</gpx>";
+}
+
+std::string Waypoint(std::string const& name, std::string const& rest = "") {
+    return "<wpt lat='45' lon='-90'><name>" + name + "</name>" + rest + "</wpt>";
+}
+
+std::string Link(std::string const& href) {
+    return "<link href='" + href + "'/>";
+}
+
+std::string Proximity(std::string const& version, int metres) {
+    return "<" + version + ":WaypointExtension><" + version + ":Proximity>" + std::to_string(metres) + "</" + version +
+           ":Proximity></" + version + ":WaypointExtension>";
+}
+
+std::string Extensions(std::string const& content) {
+    return "<extensions>" + content + "</extensions>";
+}
+
+std::string const cAddress = Extensions(
+    "<v3:WaypointExtension><v3:Address><v3:StreetAddress>Flat "
+    "1</v3:StreetAddress><v3:StreetAddress>Quay</v3:StreetAddress>"
+    "<v3:City>c</v3:City><v3:State>s</v3:State><v3:Country>o</v3:Country><v3:PostalCode>p</v3:PostalCode></v3:Address>"
+    "<v3:PhoneNumber>1</v3:PhoneNumber><v3:PhoneNumber Category='Fax'>2</v3:PhoneNumber></v3:WaypointExtension>");
+
+class Gpx : public FolderTest {
+protected:
+    test::Vpi_t::Group_t GroupOf(std::string const& waypoints, wchar_t const* name = L"a.gpx") {
+        mFolder.Write(name, Document('1', waypoints));
+        return Build().groups.at(0);
+    }
+};
+
+TEST_F(Gpx, OnlyWaypointsBecomePointsWhateverTheFileIsCalled) {
+    auto const group = GroupOf(
+        "<wpt lat='45' lon='-90'/>" + Waypoint("b", "<cmt>c</cmt><desc>d</desc>") + Waypoint("é", "<desc>d</desc>") +
+            "<rte><rtept lat='1' lon='1'/></rte><trk><trkseg><trkpt lat='1' lon='1'/></trkseg></trk>",
+        L"a.csv");
+    ASSERT_EQ(group.points.size(), 3U);
+    EXPECT_EQ(std::pair(group.Point("POI").latitude, group.Point("POI").longitude), std::pair(1 << 29, -(1 << 30)));
+    EXPECT_TRUE(group.Point("b").comment == "c" && group.Point("b").description == "d");
+    EXPECT_TRUE(group.Point("\xE9").comment == "d" && !group.Point("\xE9").description);
+}
+
+TEST_F(Gpx, TheExtensionGivesAddressAndContact) {
+    auto const point = GroupOf(Waypoint("a", cAddress)).Point("a");
+    EXPECT_EQ(point.address,
+              (Fields_t{{"street", "Flat 1\nQuay"}, {"city", "c"}, {"state", "s"}, {"country", "o"}, {"postal", "p"}}));
+    EXPECT_EQ(point.contact, (Fields_t{{"phone", "1"}, {"fax", "2"}}));
+}
+
+TEST_F(Gpx, AWaypointsOwnAlertBuildsOnTheFiles) {
+    mFolder.Write(L"own.mp3", "");
+    mFolder.Write(L"Ramblecue.mp3", "");
+    struct {
+        wchar_t const* file;
+        std::string waypoint;
+        char const* name;
+        std::optional<Alert_t> alert;
+    } const cases[] = {
+        {L"a.gpx", Waypoint("p", Link("own.mp3")), "p", {}},
+        {L"a.gpx", Waypoint("p @ 72", Link("own.mp3")), "p ", Alert_t{720, 2000, 1, 0x2001}},
+        {L"a.gpx", Waypoint("p@30", Extensions(Proximity("v2", 9) + Proximity("v3", 250))), "p",
+         Alert_t{250, 833, 1, gcSpeedTone}},
+        {L"a.gpx", Waypoint("p", Extensions(Proximity("v2", 9))), "p", Alert_t{9, 0, 1, gcProximityTone}},
+        {L"a.gpx", Waypoint("p", Link("Ramblecue.mp3")), "p", Alert_t{400, 0, 2, 0x2001}},
+        {L"a 72.gpx", Waypoint("p", Extensions(Proximity("v3", 250))), "p", Alert_t{250, 2000, 1, gcSpeedTone}},
+        {L"a 72.gpx", Waypoint("p", Link("Ramblecue.mp3")), "p", Alert_t{720, 0, 2, 0x2001}},
+        {L"a 72.gpx", Waypoint("p@999", Link("own.mp3")), "p@999", Alert_t{720, 2000, 1, gcSpeedTone}},
+    };
+    for (auto const& [file, waypoint, name, alert] : cases) {
+        EXPECT_EQ(GroupOf(waypoint, file).Point(name).alert, alert) << waypoint;
+        std::filesystem::remove(mFolder / file);
+    }
+}
+
+TEST_F(Gpx, Version10HasItsLinkAndExtensionInline) {
+    mFolder.Write(L"photo.jpg", "J");
+    mFolder.Write(L"a.gpx", Document('0', Waypoint("p", "<url>photo.jpg</url>" + Proximity("v3", 250)) +
+                                              Waypoint("q", "<url/>")));
+    auto const group = Build().groups.at(0);
+    EXPECT_THAT(group.Point("p").images, ElementsAre(Hex("'J'")));
+    EXPECT_EQ(group.Point("p").alert->metres, 250);
+    EXPECT_THAT(group.Point("q").images, ElementsAre());
+}
+
+TEST_F(Gpx, TheFirstLinkNamesAFileOrAFolderOfThem) {
+    for (wchar_t const* name : {L"S/a.bmp", L"media/a.bmp", L"media/b.bmp"}) mFolder.Write(name, Bmp_t().File());
+    mFolder.Write(L"media/c.jpg", "C");
+    mFolder.Write(L"media/d.wav", Wav(2));
+    mkfifo(platform::ToNative(mFolder / L"media/pipe.jpg").c_str(), 0600);
+    std::string const elsewhere = platform::ToNative(mOut.Write(L"Red Light.jpg", "R"));
+    std::filesystem::current_path(mOut.Path());
+
+    auto const group = GroupOf(
+        Waypoint("folder", Link("Media/")) +
+            Waypoint("absolute",
+                     Link("file://" + elsewhere.substr(0, elsewhere.size() - 10) + "%20Light.jpg") + Link("media/")) +
+            Waypoint("working folder", Link("Red%20Light.jpg")) + Waypoint("web", Link("http://a.example/a.jpg")),
+        L"S/a.gpx");
+    std::filesystem::current_path("/");
+    EXPECT_EQ(group.Point("folder").symbol, 2);
+    EXPECT_THAT(group.Point("folder").images, ElementsAre(Hex("'C'")));
+    EXPECT_EQ(group.Point("absolute").symbol, 0);
+    EXPECT_THAT(group.Point("absolute").images, ElementsAre(Hex("'R'")));
+    EXPECT_TRUE(group.Point("working folder").images.empty() && group.Point("web").images.empty());
+    EXPECT_EQ(std::pair(group.symbols.size(), group.sounds.size()), std::pair(3UL, 1UL));
+}
+
+TEST_F(Gpx, WhatPassesTheLimitsGoesWithoutItsSymbolOrCategory) {
+    for (int number = 10; number <= 42; ++number) {
+        mFolder.Write(L"S/" + std::to_wstring(number) + L".gpx", Document('1', Waypoint(std::to_string(number))));
+        mFolder.Write(L"S/" + std::to_wstring(number) + L".bmp", Bmp_t().File());
+    }
+    auto const group = Build().groups.at(0);
+    EXPECT_TRUE(group.Point("41").category == 31 && group.Point("41").symbol == 31);
+    EXPECT_TRUE(!group.Point("42").category && !group.Point("42").symbol);
+    EXPECT_THAT(mUser.messages,
+                ElementsAre(testing::StartsWith(L"Only 32 POI files"),
+                            L"Only 32 symbol files are allowed for each category. \nThe category \"S\" exceeds "
+                            L"that limit. \nPlease reorganize your POI symbols and run Quillmark again."));
+}
+
+TEST_F(Gpx, AnInvalidFileGivesNoPointAndTheUserDecides) {
+    mFolder.Write(L"b.gpx", Document('1', Waypoint("good") + "<wpt lat='91' lon='0'/>"));
+    mFolder.Write(L"c.gpx", "<kml/>");
+    mFolder.Write(L"d.gpx", "<v3:TrackExtension xmlns:v3='http://www.taldex.example/xmlschemas/GpxExtensions/v3'/>");
+    mFolder.Write(L"e.gpx", Document('1', Waypoint("p")));
+    EXPECT_EQ(Build().Outline(), "e: p");
+    EXPECT_THAT(mUser.messages, ElementsAre(InvalidFileQuestion(L"b.gpx"), InvalidFileQuestion(L"c.gpx"),
+                                            InvalidFileQuestion(L"d.gpx")));
+
+    mUser.answer = afx::Answer_t::No;
+    EXPECT_THAT(test::Raised<glo::InvalidInput_t>([&] { Build(); }).Text(),
+                testing::StartsWith(L"No valid data was found"));
+}
+
+TEST_F(Gpx, DamagedFilesDoNoHarm) {
+    ExpectDamageIsSurvived(L"a.gpx", test::Bytes(Document('1', Waypoint("p@50", Link("a%41/") + cAddress))), 200);
+}
+
+}  // namespace
+}  // namespace poi

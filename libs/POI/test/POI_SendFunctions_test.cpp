@@ -1,0 +1,146 @@
+#include "GLO_Exception.h"
+#include "POI_Fixture.h"
+#include "POI_SendFunctions.h"
+#include "Test_SimulatedUsb.h"
+#include "VDX_Gps.h"
+#include "VDX_RemovableMedia.h"
+#include "VDX_TaldexMassStorage.h"
+
+namespace poi {
+namespace {
+
+using testing::ElementsAre;
+using testing::StartsWith;
+
+class Sending : public FolderTest {
+protected:
+    void Describe(std::string const& locations) {
+        mOut.Write(L"Taldex/TaldexDevice.XML",
+                   "<Device xmlns='http://www.taldex.example/xmlschemas/TaldexDevice/v2'>"
+                   "<DisplayName>Ridge 40</DisplayName>" +
+                       locations + "</Device>");
+    }
+
+    test::Bytes_t const mContent = test::RandomBytes(10'240, 1);
+    std::wstring const mFile = mFolder.Write(L"file", mContent);
+};
+
+TEST_F(Sending, ACardHasItsFileInTheMakersFolder) {
+    vdx::RemovableMedia_t const card(mOut.Path());
+    EXPECT_TRUE(Send(mFile, card));
+    EXPECT_EQ(test::ReadBytes(mOut / L"Taldex/POI/POI.VPI"), mContent);
+    EXPECT_TRUE(VpiFile_t().Send(card));
+    EXPECT_EQ(test::ReadText(mOut / L"Taldex/POI/POI.VPI"), "");
+    EXPECT_THAT(mOut.Files(), ElementsAre(L"Taldex/POI/POI.VPI"));
+}
+
+TEST_F(Sending, AMassStorageReceiverSaysWhereItsFileGoes) {
+    Describe("");
+    EXPECT_FALSE(Send(mFile, vdx::TaldexMassStorage_t(mOut.Path())));
+
+    Describe("<Location dataType='CustomPOI' format='VPI0.0' direction='ToUnit' path='Data/Points'/>");
+    vdx::TaldexMassStorage_t const receiver(mOut.Path());
+    EXPECT_TRUE(Send(mFile, receiver));
+    EXPECT_EQ(test::ReadBytes(mOut / L"Data/Points/poi.vpi"), mContent);
+    EXPECT_TRUE(VpiFile_t().Send(receiver));
+    EXPECT_EQ(test::ReadText(mOut / L"Data/Points/poi.vpi"), "");
+    EXPECT_EQ(GetSuccessStr(receiver, 1),
+              L"Congratulations! You have succesfully installed 1 Points of Interest on your Ridge 40.");
+}
+
+TEST_F(Sending, TheOldFileIsGivenUpOnlyWhenBothDoNotFit) {
+    std::string const old(1024, 'o');
+    struct {
+        std::uint64_t free;
+        bool failsMidway, isSent, isOldLeft;
+    } const cases[] = {{10'241, true, false, true},
+                       {10'240, true, false, false},
+                       {9'217, false, true, false},
+                       {9'216, false, false, true}};
+    for (auto const& [free, failsMidway, isSent, isOldLeft] : cases) {
+        SCOPED_TRACE(free);
+        mOut.Write(L"POI.VPI", old);
+        {
+            test::FreeSpace_t const space(free);
+            test::FullDisk_t const disk(failsMidway ? 5000 : 50'000);
+            EXPECT_EQ(Send(mFile, mOut.Path()), isSent);
+        }
+        ASSERT_EQ(mOut.Files().size(), isSent || isOldLeft ? 1U : 0U);
+        if (isSent || isOldLeft) {
+            EXPECT_EQ(test::ReadBytes(mOut / L"POI.VPI"), isSent ? mContent : test::Bytes(old));
+        }
+    }
+    EXPECT_THAT(
+        mUser.messages,
+        ElementsAre(
+            L"To successfully perform this transfer, 10 KB must be free on your card.  It appears that "
+            L"the card only has 10 KB free space, however.\n\nPlease free up some space on the card and try again."));
+}
+
+TEST_F(Sending, WhatCannotBeDeliveredFails) {
+    mOut.Write(L"POI.VPI/kept", "");
+    EXPECT_FALSE(Send(mFile, mOut.Path()));
+    EXPECT_FALSE(Send(mFile, mFile + L"/below"));
+    EXPECT_FALSE(SavePoi(mFolder / L"missing", mOut / L"copy"));
+    EXPECT_THAT(mOut.Files(), ElementsAre(L"POI.VPI/kept"));
+
+    struct Other_t : vdx::Device_t {
+        std::wstring DisplayName() const override { return L"other"; }
+    };
+    EXPECT_FALSE(Send(mFile, Other_t()));
+    EXPECT_THAT(mUser.messages, ElementsAre(L"This version of Quillmark does not support the selected device."));
+}
+
+class SendingOverUsb : public Sending {
+protected:
+    static constexpr std::uint16_t mcRegionData = 36;
+    static constexpr std::uint16_t mcRegionStatus = 74;
+    static constexpr std::uint16_t mcRegionRequest = 75;
+
+    test::Receiver_t mReceiver;
+    test::SimulatedUsb_t mUsb;
+    thr::Event_t const mCancel;
+    vdx::UsbGps_t const mGps{mUsb.Plug(mReceiver), mCancel};
+};
+
+TEST_F(SendingOverUsb, FillsAndEmptiesRegion46) {
+    mReceiver.regionSize = std::ssize(mContent);
+    EXPECT_TRUE(Send(mFile, mGps));
+    EXPECT_EQ(mReceiver.Regions().at(46), mContent);
+    EXPECT_TRUE(VpiFile_t().Send(mGps));
+    EXPECT_THAT(mReceiver.Regions().at(46), ElementsAre());
+    EXPECT_FALSE(mReceiver.IsProgramming());
+    EXPECT_THROW(Send(mFolder / L"missing", mGps), glo::FileError_t);
+}
+
+TEST_F(SendingOverUsb, ChecksTheSizeWhereTheReceiverTellsIt) {
+    mReceiver.regionSize = std::ssize(mContent) - 1;
+    EXPECT_FALSE(Send(mFile, mGps));
+    EXPECT_THAT(mUser.messages, ElementsAre(StartsWith(L"There is not enough space on the GPS")));
+    EXPECT_TRUE(mReceiver.Regions().empty());
+
+    mReceiver.capabilities = "P000 L001 A010";
+    EXPECT_TRUE(Send(mFile, mGps));
+}
+
+TEST_F(SendingOverUsb, EachFailureHasItsMessage) {
+    mReceiver.regionStatus = 1;
+    EXPECT_FALSE(Send(mFile, mGps));
+    mReceiver.regionStatus = 0;
+    mReceiver.On(mcRegionData, [&](auto const&) { mReceiver.Reply(mcRegionStatus, Hex("01 00")); });
+    EXPECT_FALSE(Send(mFile, mGps));
+    mReceiver.Unplug();
+    EXPECT_FALSE(Send(mFile, mGps));
+    EXPECT_THAT(mUser.messages, ElementsAre(StartsWith(L"The GPS is unable to program the requested memory region.\n"),
+                                            StartsWith(L"The GPS has returned an error status while receiving data"),
+                                            StartsWith(L"There was an error communicating with your device.\n")));
+}
+
+TEST_F(SendingOverUsb, ACancelEndsTheWaitForASilentReceiver) {
+    mReceiver.On(mcRegionRequest, [&](auto const&) { mReceiver.After(600'000, [&] { mCancel.Set(); }); });
+    EXPECT_THROW(Send(mFile, mGps, mCancel), glo::Terminate_t);
+    EXPECT_THAT(mUser.messages, ElementsAre());
+}
+
+}  // namespace
+}  // namespace poi

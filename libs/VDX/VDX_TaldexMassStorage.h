@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "GLO_Optional.h"
+#include "GLO_SmartPtr.h"
+#include "VDX_Device.h"
+
+namespace MSTOR2 {
+struct Device_t;
+}
+
+namespace vdx {
+
+inline constexpr wchar_t gcCustomPOI[] = L"CustomPOI";  // A data type.
+inline constexpr wchar_t gcVPI[] = L"VPI0.0";           // A file format.
+
+enum class XferDirection_t { ToUnit, FromUnit };
+
+// A receiver that is mounted as a volume. Its description file, docs/DEVICE-DESCRIPTION.md, says where data belongs.
+class TaldexMassStorage_t final : public Device_t {
+public:
+    // The path of that file; unknown when the volume has none.
+    static glo::Optional_t<std::wstring> FindDescription(std::wstring const& volume);
+
+    explicit TaldexMassStorage_t(std::wstring volume);  // xml::Exception_t without a valid description.
+    ~TaldexMassStorage_t() override;
+
+    std::wstring DisplayName() const override;
+
+    // The path of the first location for that data, or nothing. One that could lead off the volume does not count.
+    std::wstring LocationForXfer(std::wstring const& dataType, std::wstring const& formatId,
+                                 std::wstring const& defaultPath, std::wstring const& defaultBaseName,
+                                 XferDirection_t direction) const;
+
+private:
+    std::wstring mVolume;
+    glo::SmartPtr_t<MSTOR2::Device_t const> mDescription;
+};
+
+}  // namespace vdx

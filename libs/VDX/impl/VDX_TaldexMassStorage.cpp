@@ -1,0 +1,73 @@
+#include "VDX_TaldexMassStorage.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "GLO_Text.h"
+#include "Platform_FileSystem.h"
+#include "VDX_DeviceDescription.h"
+#include "VDX_RemovableMedia.h"
+#include "WIN_FoundFile.h"
+#include "WIN_Path.h"
+#include "XML_Document.h"
+
+namespace vdx {
+namespace {
+
+constexpr wchar_t cDescriptionFile[] = L"Taldex/TaldexDevice.XML";
+
+// The letters that a format's id begins with: "vpi" for "VPI0.0".
+std::wstring UsualExtension(std::wstring const& formatId) {
+    auto const end = std::ranges::find_if_not(formatId, [](wchar_t character) { return glo::IsAlpha(character); });
+    return glo::tolowerstr({formatId.begin(), end});
+}
+
+// What exists of it is spelt as the volume has it. Nothing when it is absolute, or passes through ".." or a link.
+std::wstring PathOnVolume(std::wstring const& volume, std::wstring const& relativePath) {
+    if (relativePath.starts_with(L'/')) return {};
+    std::wstring path = volume;
+    for (std::wstring const& name : win::PathComponents(relativePath)) {
+        path = win::JoinPath(path, platform::FindName(path, name).value_or(name));
+        if (name == L".." || platform::InspectLink(path).kind == platform::EntryKind_t::Link) return {};
+    }
+    return path;
+}
+
+}  // namespace
+
+glo::Optional_t<std::wstring> TaldexMassStorage_t::FindDescription(std::wstring const& volume) {
+    return win::FindFile(volume, cDescriptionFile);
+}
+
+TaldexMassStorage_t::TaldexMassStorage_t(std::wstring volume) : mVolume(std::move(volume)) {
+    xml::IFileStream_t stream(FindDescription(mVolume).ValueOr(L""), MSTOR2::Namespaces());
+    xml::Document_t document;
+    document.Read(stream);
+    if (!document.Root().Is<MSTOR2::Device_t>()) throw xml::Exception_t();
+    mDescription.Set(&document.Root().Make<MSTOR2::Device_t>());
+}
+
+TaldexMassStorage_t::~TaldexMassStorage_t() = default;
+
+std::wstring TaldexMassStorage_t::DisplayName() const {
+    std::wstring const name = xml::ValueOr(mDescription->displayName, L"");
+    return name.empty() ? VolumeName(mVolume) : name;
+}
+
+std::wstring TaldexMassStorage_t::LocationForXfer(std::wstring const& dataType, std::wstring const& formatId,
+                                                  std::wstring const& defaultPath, std::wstring const& defaultBaseName,
+                                                  XferDirection_t direction) const {
+    wchar_t const* const way = direction == XferDirection_t::ToUnit ? L"ToUnit" : L"FromUnit";
+    for (MSTOR2::Location_t const& location : mDescription->location) {
+        if (location.dataType.Value() != dataType || location.format.Value() != formatId) continue;
+        if (location.direction.Value() != way) continue;
+
+        std::wstring const name = xml::ValueOr(location.baseName, defaultBaseName) + L'.' +
+                                  xml::ValueOr(location.extension, UsualExtension(formatId));
+        std::wstring path = PathOnVolume(mVolume, win::JoinPath(xml::ValueOr(location.path, defaultPath), name));
+        if (!path.empty()) return path;
+    }
+    return {};
+}
+
+}  // namespace vdx

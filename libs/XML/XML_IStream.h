@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "GLO_Encoding.h"
+#include "GLO_NonCopyable.h"
+#include "XML_Lib.h"
+#include "XML_Namespaces.h"
+
+namespace xml {
+
+// A document to read, and the schemas to read it by. With none registered it need only be well-formed.
+// Nothing that the document names is ever opened: no DTD, no entity, no schema location.
+class IStream_t : glo::NonCopyable_t {
+public:
+    virtual ~IStream_t();
+
+    xerces::InputSource& InputSource() { return *mSource; }
+
+    void AddNamespaces(Namespaces_t namespaces) { mNamespaces.merge(namespaces); }  // The first entry for a URI stays.
+
+    // Reads the document from its start, and gives its root only if all of it is valid.
+    WildcardPtr_t Wildcard(glo::Optional_t<glo::Encoding_t>& encoding);
+
+    // The object for one element: of its registered class, or an UnknownWildcard_t.
+    WildcardPtr_t Wildcard(Node_t const* node);
+    WildcardFactoryBase_t const* FindFactory(Node_t const& node) const;
+
+protected:
+    IStream_t(std::unique_ptr<xerces::InputSource> source, Namespaces_t namespaces);
+
+private:
+    std::unique_ptr<xerces::InputSource> mSource;
+    Namespaces_t mNamespaces;
+    WildcardPtr_t mLastUnknown;
+};
+
+// A file that cannot be opened fails when it is read.
+class IFileStream_t : public IStream_t {
+public:
+    explicit IFileStream_t(std::wstring const& path, Namespaces_t namespaces = {});
+};
+
+class IStringStream_t : public IStream_t {
+public:
+    explicit IStringStream_t(std::string bytes, Namespaces_t namespaces = {});
+};
+
+class IResourceStream_t : public IStringStream_t {
+public:
+    explicit IResourceStream_t(win::ResourceId_t const& id);
+};
+
+}  // namespace xml

@@ -1,0 +1,119 @@
+#include "XML_IStream.h"
+
+#include <span>
+#include <utility>
+
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/BinMemInputStream.hpp>
+#include <xercesc/util/IOException.hpp>
+
+#include "Platform_File.h"
+#include "WIN_Application.h"
+#include "XML_Dom.h"
+#include "XML_LSParser.h"
+
+namespace xml {
+namespace {
+
+// The library's own file source would read a path as a URL, and in the encoding of the locale.
+class FileInput_t final : public xerces::BinInputStream {
+public:
+    bool Open(std::wstring const& path) { return mFile.Open(path, {.read = true}); }
+
+    XMLFilePos curPos() const override { return mPosition; }
+    XMLCh const* getContentType() const override { return nullptr; }
+
+    XMLSize_t readBytes(XMLByte* buffer, XMLSize_t size) override {
+        auto const count = mFile.Read(mPosition, std::as_writable_bytes(std::span(buffer, size)));
+        if (!count) ThrowXML(xerces::IOException, xerces::XMLExcepts::File_CouldNotReadFromFile);
+        mPosition += *count;
+        return *count;
+    }
+
+private:
+    platform::File_t mFile;
+    XMLFilePos mPosition = 0;
+};
+
+class FileSource_t final : public xerces::InputSource {
+public:
+    explicit FileSource_t(std::wstring const& path) : InputSource(WideToXerces(path).c_str()), mPath(path) {}
+
+    xerces::BinInputStream* makeStream() const override {
+        auto input = std::make_unique<FileInput_t>();
+        return input->Open(mPath) ? input.release() : nullptr;
+    }
+
+private:
+    std::wstring mPath;
+};
+
+class StringSource_t final : public xerces::InputSource {
+public:
+    explicit StringSource_t(std::string bytes) : InputSource(u"String Stream"), mBytes(std::move(bytes)) {}
+
+    xerces::BinInputStream* makeStream() const override {
+        using Input_t = xerces::BinMemInputStream;
+        auto const* const bytes = reinterpret_cast<XMLByte const*>(mBytes.data());
+        return std::make_unique<Input_t>(bytes, mBytes.size(), Input_t::BufOpt_Reference).release();
+    }
+
+private:
+    std::string mBytes;
+};
+
+}  // namespace
+
+IStream_t::IStream_t(std::unique_ptr<xerces::InputSource> source, Namespaces_t namespaces)
+    : mSource(std::move(source)), mNamespaces(std::move(namespaces)) {}
+
+IStream_t::~IStream_t() = default;
+
+WildcardPtr_t IStream_t::Wildcard(glo::Optional_t<glo::Encoding_t>& encoding) {
+    auto const parser = LSParser_t::Borrow(SchemasOf(mNamespaces));
+    auto const finish = [&] {
+        parser->Finish();
+        encoding = DeclaredEncoding(parser->EncodingName());
+    };
+
+    Node_t const& node = parser->Start(InputSource());
+    WildcardPtr_t root;
+    try {
+        root = Wildcard(&node);
+    } catch (Exception_t const&) {
+        finish();  // If the document is invalid, that is the error to report.
+        throw;
+    }
+    finish();
+    return root;
+}
+
+WildcardPtr_t IStream_t::Wildcard(Node_t const* node) {
+    glo::Assert(node != nullptr);
+    if (auto const* factory = FindFactory(*node)) return factory->Make(node, *this);
+
+    // Unknown elements come in long runs that nothing tells apart, so a run shares one object.
+    if (!mLastUnknown || mLastUnknown->Namespace().OrEmpty() != node->Namespace() ||
+        mLastUnknown->Prefix().OrEmpty() != node->Prefix()) {
+        mLastUnknown = glo::MakeSmart<UnknownWildcard_t>(node);
+    }
+    return mLastUnknown;
+}
+
+WildcardFactoryBase_t const* IStream_t::FindFactory(Node_t const& node) const {
+    auto const classes = mNamespaces.find(node.Namespace());
+    if (classes == mNamespaces.end()) return nullptr;
+    auto const factory = classes->second.factories.find(node.LocalName());
+    return factory == classes->second.factories.end() ? nullptr : factory->second.Get();
+}
+
+IFileStream_t::IFileStream_t(std::wstring const& path, Namespaces_t namespaces)
+    : IStream_t(MakeParserObject<FileSource_t>(path), std::move(namespaces)) {}
+
+IStringStream_t::IStringStream_t(std::string bytes, Namespaces_t namespaces)
+    : IStream_t(MakeParserObject<StringSource_t>(std::move(bytes)), std::move(namespaces)) {}
+
+IResourceStream_t::IResourceStream_t(win::ResourceId_t const& id) : IStringStream_t(win::LoadResourceBytes(id)) {}
+
+}  // namespace xml

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+
+#include "GLO_NonCopyable.h"
+#include "XML_Namespaces.h"
+#include "XML_TreeBuilder.h"
+
+namespace xml {
+
+// The validating parser. It moves through a document only as far as its nodes ask it to, and raises Exception_t from
+// the first error on.
+class LSParser_t : glo::NonCopyable_t {
+public:
+    enum class ValidationScheme_t { Never, Always, Auto };  // Auto: if the DTD in the document declares elements.
+
+    LSParser_t();
+    ~LSParser_t();
+
+    // Compiling schemas takes far longer than reading a small file, so each thread keeps the parsers that it has set
+    // up, and lends them out. Without schemas the scheme is Auto.
+    struct GiveBack_t {
+        void operator()(LSParser_t* parser) const;
+    };
+    using Loan_t = std::unique_ptr<LSParser_t, GiveBack_t>;
+    static Loan_t Borrow(Schemas_t const& schemas);
+
+    void SetFeature(XMLCh const* name, bool value);
+    void SetProperty(XMLCh const* name, void* value);
+    void SetDoNamespaces(bool value);
+    void SetValidationScheme(ValidationScheme_t scheme) { mScheme = scheme; }
+    void SetSchemaValidation(Schemas_t const& schemas);
+
+    Node_t Parse(xerces::InputSource& input);  // All of it.
+
+    Node_t const& Start(xerces::InputSource& input);  // Up to the root's start tag.
+    void Complete(Node_t const& element);
+    Node_t const* NextChild(Node_t const& element);  // In place of the one before; null after the last.
+    void Finish();                                   // Checks the rest of the document and keeps none of it.
+    void Reset();
+
+    XercesString_t const& EncodingName() const;  // As declared; empty when it is not.
+
+private:
+    class Sax_t;
+    class Watch_t;
+    class LSResourceResolver_t;
+
+    void ReadProlog(xerces::InputSource& input);
+    void Step();
+    void SkipTo(std::size_t depth);
+
+    [[no_unique_address]] Lib_t mLib;
+    Schemas_t mSchemas;
+    ValidationScheme_t mScheme = ValidationScheme_t::Auto;
+    FirstError_t mError;
+    TreeBuilder_t mBuilder;
+    xerces::SecurityManager mLimits;
+    std::unique_ptr<Watch_t> mWatch;
+    std::unique_ptr<LSResourceResolver_t> mResolver;
+    std::unique_ptr<Sax_t> mSax;
+    xerces::XMLPScanToken mToken;
+    bool mIsScanning = false;
+};
+
+Schemas_t SchemasOf(Namespaces_t const& namespaces);
+
+}  // namespace xml
