@@ -116,6 +116,17 @@ TEST(Undo, RestoresTheStartAfterRandomEditsAndRedoRestoresTheEnd) {
     }
 }
 
+TEST(Undo, AnUpdatedRouteGetsItsSpellingAndItsFlagBack) {
+    Database_t database = DatabaseOf({User(L"A")});
+    database.rte_insert_noAutoname(Named(L"Trip", true), RouteOf({User(L"A")}));
+    Bytes_t const start = Written(database);
+    jnl::UndoJournal_t journal(database);
+    RouteId_t id = Named(L"TRIP");
+    database.rte_update(id, RouteOf({User(L"A"), User(L"A")}));
+    journal.rollback();
+    EXPECT_EQ(Written(database), start);
+}
+
 TEST(Undo, TakesOneTransactionAndReportsItsKinds) {
     struct : Observer_t {
         void transaction_complete(Changes_t const& changes) override { reports.push_back(changes.to_string()); }
