@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -111,6 +112,15 @@ public:
     ostream& operator<<(std::string_view text);   // With a zero byte after it.
     ostream& operator<<(std::wstring_view text);  // The same, encoded.
     ostream& operator<<(setencoding const& encoding);
+
+    // The same as streaming each number in turn, but in one write.
+    template <Number... T>
+    ostream& pack(T... values) {
+        char bytes[(sizeof values + ...)];
+        char* next = bytes;
+        ((std::memcpy(next, &values, sizeof values), next += sizeof values), ...);
+        return write(bytes, sizeof bytes);
+    }
 
     ostream& put(std::uint8_t byte) { return *this << byte; }
     ostream& write(char const* source, std::uint32_t count);

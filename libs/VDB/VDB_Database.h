@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 
 #include "JNL_Database.h"
 #include "VDB_Broadcaster.h"
@@ -14,6 +13,7 @@
 #include "VDB_Table.h"
 #include "VDB_Track.h"
 #include "VDB_Waypoint.h"
+#include "VDB_WaypointGrid.h"
 #include "VDB_WaypointId.h"
 
 namespace vdb {
@@ -138,6 +138,7 @@ public:
     std::set<RouteId_t> rte_find(geo::Circle_t const& circle) const;
     std::set<TrackId_t> trk_find(geo::Box_t const& box, FilterIntf_t const& filter) const;
     std::set<TrackId_t> trk_find(geo::Circle_t const& circle) const;
+    bool wpt_HasFuzzyEqual(Waypoint_t const& waypoint) const { return mGrid.HasFuzzyEqual(waypoint); }
     geo::Box_t Extents() const;
 
     // Merging takes over what is new, passes over what is nearly equal, and gives the keys that are in conflict.
@@ -168,6 +169,7 @@ private:
     template <class Action>
     void Record(auto const&... values);
 
+    WaypointTable_t::const_iterator StoreWaypoint(WaypointId_t id, Waypoint_t waypoint);
     void wpt_change_key_helper(WaypointId_t const& oldId, WaypointId_t newId);
     void EraseUnusedNonUserWaypoints(std::set<WaypointId_t> const& ids);
 
@@ -186,7 +188,8 @@ private:
     glo::Optional_t<Route0_t> mActiveRoute;
     MapSet_t mMaps;
     Volume_t mVolume;
-    std::unordered_map<std::string, Uses_t> mUses;  // By the collation key of the waypoint's name. None is empty.
+    WaypointGrid_t mGrid;
+    std::map<std::string, Uses_t> mUses;  // By the collation key of the waypoint's name. None is empty.
 
     Changes_t mChanges;
     Broadcaster_t mBroadcaster;

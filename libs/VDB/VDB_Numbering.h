@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,7 +43,7 @@ private:
 
     std::map<Numbering_t, std::size_t> mSeries;  // Their indexes in mRuns.
     std::vector<Runs_t> mRuns;
-    std::unordered_multimap<std::string, Place_t> mPlaces;  // By collation key.
+    std::multimap<std::string, Place_t> mPlaces;  // By collation key.
 };
 
 }  // namespace vdb

@@ -19,6 +19,9 @@ WaypointId_t NumberedWptKey(WaypointId_t const& id, std::uint32_t number, std::u
 RouteId_t NumberedRteKey(RouteId_t const& id, std::uint32_t number);                             // "Route 1"
 TrackId_t NumberedTrkKey(TrackId_t const& id, std::uint32_t number);                             // "Track 001"
 
+// The NumberedWptKey() with the lowest number that none of the databases has.
+WaypointId_t FreeNumberedWptKey(WaypointId_t const& id, std::uint32_t limit, Databases_t const& databases);
+
 // There must be a database. A waypoint's name, taken or not, is also cut to the shortest limit and put into title
 // case; an empty one starts as the first database's next new name.
 void GloballyUniqueWptKey(WaypointId_t& id, Databases_t const& databases);

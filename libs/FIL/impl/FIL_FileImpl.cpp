@@ -42,7 +42,7 @@ std::uint32_t FileImpl_t::Read(std::span<std::byte> bytes) {
         count = ReadDirectly(mPosition, bytes);
     } else if (!bytes.empty()) {
         auto const window = Window(mPosition, static_cast<std::uint32_t>(bytes.size()));
-        std::ranges::copy(window, bytes.begin());
+        std::copy_n(window.data(), window.size(), bytes.data());
         count = static_cast<std::uint32_t>(window.size());
     }
     mPosition += count;
@@ -75,7 +75,7 @@ void FileImpl_t::Write(std::span<std::byte const> bytes) {
     } else {
         if (!mPending.bytes) mPending.bytes = std::make_unique_for_overwrite<std::byte[]>(cWriteCapacity);
         std::uint32_t const offset = mPosition - mPending.start;
-        std::ranges::copy(bytes, mPending.bytes.get() + offset);
+        std::copy_n(bytes.data(), count, mPending.bytes.get() + offset);  // GCC 12's ranges::copy goes byte by byte.
         mPending.size = std::max(mPending.size, offset + count);
     }
     mPosition += count;

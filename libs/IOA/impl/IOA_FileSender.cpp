@@ -27,7 +27,7 @@ void FileSender_t::Send(std::uint16_t region, std::uint32_t size, bin::istream& 
 
 void FileSender_t::InitializeSend(std::uint16_t region) {
     CompleteIfInterrupted(region, [&] {
-        if (mLink.AbortEvent().Wait(0)) throw glo::Terminate_t();  // The last moment at which the old content stays.
+        mLink.AbortEvent().ThrowIfSet();  // The last moment at which the old content stays.
         mLink.SendPacket(RgnRequest_t(static_cast<std::int16_t>(region)), cRequestTimeout);
     });
 }

@@ -127,7 +127,7 @@ bool Session_t::WaitForWrite(UsbTime_t deadline) {
 std::optional<Session_t::Received_t> Session_t::WaitForFrameWithTimeout(UsbTime_t deadline) {
     for (bool hasTime = true;; hasTime = PumpSlice(deadline)) {
         CheckForError();
-        if (mAbortEvent.Wait(0)) throw glo::Terminate_t();
+        mAbortEvent.ThrowIfSet();
         if (!mQueue.empty()) break;
         if (!hasTime) return std::nullopt;
     }

@@ -159,30 +159,35 @@ void ReadGpxWaypoint(Waypoint const& waypoint, glo::Encoding_t linkEncoding, Sou
     file.group.points.push_back(glo::MakeSmart<POI_t>(name, position, comment, traits, std::move(details)));
 }
 
-void ReadDocument(SourceFile_t& file) {
-    xml::IFileStream_t stream(file.path, gpx::AllNamespaces());
-    xml::Document_t document;
-    document.Read(stream);
-
-    auto const readAll = [&](auto const& root) {
-        glo::Encoding_t const encoding = document.Encoding().ValueOr(win::Utf8Encoding());
-        for (auto const& waypoint : root.wpt) ReadGpxWaypoint(waypoint, encoding, file);
-    };
-    if (document.Root().Is<gpx10::Gpx_t>()) return readAll(document.Root().Make<gpx10::Gpx_t>());
-    if (document.Root().Is<gpx11::gpxType>()) return readAll(document.Root().Make<gpx11::gpxType>());
-    throw xml::Exception_t();
+template <class Root>
+void ReadWaypoints(xml::Document_t const& document, SourceFile_t& file) {
+    glo::Encoding_t const encoding = document.Encoding().ValueOr(win::Utf8Encoding());
+    for (auto const& waypoint : document.Root().Make<Root>().wpt) ReadGpxWaypoint(waypoint, encoding, file);
 }
 
 }  // namespace
 
-void ReadGpxFile(SourceFile_t& file) {
+bool ReadGpxFile(SourceFile_t& file) {
+    // A file that is named as GPX nearly always is, and reading it answers the question without a second pass.
+    if (!IsGpxFile(file.path) && !xml::IsXmlFile(file.path)) return false;
+    xml::Document_t document;
+    try {
+        xml::IFileStream_t stream(file.path, gpx::AllNamespaces());
+        document.Read(stream);
+    } catch (xml::Exception_t const&) {
+        if (!xml::IsXmlFile(file.path)) return false;
+    }
+
     file.JoinGroup();  // Without a category, if there is none left.
     file.FindSymbol();
-    try {
-        ReadDocument(file);
-    } catch (xml::Exception_t const&) {
+    if (document.Root().Is<gpx10::Gpx_t>()) {
+        ReadWaypoints<gpx10::Gpx_t>(document, file);
+    } else if (document.Root().Is<gpx11::gpxType>()) {
+        ReadWaypoints<gpx11::gpxType>(document, file);
+    } else {
         ReportInvalidFile(file.path);
     }
+    return true;
 }
 
 }  // namespace poi

@@ -107,7 +107,7 @@ void POI_t::Write(bin::ostream& out) const {
     bool const hasMainSize =
         mTraits.categoryId.IsKnown() || mTraits.symbolId.IsKnown() || Alert().IsKnown() || !mComment.IsEmpty();
     auto const writeMain = [&] {
-        out << Position().Lat().Value() << Position().Lon().Value() << std::uint16_t{1} << Alert().IsKnown();
+        out.pack(Position().Lat().Value(), Position().Lon().Value(), std::uint16_t{1}, std::uint8_t{Alert().IsKnown()});
         out << Translated(mName);
     };
     WriteRecord(out, RecordType_t::Poi, hasMainSize ? RecordFlags_t::MainSize : RecordFlags_t::None, writeMain,

@@ -25,6 +25,18 @@ std::uint8_t WritePoint(bin::ostream& out, geo::Location_t const& location) {
     return isRamblecue ? cHasAlert | cHasRamblecue : cHasAlert;
 }
 
+std::uint8_t WritePoints(bin::ostream& out, geo::Locations_t const& points) {
+    // Points lie in memory in the order they were read, so a leaf's are scattered. This overlaps the waits for them.
+    constexpr std::size_t cCacheLine = 64;
+    for (geo::LocationPtr_t const& point : points) {
+        auto const* const bytes = reinterpret_cast<char const*>(point.Get());
+        for (std::size_t offset = 0; offset < sizeof(POI_t); offset += cCacheLine) __builtin_prefetch(bytes + offset);
+    }
+    std::uint8_t alertBits = 0;
+    for (geo::LocationPtr_t const& point : points) alertBits |= WritePoint(out, *point);
+    return alertBits;
+}
+
 // Gives the area's alert bits. Like its sizes, they are filled in once all below it has been written.
 std::uint8_t WriteSpatialIndex(bin::ostream& out, geo::SpatialIndex_t const& node) {
     std::uint8_t alertBits = 0;
@@ -38,7 +50,7 @@ std::uint8_t WriteSpatialIndex(bin::ostream& out, geo::SpatialIndex_t const& nod
     };
     WriteRecord(out, RecordType_t::Area, RecordFlags_t::MainSize, writeMain, [&] {
         for (geo::SpatialIndex_t const& child : node.Children()) alertBits |= WriteSpatialIndex(out, child);
-        for (geo::LocationPtr_t const& location : node.Locations()) alertBits |= WritePoint(out, *location);
+        alertBits |= WritePoints(out, node.Locations());
         Patch(out, alertBitsPosition, alertBits);
     });
     return alertBits;

@@ -6,13 +6,14 @@
 namespace poi {
 
 void RecordHeader_t::Write(bin::ostream& out) const {
-    out << static_cast<std::uint16_t>(type) << static_cast<std::uint16_t>(flags) << size;
+    out.pack(static_cast<std::uint16_t>(type), static_cast<std::uint16_t>(flags), size);
     if (flags == RecordFlags_t::MainSize) out << mainSize;
 }
 
 void TranslatedObjects_t::Write(bin::ostream& out) const {
-    out << static_cast<std::uint32_t>(gcLanguageTag.size() + sizeof(std::uint16_t) + text.Bytes().size());
-    out.write(gcLanguageTag) << text;
+    auto const length = static_cast<std::uint16_t>(text.Bytes().size());
+    auto const size = static_cast<std::uint32_t>(gcLanguageTag.size() + sizeof length + length);
+    out.pack(size, gcLanguageTag[0], gcLanguageTag[1], length).write(text.Bytes());
 }
 
 Attachment_t::Attachment_t(std::wstring path) : mPath(std::move(path)) {

@@ -37,6 +37,6 @@ std::wstring SubFolderOf(std::wstring const& relativePath);
 
 // Both add the file's points to its group and tell the user of what is wrong with it.
 void ReadCsvFile(SourceFile_t& file);
-void ReadGpxFile(SourceFile_t& file);
+bool ReadGpxFile(SourceFile_t& file);  // False, having done nothing, when the file is not well-formed XML.
 
 }  // namespace poi

@@ -11,7 +11,6 @@
 #include "POI_SourceFile.h"
 #include "WIN_FoundFile.h"
 #include "WIN_Path.h"
-#include "XML_Document.h"
 
 namespace poi {
 namespace {
@@ -19,11 +18,7 @@ namespace {
 // It is the content that decides, not the extension.
 void Read(SourceFile_t file) {
     file.cancel.ThrowIfSet();
-    if (xml::IsXmlFile(file.path)) {
-        ReadGpxFile(file);
-    } else {
-        ReadCsvFile(file);
-    }
+    if (!ReadGpxFile(file)) ReadCsvFile(file);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ std::set<WaypointId_t> WaypointsOf(Route_t const& route) {
 
 bool IsNamedAfter(RouteTable_t::value_type const& stored, WaypointId_t const& waypoint) {
     auto const& [id, route] = stored;
-    return id.autoName && (route.front().id == waypoint || route.back().id == waypoint);
+    FindRouteWaypoint_t const namesIt{waypoint};
+    return id.autoName && (namesIt(route.front()) || namesIt(route.back()));
 }
 
 }  // namespace
@@ -31,13 +32,13 @@ Database_t::Database_t(Name_t defaultWaypointName, std::uint32_t waypointNameLen
 
 Database_t::Database_t(Database_t const& other)
     : jnl::Database_t(),
-      mWaypoints(other.mWaypoints),
       mTracks(other.mTracks),
       mActiveRoute(other.mActiveRoute),
       mMaps(other.mMaps),
       mVolume(other.mVolume),
       mDefaultWaypointName(other.mDefaultWaypointName),
       mWaypointNameLength(other.mWaypointNameLength) {
+    for (auto const& [id, waypoint] : other.mWaypoints) StoreWaypoint(id, waypoint);
     for (auto const& [id, route] : other.mRoutes) StoreRoute(id, route);
 }
 
@@ -84,7 +85,7 @@ WaypointTable_t::const_iterator Database_t::wpt_insert(WaypointId_t const& id, W
     mWaypoints.RefuseTaken(id);
     Edit(Kind_t::Waypoints);
     Record<WptInsert_t>(id);
-    auto const entry = mWaypoints.Insert(id, waypoint);
+    auto const entry = StoreWaypoint(id, waypoint);
     mBroadcaster.Notify(&Observer_t::wpt_insert, id, waypoint);
     return entry;
 }
@@ -98,7 +99,9 @@ WaypointTable_t::const_iterator Database_t::wpt_update(WaypointId_t const& id, W
     auto const entry = mWaypoints.Existing(id);
     Edit(Kind_t::Waypoints);
     Record<WptUpdate_t>(id, entry->second);
+    mGrid.Remove(entry->second);
     entry->second = waypoint;
+    mGrid.Add(entry->second);
     mBroadcaster.Notify(&Observer_t::wpt_update, id, waypoint);
     return entry;
 }
@@ -111,6 +114,7 @@ std::size_t Database_t::wpt_erase_noRteCheck(WaypointId_t const& id) {
     auto const entry = mWaypoints.find(id);
     if (entry == mWaypoints.end()) return 0;
     Edit(Kind_t::Waypoints);
+    mGrid.Remove(entry->second);
     auto const erased = mWaypoints.Extract(entry);
     mBroadcaster.Notify(&Observer_t::wpt_erase, id);
     Record<WptErase_t>(erased.key(), erased.mapped());
@@ -166,7 +170,14 @@ void Database_t::ClearRoutesAndWaypoints() {
     rte_clear();
     Edit(Kind_t::Waypoints);
     mWaypoints = {};
+    mGrid = {};
     mBroadcaster.Notify(&Observer_t::wpt_clear);
+}
+
+WaypointTable_t::const_iterator Database_t::StoreWaypoint(WaypointId_t id, Waypoint_t waypoint) {
+    auto const stored = mWaypoints.Insert(std::move(id), std::move(waypoint));
+    mGrid.Add(stored->second);
+    return stored;
 }
 
 // A route's copy of a key may have another type than the stored key, and it is the stored one that counts.

@@ -137,8 +137,13 @@ bool Database_t::RouteWaypointChanged(WaypointMergeMap_t const& merged, Route_t 
 
 WaypointId_t MergeWaypointUniqueKey(WaypointId_t const& id, Waypoint_t const& waypoint, Database_t const& source,
                                     Database_t& target, WaypointMergeMap_t& merged) {
-    auto const numbered = [&](std::uint32_t number) { return NumberedWptKey(id, number, target.WaypointNameLength()); };
-    WaypointId_t const key = MergeKey(id, waypoint, source.Waypoints(), target.Waypoints(), numbered);
+    std::uint32_t const limit = target.WaypointNameLength();
+    auto const numbered = [&](std::uint32_t number) { return NumberedWptKey(id, number, limit); };
+
+    // Where the target has nothing nearly equal under any name, the taken numbers need not be looked at one by one.
+    bool const needsNumber = target.Waypoints().contains(id) && !target.wpt_HasFuzzyEqual(waypoint);
+    WaypointId_t const key = needsNumber ? FreeNumberedWptKey(id, limit, {&target, &source})
+                                         : MergeKey(id, waypoint, source.Waypoints(), target.Waypoints(), numbered);
     if (!target.Waypoints().contains(key)) {
         if (key != id) merged[id] = key;
         target.wpt_insert(key, waypoint);

@@ -78,7 +78,7 @@ void Database_t::Reader_t::ReadWaypoint(doc::Input_t& body) {
     auto const stored = mDatabase.mWaypoints.find(id);
     if (stored == mDatabase.mWaypoints.end()) {
         mDatabase.Mark(Kind_t::Waypoints);
-        mDatabase.mWaypoints.Insert(std::move(id), std::move(waypoint));
+        mDatabase.StoreWaypoint(std::move(id), std::move(waypoint));
     } else if (stored->first.OldStyleEquals(id) || mPending.contains(id) || mNewIds.contains(id)) {
         throw BadStream_t();
     } else {
@@ -128,7 +128,7 @@ void Database_t::Reader_t::ConvertPending() {
         WaypointId_t id = oldId;
         mDatabase.wpt_unique_key(id);
         mDatabase.Mark(Kind_t::Waypoints);
-        mDatabase.mWaypoints.Insert(id, std::move(waypoint));
+        mDatabase.StoreWaypoint(id, std::move(waypoint));
         mNewIds.emplace(oldId, std::move(id));
     }
 }

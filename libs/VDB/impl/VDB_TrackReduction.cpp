@@ -109,7 +109,7 @@ Track_t::Round_t Track_t::DouglasFilterRec(iterator first, iterator& last, Devia
 
     Round_t round;
     for (std::vector<Stretch_t> pending = {{last, true, true}}; !pending.empty();) {
-        if (cancel.Wait(0)) throw glo::Terminate_t();
+        cancel.ThrowIfSet();
         Stretch_t& stretch = pending.back();
         iterator farthest = first;
         Deviation_t const deviation = CalcMaxDistanceFromLine(first, stretch.last, farthest);

@@ -18,6 +18,20 @@ Numbering_t WaypointSeries(Name_t const& name, std::size_t digits, std::size_t l
     return {TitleCased(name.Str().substr(0, limit - std::min(limit, digits)))};
 }
 
+// "Pier12" and 3 is the same name as "Pier" and 123. Searched in that form, series that run through the same names
+// share what is known of them. This takes the digits off the prefix and gives their value, the last worth `weight`.
+std::uint32_t TakeTrailingDigits(std::wstring& prefix, std::uint32_t weight) {
+    constexpr std::uint32_t cLargestWeight = 100'000'000;
+    std::uint32_t value = 0;
+    for (std::size_t i = prefix.size(); i-- > 0 && weight <= cLargestWeight; weight *= 10) {
+        if (prefix[i] < L'0' || prefix[i] > L'9') break;
+        if (prefix[i] == L'0') continue;  // A number cannot begin with one.
+        value += (prefix[i] - L'0') * weight;
+        prefix.resize(i);
+    }
+    return value;
+}
+
 Numbering_t Series(RouteId_t const& id) {
     return {id.name.Str() + L' '};
 }
@@ -73,20 +87,22 @@ TrackId_t NumberedTrkKey(TrackId_t const& id, std::uint32_t number) {
     return Renamed(id, Series(id).Name(number));
 }
 
+WaypointId_t FreeNumberedWptKey(WaypointId_t const& id, std::uint32_t limit, Databases_t const& databases) {
+    for (std::uint32_t digits = 1, first = 1, end = 10;; ++digits, first = end, end *= 10) {
+        Numbering_t series = WaypointSeries(id.name, digits, limit);
+        std::uint32_t const base = TakeTrailingDigits(series.prefix, end);
+        std::uint32_t const number = FirstFree(series, base + first, base + end, databases, &Database_t::Waypoints);
+        if (number < base + end) return Renamed(id, series.Name(number));
+    }
+}
+
 void GloballyUniqueWptKey(WaypointId_t& id, Databases_t const& databases) {
     AssertUsable(databases);
     if (id.name.empty()) databases.front()->wpt_new_key(id);
     std::uint32_t const limit = std::ranges::min(databases, {}, &Database_t::WaypointNameLength)->WaypointNameLength();
 
-    Name_t const base = std::exchange(id.name, Name_t(WaypointSeries(id.name, 0, limit).prefix));
-    if (!IsTaken(id, databases, &Database_t::Waypoints)) return;
-    for (std::uint32_t digits = 1, first = 1, end = 10;; ++digits, first = end, end *= 10) {
-        Numbering_t const series = WaypointSeries(base, digits, limit);
-        std::uint32_t const number = FirstFree(series, first, end, databases, &Database_t::Waypoints);
-        if (number == end) continue;
-        id.name = series.Name(number);
-        return;
-    }
+    WaypointId_t const plain = Renamed(id, Name_t(TitleCased(id.name.Str().substr(0, limit))));
+    id = IsTaken(plain, databases, &Database_t::Waypoints) ? FreeNumberedWptKey(id, limit, databases) : plain;
 }
 
 void GloballyUniqueRteKey(RouteId_t& id, Databases_t const& databases) {

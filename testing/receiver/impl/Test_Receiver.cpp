@@ -56,6 +56,7 @@ Receiver_t::Receiver_t()
                 {mcBulkOut, Type_t::Bulk, cUsbPacketSize},
                 {mcBulkIn, Type_t::Bulk, cUsbPacketSize}} {
     mHandlers[{mcTransportLayer, StartSession}] = [this](Bytes_t const&) {
+        mIsBulkAnnounced = false;  // Whoever was told is gone.
         Reply(SessionStarted, LittleEndian(unitId, 4), mcTransportLayer);
     };
     mHandlers[{mcTransportLayer, PacketSizeRequest}] = [this](Bytes_t const&) {
