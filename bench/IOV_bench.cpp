@@ -14,10 +14,10 @@ struct RestlessChannel_t : iov::Channel_t {
     void DelayForUnit() override {}
 };
 
-double SendAndReceive(std::int32_t count) {
+double SendAndReceive(int count) {
     vdb::Database_t sent(vdb::Name_t(L"Point"), 10);
     vdb::Database_t received = sent;
-    for (std::int32_t index = 0; index < count; ++index) {
+    for (int index = 0; index < count; ++index) {
         vdb::WaypointId_t const key(vdb::Name_t(L"Point " + std::to_wstring(index)));
         sent.wpt_insert(key, vdb::Waypoint_t({index * 1000, index * -2000, 120.0}, L"On the ridge"));
     }
@@ -37,7 +37,8 @@ double SendAndReceive(std::int32_t count) {
 
 void MostWaypointsAgainstATenth(benchmark::State& state) {
     bench::Compare(
-        state, 15, [] { return SendAndReceive(32'767); }, [] { return SendAndReceive(3'277); });
+        state, 15, [] { return bench::OnAColdHeap(SendAndReceive, 32'767); },
+        [] { return bench::OnAColdHeap(SendAndReceive, 3'277); });
 }
 BENCHMARK(MostWaypointsAgainstATenth)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace bench {
 
@@ -12,6 +13,12 @@ double Seconds(Work&& work) {
     auto const start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both sizes pay for the memory that they touch. Otherwise the small run lives on pages that the large one left behind.
+inline double OnAColdHeap(double (*work)(int), int count) {
+    malloc_trim(0);
+    return work(count);
 }
 
 // Runs the two in turn and reports the counters "ratio" and "bar". Each gives the Seconds() of its measured stretch.

@@ -2,8 +2,6 @@
 #include <random>
 #include <string>
 
-#include <malloc.h>
-
 #include "Ratio.h"
 #include "THR_Progress.h"
 #include "VDB_Database.h"
@@ -135,16 +133,10 @@ double ReadStream(int count) {
     return bench::Seconds([&] { database.read(in); });
 }
 
-// Both sizes pay for the memory that they touch. Otherwise the small run lives on pages that the large one left behind.
-double OnAColdHeap(double (*work)(int), int count) {
-    malloc_trim(0);
-    return work(count);
-}
-
 template <double (*Work)(int)>
 void TenTimesAsMany(benchmark::State& state) {
     bench::Compare(
-        state, cBar, [] { return OnAColdHeap(Work, cMany); }, [] { return OnAColdHeap(Work, cFew); });
+        state, cBar, [] { return bench::OnAColdHeap(Work, cMany); }, [] { return bench::OnAColdHeap(Work, cFew); });
 }
 
 void ReduceAMillionPointsTo500(benchmark::State& state) {
