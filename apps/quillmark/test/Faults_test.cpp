@@ -208,5 +208,42 @@ TEST_F(Faults, EntitiesExpandToLittleText) {
     EXPECT_LT(usage.ru_maxrss, 100 * 1024);  // In kilobytes.
 }
 
+TEST_F(Faults, TheDestinationStaysOnTheVolumeAndKeepsItsMode) {
+    test::TempFolder_t const elsewhere;
+    std::wstring const card = mOut / L"card";
+    mOut.Write(L"card/other", "");
+    fs::create_directory_symlink(elsewhere.Path(), card + L"/Taldex");
+    Outcome_t outcome = Quillmark({L"load", mPoints.Path(), L"--volume", card});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(elsewhere.Files(), ElementsAre());
+
+    // A location of 16,000 components is refused before anything is made.
+    std::string location;
+    for (int component = 0; component < 16'000; ++component) location += "a/";
+    std::wstring const gps = mOut / L"gps";
+    mOut.Write(L"gps/Taldex/TaldexDevice.XML",
+               "<Device xmlns='http://www.taldex.example/xmlschemas/TaldexDevice/v2'><Location dataType='CustomPOI' "
+               "format='VPI0.0' direction='ToUnit' path='" +
+                   location + "'/></Device>");
+    outcome = Quillmark({L"load", mPoints.Path(), L"--volume", gps});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("must give a location for CustomPOI"));
+    EXPECT_FALSE(fs::exists(gps + L"/a"));
+
+    std::wstring const file = mOut.Write(L"POI.VPI", "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path()}).exitCode, 0);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(Faults, MessagesShowNoControlCharacter) {
+    mPoints.Write(L"\x1B[2J\u009B.gpx", "<kml/>");
+    Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("/?[2J?.gpx is invalid"));
+    EXPECT_EQ(outcome.err.find('\x1B'), std::string::npos);
+    EXPECT_EQ(outcome.err.find("\xC2\x9B"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace app
