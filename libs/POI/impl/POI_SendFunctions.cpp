@@ -32,6 +32,9 @@ constexpr wchar_t cCardIsFull[] =
     L"To successfully perform this transfer, %1$@ must be free on your card.  "
     L"It appears that the card only has %2$@ free space, however.\n\n"
     L"Please free up some space on the card and try again.";
+constexpr wchar_t cLongErase[] =
+    L"The receiver is erasing its memory, which can take a while. Ctrl-C stops, but leaves the receiver's old Points "
+    L"of Interest erased.";
 constexpr wchar_t cInstalled[] =
     L"Congratulations! You have succesfully installed %1$@ Points of Interest on your %2$@.";
 constexpr wchar_t cSaved[] = L"Congratulations! You have succesfully saved %1$@ Points of Interest to %2$@.";
@@ -62,7 +65,9 @@ bool Upload(bin::istream& data, iol::Link_t& link) {
         return false;
     }
     ioa::Progress_t progress;
-    ioa::FileSender_t(link).Send(cPoiRegion, size, data, progress);
+    ioa::FileSender_t sender(link);
+    sender.OnLongErase([] { afx::Tell(Text(cLongErase)); });
+    sender.Send(cPoiRegion, size, data, progress);
     return true;
 }
 
