@@ -12,13 +12,9 @@
 
 #include "FIL_FileIntf.h"
 #include "MDB_Geometry.h"
+#include "MDB_Huffman.h"
 #include "MPB_Filter.h"
 #include "MPB_UserHandle.h"
-
-// A Huffman decoding table that a work area has loaded.
-struct MDB_huffman_tbl_type {
-    std::vector<std::uint8_t> table;
-};
 
 struct MDB_tre_wa_type {
     fil::FilePtr_t file;
@@ -67,10 +63,24 @@ struct MDB_nod_wa_type {
     MDB_huffman_tbl_type huffman;
 };
 
-// A collation table. Assignment shares its file.
+// A collation table of a sort file. Assignment shares its file. Positions are file positions.
 struct MDB_srt_wa_type {
     fil::FilePtr_t file;
     struct values_type {
+        std::uint32_t table_header;
+        std::uint16_t code_page;
+        std::uint32_t flags;
+        std::uint32_t index;
+        std::uint32_t index_record_size;
+        std::uint32_t expansion;
+        std::int32_t expansion_size;
+        std::uint32_t weight_record_size;
+        std::uint32_t contraction;
+        std::int32_t contraction_size;
+        std::uint32_t first_page;
+        std::uint32_t last_page;
+        std::uint32_t page_table;
+        std::uint32_t page_record_size;
     } values{};
 };
 

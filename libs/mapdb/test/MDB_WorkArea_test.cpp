@@ -37,10 +37,10 @@ void Fill(MDB_work_area_tag_type& wa) {
     std::strcpy(wa.values.map_name, "M");
     wa.values.map_id = 100;
     wa.rgn.buffers[2] = {.bytes = {1, 2, 3}, .flag = 1};
-    wa.rgn.huffman[1].table = {4, 5};
+    wa.rgn.huffman[1].symbols = {4, 5};
     wa.lbl.buffers[0] = {6};
     wa.net.buffer = {7};
-    wa.nod.huffman.table = {8};
+    wa.nod.huffman.symbols = {8};
     wa.dem.line_buffer = {9};
     wa.flist[MDB_FLIST_POINTS] = {.types = {0x2A}, .subtypes = {1}, .region_filters = {{0x2A, 3, 1}}};
     std::uint16_t const types[] = {1, 2};
@@ -71,7 +71,7 @@ TEST(WorkArea, ACopyOutlivesItsSource) {
     EXPECT_EQ(ReadFirst(copy.nod.files[1]), 'N');
     EXPECT_EQ(ReadFirst(copy.dem.file), 'D');
     EXPECT_EQ(copy.rgn.buffers[2].bytes, (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(copy.rgn.huffman[1].table, (std::vector<std::uint8_t>{4, 5}));
+    EXPECT_EQ(copy.rgn.huffman[1].symbols, (std::vector<std::uint32_t>{4, 5}));
     EXPECT_EQ(copy.flist[MDB_FLIST_POINTS].region_filters.size(), 1u);
     EXPECT_EQ(MDB_active_filter(copy.srch), &copy.srch.line_types);  // Its own, not the source's.
     EXPECT_TRUE(copy.user_hndl.database.FileExists(L"M.LBL"));
@@ -101,10 +101,10 @@ TEST(WorkArea, CloseReleasesEverythingAndTellsWhetherAMapWasOpen) {
     }
     EXPECT_TRUE(wa.rgn.buffers[2].bytes.empty());
     EXPECT_EQ(wa.rgn.buffers[2].flag, 0);
-    EXPECT_TRUE(wa.rgn.huffman[1].table.empty());
+    EXPECT_TRUE(wa.rgn.huffman[1].symbols.empty());
     EXPECT_TRUE(wa.lbl.buffers[0].empty());
     EXPECT_TRUE(wa.net.buffer.empty());
-    EXPECT_TRUE(wa.nod.huffman.table.empty());
+    EXPECT_TRUE(wa.nod.huffman.symbols.empty());
     EXPECT_TRUE(wa.flist[MDB_FLIST_POINTS].types.empty());
     EXPECT_EQ(MDB_close(&wa), 1);
     EXPECT_EQ(ReadFirst(copy.lbl.file), 'L');  // The copy's files stay open.

@@ -1,0 +1,81 @@
+// The bit readers of the map reader, over a range of a file or over a block of memory.
+//
+// A reader keeps up to 64 bits in a register and refills it in bulk from a window of bytes. A file's window is a
+// copy of the file's own read block, so reads through other copies of the handle (which share its position) cannot
+// spoil it; every refill seeks first. A memory block is its own window.
+//
+// The forward reader takes bytes in file order. `mdb_fbitbuf_fetch` takes each byte's bits least significant first;
+// `mdb_fbitbuf_fetch_rev` takes them from bit 7 down, the first bit becoming the value's top bit. The backward reader
+// starts just before a position, walks to lower addresses and takes each byte's bits from bit 7 down; multi-byte
+// values read backwards have the byte read first as their most significant byte. Every fetch answers 0, or 1 when
+// the data end or a read fails; the reader is then spent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "FIL_FileIntf.h"
+
+struct mdb_fbitbuf_tag_type;
+
+// Loads the window that starts (forward) or ends (backward) at the reader's position; 0, or 1 when there is no data.
+using mdb_fbitbuf_rebuf_type = int (*)(mdb_fbitbuf_tag_type* reader, void* context);
+
+struct mdb_fbitbuf_tag_type {
+    mdb_fbitbuf_tag_type() = default;  // The file handle is empty.
+
+    fil::FilePtr_t file;
+    std::uint64_t bits = 0;              // Forward: the next bit is bit 0. Backward: the next bit is bit 63.
+    std::uint32_t count = 0;             // Valid bits in `bits`.
+    std::uint8_t const* next = nullptr;  // The window's next unread byte (forward) or the byte after it (backward).
+    std::uint8_t const* begin = nullptr;
+    std::uint8_t const* end = nullptr;
+    std::uint64_t base = 0;  // Position of `begin` in the stream.
+    bool backward = false;
+    mdb_fbitbuf_rebuf_type rebuf = nullptr;
+    void* context = nullptr;
+    std::array<std::uint8_t, 512> window{};  // A file's window, copied.
+};
+
+// The context of `mdb_fbitbuf_in_mem_rebuf`: a memory block and its size.
+struct mdb_fbitbuf_mem_type {
+    std::uint8_t const* data;
+    std::uint32_t size;
+};
+
+// Serves the bytes of an `mdb_fbitbuf_mem_type` block; no data at or beyond its size.
+int mdb_fbitbuf_in_mem_rebuf(mdb_fbitbuf_tag_type* reader, void* context);
+
+// Starts a forward reader at a byte position, `skip` bits in, with a refill hook of the caller's: 0, or 1 when the
+// hook yields no data there.
+int mdb_fbitbuf_init_custom(fil::FilePtr_t const& file, std::uint32_t position, std::uint32_t skip,
+                            mdb_fbitbuf_rebuf_type rebuf, void* context, mdb_fbitbuf_tag_type* reader);
+// Starts a backward reader whose first byte is the one before `position`.
+int mdb_fbitbuf_rev_init_custom(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_rebuf_type rebuf,
+                                void* context, mdb_fbitbuf_tag_type* reader);
+
+// Forward reads. `bits` is 1 to 32; other counts answer 1.
+int mdb_fbitbuf_fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits);
+int mdb_fbitbuf_fetch_rev(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits);
+// Drops the bits left of a started byte, then copies the next bytes.
+int mdb_fbitbuf_fetch_bytes(mdb_fbitbuf_tag_type* reader, std::uint8_t* destination, std::uint32_t count);
+// A vs number (docs/map-format.md), from the next byte.
+int mdb_fbitbuf_get_var_sz(mdb_fbitbuf_tag_type* reader, std::uint32_t* value);
+
+// Backward reads.
+int mdb_fbitbuf_rev_fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits);
+// Drops the bits left of a started byte, then the next `count` bytes, stored in file order (the byte read first
+// last).
+int mdb_fbitbuf_rev_get_bytes(mdb_fbitbuf_tag_type* reader, std::uint8_t* destination, std::uint32_t count);
+// A vs number read backwards: the width from the low bits of the byte read first, as forwards; its payload is the
+// value's top part and each later byte comes below it.
+int mdb_fbitbuf_rev_get_var_sz(mdb_fbitbuf_tag_type* reader, std::uint32_t* value);
+// The one-to-three-byte small header of a shape record: its length in bytes, its spare bits and their count.
+int mdb_fbitbuf_rev_get_sm_var_sz(mdb_fbitbuf_tag_type* reader, std::uint32_t* length, std::uint32_t* spare,
+                                  std::uint8_t* spareBits);
+
+// The stream position of the next whole byte: for a forward reader the bytes consumed so far plus the start, for a
+// backward one the position just after the next byte to read. A started byte counts as consumed.
+std::uint64_t mdb_fbitbuf_position(mdb_fbitbuf_tag_type const* reader);
+// Moves a forward reader to the next byte boundary.
+void mdb_fbitbuf_align(mdb_fbitbuf_tag_type* reader);
