@@ -10,9 +10,11 @@
 #include "Platform_Encoding.h"
 #include "Platform_FileSystem.h"
 #include "Platform_Folders.h"
+#include "Platform_PropertyList.h"
 #include "Review.h"
 #include "Terminal.h"
 #include "VDX_TaldexMassStorage.h"
+#include "WIN_Application.h"
 #include "WIN_Exception.h"
 
 namespace app {
@@ -73,14 +75,25 @@ void ReportLoad(poi::VpiFile_t const& builder, Target_t const& target, vdx::Devi
     std::size_t const count = builder.NumPointsTransferred();
     PrintResult(device ? poi::GetSuccessStr(*device, count) : poi::GetSuccessStr(target.folder, count));
 
+    if (std::wstring const leftOut = builder.LeftOut().Summary(); !leftOut.empty()) PrintResult(leftOut);
+
     std::set const clips(builder.IncompatibleWavFiles().begin(), builder.IncompatibleWavFiles().end());
     if (!clips.empty()) PrintResult(L"These WAV files may not play, as they are not 16-bit mono PCM:");
     for (std::wstring const& clip : clips) PrintResult(L"  " + clip);
 }
 
+// Such a file is left alone, so that what it holds is not lost.
+void WarnIfSettingsAreUnreadable() {
+    std::wstring const path = platform::PreferencesPath(win::MainBundleIdentifier(), platform::PreferenceScope_t::User);
+    if (!platform::CanReadPropertyList(path)) {
+        Say(L"The settings in " + path + L" could not be read. This run uses the defaults and keeps no settings.");
+    }
+}
+
 }  // namespace
 
 void Run(Request_t const& request) try {
+    WarnIfSettingsAreUnreadable();
     poi::VpiFile_t builder;
     Terminal_t terminal(request.answersYes, builder.CancelEvent());
     auto const device = OpenDevice(request.target, builder.CancelEvent());
@@ -96,6 +109,9 @@ void Run(Request_t const& request) try {
     }
 } catch (glo::Terminate_t const&) {
     throw Failure_t{Terminal_t::WasInterrupted() ? L"Interrupted. The file was not delivered." : L"Nothing was sent."};
+} catch (win::UnsyncedFile_t const& error) {
+    throw Failure_t{L"The file was written to " + error.Path() +
+                    L", but it may not be safe until the card is ejected properly."};
 } catch (win::FileError_t const&) {
     throw Failure_t{L"No temporary file can be made in " + platform::TemporaryFolder() +
                     L", which must be a folder that only you can use. Set TMPDIR to another folder."};

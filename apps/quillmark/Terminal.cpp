@@ -15,6 +15,17 @@ namespace {
 constinit std::atomic<bool> sWasInterrupted = false;
 constinit std::atomic<thr::Event_t const*> sCancel = nullptr;
 
+// Names come from files and folders, and a terminal would obey the escape sequences in them. Stray bytes of a name
+// that is not UTF-8 stand in the range U+DC80 to U+DCFF; those of the C1 controls are shown as "?" too.
+std::string Printable(std::wstring text) {
+    for (wchar_t& character : text) {
+        bool const isControl = (character < 0x20 && character != L'\n' && character != L'\t') ||
+                               (character >= 0x7F && character < 0xA0) || (character >= 0xDC80 && character < 0xDCA0);
+        if (isControl) character = L'?';
+    }
+    return platform::ToNative(text);
+}
+
 void Interrupt() {
     sWasInterrupted = true;
     if (thr::Event_t const* const cancel = sCancel) cancel->Set();
@@ -23,11 +34,11 @@ void Interrupt() {
 }  // namespace
 
 void PrintResult(std::wstring const& text) {
-    std::cout << platform::ToNative(text) << std::endl;
+    std::cout << Printable(text) << std::endl;
 }
 
 void Say(std::wstring const& text) {
-    std::cerr << platform::ToNative(text + L'\n');
+    std::cerr << Printable(text + L'\n');
 }
 
 Terminal_t::Terminal_t(bool answersYes, thr::Event_t const& cancel) : mAnswersYes(answersYes) {
@@ -40,7 +51,7 @@ Terminal_t::~Terminal_t() {
 }
 
 glo::Optional_t<std::wstring> Terminal_t::Prompt(std::wstring const& prompt) {
-    std::cerr << platform::ToNative(prompt + L' ');
+    std::cerr << Printable(prompt + L' ');
     std::string line;
     bool const hasLine = !WasInterrupted() && std::getline(std::cin, line);
     if (!hasLine || !platform::IsInputATerminal()) Say(platform::FromNative(line));  // What a terminal would echo.

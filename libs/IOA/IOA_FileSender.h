@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 
 #include "BIN_Stream.h"
 #include "IOA_Phase.h"
@@ -18,6 +19,9 @@ namespace ioa {
 class FileSender_t {
 public:
     explicit FileSender_t(iol::Link_t& link) : mLink(link) {}
+
+    // Called once when the receiver has been erasing for 10 s; the wait goes on, as erasing may take any time.
+    void OnLongErase(std::function<void()> notice) { mLongEraseNotice = std::move(notice); }
 
     // Exactly `size` bytes from the stream's position on. With none, the region is left empty.
     void Send(std::uint16_t region, std::uint32_t size, bin::istream& stream, Progress_t& progress);
@@ -35,6 +39,7 @@ private:
     std::uint32_t ChunkSize() const;
 
     iol::Link_t& mLink;
+    std::function<void()> mLongEraseNotice;
 };
 
 }  // namespace ioa

@@ -23,4 +23,16 @@ private:
     std::wstring mPath;
 };
 
+// A file that is in place, though its folder could not be synced: the medium may not have it yet.
+class UnsyncedFile_t : public glo::Exception_t {
+public:
+    explicit UnsyncedFile_t(std::wstring const& path, glo::Origin_t origin = {})
+        : Exception_t(path, origin), mPath(path) {}
+
+    std::wstring const& Path() const { return mPath; }
+
+private:
+    std::wstring mPath;
+};
+
 }  // namespace win

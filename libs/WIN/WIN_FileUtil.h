@@ -9,7 +9,7 @@
 namespace win {
 
 // True once the copy has reached the medium. On failure the destination is as it was, and so it is when `checkpoint`,
-// which is called now and then, throws.
+// which is called now and then, throws. UnsyncedFile_t when the copy is in place but its folder could not be synced.
 bool CopyFile(std::wstring const& source, std::wstring const& destination, bool overwrite,
               std::function<void()> const& checkpoint = {});
 
@@ -33,7 +33,8 @@ std::uint64_t GetFreeDiskSpacePath(std::wstring const& path);
 // Nothing is left to do: whatever writes to a volume syncs its own files.
 inline void FlushDrive(std::wstring const& /*path*/) {}
 
-// True when a folder was created, false when none was missing, FileError_t on failure.
+// True when a folder was created, and synced into the folder that holds it; false when none was missing; FileError_t
+// on failure.
 bool CreateDirectory(std::wstring const& path);
 bool CreateDirectoryEx(std::wstring const& path);  // With its parents.
 

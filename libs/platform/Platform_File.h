@@ -37,18 +37,27 @@ public:
     bool Write(std::uint64_t offset, std::span<std::byte const> bytes);
     bool Sync();  // Waits until the medium has the data.
 
+    // Takes the lock that tells others that the file is in use, without waiting; it goes with the descriptor.
+    bool Lock();
+    bool KeepModeOf(std::wstring const& path);  // Takes the permissions of that file, if it is one.
+
 private:
     int mDescriptor = -1;
 };
 
-// New content for a path, written beside it. Whatever happens, the path holds the old content or the new, whole.
+// New content for a path, written beside it as ".draft-PID-N". Whatever happens, the path holds the old content or the
+// new, whole; the new takes the permissions of the old.
 class Replacement_t {
 public:
     explicit Replacement_t(std::wstring path);
     ~Replacement_t();  // Discards what was not committed.
 
     bool Append(std::span<std::byte const> bytes);
-    bool Commit();  // Syncs and renames; false when that or anything before it failed.
+
+    // Syncs, renames and syncs the folder; false when that or anything before it failed. After a failed sync of the
+    // folder the new content is in place, though the medium may not have it yet.
+    bool Commit();
+    bool IsInPlace() const { return mIsInPlace; }
 
 private:
     std::wstring mPath;
@@ -56,7 +65,15 @@ private:
     File_t mDraft;
     std::uint64_t mSize = 0;
     bool mIsSound = false;
+    bool mIsInPlace = false;
 };
+
+// Whether a file that one of these processes made is left over: none of them runs on this host, and nobody holds the
+// file's lock.
+bool IsAbandoned(std::wstring const& path, std::span<std::uint32_t const> owners);
+
+// Removes the drafts that ended processes left in the folder.
+void RemoveAbandonedDrafts(std::wstring const& folder);
 
 // The content of a regular file.
 std::optional<std::string> ReadFile(std::wstring const& path);

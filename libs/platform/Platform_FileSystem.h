@@ -39,9 +39,18 @@ std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder);
 // The name itself if the folder has it, else the first that differs only in case. A quiet folder is listed only once.
 std::optional<std::wstring> FindName(std::wstring const& folder, std::wstring const& name);
 
-bool MakeFolder(std::wstring const& path);   // False also when it exists.
-bool MakeFolders(std::wstring const& path);  // With its parents; true when it exists afterwards.
-bool Remove(std::wstring const& path);       // With everything in it; a link is removed, not followed.
+bool MakeFolder(std::wstring const& path);  // False also when it exists.
+
+// With its parents, each synced into the folder that holds it; true when it exists afterwards.
+bool MakeFolders(std::wstring const& path);
+
+// Waits until the medium has the folder's entries; SyncFolderOf() syncs the folder that holds the path.
+bool SyncFolder(std::wstring const& folder);
+bool SyncFolderOf(std::wstring const& path);
+
+// A file is unlinked, a folder emptied and then removed; a link is removed, not followed. False when anything stays,
+// and when there was nothing.
+bool Remove(std::wstring const& path);
 bool CopyTree(std::wstring const& from, std::wstring const& to);
 std::uint64_t TreeSize(std::wstring const& folder);  // The sum of its files' sizes.
 

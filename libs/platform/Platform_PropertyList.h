@@ -36,10 +36,15 @@ Kind const* Find(Dictionary_t const& dictionary, std::wstring_view name) {
     return entry == dictionary.end() ? nullptr : entry->second.As<Kind>();
 }
 
-// The file's top dictionary; empty when the file is missing or damaged. It is parsed again only when it has changed.
+// The file's top dictionary; empty when the file is missing, cannot be read or is damaged. It is parsed again only when
+// it has changed. Only XML is read; anything else, and a file nested deeper than 64 elements, is damaged.
 std::shared_ptr<Dictionary_t const> ReadPropertyList(std::wstring const& path);
 
-// Replaces one entry of the file, which is created with its folder if need be.
+// True also when there is no file.
+bool CanReadPropertyList(std::wstring const& path);
+
+// Replaces one entry of the file, which is created with its folder if need be. A damaged file is first kept aside as
+// PATH.damaged; one that cannot be read is never written.
 bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t item);
 
 enum class PreferenceScope_t { User, Machine };

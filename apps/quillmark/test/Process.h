@@ -18,7 +18,9 @@ class Process_t {
 public:
     enum class Input_t { Pipe, Terminal };
 
-    explicit Process_t(std::vector<std::wstring> const& arguments, Input_t input = Input_t::Pipe);
+    // The launcher, such as a command that changes the user, comes before the program.
+    explicit Process_t(std::vector<std::wstring> const& arguments, Input_t input = Input_t::Pipe,
+                       std::vector<std::string> const& launcher = {});
 
     void Type(std::string const& text) const;
     void AwaitMessage(std::string const& text);  // Or its end.

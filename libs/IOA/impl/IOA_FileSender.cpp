@@ -13,6 +13,7 @@ namespace {
 using Cause_t = iol::Abort_t::Cause_t;
 
 constexpr std::int32_t cRequestTimeout = 60'000;
+constexpr std::int32_t cLongErase = 10'000;
 constexpr std::uint32_t cDefaultChunkSize = 250;
 constexpr std::uint32_t cOffsetSize = sizeof(RgnData_t::offset);
 constexpr std::uint32_t cPageSize = 0x10000;  // No data packet may reach into two pages of the region.
@@ -36,7 +37,12 @@ void FileSender_t::WaitForResponse(std::uint16_t region, Progress_t& progress) {
     CompleteIfInterrupted(region, [&] {
         progress.Phase(Phase_t::RegionPreparation, 0);
         RgnStatus_t answer;
-        mLink.GetPacket(answer, thr::gcWaitForever);
+        try {
+            mLink.GetPacket(answer, mLongEraseNotice ? cLongErase : thr::gcWaitForever);
+        } catch (glo::Timeout_t const&) {
+            mLongEraseNotice();
+            mLink.GetPacket(answer, thr::gcWaitForever);
+        }
         if (answer.status != RgnStatus_t::mcReady) throw iol::Abort_t(Cause_t::RegionRefused);
     });
 }

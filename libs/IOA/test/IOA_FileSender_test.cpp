@@ -104,11 +104,17 @@ TEST_F(Upload, AnEmptyFileEmptiesTheRegion) {
     EXPECT_THAT(receiver.ReceivedIds(), ElementsAre(5, 16, 254, 28, 75, 45));
 }
 
-TEST_F(Upload, ErasingMayTakeAnyTime) {
+TEST_F(Upload, ErasingMayTakeAnyTimeAndIsToldOfOnceAfterTenSeconds) {
     receiver.On(75, [&](Bytes_t const&) { receiver.After(600'000, [&] { receiver.Reply(74, Hex("00 00")); }); });
     receiver.After(1000, [&] { receiver.Reply(114); });
-    Send({});
+    std::vector<std::int64_t> notices;
+    FileSender_t sender(Link());
+    sender.OnLongErase([&] { notices.push_back(usb.Now()); });
+    bin::stringstream empty(Bytes_t{});
+    sender.Send(cRegion, 0, empty, progress);
     EXPECT_EQ(usb.Now(), 600'000);
+    EXPECT_THAT(notices, ElementsAre(11'000));  // Ten seconds after the last packet heard, the one at 1 s.
+    EXPECT_EQ(receiver.ReceivedIds().back(), 45);
 }
 
 TEST_F(Upload, OnlyTheRequestMayTakeAMinuteToGoOut) {

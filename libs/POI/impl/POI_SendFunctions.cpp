@@ -8,6 +8,7 @@
 #include "IOA_FileSender.h"
 #include "IOL_Exception.h"
 #include "POI_Messages.h"
+#include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "VDX_Gps.h"
 #include "VDX_RemovableMedia.h"
@@ -31,6 +32,9 @@ constexpr wchar_t cCardIsFull[] =
     L"To successfully perform this transfer, %1$@ must be free on your card.  "
     L"It appears that the card only has %2$@ free space, however.\n\n"
     L"Please free up some space on the card and try again.";
+constexpr wchar_t cLongErase[] =
+    L"The receiver is erasing its memory, which can take a while. Ctrl-C stops, but leaves the receiver's old Points "
+    L"of Interest erased.";
 constexpr wchar_t cInstalled[] =
     L"Congratulations! You have succesfully installed %1$@ Points of Interest on your %2$@.";
 constexpr wchar_t cSaved[] = L"Congratulations! You have succesfully saved %1$@ Points of Interest to %2$@.";
@@ -61,7 +65,9 @@ bool Upload(bin::istream& data, iol::Link_t& link) {
         return false;
     }
     ioa::Progress_t progress;
-    ioa::FileSender_t(link).Send(cPoiRegion, size, data, progress);
+    ioa::FileSender_t sender(link);
+    sender.OnLongErase([] { afx::Tell(Text(cLongErase)); });
+    sender.Send(cPoiRegion, size, data, progress);
     return true;
 }
 
@@ -104,7 +110,18 @@ bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr:
     } catch (win::FileError_t const&) {
         return false;
     }
+    platform::RemoveAbandonedDrafts(win::WPath_t(destination).Folder());
     return MakeRoom(source.size, destination) && win::CopyFile(file, destination, true, [&] { cancel.ThrowIfSet(); });
+}
+
+// As with a device description, a link could lead off the card.
+bool IsOnCard(std::wstring const& volumePrefix) {
+    std::wstring path = volumePrefix;
+    for (std::wstring const& name : win::PathComponents(cFolderOnCard)) {
+        path = win::JoinPath(path, name);
+        if (platform::InspectLink(path).kind == platform::EntryKind_t::Link) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -112,7 +129,7 @@ bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr:
 bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel) {
     if (auto const* const gps = dynamic_cast<vdx::Gps_t const*>(&device)) return SendVpiDataToGps(file, *gps, cancel);
     if (auto const* const card = dynamic_cast<vdx::RemovableMedia_t const*>(&device)) {
-        return Send(file, card->VolumePrefix() + cFolderOnCard, cancel);
+        return IsOnCard(card->VolumePrefix()) && Send(file, card->VolumePrefix() + cFolderOnCard, cancel);
     }
     if (auto const* const storage = dynamic_cast<vdx::TaldexMassStorage_t const*>(&device)) {
         return CopyVpiData(

@@ -139,7 +139,7 @@ TEST_F(SendingOverUsb, EachFailureHasItsMessage) {
 TEST_F(SendingOverUsb, ACancelEndsTheWaitForASilentReceiver) {
     mReceiver.On(mcRegionRequest, [&](auto const&) { mReceiver.After(600'000, [&] { mCancel.Set(); }); });
     EXPECT_THROW(Send(mFile, mGps, mCancel), glo::Terminate_t);
-    EXPECT_THAT(mUser.messages, ElementsAre());
+    EXPECT_THAT(mUser.messages, ElementsAre(testing::StartsWith(L"The receiver is erasing its memory")));
 }
 
 }  // namespace

@@ -97,7 +97,11 @@ Product_t::Header_t ReadProductHeader(bin::istream& in, std::wstring const& inst
         header.dataVersion = DataVersion(*legacy, fileDate);
         familyName = legacy->familyName;
     }
-    ReadOptionalFields(body, header);
+    try {
+        ReadOptionalFields(body, header);
+    } catch (glo::OutOfRange_t const&) {  // Extents beyond a pole.
+        throw BadProductInstallation_t(installedName);
+    }
 
     // As an encoding, 0 would mean whatever the user's language has.
     if (header.codePage == 0 || !glo::IsKnownEncoding(header.codePage)) throw BadProductInstallation_t(installedName);

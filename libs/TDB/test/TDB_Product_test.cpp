@@ -155,6 +155,7 @@ TEST(Product, RefusesABadFileUnderTheNameItHasByThen) {
         {"unknown early product", Record('P', "01 00 00 00 64 00 'Coast' 00"), L"Installed"},
         {"unknown code page", Header("01 00 07 00", "00*30 39 30 00 00"), L"Installed"},
         {"code page 0", Header("01 00 07 00", "00*34"), L"Installed"},
+        {"extents beyond a pole", Header("01 00 07 00", "00*14 01 00 00 40 00*12 e4 04 00 00"), L"Installed"},
         {"second run", Header() + Leaf("01") + Record('X', "") + Leaf("02"), L"Coast"},
         {"second notices", Header() + Record('C', "'a' 00") + Record('D', ""), L"Coast"},
     };

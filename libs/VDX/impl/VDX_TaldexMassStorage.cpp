@@ -1,9 +1,12 @@
 #include "VDX_TaldexMassStorage.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
+#include <vector>
 
 #include "GLO_Text.h"
+#include "Platform_Encoding.h"
 #include "Platform_FileSystem.h"
 #include "VDX_DeviceDescription.h"
 #include "VDX_RemovableMedia.h"
@@ -22,13 +25,24 @@ std::wstring UsualExtension(std::wstring const& formatId) {
     return glo::tolowerstr({formatId.begin(), end});
 }
 
-// What exists of it is spelt as the volume has it. Nothing when it is absolute, or passes through ".." or a link.
+// A FAT volume keeps paths of up to 260 characters, so no path on one has more components than half of that.
+constexpr std::size_t cMostComponents = 130;
+
+// What exists of it is spelt as the volume has it. Nothing when it is absolute, too long, or passes through ".." or a
+// link. Each component is looked up once, up to the first that is missing.
 std::wstring PathOnVolume(std::wstring const& volume, std::wstring const& relativePath) {
-    if (relativePath.starts_with(L'/')) return {};
+    std::vector<std::wstring> const names = win::PathComponents(relativePath);
+    if (relativePath.starts_with(L'/') || names.size() > cMostComponents || std::ranges::count(names, L"..") > 0 ||
+        platform::ToNative(win::JoinPath(volume, relativePath)).size() >= PATH_MAX) {
+        return {};
+    }
     std::wstring path = volume;
-    for (std::wstring const& name : win::PathComponents(relativePath)) {
-        path = win::JoinPath(path, platform::FindName(path, name).value_or(name));
-        if (name == L".." || platform::InspectLink(path).kind == platform::EntryKind_t::Link) return {};
+    bool isMissing = false;
+    for (std::wstring const& name : names) {
+        auto const found = isMissing ? std::nullopt : platform::FindName(path, name);
+        isMissing = !found;
+        path = win::JoinPath(path, found.value_or(name));
+        if (found && platform::InspectLink(path).kind == platform::EntryKind_t::Link) return {};
     }
     return path;
 }

@@ -36,6 +36,12 @@ std::wstring FirstThree(Version_t const& version) {
            std::to_wstring(version.patch);
 }
 
+// The temporary folder and the log are named after the product, so it must have a name even without its resources.
+std::wstring BundleValueOr(std::wstring_view key, wchar_t const* builtIn) {
+    std::wstring value = BundleValue(key);
+    return value.empty() ? builtIn : value;
+}
+
 }  // namespace
 
 std::wstring Version_t::Str() const {
@@ -67,11 +73,11 @@ bool AppMetaData_t::IsSQABuild() const {
 
 AppMetaData_t const& AppMetaData() {
     static AppMetaData_t const metaData({
-        .productName = BundleValue(L"CFBundleName"),
-        .internalName = BundleValue(L"CFBundleExecutable"),
-        .version = BundleValue(L"CFBundleShortVersionString"),
-        .partNumber = BundleValue(L"TaldexPartNumber"),
-        .copyright = BundleValue(L"NSHumanReadableCopyright"),
+        .productName = BundleValueOr(L"CFBundleName", L"Quillmark"),
+        .internalName = BundleValueOr(L"CFBundleExecutable", L"quillmark"),
+        .version = BundleValueOr(L"CFBundleShortVersionString", L"" QUILLMARK_VERSION),
+        .partNumber = BundleValueOr(L"TaldexPartNumber", L"QM-1000"),
+        .copyright = BundleValueOr(L"NSHumanReadableCopyright", L"Copyright 2026 Taldex"),
         .buildDate = glo::wstring(__DATE__, AsciiEncoding()),
         .buildTime = glo::wstring(__TIME__, AsciiEncoding()),
         .buildUserId = glo::wstring(QUILLMARK_BUILD_USER, AsciiEncoding()),

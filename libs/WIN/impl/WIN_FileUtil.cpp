@@ -48,7 +48,10 @@ bool CopyFile(std::wstring const& source, std::wstring const& destination, bool 
         auto const count = from.Read(offset, chunk);
         if (!count || !copy.Append({chunk.data(), *count})) return false;
         if (checkpoint) checkpoint();
-        if (*count < chunk.size()) return copy.Commit();
+        if (*count < chunk.size()) {
+            if (!copy.Commit() && copy.IsInPlace()) throw UnsyncedFile_t(destination);
+            return copy.IsInPlace();
+        }
     }
 }
 
@@ -111,7 +114,10 @@ std::uint64_t GetFreeDiskSpacePath(std::wstring const& path) {
 }
 
 bool CreateDirectory(std::wstring const& path) {
-    if (platform::MakeFolder(path)) return true;
+    if (platform::MakeFolder(path)) {
+        if (!platform::SyncFolderOf(path)) throw FileError_t(path);  // Else the folder may be gone after a crash.
+        return true;
+    }
     if (!platform::IsFolder(path)) throw FileError_t(path);
     return false;
 }

@@ -1,5 +1,8 @@
 #include "WIN_TempFile.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "Platform_Folders.h"
@@ -16,6 +19,19 @@ std::wstring PrivateFolder(std::wstring const& path) {
     return path + L'/';
 }
 
+// A name of process 12 may be "120" when "12" was taken, which process 120 could still have made; its lock tells.
+void RemoveAbandonedFiles(std::wstring const& folder, std::wstring const& prefix) {
+    for (std::wstring const& name : platform::ListFolder(folder).value_or(std::vector<std::wstring>())) {
+        std::wstring_view const digits = std::wstring_view(name).substr(std::min(prefix.size(), name.size()));
+        bool const isOurs = name.starts_with(prefix) && !digits.empty() && digits.size() <= 9 &&
+                            digits.find_first_not_of(L"0123456789") == digits.npos;
+        std::wstring const path = folder + name;
+        if (!isOurs || platform::InspectLink(path).kind != platform::EntryKind_t::File) continue;
+        auto const owner = static_cast<std::uint32_t>(std::stoul(std::wstring(digits)));
+        if (platform::IsAbandoned(path, std::span(&owner, 1))) platform::Remove(path);
+    }
+}
+
 }  // namespace
 
 std::wstring TempPath() {
@@ -27,14 +43,18 @@ std::wstring AppTempPath() {
 }
 
 SmartTempFile_t::SmartTempFile_t(wchar_t const* prefix)
-    : mPath(TempPath() + (prefix ? prefix : L"") + std::to_wstring(platform::ProcessId())) {
-    while (!platform::File_t().Open(mPath, {.write = true, .create = true, .exclusive = true, .ownerOnly = true})) {
+    : mPath(TempPath() + (prefix ? prefix : L"") + std::to_wstring(platform::ProcessId())),
+      mLock(std::make_unique<platform::File_t>()) {
+    RemoveAbandonedFiles(TempPath(), prefix ? prefix : L"");
+    while (!mLock->Open(mPath, {.write = true, .create = true, .exclusive = true, .ownerOnly = true})) {
         if (platform::InspectLink(mPath).kind == platform::EntryKind_t::Missing) throw FileError_t(mPath);
         mPath += L'0';
     }
+    mLock->Lock();
 }
 
 SmartTempFile_t::~SmartTempFile_t() {
+    mLock.reset();
     platform::Remove(mPath);
 }
 

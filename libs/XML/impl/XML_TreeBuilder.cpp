@@ -12,6 +12,8 @@ void TreeBuilder_t::Clear() {
     mOpen.clear();
     mDepth = 0;
     mIsSkipping = false;
+    mEntityDepth = 0;
+    mEntityText = 0;
 }
 
 void TreeBuilder_t::Refuse(char16_t const* reason) {
@@ -72,6 +74,9 @@ void TreeBuilder_t::endElement(XMLCh const*, XMLCh const*, XMLCh const*) {
 }
 
 void TreeBuilder_t::characters(XMLCh const* text, XMLSize_t length) {
+    if (mEntityDepth > 0 && (mEntityText += length) > mcMostEntityText) {
+        Refuse(u"entities expand to more than 1 MiB of text");
+    }
     if (mIsSkipping || mOpen.empty()) return;
     Node_t& element = *mOpen.back();
     if (!mIsInPiece) element.mPieceStarts.push_back({element.mText.size(), element.mChildren.Nodes().size()});

@@ -15,6 +15,8 @@ class TreeBuilder_t final : public xerces::DefaultHandler {
 public:
     // Binding recurses as deep as the document is, so a document must not choose how deep that is.
     static constexpr std::size_t mcDeepest = 256;
+    // A few entities, each used a few times, could otherwise expand to gigabytes.
+    static constexpr std::size_t mcMostEntityText = 1024 * 1024;
 
     TreeBuilder_t(LSParser_t& parser, FirstError_t& error) : mParser(parser), mError(error) {}
 
@@ -43,6 +45,8 @@ private:
     void processingInstruction(XMLCh const*, XMLCh const*) override { mIsInPiece = false; }
     void startCDATA() override { mIsInPiece = false; }
     void endCDATA() override { mIsInPiece = false; }
+    void startEntity(XMLCh const*) override { ++mEntityDepth; }
+    void endEntity(XMLCh const*) override { mEntityDepth -= mEntityDepth > 0; }
 
     static void Start(Node_t& node, XercesView_t uri, XercesView_t name);
 
@@ -54,6 +58,8 @@ private:
     std::size_t mDepth = 0;
     bool mIsSkipping = false;
     bool mIsInPiece = false;
+    std::size_t mEntityDepth = 0;
+    std::size_t mEntityText = 0;  // Of the whole document, in characters.
 };
 
 }  // namespace xml

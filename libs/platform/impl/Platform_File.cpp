@@ -1,10 +1,15 @@
 #include "Platform_File.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,22 +30,32 @@ int OpenFlags(File_t::Access_t access) {
     return flags;
 }
 
-// What cannot be synced, such as a device or a folder on some file systems, has nothing to wait for.
+constexpr wchar_t cDraftStart[] = L".draft-";
+
+// What cannot be synced, such as a device, has nothing to wait for.
 bool SyncDescriptor(int descriptor) {
     return fsync(descriptor) == 0 || errno == EINVAL;
-}
-
-bool SyncFolder(std::wstring const& folder) {
-    int const descriptor = open(ToNative(folder + L".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return errno == EACCES;  // A drop box may be written but not opened.
-    bool const isSynced = SyncDescriptor(descriptor);
-    close(descriptor);
-    return isSynced;
 }
 
 // With its slash; empty for the working folder.
 std::wstring FolderOf(std::wstring const& path) {
     return path.substr(0, path.rfind(L'/') + 1);
+}
+
+std::optional<std::uint32_t> NumberOf(std::wstring_view digits) {
+    std::uint32_t number = 0;
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of(L"0123456789") != digits.npos) return {};
+    for (wchar_t const digit : digits) number = number * 10 + (digit - L'0');
+    return number;
+}
+
+// The process of a draft's name ".draft-PID-N".
+std::optional<std::uint32_t> DraftOwner(std::wstring_view name) {
+    if (!name.starts_with(cDraftStart)) return {};
+    name.remove_prefix(std::size(cDraftStart) - 1);
+    std::size_t const dash = name.find(L'-');
+    if (dash == name.npos || !NumberOf(name.substr(dash + 1))) return {};
+    return NumberOf(name.substr(0, dash));
 }
 
 }  // namespace
@@ -89,8 +104,18 @@ bool File_t::Sync() {
     return SyncDescriptor(mDescriptor);
 }
 
+bool File_t::Lock() {
+    return flock(mDescriptor, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool File_t::KeepModeOf(std::wstring const& path) {
+    struct stat status {};
+    if (stat(ToNative(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return true;
+    return fchmod(mDescriptor, status.st_mode & 07777) == 0;
+}
+
 Replacement_t::Replacement_t(std::wstring path) : mPath(std::move(path)) {
-    std::wstring const stem = FolderOf(mPath) + L".draft-" + std::to_wstring(ProcessId()) + L"-";
+    std::wstring const stem = FolderOf(mPath) + cDraftStart + std::to_wstring(ProcessId()) + L"-";
     for (int attempt = 0; !mDraft.IsOpen(); ++attempt) {
         std::wstring const draftPath = stem + std::to_wstring(attempt);
         if (mDraft.Open(draftPath, {.write = true, .create = true, .exclusive = true})) {
@@ -99,7 +124,8 @@ Replacement_t::Replacement_t(std::wstring path) : mPath(std::move(path)) {
             return;
         }
     }
-    mIsSound = true;
+    mDraft.Lock();  // Tells a later process that the draft is in use; where locks are not kept, the name does.
+    mIsSound = mDraft.KeepModeOf(mPath);
 }
 
 Replacement_t::~Replacement_t() {
@@ -116,7 +142,28 @@ bool Replacement_t::Commit() {
     if (!std::exchange(mIsSound, false) || !mDraft.Sync() || !mDraft.Close()) return false;
     if (std::rename(ToNative(mDraftPath).c_str(), ToNative(mPath).c_str()) != 0) return false;
     mDraftPath.clear();
-    return SyncFolder(FolderOf(mPath));
+    mIsInPlace = true;
+    return SyncFolderOf(mPath);
+}
+
+bool IsAbandoned(std::wstring const& path, std::span<std::uint32_t const> owners) {
+    if (std::ranges::any_of(owners, [](std::uint32_t owner) {
+            return owner == 0 || owner > INT_MAX || kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH;
+        })) {
+        return false;
+    }
+    File_t file;
+    return file.Open(path, {.read = true}) && file.Lock();
+}
+
+void RemoveAbandonedDrafts(std::wstring const& folder) {
+    for (std::wstring const& name : ListFolder(folder.empty() ? L"." : folder).value_or(std::vector<std::wstring>())) {
+        auto const owner = DraftOwner(name);
+        std::wstring const path = folder.empty() || folder.ends_with(L'/') ? folder + name : folder + L'/' + name;
+        if (owner && InspectLink(path).kind == EntryKind_t::File && IsAbandoned(path, std::span(&*owner, 1))) {
+            Remove(path);
+        }
+    }
 }
 
 std::optional<std::string> ReadFile(std::wstring const& path) {

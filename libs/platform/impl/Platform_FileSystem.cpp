@@ -1,13 +1,16 @@
 #include "Platform_FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "Platform_Encoding.h"
 #include "Platform_Stamp.h"
@@ -105,14 +108,42 @@ bool MakeFolder(std::wstring const& path) {
 }
 
 bool MakeFolders(std::wstring const& path) {
-    std::error_code error;
-    fs::create_directories(ToNative(path), error);
-    return Exists(path);
+    for (auto at = path.find(L'/', 1); at != std::wstring::npos; at = path.find(L'/', at + 1)) {
+        std::wstring const folder = path.substr(0, at);
+        if (!IsFolder(folder) && !(MakeFolder(folder) && SyncFolderOf(folder))) return false;
+    }
+    return IsFolder(path) || (MakeFolder(path) && SyncFolderOf(path));
+}
+
+bool SyncFolder(std::wstring const& folder) {
+    int const descriptor = open(ToNative(folder.empty() ? L"." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return errno == EACCES;  // A drop box may be written but not opened.
+    // What cannot be synced, such as a folder on some file systems, has nothing to wait for.
+    bool const isSynced = fsync(descriptor) == 0 || errno == EINVAL;
+    close(descriptor);
+    return isSynced;
+}
+
+bool SyncFolderOf(std::wstring const& path) {
+    std::wstring trimmed = path;
+    while (trimmed.size() > 1 && trimmed.ends_with(L'/')) trimmed.pop_back();
+    std::size_t const slash = trimmed.rfind(L'/');
+    if (slash == std::wstring::npos) return SyncFolder(L".");
+    return SyncFolder(slash == 0 ? L"/" : trimmed.substr(0, slash));
 }
 
 bool Remove(std::wstring const& path) {
-    std::error_code error;
-    return fs::remove_all(ToNative(path), error) > 0 && !error;
+    std::string const native = ToNative(path);
+    struct stat status {};
+    if (lstat(native.c_str(), &status) != 0) return false;
+    if (!S_ISDIR(status.st_mode)) return unlink(native.c_str()) == 0;
+
+    auto const names = ListFolder(path);
+    bool isEmptied = names.has_value();
+    for (std::wstring const& name : names.value_or(std::vector<std::wstring>())) {
+        isEmptied = Remove(path + L'/' + name) && isEmptied;
+    }
+    return isEmptied && rmdir(native.c_str()) == 0;
 }
 
 bool CopyTree(std::wstring const& from, std::wstring const& to) {

@@ -17,9 +17,43 @@ namespace {
 using Node_t = std::unique_ptr<void, decltype([](plist_t node) { plist_free(node); })>;
 using Allocation_t = std::unique_ptr<void, decltype([](void* memory) { std::free(memory); })>;
 
+constexpr std::size_t cDeepest = 64;  // Of elements; what we write nests far less.
+
+bool IsNul(std::string_view reference) {
+    if (reference.starts_with('x') || reference.starts_with('X')) reference.remove_prefix(1);
+    std::size_t const end = reference.find(';');
+    return end != 0 && end != reference.npos && reference.substr(0, end).find_first_not_of('0') == reference.npos;
+}
+
+// The library recurses as deep as a file nests, and takes a NUL, also one written as a reference, for the end of a
+// text, which cuts a key or a value short. Over-counting in odd places only errs on the side of refusing.
+bool IsSafeToParse(std::string_view xml) {
+    if (xml.find('\0') != xml.npos) return false;
+    for (std::size_t at = xml.find("&#"); at != xml.npos; at = xml.find("&#", at + 1)) {
+        if (IsNul(xml.substr(at + 2))) return false;
+    }
+    std::size_t depth = 0;
+    for (std::size_t at = xml.find('<'); at != xml.npos; at = xml.find('<', at + 1)) {
+        std::string_view const tag = xml.substr(at);
+        if (tag.starts_with("<!--") || tag.starts_with("<![CDATA[")) {
+            at = xml.find(tag[2] == '-' ? "-->" : "]]>", at);
+            if (at == xml.npos) return false;
+        } else if (tag.starts_with("</")) {
+            depth -= depth > 0;
+        } else if (!tag.starts_with("<?") && !tag.starts_with("<!")) {
+            std::size_t const end = tag.find('>');
+            if (end == tag.npos) return false;
+            depth += tag[end - 1] != '/';
+            if (depth > cDeepest) return false;
+        }
+    }
+    return true;
+}
+
+// Only XML: that is all we write, and the binary reader is not safe with damaged files.
 Node_t Parse(std::string const& content) {
     plist_t node = nullptr;
-    plist_from_memory(content.data(), static_cast<std::uint32_t>(content.size()), &node);
+    if (IsSafeToParse(content)) plist_from_xml(content.data(), static_cast<std::uint32_t>(content.size()), &node);
     return Node_t(node);
 }
 
@@ -97,6 +131,7 @@ struct ParsedFile_t {
     std::string content;
     std::shared_ptr<Dictionary_t const> dictionary = std::make_shared<Dictionary_t>();
     bool isDamaged = false;
+    bool isUnreadable = false;  // It is there, but its content is not known.
 };
 
 void Refresh(ParsedFile_t& file, std::wstring const& path) {
@@ -104,7 +139,10 @@ void Refresh(ParsedFile_t& file, std::wstring const& path) {
     if (stamp && stamp == file.stamp) return;
     file.stamp = stamp && stamp->IsSettled() ? stamp : std::nullopt;
 
-    std::string content = ReadFile(path).value_or("");
+    std::optional<std::string> read = ReadFile(path);
+    file.isUnreadable = !read && Inspect(path).kind != EntryKind_t::Missing;
+    if (file.isUnreadable) file.stamp.reset();
+    std::string content = std::move(read).value_or("");
     if (content == file.content) return;
     Node_t const root = Parse(content);
     bool const isDictionary = plist_get_node_type(root.get()) == PLIST_DICT;
@@ -144,6 +182,7 @@ std::shared_ptr<Dictionary_t const> ReadPropertyList(std::wstring const& path) {
 bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t item) {
     std::scoped_lock const lock(Cache().mutex);
     ParsedFile_t const& file = Cache().Current(path);
+    if (file.isUnreadable) return false;  // Writing would lose what it holds.
     Dictionary_t dictionary = *file.dictionary;
     dictionary.insert_or_assign(name, std::move(item));
     std::string const content = ToXml(Node_t(NodeMaker_t()(dictionary)).get());
@@ -152,6 +191,11 @@ bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t it
     // People edit these files, and one slip should not cost them all of it.
     if (file.isDamaged) Replace(path + L".damaged", file.content);
     return MakeFolders(path.substr(0, path.rfind(L'/'))) && Replace(ResolvePath(path).value_or(path), content);
+}
+
+bool CanReadPropertyList(std::wstring const& path) {
+    std::scoped_lock const lock(Cache().mutex);
+    return !Cache().Current(path).isUnreadable;
 }
 
 std::wstring PreferencesPath(std::wstring const& domain, PreferenceScope_t scope) {

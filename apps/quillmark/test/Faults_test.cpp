@@ -1,0 +1,249 @@
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+
+#include "Platform_Encoding.h"
+#include "Process.h"
+#include "Test_Expect.h"
+#include "Test_Faults.h"
+#include "Test_Home.h"
+#include "Test_Vpi.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Arguments_t = std::vector<std::wstring>;
+
+constexpr char cReading[] = "Reading speeds in km/h (--units metric).\n";
+
+// The outline of a whole VPI file, "" for an empty one, "old" for the old one, or "damaged".
+std::string OutlineOf(std::wstring const& path) {
+    try {
+        test::Bytes_t const bytes = test::ReadBytes(path);
+        if (test::ReadText(path) == "old") return "old";
+        return bytes.empty() ? "" : test::DecodeVpi(bytes).Outline();
+    } catch (std::exception const&) {
+        return "damaged";
+    }
+}
+
+class Faults : public testing::Test {
+protected:
+    void SetUp() override { mPoints.Write(L"a.csv", "1,2,p"); }
+
+    test::TempFolder_t mPoints;
+    test::TempFolder_t mOut;
+    test::TempFolder_t mTemporary;
+    test::ScopedEnv_t const mTemporaryVariable{"TMPDIR", mTemporary.Path()};
+};
+
+struct Delivery_t {
+    char const* name;
+    Arguments_t arguments;
+    std::wstring file;
+    std::string outline;  // Of the new file.
+    bool hasOldFile;
+};
+
+// Each file call of a load, in turn, fails as on a full or a failing disk.
+TEST_F(Faults, AFailedCallKeepsTheOldFileOrTheNewAndLeavesNothingBehind) {
+    std::wstring const card = mOut / L"card";
+    Delivery_t const deliveries[] = {
+        {"to a new folder", {L"load", mPoints.Path(), L"--to", mOut / L"new"}, mOut / L"new/POI.VPI", "a: p", false},
+        {"to a card", {L"load", mPoints.Path(), L"--volume", card}, card + L"/Taldex/POI/POI.VPI", "a: p", true},
+        {"emptying a card", {L"remove", L"--volume", card}, card + L"/Taldex/POI/POI.VPI", "", true},
+    };
+    auto const reset = [&] {
+        test::ResetHome();
+        fs::remove_all(mOut / L"new");
+        mOut.Write(L"card/Taldex/POI/POI.VPI", "old");
+    };
+    auto const leftOver = [&] {
+        std::vector<std::wstring> files = mTemporary.Files();
+        for (std::wstring const& file : mOut.Files()) {
+            if (!file.ends_with(L"/POI.VPI")) files.push_back(file);
+        }
+        return files;
+    };
+
+    for (auto const& [name, arguments, file, outline, hasOldFile] : deliveries) {
+        reset();
+        test::FaultPlan_t const counting(test::Home().Path(), std::nullopt);
+        ASSERT_EQ(Quillmark(arguments).exitCode, 0) << name;
+        auto const counts = counting.Counts();
+        ASSERT_GT(counts.at("rename"), 0) << name;
+
+        for (auto const& [kind, count] : counts) {
+            for (long at = 1; at <= count; ++at) {
+                for (int const error : {EIO, ENOSPC}) {
+                    if (error == ENOSPC && kind != "write" && kind != "open" && kind != "mkdir") continue;
+                    std::string const label =
+                        std::string(name) + ", " + kind + ' ' + std::to_string(at) + ' ' + std::to_string(error);
+                    reset();
+                    Outcome_t outcome{};
+                    {
+                        test::FaultPlan_t const plan(test::Home().Path(), test::Fault_t{kind, at, error});
+                        outcome = Quillmark(arguments);
+                    }
+                    std::string const result = fs::exists(file) ? OutlineOf(file) : "missing";
+                    if (outcome.exitCode == 0) {
+                        EXPECT_EQ(result, outline) << label;
+                    } else {
+                        EXPECT_EQ(outcome.exitCode, 1) << label;
+                        EXPECT_NE(outcome.err.substr(outcome.err.starts_with(cReading) ? sizeof cReading - 1 : 0), "")
+                            << label;
+                        EXPECT_TRUE(result == outline || result == (hasOldFile ? "old" : "missing"))
+                            << label << ": " << result;
+                    }
+                    // What a failed removal leaves, the next load removes.
+                    if (kind == "remove") Quillmark(arguments);
+                    EXPECT_THAT(leftOver(), ElementsAre()) << label;
+                }
+            }
+        }
+    }
+}
+
+// Starts a load with a long copy, and kills it after that many writes to the destination's folder.
+void KillDuringTheCopy(Arguments_t const& arguments, std::wstring const& folder, int writes) {
+    pollfd watch{.fd = inotify_init1(IN_CLOEXEC), .events = POLLIN};
+    inotify_add_watch(watch.fd, platform::ToNative(folder).c_str(), IN_MODIFY);
+    Process_t process(arguments);
+    for (int seen = 0; seen < writes && poll(&watch, 1, 60'000) == 1;) {
+        std::array<char, 4096> events{};
+        ssize_t const size = read(watch.fd, events.data(), events.size());
+        for (ssize_t at = 0; at < size;
+             at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(&events[at])->len)
+            ++seen;
+    }
+    process.Signal(SIGKILL);
+    close(watch.fd);
+    process.Finish();
+}
+
+TEST_F(Faults, ALoadRemovesWhatAKilledLoadLeftBehind) {
+    fs::resize_file(mPoints.Write(L"a.mp3", ""), 20'000'000);
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path()};
+    mOut.Write(L"POI.VPI", "old");
+    for (int const writes : {1, 10, 40}) {
+        KillDuringTheCopy(load, mOut.Path(), writes);
+        EXPECT_EQ(Quillmark(load).exitCode, 0);
+        EXPECT_THAT(mOut.Files(), ElementsAre(L"POI.VPI"));
+        EXPECT_THAT(mTemporary.Files(), ElementsAre());
+    }
+    // A draft or a temporary file of a process that still runs stays.
+    std::wstring const own = L"/.draft-" + std::to_wstring(getpid()) + L"-0";
+    mOut.Write(own.substr(1), "");
+    EXPECT_EQ(Quillmark(load).exitCode, 0);
+    EXPECT_THAT(mOut.Files(), ElementsAre(own.substr(1), L"POI.VPI"));
+}
+
+class Settings : public Faults {
+protected:
+    std::wstring const mPreferences = test::Home() / L"config/Taldex/example.taldex.quillmark.plist";
+    Arguments_t const mLoad{L"load", mPoints.Path(), L"--to", mOut.Path()};
+};
+
+TEST_F(Settings, AFileThatCannotBeReadIsLeftAlone) {
+    test::Home().Write(L"config/Taldex/example.taldex.quillmark.plist",
+                       "<plist><dict><key>UsbVendorId</key><string>0x1234</string></dict></plist>");
+    std::string const before = test::ReadText(mPreferences);
+    Outcome_t outcome{};
+    {
+        test::FaultPlan_t const plan(mPreferences, test::Fault_t{"read", 1, EIO, true});
+        outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute"});
+    }
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "The settings in " + platform::ToNative(mPreferences) +
+                               " could not be read. This run uses the defaults and keeps no settings.\n"
+                               "Reading speeds in mph (--units statute).\n");
+    EXPECT_EQ(test::ReadText(mPreferences), before);
+    EXPECT_FALSE(fs::exists(mPreferences + L".damaged"));
+}
+
+TEST_F(Settings, AFileThatTheyNeverWriteIsKeptAsideAsDamaged) {
+    std::string nested = "<plist><dict><key>a</key>";
+    for (int level = 0; level < 50'000; ++level) nested += "<array>";
+    std::string const cases[] = {
+        nested,
+        // Binary, with the key "a", U+0000, "b".
+        std::string("bplist00\xD1\x01\x02\x53\x61\x00\x62\x10\x01\x08\x0B\x0F\0\0\0\0\0\0\x01\x01\0\0\0\0\0\0\0\x03"
+                    "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x11",
+                    52),
+        "<plist><dict><key>a&#x0;b</key><string>x</string></dict></plist>",
+    };
+    for (std::string const& content : cases) {
+        test::ResetHome();
+        test::Home().Write(L"config/Taldex/example.taldex.quillmark.plist", content);
+        Outcome_t const outcome = Quillmark({L"--help"});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(Quillmark(mLoad).exitCode, 0);
+        EXPECT_EQ(test::ReadText(mPreferences + L".damaged"), content);
+        EXPECT_THAT(test::ReadText(mPreferences), HasSubstr("<key>RegistryRoot</key>"));
+    }
+}
+
+TEST_F(Faults, EntitiesExpandToLittleText) {
+    std::string const entity(100'000, 'x');
+    std::string uses;
+    for (int use = 0; use < 4900; ++use) uses += "&e;";
+    mPoints.Write(L"b.gpx", "<?xml version='1.0'?><!DOCTYPE gpx [<!ENTITY e '" + entity +
+                                "'>]><gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
+                                "<wpt lat='1' lon='2'><name>" +
+                                uses + "</name></wpt></gpx>");
+    Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("b.gpx is invalid"));
+    EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
+
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024);  // In kilobytes.
+}
+
+TEST_F(Faults, TheDestinationStaysOnTheVolumeAndKeepsItsMode) {
+    test::TempFolder_t const elsewhere;
+    std::wstring const card = mOut / L"card";
+    mOut.Write(L"card/other", "");
+    fs::create_directory_symlink(elsewhere.Path(), card + L"/Taldex");
+    Outcome_t outcome = Quillmark({L"load", mPoints.Path(), L"--volume", card});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(elsewhere.Files(), ElementsAre());
+
+    // A location of 16,000 components is refused before anything is made.
+    std::string location;
+    for (int component = 0; component < 16'000; ++component) location += "a/";
+    std::wstring const gps = mOut / L"gps";
+    mOut.Write(L"gps/Taldex/TaldexDevice.XML",
+               "<Device xmlns='http://www.taldex.example/xmlschemas/TaldexDevice/v2'><Location dataType='CustomPOI' "
+               "format='VPI0.0' direction='ToUnit' path='" +
+                   location + "'/></Device>");
+    outcome = Quillmark({L"load", mPoints.Path(), L"--volume", gps});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("must give a location for CustomPOI"));
+    EXPECT_FALSE(fs::exists(gps + L"/a"));
+
+    std::wstring const file = mOut.Write(L"POI.VPI", "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path()}).exitCode, 0);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(Faults, MessagesShowNoControlCharacter) {
+    mPoints.Write(L"\x1B[2J\u009B.gpx", "<kml/>");
+    Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("/?[2J?.gpx is invalid"));
+    EXPECT_EQ(outcome.err.find('\x1B'), std::string::npos);
+    EXPECT_EQ(outcome.err.find("\xC2\x9B"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app

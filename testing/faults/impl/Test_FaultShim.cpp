@@ -1,0 +1,209 @@
+// Preloaded into a program, it counts the file calls on paths below QM_FAULT_UNDER, and on the descriptors opened
+// from them, and fails one of them: QM_FAULT="KIND N ERRNO" fails the N-th call of KIND (counted from 1) with that
+// errno, and "KIND N ERRNO on" also every later one. With QM_FAULT_COUNTS set, it writes "KIND COUNT" lines to that
+// file at exit. It shares no code with the project.
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum Kind { Open, Read, Write, Sync, Rename, Remove, MakeFolder, KindCount };
+char const* const cNames[KindCount] = {"open", "read", "write", "sync", "rename", "remove", "mkdir"};
+
+constexpr int cMostDescriptors = 65536;
+std::atomic<bool> sIsWatched[cMostDescriptors];
+std::atomic<long> sCounts[KindCount];
+
+struct Plan {
+    char const* under = nullptr;
+    int kind = -1;
+    long at = 0;
+    int error = 0;
+    bool persists = false;
+    char const* countsFile = nullptr;
+};
+
+void WriteCounts();
+
+Plan const& ThePlan() {
+    static Plan const plan = [] {
+        Plan p;
+        p.under = std::getenv("QM_FAULT_UNDER");
+        p.countsFile = std::getenv("QM_FAULT_COUNTS");
+        if (char const* fault = std::getenv("QM_FAULT")) {
+            char kind[16] = {};
+            char on[4] = {};
+            int const fields = std::sscanf(fault, "%15s %ld %d %3s", kind, &p.at, &p.error, on);
+            p.persists = fields == 4 && std::strcmp(on, "on") == 0;
+            if (fields >= 3) {
+                for (int k = 0; k < KindCount; ++k) {
+                    if (std::strcmp(kind, cNames[k]) == 0) p.kind = k;
+                }
+            }
+        }
+        if (p.countsFile) std::atexit(WriteCounts);
+        return p;
+    }();
+    return plan;
+}
+
+void WriteCounts() {
+    FILE* file = std::fopen(ThePlan().countsFile, "w");
+    if (!file) return;
+    for (int k = 0; k < KindCount; ++k) std::fprintf(file, "%s %ld\n", cNames[k], sCounts[k].load());
+    std::fclose(file);
+}
+
+bool IsWatchedPath(char const* path) {
+    char const* const under = ThePlan().under;
+    return path && under && *under && std::strncmp(path, under, std::strlen(under)) == 0;
+}
+
+bool IsWatchedDescriptor(int descriptor) {
+    return descriptor >= 0 && descriptor < cMostDescriptors && sIsWatched[descriptor];
+}
+
+// True when this call is to fail; errno is then set.
+bool Fails(Kind kind) {
+    long const number = ++sCounts[kind];
+    if (ThePlan().kind != kind || number < ThePlan().at || (number > ThePlan().at && !ThePlan().persists)) return false;
+    errno = ThePlan().error;
+    return true;
+}
+
+template <class Function>
+Function Next(char const* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+int Opened(int descriptor) {
+    if (descriptor >= 0 && descriptor < cMostDescriptors) sIsWatched[descriptor] = true;
+    return descriptor;
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+}  // namespace
+
+#define OPEN_LIKE(name)                                                       \
+    extern "C" int name(char const* path, int flags, ...) {                   \
+        va_list arguments;                                                    \
+        va_start(arguments, flags);                                           \
+        mode_t const mode = ModeOf(flags, arguments);                         \
+        va_end(arguments);                                                    \
+        static auto const next = Next<int (*)(char const*, int, ...)>(#name); \
+        if (!IsWatchedPath(path)) return next(path, flags, mode);             \
+        return Fails(Open) ? -1 : Opened(next(path, flags, mode));            \
+    }
+OPEN_LIKE(open)
+OPEN_LIKE(open64)
+
+#define OPENAT_LIKE(name)                                                          \
+    extern "C" int name(int folder, char const* path, int flags, ...) {            \
+        va_list arguments;                                                         \
+        va_start(arguments, flags);                                                \
+        mode_t const mode = ModeOf(flags, arguments);                              \
+        va_end(arguments);                                                         \
+        static auto const next = Next<int (*)(int, char const*, int, ...)>(#name); \
+        if (!IsWatchedPath(path)) return next(folder, path, flags, mode);          \
+        return Fails(Open) ? -1 : Opened(next(folder, path, flags, mode));         \
+    }
+OPENAT_LIKE(openat)
+OPENAT_LIKE(openat64)
+
+extern "C" int close(int descriptor) {
+    static auto const next = Next<int (*)(int)>("close");
+    if (descriptor >= 0 && descriptor < cMostDescriptors) sIsWatched[descriptor] = false;
+    return next(descriptor);
+}
+
+#define TRANSFER_LIKE(name, kind, Buffer)                                               \
+    extern "C" ssize_t name(int descriptor, Buffer buffer, size_t size, off_t offset) { \
+        static auto const next = Next<ssize_t (*)(int, Buffer, size_t, off_t)>(#name);  \
+        if (IsWatchedDescriptor(descriptor) && Fails(kind)) return -1;                  \
+        return next(descriptor, buffer, size, offset);                                  \
+    }
+TRANSFER_LIKE(pread, Read, void*)
+TRANSFER_LIKE(pread64, Read, void*)
+TRANSFER_LIKE(pwrite, Write, void const*)
+TRANSFER_LIKE(pwrite64, Write, void const*)
+
+extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
+    static auto const next = Next<ssize_t (*)(int, void*, size_t)>("read");
+    if (IsWatchedDescriptor(descriptor) && Fails(Read)) return -1;
+    return next(descriptor, buffer, size);
+}
+
+extern "C" ssize_t write(int descriptor, void const* buffer, size_t size) {
+    static auto const next = Next<ssize_t (*)(int, void const*, size_t)>("write");
+    if (IsWatchedDescriptor(descriptor) && Fails(Write)) return -1;
+    return next(descriptor, buffer, size);
+}
+
+#define SYNC_LIKE(name)                                                \
+    extern "C" int name(int descriptor) {                              \
+        static auto const next = Next<int (*)(int)>(#name);            \
+        if (IsWatchedDescriptor(descriptor) && Fails(Sync)) return -1; \
+        return next(descriptor);                                       \
+    }
+SYNC_LIKE(fsync)
+SYNC_LIKE(fdatasync)
+
+extern "C" int rename(char const* from, char const* to) {
+    static auto const next = Next<int (*)(char const*, char const*)>("rename");
+    if ((IsWatchedPath(from) || IsWatchedPath(to)) && Fails(Rename)) return -1;
+    return next(from, to);
+}
+
+extern "C" int renameat(int fromFolder, char const* from, int toFolder, char const* to) {
+    static auto const next = Next<int (*)(int, char const*, int, char const*)>("renameat");
+    if ((IsWatchedPath(from) || IsWatchedPath(to)) && Fails(Rename)) return -1;
+    return next(fromFolder, from, toFolder, to);
+}
+
+extern "C" int unlink(char const* path) {
+    static auto const next = Next<int (*)(char const*)>("unlink");
+    if (IsWatchedPath(path) && Fails(Remove)) return -1;
+    return next(path);
+}
+
+extern "C" int rmdir(char const* path) {
+    static auto const next = Next<int (*)(char const*)>("rmdir");
+    if (IsWatchedPath(path) && Fails(Remove)) return -1;
+    return next(path);
+}
+
+extern "C" int unlinkat(int folder, char const* path, int flags) {
+    static auto const next = Next<int (*)(int, char const*, int)>("unlinkat");
+    if (IsWatchedPath(path) && Fails(Remove)) return -1;
+    return next(folder, path, flags);
+}
+
+extern "C" int remove(char const* path) {
+    static auto const next = Next<int (*)(char const*)>("remove");
+    if (IsWatchedPath(path) && Fails(Remove)) return -1;
+    return next(path);
+}
+
+extern "C" int mkdir(char const* path, mode_t mode) {
+    static auto const next = Next<int (*)(char const*, mode_t)>("mkdir");
+    if (IsWatchedPath(path) && Fails(MakeFolder)) return -1;
+    return next(path, mode);
+}
+
+extern "C" int mkdirat(int folder, char const* path, mode_t mode) {
+    static auto const next = Next<int (*)(int, char const*, mode_t)>("mkdirat");
+    if (IsWatchedPath(path) && Fails(MakeFolder)) return -1;
+    return next(folder, path, mode);
+}

@@ -1,0 +1,36 @@
+#include "Test_Faults.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Test_Files.h"
+
+namespace test {
+
+FaultPlan_t::FaultPlan_t(std::wstring const& under, std::optional<Fault_t> const& fault)
+    : mCounts(Home() / L"fault-counts") {
+    std::filesystem::remove(std::filesystem::path(mCounts));
+    // The sanitizers' runtime wants to be loaded first, which a preloaded library is.
+    char const* const sanitizing = std::getenv("ASAN_OPTIONS");
+    std::string const sanitizerOptions = std::string(sanitizing ? sanitizing : "") + ":verify_asan_link_order=0";
+    mVariables.push_back(std::make_unique<ScopedEnv_t>("LD_PRELOAD", FAULT_SHIM));
+    mVariables.push_back(std::make_unique<ScopedEnv_t>("ASAN_OPTIONS", sanitizerOptions.c_str()));
+    mVariables.push_back(std::make_unique<ScopedEnv_t>("QM_FAULT_UNDER", under));
+    mVariables.push_back(std::make_unique<ScopedEnv_t>("QM_FAULT_COUNTS", mCounts));
+    std::string const plan = fault ? fault->kind + ' ' + std::to_string(fault->at) + ' ' +
+                                         std::to_string(fault->error) + (fault->persists ? " on" : "")
+                                   : std::string();
+    mVariables.push_back(std::make_unique<ScopedEnv_t>("QM_FAULT", fault ? plan.c_str() : nullptr));
+}
+
+std::map<std::string, long> FaultPlan_t::Counts() const {
+    std::map<std::string, long> counts;
+    std::ifstream file{std::filesystem::path(mCounts)};
+    std::string kind;
+    long count = 0;
+    while (file >> kind >> count) counts[kind] = count;
+    return counts;
+}
+
+}  // namespace test
