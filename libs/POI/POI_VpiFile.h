@@ -7,6 +7,7 @@
 #include "MAT_UnitTypes.h"
 #include "POI_FileInfo.h"
 #include "POI_PoiDb.h"
+#include "POI_Progress.h"
 #include "THR_Event.h"
 #include "WIN_TempFile.h"
 
@@ -44,6 +45,9 @@ public:
     bool CreateAndSend(vdx::Device_t const& device, std::wstring const& sourceFolder, std::wstring& message);
     bool CreateAndSend(std::wstring const& targetFolder, std::wstring const& sourceFolder, std::wstring& message);
 
+    // From then on, Create() and Send() show their phases and counts there.
+    void ShowProgress(Progress_t& progress) { mProgress = &progress; }
+
     // Setting it ends reading or sending with glo::Terminate_t.
     thr::Event_t const& CancelEvent() const { return mCancel; }
 
@@ -63,6 +67,7 @@ private:
     mat::DistUnitsTypes_t mUnits{};
     std::vector<std::wstring> mIncompatibleWavFiles;
     thr::Event_t mCancel;
+    Progress_t* mProgress = nullptr;
 };
 
 }  // namespace poi

@@ -11,6 +11,7 @@
 #include "Test_Expect.h"
 #include "Test_Faults.h"
 #include "Test_Home.h"
+#include "Test_UsbRig.h"
 #include "Test_Vpi.h"
 
 namespace app {
@@ -243,6 +244,30 @@ TEST_F(Faults, MessagesShowNoControlCharacter) {
     EXPECT_THAT(outcome.err, HasSubstr("/?[2J?.gpx is invalid"));
     EXPECT_EQ(outcome.err.find('\x1B'), std::string::npos);
     EXPECT_EQ(outcome.err.find("\xC2\x9B"), std::string::npos);
+}
+
+TEST_F(Faults, AProgressLineIsShownOnlyOnATerminal) {
+    fs::resize_file(mPoints.Write(L"a.mp3", ""), 3'000'000);
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path()};
+    Outcome_t const shown = Process_t(load, Process_t::Input_t::Pipe, Process_t::Input_t::Terminal).Finish();
+    EXPECT_EQ(shown.exitCode, 0);
+    for (char const* text : {"\rReading files: 1 of 1\x1B[K", "\rWriting the file\x1B[K",
+                             "\rCopying: 100% (2.86 MB of 2.86 MB)\x1B[K\r\x1B[K"}) {
+        EXPECT_THAT(shown.err, HasSubstr(text));
+    }
+    EXPECT_EQ(Quillmark(load).err, cReading);
+}
+
+TEST(ProgressOnUsb, ShowsTheErasingAndTheBytesSent) {
+    test::Receiver_t receiver;
+    test::UsbRig_t rig;
+    rig.Plug(receiver);
+    Outcome_t const outcome = Process_t({L"load", platform::FromNative(EXAMPLE), L"--usb"}, Process_t::Input_t::Pipe,
+                                        Process_t::Input_t::Terminal)
+                                  .Finish();
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("\rErasing the receiver's memory\x1B[K\rSending: 0% (0 KB of "));
+    EXPECT_THAT(outcome.err, testing::ContainsRegex("\rSending: 100% \\([0-9]+ KB of [0-9]+ KB\\)"));
 }
 
 }  // namespace

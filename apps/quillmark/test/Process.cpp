@@ -3,6 +3,7 @@
 #include <array>
 #include <csignal>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -37,7 +38,8 @@ bool ReadSome(int descriptor, std::string& text) {
 
 }  // namespace
 
-Process_t::Process_t(std::vector<std::wstring> const& arguments, Input_t input) : mInputKind(input) {
+Process_t::Process_t(std::vector<std::wstring> const& arguments, Input_t input, Input_t errorOutput)
+    : mInputKind(input) {
     std::vector<std::string> words{PROGRAM};
     for (std::wstring const& argument : arguments) words.push_back(platform::ToNative(argument));
     std::vector<char*> argv(words.size() + 1);
@@ -45,7 +47,8 @@ Process_t::Process_t(std::vector<std::wstring> const& arguments, Input_t input) 
 
     Channel_t const in = Open(input);
     Channel_t const out = Open(Input_t::Pipe);
-    Channel_t const err = Open(Input_t::Pipe);
+    Channel_t err = Open(errorOutput);
+    if (errorOutput == Input_t::Terminal) std::swap(err.readEnd, err.writeEnd);  // The program writes to its side.
     std::array const theirs{in.readEnd, out.writeEnd, err.writeEnd};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

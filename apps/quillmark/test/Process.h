@@ -18,7 +18,9 @@ class Process_t {
 public:
     enum class Input_t { Pipe, Terminal };
 
-    explicit Process_t(std::vector<std::wstring> const& arguments, Input_t input = Input_t::Pipe);
+    // Standard error may be a terminal too, which the test then reads.
+    explicit Process_t(std::vector<std::wstring> const& arguments, Input_t input = Input_t::Pipe,
+                       Input_t errorOutput = Input_t::Pipe);
 
     void Type(std::string const& text) const;
     void AwaitMessage(std::string const& text);  // Or its end.
