@@ -3,6 +3,7 @@
 #include <string>
 
 #include "MPB_FileHooks.h"
+#include "MPB_MapsDatabaseBundle.h"
 #include "Test_Expect.h"
 #include "Test_Files.h"
 #include "Test_MapsDatabase.h"
@@ -23,13 +24,22 @@ struct Source_t {
     std::function<MDB_user_hndl_type(test::MemoryFile_t const&)> handle;  // Serves the file as "MAP.TRE".
 };
 
+// The file's faults need the memory database; the bundle serves it cut only.
 std::vector<Source_t> Sources() {
+    static test::TempFolder_t const folder;
     return {
         {"memory",
          [](test::MemoryFile_t const& file) {
              test::MemoryMapsDatabase_t database;
              database.Add(L"MAP.TRE", {}) = file;
              return MDB_user_hndl_type{.database = database};
+         }},
+        {"bundle",
+         [](test::MemoryFile_t const& file) {
+             Bytes_t bytes = file.bytes;
+             if (file.cutAt) bytes.resize(*file.cutAt);
+             folder.Write(L"MAP.TRE", bytes);
+             return MDB_user_hndl_type{.database = mpl::MapsDatabaseBundle_t(folder.Path())};
          }},
     };
 }
@@ -153,8 +163,8 @@ TEST(FileHooks, OpenOnlyPlainNamesIntoEmptyHandles) {
 }
 
 TEST(FileHooks, ErrorsOfTheFileLayerBecomeFailures) {
-    for (Source_t const& source : Sources()) {
-        SCOPED_TRACE(source.label);
+    {
+        Source_t const source = Sources()[0];
         std::uint8_t bytes[4];
         fil::FilePtr_t const second = Opened(source.handle({.bytes = Counting(600), .failAtRead = 2}));
         EXPECT_EQ(mdb_fread(second, 0, bytes, 4, nullptr), 0);
