@@ -76,6 +76,8 @@ void ReportLoad(poi::VpiFile_t const& builder, Target_t const& target, vdx::Devi
     std::size_t const count = builder.NumPointsTransferred();
     PrintResult(device ? poi::GetSuccessStr(*device, count) : poi::GetSuccessStr(target.folder, count));
 
+    if (std::wstring const leftOut = builder.LeftOut().Summary(); !leftOut.empty()) PrintResult(leftOut);
+
     std::set const clips(builder.IncompatibleWavFiles().begin(), builder.IncompatibleWavFiles().end());
     if (!clips.empty()) PrintResult(L"These WAV files may not play, as they are not 16-bit mono PCM:");
     for (std::wstring const& clip : clips) PrintResult(L"  " + clip);

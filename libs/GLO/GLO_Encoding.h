@@ -25,6 +25,23 @@ std::string string(std::wstring_view text, Encoding_t encoding);
 // The longest start of encoded text that takes at most `limit` bytes and splits no character.
 std::string_view CutAtCharacter(std::string_view bytes, Encoding_t encoding, std::size_t limit);
 
+// Whether bytes, given in pieces of any size, are UTF-8 with a character beyond ASCII. Valid means as the standard has
+// it: no overlong form, no surrogate, nothing above U+10FFFF, and no character cut off at the end.
+class Utf8Scan_t {
+public:
+    void Add(std::string_view bytes);
+    bool IsValid() const { return mIsValid && mPending == 0; }
+    bool IsBroken() const { return !mIsValid; }  // Whatever may follow.
+    bool HasMultiByte() const { return mHasMultiByte; }
+
+private:
+    int mPending = 0;  // Continuation bytes still due.
+    unsigned char mLow = 0x80;
+    unsigned char mHigh = 0xBF;
+    bool mIsValid = true;
+    bool mHasMultiByte = false;
+};
+
 }  // namespace glo
 
 namespace win {

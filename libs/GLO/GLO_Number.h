@@ -13,6 +13,10 @@ namespace glo {
 Optional_t<double> LeadingNumber(std::string_view text);
 Optional_t<double> LeadingNumber(std::wstring_view text);
 
+// The whole text as a decimal number, with blanks around it allowed: a sign, digits with or without a decimal point,
+// and an exponent. Unknown for anything else, such as "12abc", "1,5", "nan" or a number too large for a double.
+Optional_t<double> DecimalNumber(std::wstring_view text);
+
 // LeadingNumber(), or BadNumberFormat_t.
 void StringToNum(double& number, std::wstring_view text, Origin_t origin = {});
 

@@ -6,6 +6,7 @@
 
 #include "MAT_UnitTypes.h"
 #include "POI_FileInfo.h"
+#include "POI_LeftOut.h"
 #include "POI_PoiDb.h"
 #include "POI_Progress.h"
 #include "THR_Event.h"
@@ -13,6 +14,9 @@
 
 namespace vdx {
 class Device_t;
+}
+namespace win {
+class FoundFile_t;
 }
 
 namespace poi {
@@ -25,7 +29,8 @@ class VpiFile_t {
 public:
     VpiFile_t() = default;
 
-    // Lists the point files of the folder and of its sub-folders, one level deep.
+    // Lists the point files of the folder and of its sub-folders, one level deep. What cannot be listed or examined
+    // is left out only if the user agrees (glo::Terminate_t if not).
     void InitializeSourceFiles(std::wstring const& folder);
     void ProcessSourceFiles(std::wstring const& relativePath);  // Adds it to the list if it names a point file.
 
@@ -53,10 +58,14 @@ public:
 
     std::size_t NumPointsTransferred() const;
     std::vector<std::wstring> const& IncompatibleWavFiles() const { return mIncompatibleWavFiles; }  // One per use.
+    LeftOut_t const& LeftOut() const { return mLeftOut; }  // By the scan and Create().
     std::wstring const& Folder() const { return mFolder; }
     mat::DistUnitsTypes_t Units() const { return mUnits; }  // As they were for Create().
 
 private:
+    void ScanSubFolder(win::FoundFile_t const& folder);
+    void LeaveOutUnknown(std::wstring const& path);
+
     template <class Target>
     bool LoadInto(Target const& target, std::wstring const& sourceFolder, std::wstring& message);
 
@@ -66,6 +75,7 @@ private:
     std::wstring mFolder;
     mat::DistUnitsTypes_t mUnits{};
     std::vector<std::wstring> mIncompatibleWavFiles;
+    LeftOut_t mLeftOut;
     thr::Event_t mCancel;
     Progress_t* mProgress = nullptr;
 };

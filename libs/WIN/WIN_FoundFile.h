@@ -17,10 +17,16 @@ namespace win {
 //     for (FoundFile_t file(folder + L"/*.gpx"); file.IsValid(); ++file) Read(file.Path());
 class FoundFile_t : glo::NonCopyable_t {
 public:
-    FoundFile_t() = default;
-    explicit FoundFile_t(std::wstring const& pattern) { Open(pattern); }
+    // A folder that is missing, or is no folder, has no entries. One that exists but cannot be listed has none
+    // either, or, where every entry matters, raises win::FileError_t.
+    enum class Listing_t { Lenient, Strict };
 
-    void Open(std::wstring const& pattern);  // A folder that cannot be listed has no entries.
+    FoundFile_t() = default;
+    explicit FoundFile_t(std::wstring const& pattern, Listing_t listing = Listing_t::Lenient) {
+        Open(pattern, listing);
+    }
+
+    void Open(std::wstring const& pattern, Listing_t listing = Listing_t::Lenient);
     void Close();
     bool IsValid() const { return mIndex < mNames.size(); }
     FoundFile_t& operator++();

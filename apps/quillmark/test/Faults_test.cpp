@@ -249,7 +249,7 @@ TEST_F(Faults, MessagesShowNoControlCharacter) {
 TEST_F(Faults, AProgressLineIsShownOnlyOnATerminal) {
     fs::resize_file(mPoints.Write(L"a.mp3", ""), 3'000'000);
     Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path()};
-    Outcome_t const shown = Process_t(load, Process_t::Input_t::Pipe, Process_t::Input_t::Terminal).Finish();
+    Outcome_t const shown = Process_t(load, Process_t::Input_t::Pipe, {}, Process_t::Input_t::Terminal).Finish();
     EXPECT_EQ(shown.exitCode, 0);
     for (char const* text : {"\rReading files: 1 of 1\x1B[K", "\rWriting the file\x1B[K",
                              "\rCopying: 100% (2.86 MB of 2.86 MB)\x1B[K\r\x1B[K"}) {
@@ -263,7 +263,7 @@ TEST(ProgressOnUsb, ShowsTheErasingAndTheBytesSent) {
     test::UsbRig_t rig;
     rig.Plug(receiver);
     Outcome_t const outcome = Process_t({L"load", platform::FromNative(EXAMPLE), L"--usb"}, Process_t::Input_t::Pipe,
-                                        Process_t::Input_t::Terminal)
+                                        {}, Process_t::Input_t::Terminal)
                                   .Finish();
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_THAT(outcome.err, HasSubstr("\rErasing the receiver's memory\x1B[K\rSending: 0% (0 KB of "));

@@ -38,9 +38,11 @@ bool ReadSome(int descriptor, std::string& text) {
 
 }  // namespace
 
-Process_t::Process_t(std::vector<std::wstring> const& arguments, Input_t input, Input_t errorOutput)
+Process_t::Process_t(std::vector<std::wstring> const& arguments, Input_t input,
+                     std::vector<std::string> const& launcher, Input_t errorOutput)
     : mInputKind(input) {
-    std::vector<std::string> words{PROGRAM};
+    std::vector<std::string> words = launcher;
+    words.emplace_back(PROGRAM);
     for (std::wstring const& argument : arguments) words.push_back(platform::ToNative(argument));
     std::vector<char*> argv(words.size() + 1);
     for (std::size_t i = 0; i < words.size(); ++i) argv[i] = words[i].data();

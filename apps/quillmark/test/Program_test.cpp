@@ -1,6 +1,8 @@
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <optional>
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -187,7 +189,7 @@ TEST_F(Program, QuestionsAreAskedOnlyOnATerminal) {
     ExpectFailure(answering("n\n"), "continue? [y/N]");
     ExpectNothingChanged();
 
-    EXPECT_EQ(answering("what\nY\n").exitCode, 0);
+    EXPECT_EQ(answering("what\nY\ny\n").exitCode, 0);
     Outcome_t const outcome = Quillmark(Load({L"--yes"}));
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_THAT(outcome.err, HasSubstr("There is a data format error on line 2"));
@@ -230,6 +232,127 @@ TEST_F(Program, CtrlCDuringTheCopyLeavesNoPartialFile) {
 TEST_F(Program, AKillDuringTheCopyLeavesTheOldFileOrTheNew) {
     SignalDuringCopy(SIGKILL);
     EXPECT_TRUE(test::ReadText(mFile) == "old" || Decode(mFile).Outline() == "a: p");
+}
+
+// Root reads what others may not, so then the program runs as a user made up for the test, who owns the test's home.
+class Stranger_t {
+public:
+    Stranger_t() { Own(cId); }
+    Stranger_t(Stranger_t const&) = delete;
+    Stranger_t& operator=(Stranger_t const&) = delete;
+    ~Stranger_t() { Own(0); }
+
+    static bool IsNeeded() { return geteuid() == 0; }
+
+    std::vector<std::string> Launcher() const {
+        if (!IsNeeded()) return {};
+        std::string const id = std::to_string(cId);
+        return {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+    }
+
+private:
+    static constexpr uid_t cId = 54'321;
+
+    static void Own(uid_t id) {
+        if (!IsNeeded()) return;
+        fs::path const home = platform::ToNative(test::Home().Path());
+        EXPECT_EQ(lchown(home.c_str(), id, id), 0);
+        for (auto const& entry : fs::recursive_directory_iterator(home))
+            EXPECT_EQ(lchown(entry.path().c_str(), id, id), 0) << entry.path();
+    }
+};
+
+// Each way of losing points is told and asked about. No answer, or No, sends nothing; Yes sends the rest and says
+// what was left out.
+TEST_F(Program, NothingIsLeftOutWithoutAsking) {
+    auto const locked = [this](wchar_t const* name, std::string const& content) {
+        fs::permissions(mPoints.Write(name, content), fs::perms::none);
+    };
+    std::string const gpx = "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>";
+    struct {
+        char const* fault;
+        std::function<void()> make;
+        std::string message;
+        std::string outline;
+        std::string leftOut;
+        bool needsStranger = false;
+    } const cases[] = {
+        {"unreadable file", [&] { locked(L"a.csv", "1,2,p"); },
+         "There was an error reading the file " + platform::ToNative(mPoints / L"a.csv"), "good: g", "1 file", true},
+        {"unlisted sub-folder",
+         [&] {
+             mPoints.Write(L"S/a.csv", "1,2,p");
+             fs::permissions(platform::ToNative(mPoints / L"S"), fs::perms::none);
+         },
+         "The folder " + platform::ToNative(mPoints / L"S") + " cannot be read", "good: g", "1 folder", true},
+        {"entry of no known kind", [&] { fs::create_symlink("nowhere", platform::ToNative(mPoints / L"a.csv")); },
+         "The entry " + platform::ToNative(mPoints / L"a.csv") + " cannot be examined", "good: g", "1 file"},
+        {"unreadable symbol", [&] { locked(L"good.bmp", "BM"); }, "good.bmp cannot be read", "good: g",
+         "1 symbol, sound or image file", true},
+        {"unreadable sound", [&] { locked(L"good.wav", "RIFF"); }, "good.wav cannot be read", "good: g",
+         "1 symbol, sound or image file", true},
+        {"bad line after points", [&] { mPoints.Write(L"a.csv", "1,2,p\n3,4,\n5,6,q"); },
+         "data format error on line 2 of file " + platform::ToNative(mPoints / L"a.csv") +
+             ". The data earlier in the file will be written, but no more data can be read from this file.\n"
+             "Line 2: it has no name.",
+         "a: p; good: g", "the rest of 1 file"},
+        {"decimal comma", [&] { mPoints.Write(L"a.csv", "Lon,Lat,Name\n\"1,65362\",\"2,5\",p"); },
+         "Line 2: \"1,65362\" has a decimal comma, but a CSV point file uses a point as the decimal mark.", "good: g",
+         "1 file"},
+        {"text after a number", [&] { mPoints.Write(L"a.csv", "10abc,2,p"); }, "\"10abc\" is not a decimal number",
+         "good: g", "1 file"},
+        {"latitude beyond a pole", [&] { mPoints.Write(L"a.csv", "1,2,p\n1,300,q"); },
+         "Line 2: the latitude 300 lies beyond -90 to 90 degrees.", "a: p; good: g", "the rest of 1 file"},
+        {"semicolons", [&] { mPoints.Write(L"a.csv", "lon;lat;name\n1.5;2.5;p\n"); },
+         "Line 2: its fields are separated by semicolons", "good: g", "1 file"},
+        {"UTF-16",
+         [&] {
+             mPoints.Write(L"a.csv", std::string_view("\xFF\xFE"
+                                                      "1\0,\0"
+                                                      "2\0,\0"
+                                                      "p\0",
+                                                      12));
+         },
+         "is in UTF-16, which a CSV point file cannot be. Save it as UTF-8, or in code page 1252", "good: g", "1 file"},
+        {"latitude first", [&] { mPoints.Write(L"a.csv", "Latitude,Longitude,Name\n2,1,p"); },
+         "the columns must be longitude, latitude, name.", "good: g", "1 file"},
+        {"invalid GPX", [&] { mPoints.Write(L"a.gpx", gpx + "\n<wpt lat='1' lon='2'><nome/></wpt></gpx>"); },
+         "line: 2, char: 29\nMessage: no declaration found for element 'nome'", "good: g", "1 file"},
+        {"GPX without waypoints",
+         [&] { mPoints.Write(L"a.gpx", gpx + "<trk><trkseg><trkpt lat='1' lon='2'/></trkseg></trk></gpx>"); },
+         "only the waypoints are read", "good: g", "1 file"},
+    };
+    for (auto const& [fault, make, message, outline, leftOut, needsStranger] : cases) {
+        SCOPED_TRACE(fault);
+        mPoints.Write(L"good.csv", "1,2,g");
+        make();
+        std::optional<Stranger_t> const stranger =
+            needsStranger && Stranger_t::IsNeeded() ? std::make_optional<Stranger_t>() : std::nullopt;
+        std::vector<std::string> const launcher = stranger ? stranger->Launcher() : std::vector<std::string>();
+
+        Outcome_t const unasked = Process_t(Load(), Process_t::Input_t::Pipe, launcher).Finish();
+        ExpectFailure(unasked, message);
+        EXPECT_THAT(unasked.err, HasSubstr("continue? No: there is no terminal to ask on, and no --yes."));
+        ExpectNothingChanged();
+
+        Process_t declining(Load(), Process_t::Input_t::Terminal, launcher);
+        declining.Type("n\n");
+        ExpectFailure(declining.Finish(), message);
+        ExpectNothingChanged();
+
+        Outcome_t const agreed = Process_t(Load({L"--yes"}), Process_t::Input_t::Pipe, launcher).Finish();
+        EXPECT_EQ(agreed.exitCode, 0) << agreed.err;
+        EXPECT_THAT(agreed.err, HasSubstr(message));
+        EXPECT_THAT(agreed.out, testing::EndsWith("\nLeft out, as you agreed: " + leftOut + ".\n"));
+        EXPECT_EQ(Decode(mFile).Outline(), outline);
+
+        fs::permissions(platform::ToNative(mPoints.Path()), fs::perms::owner_all);
+        for (auto const& entry : fs::recursive_directory_iterator(platform::ToNative(mPoints.Path())))
+            if (!fs::is_symlink(entry.symlink_status())) fs::permissions(entry.path(), fs::perms::owner_all);
+        fs::remove_all(platform::ToNative(mPoints.Path()));
+        fs::create_directory(platform::ToNative(mPoints.Path()));
+        test::WriteFile(mFile, "old");
+    }
 }
 
 class ProgramOnUsb : public testing::Test {

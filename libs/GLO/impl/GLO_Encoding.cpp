@@ -33,6 +33,42 @@ std::string_view CutAtCharacter(std::string_view bytes, Encoding_t encoding, std
     return bytes.substr(0, platform::WholeCharacters(bytes, Resolved(encoding), limit));
 }
 
+void Utf8Scan_t::Add(std::string_view bytes) {
+    // The second byte of a sequence is what rules out overlong forms, surrogates and values beyond U+10FFFF.
+    struct Lead_t {
+        int continuations;
+        unsigned char low;
+        unsigned char high;
+    };
+    auto const leadOf = [](unsigned char byte) -> Lead_t {
+        if (byte >= 0xC2 && byte <= 0xDF) return {1, 0x80, 0xBF};
+        if (byte == 0xE0) return {2, 0xA0, 0xBF};
+        if (byte == 0xED) return {2, 0x80, 0x9F};
+        if (byte >= 0xE1 && byte <= 0xEF) return {2, 0x80, 0xBF};
+        if (byte == 0xF0) return {3, 0x90, 0xBF};
+        if (byte >= 0xF1 && byte <= 0xF3) return {3, 0x80, 0xBF};
+        if (byte == 0xF4) return {3, 0x80, 0x8F};
+        return {0, 0, 0};
+    };
+    for (char const signedByte : bytes) {
+        auto const byte = static_cast<unsigned char>(signedByte);
+        if (!mIsValid) return;
+        if (mPending > 0) {
+            mIsValid = byte >= mLow && byte <= mHigh;
+            mLow = 0x80;
+            mHigh = 0xBF;
+            --mPending;
+        } else if (byte >= 0x80) {
+            Lead_t const lead = leadOf(byte);
+            mHasMultiByte = true;
+            mIsValid = lead.continuations > 0;
+            mPending = lead.continuations;
+            mLow = lead.low;
+            mHigh = lead.high;
+        }
+    }
+}
+
 }  // namespace glo
 
 namespace win {

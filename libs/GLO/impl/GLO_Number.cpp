@@ -4,26 +4,52 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "GLO_Encoding.h"
 #include "GLO_Exception.h"
 
 namespace glo {
 
-Optional_t<double> LeadingNumber(std::string_view text) {
-    auto const isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+namespace {
 
+bool IsBlank(wchar_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The number and where it ends.
+std::pair<Optional_t<double>, char const*> ParseNumber(std::string_view text) {
     double number = 0;
     auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error == std::errc::result_out_of_range) {
         // Too large and too small are reported alike; the wider type tells them apart.
         long double wide = 1;
         std::from_chars(text.data(), end, wide);
-        if (std::abs(wide) < 1) return 0.0;
+        if (std::abs(wide) < 1) return {0.0, end};
     }
-    if (error != std::errc() || !std::isfinite(number)) return {};
+    if (error != std::errc() || !std::isfinite(number)) return {{}, end};
+    return {number, end};
+}
+
+}  // namespace
+
+Optional_t<double> LeadingNumber(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+    return ParseNumber(text).first;
+}
+
+Optional_t<double> DecimalNumber(std::wstring_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    std::size_t const sign = text.starts_with(L'+') || text.starts_with(L'-') ? 1 : 0;
+    // The parser would also take "nan", "inf" and a second sign.
+    if (text.size() == sign || !((text[sign] >= L'0' && text[sign] <= L'9') || text[sign] == L'.')) return {};
+    if (text.find_first_not_of(L"0123456789.eE+-") != std::wstring_view::npos) return {};
+
+    std::string const ascii(text.begin() + (text[0] == L'+' ? 1 : 0), text.end());
+    auto const [number, end] = ParseNumber(ascii);
+    if (end != ascii.data() + ascii.size()) return {};
     return number;
 }
 

@@ -1,3 +1,6 @@
+#include <string_view>
+#include <vector>
+
 #include "GLO_Encoding.h"
 #include "GLO_Exception.h"
 #include "GLO_Language.h"
@@ -58,6 +61,42 @@ TEST(Encoding, CuttingSplitsNoCharacter) {
     EXPECT_EQ(CutAtCharacter("a\x95\x95\x95\x95", 932, 4), "a\x95\x95");
     EXPECT_EQ(CutAtCharacter("\xC3\xA9\xC3\xA9", cUtf8, 3), "\xC3\xA9");
     EXPECT_EQ(CutAtCharacter("\xC3\xA9\xC3\xA9", 1252, 3), "\xC3\xA9\xC3");
+}
+
+TEST(Encoding, Utf8IsRecognisedByTheStandardsRules) {
+    enum Verdict_t { Ascii, Utf8, Invalid };
+    struct {
+        std::vector<std::string_view> pieces;
+        Verdict_t verdict;
+    } const cases[] = {
+        {{"plain text, 1.5"}, Ascii},
+        {{""}, Ascii},
+        {{"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"}, Utf8},
+        {{"caf\xC3", "\xA9"}, Utf8},
+        {{"\xF0\x9F", "", "\x98\x80"}, Utf8},
+        {{"\xF4\x8F\xBF\xBF"}, Utf8},
+        {{"\xED\x9F\xBF \xEE\x80\x80"}, Utf8},
+        {{"Ma\xEEtre d'h\xF4tel, caf\xE9"}, Invalid},
+        {{"\xC3\xA9t\xE9"}, Invalid},
+        {{"caf\xC3"}, Invalid},
+        {{"\xC0\xAF"}, Invalid},
+        {{"\xC1\xBF"}, Invalid},
+        {{"\xE0\x80\xAF"}, Invalid},
+        {{"\xF0\x80\x80\xAF"}, Invalid},
+        {{"\xED\xA0\x80"}, Invalid},
+        {{"\xED\xBF\xBF"}, Invalid},
+        {{"\xF4\x90\x80\x80"}, Invalid},
+        {{"\xF5\x80\x80\x80"}, Invalid},
+        {{"\x80"}, Invalid},
+        {{"\xC3\xA9\xA9"}, Invalid},
+        {{"\xFE\xFF"}, Invalid},
+    };
+    for (auto const& [pieces, verdict] : cases) {
+        Utf8Scan_t scan;
+        for (std::string_view const piece : pieces) scan.Add(piece);
+        Verdict_t const found = !scan.IsValid() ? Invalid : scan.HasMultiByte() ? Utf8 : Ascii;
+        EXPECT_EQ(found, verdict) << testing::PrintToString(pieces);
+    }
 }
 
 TEST(Language, FollowsTheEnvironment) {

@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::uint32_t cBlockSize = 64 * 1024;
 constexpr std::string_view cUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view cUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view cUtf16BigEndianMark = "\xFE\xFF";
 constexpr wchar_t cQuote = L'"';
 
 std::wstring_view Trimmed(std::wstring_view text) {
@@ -21,14 +23,28 @@ std::wstring_view Trimmed(std::wstring_view text) {
 
 LineReader_t::LineReader_t(std::wstring const& path) : mFile(path, fil::FileIntf_t::OpenFor_t::Read) {
     mBlock.resize(std::min(mFile.Size(), cBlockSize));
-    if (HasMore() && mUnread.starts_with(cUtf8Mark)) {
+    if (!HasMore()) return;
+    if (mUnread.starts_with(cUtf8Mark)) {
         mUnread.remove_prefix(cUtf8Mark.size());
+        mEncoding = win::Utf8Encoding();
+    } else if (mUnread.starts_with(cUtf16LittleEndianMark) || mUnread.starts_with(cUtf16BigEndianMark)) {
+        mIsUtf16 = true;
+        mUnread = {};
+    } else if (IsUtf8()) {
         mEncoding = win::Utf8Encoding();
     }
 }
 
+bool LineReader_t::IsUtf8() {
+    glo::Utf8Scan_t scan;
+    for (; HasMore() && !scan.IsBroken(); mUnread = {}) scan.Add(mUnread);
+    mFile.AbsoluteSeek(0);
+    mUnread = {};
+    return scan.IsValid() && scan.HasMultiByte();
+}
+
 bool LineReader_t::GetLine(std::wstring& line) {
-    if (!HasMore()) return false;
+    if (mIsUtf16 || !HasMore()) return false;
     mLine.clear();
     char lineEnd = 0;
     while (lineEnd == 0 && HasMore()) {

@@ -13,16 +13,20 @@
 
 namespace poi {
 
-// Lines end with CR, LF or both. They are in the system encoding, or in UTF-8 after a byte-order mark.
+// Lines end with CR, LF or both. They are in UTF-8 after its byte-order mark, or when all of the file is valid UTF-8
+// and not only ASCII; else they are in the system encoding. Text in a single-byte code page is practically never
+// valid UTF-8, so such files read as they always have.
 class LineReader_t {
 public:
     explicit LineReader_t(std::wstring const& path);  // This and GetLine() raise fil::FileError_t.
 
-    bool GetLine(std::wstring& line);  // False at the end.
+    bool IsUtf16() const { return mIsUtf16; }  // By its byte-order mark. Such a file gives no lines.
+    bool GetLine(std::wstring& line);          // False at the end.
     std::uint64_t LineNumber() const { return mLineNumber; }
 
 private:
     bool HasMore();
+    bool IsUtf8();  // Reads the whole file, and then starts again.
 
     fil::File_t mFile;
     glo::Encoding_t mEncoding = win::SystemEncoding();
@@ -30,6 +34,7 @@ private:
     std::string_view mUnread;
     std::string mLine;
     std::uint64_t mLineNumber = 0;
+    bool mIsUtf16 = false;
 };
 
 // Trims a field and takes its quoting off; every run of quotes inside becomes one. False if its quote is not closed.

@@ -14,6 +14,7 @@
 #include "POI_Registry.h"
 #include "POI_SourceFile.h"
 #include "Platform_FileSystem.h"
+#include "WIN_Exception.h"
 #include "WIN_FoundFile.h"
 #include "WIN_Path.h"
 #include "XML_Document.h"
@@ -96,7 +97,15 @@ public:
         auto const path = ValidateRelativeLink(link);
         if (!path.IsKnown()) return;
         Add(path.Value());
-        for (win::FoundFile_t entry(path.Value() + L"/*"); entry.IsValid(); ++entry) Add(entry.Path());
+        try {
+            for (win::FoundFile_t entry(path.Value() + L"/*", win::FoundFile_t::Listing_t::Strict); entry.IsValid();
+                 ++entry)
+                Add(entry.Path());
+        } catch (win::FileError_t const&) {
+            mFile.leftOut.AskAboutSideFile(path.Value(), L"The folder " + path.Value() +
+                                                             L" cannot be read, so the points of " + mFile.path +
+                                                             L" go without what it holds.");
+        }
     }
 
     Id_t symbolId;
@@ -106,7 +115,8 @@ public:
 
 private:
     void Add(std::wstring const& path) {
-        if (!platform::IsFile(path)) return;
+        bool const isKnownKind = IsBitmapFile(path) || IsMp3File(path) || IsWavFile(path) || IsImageFile(path);
+        if (!isKnownKind || !platform::IsFile(path) || !mFile.IsReadable(path)) return;
         GroupDraft_t& group = mFile.group;
         if (IsBitmapFile(path)) {
             if (Id_t const id = group.AddSymbol(path); id.IsKnown()) symbolId = id;
@@ -162,7 +172,13 @@ void ReadGpxWaypoint(Waypoint const& waypoint, glo::Encoding_t linkEncoding, Sou
 template <class Root>
 void ReadWaypoints(xml::Document_t const& document, SourceFile_t& file) {
     glo::Encoding_t const encoding = document.Encoding().ValueOr(win::Utf8Encoding());
-    for (auto const& waypoint : document.Root().Make<Root>().wpt) ReadGpxWaypoint(waypoint, encoding, file);
+    Root const& root = document.Root().Make<Root>();
+    for (auto const& waypoint : root.wpt) ReadGpxWaypoint(waypoint, encoding, file);
+    if (root.wpt.empty() && !(root.rte.empty() && root.trk.empty())) {
+        file.leftOut.Ask(Omission_t::File, L"The file " + file.path +
+                                               L" holds routes or tracks but no waypoint, and of a GPX file only the "
+                                               L"waypoints are read.");
+    }
 }
 
 }  // namespace
@@ -171,11 +187,13 @@ bool ReadGpxFile(SourceFile_t& file) {
     // A file that is named as GPX nearly always is, and reading it answers the question without a second pass.
     if (!IsGpxFile(file.path) && !xml::IsXmlFile(file.path)) return false;
     xml::Document_t document;
+    std::wstring why = L"It is XML, but not GPX.";
     try {
         xml::IFileStream_t stream(file.path, gpx::AllNamespaces());
         document.Read(stream);
-    } catch (xml::Exception_t const&) {
+    } catch (xml::Exception_t const& error) {
         if (!xml::IsXmlFile(file.path)) return false;
+        why = L"It is not valid GPX 1.0 or 1.1:\n" + error.Message();
     }
 
     file.JoinGroup();  // Without a category, if there is none left.
@@ -185,7 +203,7 @@ bool ReadGpxFile(SourceFile_t& file) {
     } else if (document.Root().Is<gpx11::gpxType>()) {
         ReadWaypoints<gpx11::gpxType>(document, file);
     } else {
-        ReportInvalidFile(file.path);
+        file.leftOut.AskAboutInvalidFile(file.path, why);
     }
     return true;
 }

@@ -2,7 +2,6 @@
 // all.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "GLO_Resource.h"
@@ -32,10 +31,7 @@ inline constexpr wchar_t gcInvalidLine[] =
     L"There is a data format error on line %1$@ of file %2$@. "
     L"The data earlier in the file will be written, but no more data can be read from this file.";
 inline constexpr wchar_t gcInvalidFile[] = L"The file %1$@ is invalid. Do you want to want to continue?";
-
-void ReportInvalidLine(std::uint64_t lineNumber, std::wstring const& file);
-
-// Asks whether to go on without the file; glo::InvalidInput_t if not.
-void ReportInvalidFile(std::wstring const& file);
+inline constexpr wchar_t gcContinue[] = L"Do you want to continue?";
+inline constexpr wchar_t gcLeftOut[] = L"Left out, as you agreed: %1$@.";
 
 }  // namespace poi

@@ -1,5 +1,7 @@
 #include "POI_SourceFile.h"
 
+#include "FIL_Exception.h"
+#include "FIL_File.h"
 #include "POI_AlertRules.h"
 #include "POI_Registry.h"
 #include "WIN_FoundFile.h"
@@ -25,17 +27,18 @@ glo::Optional_t<std::wstring> FindFile(std::wstring const& path) {
 }  // namespace
 
 SourceFile_t::SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, std::vector<std::wstring>& incompatible,
-                           thr::Event_t const& cancelEvent)
+                           LeftOut_t& omissions, thr::Event_t const& cancelEvent)
     : relativePath(info.path),
       path(FullPath(info.path)),
       triggerType(TriggerTypeOf(Stem(path))),
       group(draft),
       incompatibleWavFiles(incompatible),
+      leftOut(omissions),
       cancel(cancelEvent) {
     if (auto const wav = FindFile(Stem(path) + L".wav"); wav.IsKnown()) {
-        traits.soundId = group.AddWavFile(wav.Value(), incompatibleWavFiles);
+        if (IsReadable(wav.Value())) traits.soundId = group.AddWavFile(wav.Value(), incompatibleWavFiles);
     } else if (auto const mp3 = FindFile(Stem(path) + L".mp3"); mp3.IsKnown()) {
-        traits.soundId = group.AddAudioFile(mp3.Value());
+        if (IsReadable(mp3.Value())) traits.soundId = group.AddAudioFile(mp3.Value());
     }
     traits.alert = info.Alert(traits.soundId, triggerType);
 }
@@ -52,7 +55,19 @@ void SourceFile_t::FindSymbol() {
     bool const hasCategoryName = !SubFolderOf(relativePath).empty() && !win::WPath_t(relativePath).BaseName().empty();
     auto bitmap = FindFile(Stem(path) + L".bmp");
     if (!bitmap.IsKnown() && hasCategoryName) bitmap = FindFile(FullPath(group.name) + L".bmp");
-    if (bitmap.IsKnown()) traits.symbolId = group.AddSymbol(bitmap.Value());
+    if (bitmap.IsKnown() && IsReadable(bitmap.Value())) traits.symbolId = group.AddSymbol(bitmap.Value());
+}
+
+bool SourceFile_t::IsReadable(std::wstring const& sideFile) {
+    if (leftOut.IsLeftOut(sideFile)) return false;
+    try {
+        fil::File_t const opened(sideFile, fil::FileIntf_t::OpenFor_t::Read);
+        return true;
+    } catch (fil::FileError_t const&) {
+        leftOut.AskAboutSideFile(
+            sideFile, L"The file " + sideFile + L" cannot be read, so the points of " + path + L" go without it.");
+        return false;
+    }
 }
 
 std::wstring SubFolderOf(std::wstring const& relativePath) {

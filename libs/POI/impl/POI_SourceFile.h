@@ -5,6 +5,7 @@
 
 #include "POI_FileInfo.h"
 #include "POI_GroupDraft.h"
+#include "POI_LeftOut.h"
 #include "POI_Poi.h"
 #include "THR_Event.h"
 
@@ -14,13 +15,16 @@ namespace poi {
 struct SourceFile_t {
     // Finds the file's sound and works out its alert.
     SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, std::vector<std::wstring>& incompatible,
-                 thr::Event_t const& cancelEvent);
+                 LeftOut_t& omissions, thr::Event_t const& cancelEvent);
 
     // Names the group and gives the file its category; false when there was none left for it.
     bool JoinGroup();
 
     // Takes the bitmap that is named after the file, else the one named after its sub-folder.
     void FindSymbol();
+
+    // A symbol, sound or image that cannot be read is left out, if the user agrees (glo::Terminate_t if not).
+    bool IsReadable(std::wstring const& sideFile);
 
     std::wstring relativePath;
     std::wstring path;
@@ -29,6 +33,7 @@ struct SourceFile_t {
 
     GroupDraft_t& group;
     std::vector<std::wstring>& incompatibleWavFiles;
+    LeftOut_t& leftOut;
     thr::Event_t const& cancel;
 };
 

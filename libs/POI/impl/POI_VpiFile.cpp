@@ -10,6 +10,8 @@
 #include "POI_Registry.h"
 #include "POI_SendFunctions.h"
 #include "POI_SourceFile.h"
+#include "Platform_FileSystem.h"
+#include "WIN_Exception.h"
 #include "WIN_FoundFile.h"
 #include "WIN_Path.h"
 
@@ -28,16 +30,36 @@ void VpiFile_t::InitializeSourceFiles(std::wstring const& folder) {
     glo::Assert(!folder.empty());
     mSourceFiles.clear();
     mFolder = folder;
+    using enum platform::EntryKind_t;
     for (win::FoundFile_t entry(win::JoinPath(folder, L"*")); entry.IsValid(); ++entry) {
-        if (entry.IsRegularFile()) {
+        platform::EntryKind_t const kind = platform::Inspect(entry.Path()).kind;
+        if (kind == File) {
             ProcessSourceFiles(entry.Name());
-        } else if (entry.IsDirectory()) {
-            for (win::FoundFile_t inner(entry.Path() + L"/*"); inner.IsValid(); ++inner) {
-                if (inner.IsRegularFile()) ProcessSourceFiles(entry.Name() + L'/' + inner.Name());
-            }
+        } else if (kind == Folder) {
+            ScanSubFolder(entry);
+        } else if (kind == Missing) {
+            LeaveOutUnknown(entry.Path());
         }
     }
     if (!mSourceFiles.empty()) Registry().directory.Set(folder);
+}
+
+void VpiFile_t::LeaveOutUnknown(std::wstring const& path) {
+    mLeftOut.Ask(Omission_t::File,
+                 L"The entry " + path + L" cannot be examined (it may be a broken link), so it is left out.");
+}
+
+void VpiFile_t::ScanSubFolder(win::FoundFile_t const& folder) {
+    try {
+        for (win::FoundFile_t entry(folder.Path() + L"/*", win::FoundFile_t::Listing_t::Strict); entry.IsValid();
+             ++entry) {
+            platform::EntryKind_t const kind = platform::Inspect(entry.Path()).kind;
+            if (kind == platform::EntryKind_t::File) ProcessSourceFiles(folder.Name() + L'/' + entry.Name());
+            if (kind == platform::EntryKind_t::Missing && IsPoiFile(entry.Name())) LeaveOutUnknown(entry.Path());
+        }
+    } catch (win::FileError_t const&) {
+        mLeftOut.Ask(Omission_t::Folder, L"The folder " + folder.Path() + L" cannot be read, so it is left out.");
+    }
 }
 
 void VpiFile_t::ProcessSourceFiles(std::wstring const& relativePath) {
@@ -52,7 +74,7 @@ void VpiFile_t::Create() {
     GroupDraft_t group;
     for (auto file = mSourceFiles.begin(); file != mSourceFiles.end(); ++file) {
         if (!file->isIgnored) {
-            Read({*file, group, mIncompatibleWavFiles, mCancel});
+            Read({*file, group, mIncompatibleWavFiles, mLeftOut, mCancel});
             if (mProgress) ++*mProgress;
         }
 

@@ -8,9 +8,11 @@ using testing::ElementsAre;
 
 class Csv : public FolderTest {
 protected:
-    std::wstring InvalidLineMessage(int line, wchar_t const* name = L"a.csv") const {
-        return L"There is a data format error on line " + std::to_wstring(line) + L" of file " + mFolder / name +
-               L". The data earlier in the file will be written, but no more data can be read from this file.";
+    std::wstring InvalidLineMessage(int line, std::wstring const& reason, wchar_t const* name = L"a.csv") const {
+        std::wstring const number = std::to_wstring(line);
+        return L"There is a data format error on line " + number + L" of file " + mFolder / name +
+               L". The data earlier in the file will be written, but no more data can be read from this file.\nLine " +
+               number + L": " + reason + L"\nDo you want to continue?";
     }
 };
 
@@ -45,12 +47,86 @@ TEST_F(Csv, FieldsAreSplitTrimmedAndUnquoted) {
 }
 
 TEST_F(Csv, LongitudeComesFirstAndWraps) {
-    mFolder.Write(L"a.csv", "-122.5,47.6,a\n190E,+1e1N,b");
+    mFolder.Write(L"a.csv", "-122.5,47.6,a\n190,+1e1,b");
     auto const group = Build().groups.at(0);
     EXPECT_EQ(group.Point("a").longitude, -1461481927);
     EXPECT_EQ(group.Point("a").latitude, 567890120);
     EXPECT_NEAR(group.Point("b").Longitude(), -170, 1e-7);
     EXPECT_NEAR(group.Point("b").Latitude(), 10, 1e-7);
+}
+
+TEST_F(Csv, ACoordinateIsADecimalNumberAndNothingElse) {
+    struct {
+        char const* fields;
+        double longitude, latitude;
+        wchar_t const* reason;  // Of a bad line.
+    } const cases[] = {
+        {"+1.5,-2.5", 1.5, -2.5, nullptr},
+        {"-1e1,2.5E-1", -10, 0.25, nullptr},
+        {" 1.5 ,\t2.5 ", 1.5, 2.5, nullptr},
+        {"\" 1.5 \",\"2\"", 1.5, 2, nullptr},
+        {".5,5.", 0.5, 5, nullptr},
+        {"1,90", 1, 90, nullptr},
+        {"1,-90", 1, -90, nullptr},
+        {"190,1", -170, 1, nullptr},
+        {"360,1", 0, 1, nullptr},
+        {"-180,1", -180, 1, nullptr},
+        {"\"1,65362\",2", 0, 0,
+         L"\"1,65362\" has a decimal comma, but a CSV point file uses a point as the decimal mark."},
+        {"1,\" -2,5 \"", 0, 0, L"\"-2,5\" has a decimal comma, but a CSV point file uses a point as the decimal mark."},
+        {"1,90.000001", 0, 0, L"the latitude 90.000001 lies beyond -90 to 90 degrees."},
+        {"1,-90.000001", 0, 0, L"the latitude -90.000001 lies beyond -90 to 90 degrees."},
+        {"1,300", 0, 0, L"the latitude 300 lies beyond -90 to 90 degrees."},
+        {"nan,1", 0, 0, L"\"nan\" is not a decimal number."},
+        {"1,inf", 0, 0, L"\"inf\" is not a decimal number."},
+        {"1,-infinity", 0, 0, L"\"-infinity\" is not a decimal number."},
+        {"10abc,1", 0, 0, L"\"10abc\" is not a decimal number."},
+        {"190E,1", 0, 0, L"\"190E\" is not a decimal number."},
+        {"1e,1", 0, 0, L"\"1e\" is not a decimal number."},
+        {"+-1,1", 0, 0, L"\"+-1\" is not a decimal number."},
+        {"--1,1", 0, 0, L"\"--1\" is not a decimal number."},
+        {"1.5.5,1", 0, 0, L"\"1.5.5\" is not a decimal number."},
+        {"0x10,1", 0, 0, L"\"0x10\" is not a decimal number."},
+        {"1,1e999", 0, 0, L"\"1e999\" is not a decimal number."},
+    };
+    for (auto const& [fields, longitude, latitude, reason] : cases) {
+        mFolder.Write(L"a.csv", std::string("0,0,first\n") + fields + ",p\n");
+        auto const vpi = Build();
+        auto const& group = vpi.groups.at(0);
+        if (reason) {
+            EXPECT_EQ(vpi.Outline(), "a: first") << fields;
+            EXPECT_THAT(mUser.messages, ElementsAre(InvalidLineMessage(2, reason))) << fields;
+        } else {
+            EXPECT_NEAR(group.Point("p").Longitude(), longitude, 1e-7) << fields;
+            EXPECT_NEAR(group.Point("p").Latitude(), latitude, 1e-7) << fields;
+            EXPECT_THAT(mUser.messages, ElementsAre()) << fields;
+        }
+    }
+}
+
+TEST_F(Csv, RowsOfOnlyCommasAreBlank) {
+    mFolder.Write(L"a.csv", "1,2,a\r\n,,,\r\n , ,\t\r\n,\r\n1,2,b\r\n,,\r\n");
+    EXPECT_EQ(Build().Outline(), "a: a b");
+    EXPECT_THAT(mUser.messages, ElementsAre());
+}
+
+TEST_F(Csv, UnicodeWithoutAMarkIsFoundAndOtherTextKeepsItsCodePage) {
+    struct {
+        char const* content;
+        char const* name;
+    } const cases[] = {
+        {"1,2,caf\xC3\xA9", "caf\xE9"},
+        {"1,2,caf\xE9", "caf\xE9"},
+        {"1,2,a\n1,2,\xE2\x82\xAC", "\x80"},
+        {"1,2,\xC3", "\xC3"},
+    };
+    for (auto const& [content, name] : cases) {
+        mFolder.Write(L"a.csv", content);
+        EXPECT_EQ(Build().groups.at(0).points.back().name, name) << content;
+    }
+    std::string const longLine = "1,2," + std::string(65'535, 'x') + "\xC3\xA9,";
+    mFolder.Write(L"a.csv", longLine + "\n1,2,\xC3\xA9");
+    EXPECT_EQ(Build().groups.at(0).points.back().name, "\xE9");
 }
 
 TEST_F(Csv, ASpeedAfterAnAtSignMakesThePointsOwnAlert) {
@@ -66,17 +142,19 @@ TEST_F(Csv, ABadRecordEndsTheFileAndItsLineIsNamed) {
         char const* content;
         char const* outline;
         int line;
+        wchar_t const* reason;
     } const cases[] = {
-        {"1,2,a\n1,2\n1,2,b", "a: a", 2},
-        {"Lon,Lat,Name\r\n;c\r\n\r\n#c\r\n1,2,a\r\n1,95,b\r\n", "a: a", 6},
-        {"1,2,a\r1,2,\"b\rb\"\rx,2,\"c\rc\"", "a: a b\nb", 4},
-        {"1,2,a\n1,2,\"b\"x,c\n1,2,\"c\"\n", "a: a", 2},
-        {"1,2,a\n1,2,b,\"open\n1,2,c\n1,2,d", "a: a b", 2},
+        {"1,2,a\n1,2\n1,2,b", "a: a", 2, L"it has no name."},
+        {"Lon,Lat,Name\r\n;c\r\n\r\n#c\r\n1,2,a\r\n1,95,b\r\n", "a: a", 6,
+         L"the latitude 95 lies beyond -90 to 90 degrees."},
+        {"1,2,a\r1,2,\"b\rb\"\rx,2,\"c\rc\"", "a: a b\nb", 4, L"\"x\" is not a decimal number."},
+        {"1,2,a\n1,2,\"b\"x,c\n1,2,\"c\"\n", "a: a", 2, L"a quote opens on it that never closes."},
+        {"1,2,a\n1,2,b,\"open\n1,2,c\n1,2,d", "a: a b", 2, L"a quote opens on it that never closes."},
     };
-    for (auto const& [content, outline, line] : cases) {
+    for (auto const& [content, outline, line, reason] : cases) {
         mFolder.Write(L"a.csv", content);
         EXPECT_EQ(Build().Outline(), outline);
-        EXPECT_THAT(mUser.messages, ElementsAre(InvalidLineMessage(line)));
+        EXPECT_THAT(mUser.messages, ElementsAre(InvalidLineMessage(line, reason)));
     }
 }
 
@@ -85,7 +163,10 @@ TEST_F(Csv, LineEndsCountOnceAcrossBlocks) {
     content += std::string(65'535 - content.size(), 'c') + "\r\nbad";
     mFolder.Write(L"a.csv", content);
     EXPECT_EQ(Build().groups.at(0).points.at(0).comment.size(), 65'529U);
-    EXPECT_THAT(mUser.messages, ElementsAre(InvalidLineMessage(2)));
+    EXPECT_THAT(mUser.messages,
+                ElementsAre(InvalidLineMessage(2,
+                                               L"it does not hold a longitude, a latitude and a name, separated by "
+                                               L"commas.")));
 }
 
 TEST_F(Csv, EachFileMayBeginWithFiveLinesOfAnything) {
@@ -95,7 +176,10 @@ TEST_F(Csv, EachFileMayBeginWithFiveLinesOfAnything) {
     mFolder.Write(L"S/d.csv", "only a heading");
     mFolder.Write(L"S/e.gpx", "<gpx><wpt lat=\"1\"");
     EXPECT_EQ(Build().Outline(), "S: a b");
-    EXPECT_THAT(mUser.messages, ElementsAre(InvalidFileQuestion(L"S/c.csv"), InvalidFileQuestion(L"S/e.gpx")));
+    std::wstring const firstLine =
+        L"Line 1: it does not hold a longitude, a latitude and a name, separated by commas.\n";
+    EXPECT_THAT(mUser.messages,
+                ElementsAre(firstLine + InvalidFileQuestion(L"S/c.csv"), firstLine + InvalidFileQuestion(L"S/e.gpx")));
 
     mUser.answer = afx::Answer_t::No;
     EXPECT_THROW(Build(), glo::InvalidInput_t);
@@ -116,7 +200,8 @@ TEST_F(Csv, AFileThatHasGoneIsReportedAndSkipped) {
     builder.ProcessSourceFiles(L"gone.csv");
     EXPECT_EQ(Build(builder).Outline(), "a: a");
     EXPECT_THAT(mUser.messages, ElementsAre(L"There was an error reading the file " + mFolder / L"gone.csv" +
-                                            L". Either correct the problem or delete the file and try again."));
+                                            L". Either correct the problem or delete the file and try again.\n"
+                                            L"Do you want to continue?"));
 }
 
 TEST_F(Csv, DamagedFilesDoNoHarm) {

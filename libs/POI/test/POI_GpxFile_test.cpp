@@ -140,14 +140,27 @@ TEST_F(Gpx, WhatPassesTheLimitsGoesWithoutItsSymbolOrCategory) {
                             L"that limit. \nPlease reorganize your POI symbols and run Quillmark again."));
 }
 
-TEST_F(Gpx, AnInvalidFileGivesNoPointAndTheUserDecides) {
-    mFolder.Write(L"b.gpx", Document('1', Waypoint("good") + "<wpt lat='91' lon='0'/>"));
+TEST_F(Gpx, AnInvalidFileGivesNoPointAndTheUserDecidesKnowingWhy) {
+    mFolder.Write(L"b.gpx", Document('1', Waypoint("good") + "\n\n<wpt lat='91'\nlon='0'/>"));
     mFolder.Write(L"c.gpx", "<kml/>");
     mFolder.Write(L"d.gpx", "<v3:TrackExtension xmlns:v3='http://www.taldex.example/xmlschemas/GpxExtensions/v3'/>");
     mFolder.Write(L"e.gpx", Document('1', Waypoint("p")));
+    mFolder.Write(L"f.gpx", Document('0', "<trk><trkseg><trkpt lat='1' lon='2'/></trkseg></trk>"));
     EXPECT_EQ(Build().Outline(), "e: p");
-    EXPECT_THAT(mUser.messages, ElementsAre(InvalidFileQuestion(L"b.gpx"), InvalidFileQuestion(L"c.gpx"),
-                                            InvalidFileQuestion(L"d.gpx")));
+    auto const refusal = [&](wchar_t const* name, std::wstring const& reason) {
+        return reason + L'\n' + InvalidFileQuestion(name);
+    };
+    EXPECT_THAT(
+        mUser.messages,
+        ElementsAre(refusal(L"b.gpx", L"It is not valid GPX 1.0 or 1.1:\nError: \nFile Path: " + mFolder / L"b.gpx" +
+                                          L", line: 4, char: 10\nMessage: value '91' must be less than or equal "
+                                          L"to maxInclusive facet value '90'"),
+                    refusal(L"c.gpx", L"It is not valid GPX 1.0 or 1.1:\nError: \nFile Path: " + mFolder / L"c.gpx" +
+                                          L", line: 1, char: 7\nMessage: grammar not found for namespace ''"),
+                    refusal(L"d.gpx", L"It is XML, but not GPX."),
+                    L"The file " + mFolder / L"f.gpx" +
+                        L" holds routes or tracks but no waypoint, and of a GPX file only the waypoints are "
+                        L"read.\nDo you want to continue?"));
 
     mUser.answer = afx::Answer_t::No;
     EXPECT_THAT(test::Raised<glo::InvalidInput_t>([&] { Build(); }).Text(),

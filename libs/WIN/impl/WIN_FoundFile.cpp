@@ -5,6 +5,7 @@
 
 #include "Platform_FileSystem.h"
 #include "Platform_Unicode.h"
+#include "WIN_Exception.h"
 #include "WIN_Path.h"
 
 namespace win {
@@ -40,7 +41,7 @@ std::wstring OrWorkingFolder(std::wstring const& folder) {
 
 }  // namespace
 
-void FoundFile_t::Open(std::wstring const& pattern) {
+void FoundFile_t::Open(std::wstring const& pattern, Listing_t listing) {
     Close();
     if (pattern.empty()) return;
     std::size_t const lastCharacter = pattern.find_last_not_of(L'/');
@@ -54,6 +55,8 @@ void FoundFile_t::Open(std::wstring const& pattern) {
         std::wstring const folded = platform::FoldCase(name);
         mNames = std::move(*names);
         std::erase_if(mNames, [&](std::wstring const& entry) { return !Matches(platform::FoldCase(entry), folded); });
+    } else if (listing == Listing_t::Strict && platform::IsFolder(OrWorkingFolder(mFolder))) {
+        throw FileError_t(mFolder);
     }
 }
 

@@ -1,0 +1,36 @@
+// What a load leaves out. A load replaces every point on the receiver, so nothing is left out unless the user agrees.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <set>
+#include <string>
+
+namespace poi {
+
+enum class Omission_t { File, Folder, RestOfFile, SideFile };
+
+// Asks before anything is left out, and counts what the user let go.
+class LeftOut_t {
+public:
+    // Tells the user what is left out and why, and asks whether to go on without it: glo::Terminate_t if not.
+    void Ask(Omission_t what, std::wstring const& why);
+
+    // The same for a symbol, sound or image file, once for each path: later uses of it go without it unasked.
+    void AskAboutSideFile(std::wstring const& path, std::wstring const& why);
+    bool IsLeftOut(std::wstring const& path) const { return mSideFiles.contains(path); }
+
+    // The same for a point file that is not valid, as the builder has always asked: glo::InvalidInput_t if not.
+    void AskAboutInvalidFile(std::wstring const& path, std::wstring const& why = {});
+
+    std::size_t Count(Omission_t what) const { return mCounts[static_cast<std::size_t>(what)]; }
+    std::wstring Summary() const;  // A sentence for the end of the load; empty when nothing was left out.
+
+private:
+    void Add(Omission_t what) { ++mCounts[static_cast<std::size_t>(what)]; }
+
+    std::array<std::size_t, 4> mCounts{};
+    std::set<std::wstring> mSideFiles;
+};
+
+}  // namespace poi

@@ -1,0 +1,54 @@
+#include "POI_LeftOut.h"
+
+#include <vector>
+
+#include "AFX_Message.h"
+#include "GLO_Exception.h"
+#include "POI_Messages.h"
+
+namespace poi {
+namespace {
+
+std::wstring Counted(std::size_t count, wchar_t const* one, wchar_t const* many) {
+    return std::to_wstring(count) + L' ' + (count == 1 ? one : many);
+}
+
+std::wstring Question(std::wstring const& why, std::wstring const& question) {
+    return why.empty() ? question : why + L'\n' + question;
+}
+
+}  // namespace
+
+void LeftOut_t::Ask(Omission_t what, std::wstring const& why) {
+    if (afx::Ask(Question(why, Text(gcContinue)), afx::gcYesNo) == afx::Answer_t::No) throw glo::Terminate_t();
+    Add(what);
+}
+
+void LeftOut_t::AskAboutSideFile(std::wstring const& path, std::wstring const& why) {
+    if (IsLeftOut(path)) return;
+    Ask(Omission_t::SideFile, why);
+    mSideFiles.insert(path);
+}
+
+void LeftOut_t::AskAboutInvalidFile(std::wstring const& path, std::wstring const& why) {
+    if (afx::Ask(Question(why, Text(gcInvalidFile, path)), afx::gcYesNo) == afx::Answer_t::No)
+        throw glo::InvalidInput_t(Text(gcNoValidData));
+    Add(Omission_t::File);
+}
+
+std::wstring LeftOut_t::Summary() const {
+    std::vector<std::wstring> parts;
+    if (std::size_t const count = Count(Omission_t::File)) parts.push_back(Counted(count, L"file", L"files"));
+    if (std::size_t const count = Count(Omission_t::Folder)) parts.push_back(Counted(count, L"folder", L"folders"));
+    if (std::size_t const count = Count(Omission_t::RestOfFile))
+        parts.push_back(L"the rest of " + Counted(count, L"file", L"files"));
+    if (std::size_t const count = Count(Omission_t::SideFile))
+        parts.push_back(Counted(count, L"symbol, sound or image file", L"symbol, sound or image files"));
+    if (parts.empty()) return {};
+
+    std::wstring list = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) list += (i + 1 == parts.size() ? L" and " : L", ") + parts[i];
+    return Text(gcLeftOut, list);
+}
+
+}  // namespace poi
