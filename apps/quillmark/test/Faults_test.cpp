@@ -201,6 +201,7 @@ TEST_F(Faults, EntitiesExpandToLittleText) {
                                 uses + "</name></wpt></gpx>");
     Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});
     EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("entities expand to more than 1 MiB of text"));
     EXPECT_THAT(outcome.err, HasSubstr("b.gpx is invalid"));
     EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
 
@@ -235,6 +236,19 @@ TEST_F(Faults, TheDestinationStaysOnTheVolumeAndKeepsItsMode) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path()}).exitCode, 0);
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(Faults, ASideFileOf4GiBIsLeftOutAndTold) {
+    for (wchar_t const* name : {L"a.mp3", L"a.bmp", L"big.jpg"}) fs::resize_file(mPoints.Write(name, ""), 1ULL << 32);
+    mPoints.Write(L"b.gpx",
+                  "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
+                  "<wpt lat='1' lon='2'><name>q</name><link href='big.jpg'/></wpt></gpx>");
+    Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    for (char const* name : {"/a.mp3", "/a.bmp", "/big.jpg"}) {
+        EXPECT_THAT(outcome.err, HasSubstr(name + std::string(" is 4 GiB or larger, so the points of ")));
+    }
+    EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p; b: q");
 }
 
 TEST_F(Faults, MessagesShowNoControlCharacter) {
