@@ -106,6 +106,7 @@ void Run(Request_t const& request) try {
         PrintResult(L"All custom Points of Interest were removed from your " + device->DisplayName() + L'.');
     } else {
         ReportLoad(builder, request.target, device.get());
+        builder.LeaveGroupsToTheProcess();
     }
 } catch (glo::Terminate_t const&) {
     throw Failure_t{Terminal_t::WasInterrupted() ? L"Interrupted. The file was not delivered." : L"Nothing was sent."};

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "GEO_Box.h"
@@ -35,7 +36,9 @@ private:
 
     explicit SpatialIndex_t(Box_t const& bounds) : mBounds(bounds) {}
 
-    void Build(std::vector<Entry_t> entries, std::uint32_t bucketSize);
+    // Shares the entries out to the quadrants through the scratch space, which is as large; the two swap roles at
+    // each level, so that the tree is built without an allocation of its own.
+    void Build(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::uint32_t bucketSize);
 
     Box_t mBounds;
     Locations_t mLocations;

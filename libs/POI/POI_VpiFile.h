@@ -53,6 +53,10 @@ public:
     thr::Event_t const& CancelEvent() const { return mCancel; }
 
     std::size_t NumPointsTransferred() const;
+
+    // For a process about to end, which frees their memory at once: destroying a million points one by one would take
+    // a tenth of the load. The counts stay.
+    void LeaveGroupsToTheProcess();
     std::vector<std::wstring> const& IncompatibleWavFiles() const { return mIncompatibleWavFiles; }  // One per use.
     LeftOut_t const& LeftOut() const { return mLeftOut; }  // By the scan and Create().
     std::wstring const& Folder() const { return mFolder; }
@@ -67,6 +71,7 @@ private:
 
     std::vector<FileInfo_t> mSourceFiles;
     std::vector<PoiDb_t> mGroups;
+    std::size_t mPointsLeft = 0;  // In the groups left to the process.
     win::SmartTempFile_t mOutputFile{L""};
     std::wstring mFolder;
     mat::DistUnitsTypes_t mUnits{};

@@ -54,6 +54,7 @@ struct SpatialIndex_t::Entry_t {
     Semicircle_t lat;
     Semicircle_t lon;
     LocationPtr_t location;
+    std::uint8_t quadrant = 0;  // While a level is shared out.
 };
 
 SpatialIndex_t::SpatialIndex_t(Locations_t& locations, std::uint32_t bucketSize)
@@ -71,25 +72,37 @@ SpatialIndex_t::SpatialIndex_t(Locations_t& locations, Box_t const& bounds, std:
         entries.push_back({position.Lat(), position.Lon(), std::move(location)});
     }
     locations = Locations_t();
-    Build(std::move(entries), bucketSize);
+    std::vector<Entry_t> scratch(entries.size());
+    Build(entries, scratch, bucketSize);
 }
 
-void SpatialIndex_t::Build(std::vector<Entry_t> entries, std::uint32_t bucketSize) {
+void SpatialIndex_t::Build(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::uint32_t bucketSize) {
     if (entries.size() < bucketSize || !IsDivisible(mBounds)) {
         mLocations.reserve(entries.size());
         for (Entry_t& entry : entries) mLocations.push_back(std::move(entry.location));
         return;
     }
 
+    // A stable counting sort, so that each quadrant keeps the order of the entries.
     Quadrants_t const quadrants = QuadrantsOf(mBounds);
-    std::array<std::vector<Entry_t>, cQuadrantCount> shares;
-    for (Entry_t& entry : std::exchange(entries, {})) {
-        shares[FirstContaining(quadrants, entry.lat, entry.lon)].push_back(std::move(entry));
+    std::array<std::size_t, cQuadrantCount + 1> starts{};
+    for (Entry_t& entry : entries) {
+        entry.quadrant = static_cast<std::uint8_t>(FirstContaining(quadrants, entry.lat, entry.lon));
+        ++starts[entry.quadrant + 1];
     }
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    std::array<std::size_t, cQuadrantCount> next{};
+    std::copy_n(starts.begin(), cQuadrantCount, next.begin());
+    for (Entry_t& entry : entries) scratch[next[entry.quadrant]++] = std::move(entry);
+
+    std::size_t childCount = 0;
+    for (std::size_t i = 0; i < cQuadrantCount; ++i) childCount += starts[i + 1] > starts[i] ? 1 : 0;
+    mChildren.reserve(childCount);
     for (std::size_t i = 0; i < cQuadrantCount; ++i) {
-        if (shares[i].empty()) continue;
+        std::size_t const count = starts[i + 1] - starts[i];
+        if (count == 0) continue;
         mChildren.push_back(SpatialIndex_t(quadrants[i]));
-        mChildren.back().Build(std::move(shares[i]), bucketSize);
+        mChildren.back().Build(scratch.subspan(starts[i], count), entries.subspan(starts[i], count), bucketSize);
     }
 }
 

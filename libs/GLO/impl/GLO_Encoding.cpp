@@ -1,5 +1,7 @@
 #include "GLO_Encoding.h"
 
+#include <cstring>
+
 #include "GLO_Exception.h"
 #include "GLO_Language.h"
 
@@ -50,8 +52,17 @@ void Utf8Scan_t::Add(std::string_view bytes) {
         if (byte == 0xF4) return {3, 0x80, 0x8F};
         return {0, 0, 0};
     };
-    for (char const signedByte : bytes) {
-        auto const byte = static_cast<unsigned char>(signedByte);
+    constexpr std::size_t cWord = sizeof(std::uint64_t);
+    constexpr std::uint64_t cHighBits = 0x8080808080808080;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // Runs of ASCII, which most text is, go a word at a time.
+        std::uint64_t word = 0;
+        while (mPending == 0 && i + cWord <= bytes.size() &&
+               (std::memcpy(&word, bytes.data() + i, cWord), (word & cHighBits) == 0)) {
+            i += cWord;
+        }
+        if (i == bytes.size()) return;
+        auto const byte = static_cast<unsigned char>(bytes[i]);
         if (!mIsValid) return;
         if (mPending > 0) {
             mIsValid = byte >= mLow && byte <= mHigh;

@@ -1,6 +1,7 @@
 #include "GLO_Number.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -42,14 +43,24 @@ Optional_t<double> LeadingNumber(std::string_view text) {
 Optional_t<double> DecimalNumber(std::wstring_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    std::size_t const sign = text.starts_with(L'+') || text.starts_with(L'-') ? 1 : 0;
+    bool const hasPlus = text.starts_with(L'+');
+    if (hasPlus) text.remove_prefix(1);
+    std::size_t const sign = !hasPlus && text.starts_with(L'-') ? 1 : 0;
+    auto const isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
     // The parser would also take "nan", "inf" and a second sign.
-    if (text.size() == sign || !((text[sign] >= L'0' && text[sign] <= L'9') || text[sign] == L'.')) return {};
-    if (text.find_first_not_of(L"0123456789.eE+-") != std::wstring_view::npos) return {};
+    if (text.size() == sign || !(isDigit(text[sign]) || text[sign] == L'.')) return {};
 
-    std::string const ascii(text.begin() + (text[0] == L'+' ? 1 : 0), text.end());
-    auto const [number, end] = ParseNumber(ascii);
-    if (end != ascii.data() + ascii.size()) return {};
+    // Nearly every number fits the buffer on the stack.
+    std::array<char, 64> buffer{};
+    std::string longer;
+    char* const ascii = text.size() <= buffer.size() ? buffer.data() : longer.assign(text.size(), ' ').data();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        wchar_t const c = text[i];
+        if (!(isDigit(c) || c == L'.' || c == L'e' || c == L'E' || c == L'+' || c == L'-')) return {};
+        ascii[i] = static_cast<char>(c);
+    }
+    auto const [number, end] = ParseNumber({ascii, text.size()});
+    if (end != ascii + text.size()) return {};
     return number;
 }
 

@@ -90,6 +90,9 @@ TEST(Encoding, Utf8IsRecognisedByTheStandardsRules) {
         {{"\x80"}, Invalid},
         {{"\xC3\xA9\xA9"}, Invalid},
         {{"\xFE\xFF"}, Invalid},
+        {{"seventeen letters\xE9 and more ASCII"}, Invalid},
+        {{"seventeen letters\xC3\xA9 and more ASCII", "and eight"}, Utf8},
+        {{"sixteen letters\xC3", "\xA9 and more ASCII"}, Utf8},
     };
     for (auto const& [pieces, verdict] : cases) {
         Utf8Scan_t scan;

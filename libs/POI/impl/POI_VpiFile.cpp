@@ -1,5 +1,8 @@
 #include "POI_VpiFile.h"
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 #include "AFX_Message.h"
@@ -105,9 +108,18 @@ bool VpiFile_t::CreateAndSend(std::wstring const& targetFolder, std::wstring con
 }
 
 std::size_t VpiFile_t::NumPointsTransferred() const {
-    std::size_t count = 0;
+    std::size_t count = mPointsLeft;
     for (PoiDb_t const& group : mGroups) count += group.PointCount();
     return count;
+}
+
+void VpiFile_t::LeaveGroupsToTheProcess() {
+    std::size_t const count = NumPointsTransferred();
+    // Reachable to the end, so no leak checker counts it as lost.
+    static auto& sLeftToTheProcess = *std::make_unique<std::vector<PoiDb_t>>().release();
+    std::ranges::move(mGroups, std::back_inserter(sLeftToTheProcess));
+    mGroups.clear();
+    mPointsLeft = count;
 }
 
 template <class Target>
