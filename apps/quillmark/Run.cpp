@@ -11,6 +11,7 @@
 #include "Platform_FileSystem.h"
 #include "Platform_Folders.h"
 #include "Platform_PropertyList.h"
+#include "Progress.h"
 #include "Review.h"
 #include "Terminal.h"
 #include "VDX_TaldexMassStorage.h"
@@ -94,7 +95,9 @@ void WarnIfSettingsAreUnreadable() {
 
 void Run(Request_t const& request) try {
     WarnIfSettingsAreUnreadable();
+    ProgressLine_t progress;
     poi::VpiFile_t builder;
+    builder.ShowProgress(progress);
     Terminal_t terminal(request.answersYes, builder.CancelEvent());
     auto const device = OpenDevice(request.target, builder.CancelEvent());
 

@@ -12,14 +12,48 @@ namespace {
 constexpr std::size_t cQuadrantCount = 4;
 using Quadrants_t = std::array<Box_t, cQuadrantCount>;
 
+// The eastward arc from west to east, as a box holds it.
+struct Arc_t {
+    Semicircle_t west;
+    Semicircle_t east;
+
+    bool Spans(Semicircle_t lon) const { return lon - west <= east - west; }
+    bool operator==(Arc_t const&) const = default;
+};
+
+// The union of the boxes of the lines from each location to the next, as Box_t's operator| folds it, without
+// building a box for each line: latitudes and altitudes by their extremes, longitudes by the same joining of arcs.
 Box_t BoundsOf(Locations_t const& locations) {
-    Box_t bounds;
     Position_t const* previous = &locations.front()->Position();
+    Semicircle_t north = previous->Lat();
+    Semicircle_t south = north;
+    Arc_t arc{previous->Lon(), previous->Lon()};
+    Altitude_t top, bottom;
     for (LocationPtr_t const& location : locations) {
-        bounds |= Box_t(Line_t(*previous, location->Position()));
-        previous = &location->Position();
+        Position_t const& current = location->Position();
+        north = std::max(north, current.Lat());
+        south = std::min(south, current.Lat());
+
+        // A line's box takes the shorter way round from its end to its start.
+        Arc_t line{current.Lon(), previous->Lon()};
+        if (line.east - line.west > Semidiff_t(1U << 31)) std::swap(line.west, line.east);
+        if (arc.Spans(line.east) && arc.Spans(line.west) && line.Spans(arc.east) && line.Spans(arc.west)) {
+            if (!(arc == line)) arc = {gcMinLon, gcMaxLon};
+        } else if (arc.Spans(line.west) || line.Spans(arc.west)) {
+            arc = {arc.Spans(line.west) ? arc.west : line.west, arc.Spans(line.east) ? arc.east : line.east};
+        } else {
+            arc = line.west - arc.east < arc.west - line.east ? Arc_t{arc.west, line.east} : Arc_t{line.west, arc.east};
+        }
+
+        if (previous->Alt().IsKnown() && current.Alt().IsKnown()) {
+            auto [high, low] =
+                std::minmax(previous->Alt().Value(), current.Alt().Value(), [](double a, double b) { return b < a; });
+            if (!top.IsKnown() || top.Value() < high) top = high;
+            if (!bottom.IsKnown() || low < bottom.Value()) bottom = low;
+        }
+        previous = &current;
     }
-    return bounds;
+    return {north, south, arc.east, arc.west, top, bottom};
 }
 
 // Otherwise one of its quadrants would be the box itself.

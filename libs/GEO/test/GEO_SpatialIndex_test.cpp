@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <random>
 
+#include "GEO_Line.h"
 #include "GEO_SpatialIndex.h"
 #include "GEO_Testing.h"
 
@@ -62,6 +63,39 @@ TEST(SpatialIndex, BoundsGrowInTheOrderOfTheLocations) {
     EXPECT_EQ(IndexOf({At(0, -179), At(1, 179)}, 9).Bounds(), Box_t(At(1, -179), At(0, 179)));
     EXPECT_EQ(IndexOf({At(0, -100), At(0, 0), At(0, 100)}, 9).Bounds(), Box_t(At(0, 100), At(0, -100)));
     EXPECT_EQ(IndexOf({At(0, 0), At(0, 100), At(0, -100)}, 9).Bounds(), Box_t(At(0, -100), At(0, 0)));
+}
+
+// The index folds the boxes of the lines between successive locations without making them; the boxes themselves
+// tell what it must give, around the 180° meridian, all the way round and with altitudes too.
+TEST(SpatialIndex, BoundsAreTheUnionOfTheBoxesOfTheLinesBetweenTheLocations) {
+    std::mt19937_64 random(7);
+    struct {
+        std::int64_t west, east;
+        int altitudes;  // 0 none, 1 some, 2 all.
+    } const regions[] = {
+        {gcMinLon, gcMaxLon, 0},
+        {gcMaxLon - 5000, gcMaxLon + 5000LL, 2},
+        {-3, 3, 1},
+        {gcMinLon, gcMaxLon, 2},
+    };
+    for (auto const& [west, east, altitudes] : regions) {
+        for (int round = 0; round < 200; ++round) {
+            Positions_t positions(1 + random() % 12);
+            for (Position_t& position : positions) {
+                auto const lon = static_cast<std::int32_t>(west + random() % (east - west + 1));
+                position = {static_cast<std::int32_t>(random() % (1U << 31)) - (1 << 30), lon};
+                if (altitudes == 2 || (altitudes == 1 && random() % 2 == 0))
+                    position.Alt(static_cast<double>(random() % 100) - 50);
+            }
+            Box_t expected;
+            for (std::size_t i = 0; i < positions.size(); ++i)
+                expected |= Box_t(Line_t(positions[i == 0 ? 0 : i - 1], positions[i]));
+            Box_t const found = IndexOf(positions, 100).Bounds();
+            ASSERT_EQ(found, expected) << testing::PrintToString(positions);
+            ASSERT_EQ(found.Top(), expected.Top());
+            ASSERT_EQ(found.Bottom(), expected.Bottom());
+        }
+    }
 }
 
 TEST(SpatialIndex, CoincidentLocationsEndInOneLeaf) {
