@@ -169,6 +169,18 @@ TEST_F(Settings, AFileThatCannotBeReadIsLeftAlone) {
     EXPECT_FALSE(fs::exists(mPreferences + L".damaged"));
 }
 
+TEST_F(Settings, AChangeThatCannotBeSavedIsTold) {
+    Outcome_t outcome{};
+    {
+        test::FaultPlan_t const plan(test::Home() / L"config", test::Fault_t{"rename", 1, EIO, true});
+        outcome = Quillmark(mLoad);
+    }
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.out, HasSubstr("Congratulations!"));
+    EXPECT_THAT(outcome.err, HasSubstr("The settings could not be saved in " + platform::ToNative(mPreferences)));
+    EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
+}
+
 TEST_F(Settings, AFileThatTheyNeverWriteIsKeptAsideAsDamaged) {
     std::string nested = "<plist><dict><key>a</key>";
     for (int level = 0; level < 50'000; ++level) nested += "<array>";
