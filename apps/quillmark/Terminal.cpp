@@ -7,6 +7,7 @@
 #include "GLO_Text.h"
 #include "Platform_Encoding.h"
 #include "Platform_Process.h"
+#include "Progress.h"
 
 namespace app {
 namespace {
@@ -34,10 +35,12 @@ void Interrupt() {
 }  // namespace
 
 void PrintResult(std::wstring const& text) {
+    ClearProgressLine();
     std::cout << Printable(text) << std::endl;
 }
 
 void Say(std::wstring const& text) {
+    ClearProgressLine();
     std::cerr << Printable(text + L'\n');
 }
 
@@ -51,6 +54,7 @@ Terminal_t::~Terminal_t() {
 }
 
 glo::Optional_t<std::wstring> Terminal_t::Prompt(std::wstring const& prompt) {
+    ClearProgressLine();
     std::cerr << Printable(prompt + L' ');
     std::string line;
     bool const hasLine = !WasInterrupted() && std::getline(std::cin, line);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "POI_Progress.h"
 #include "THR_Event.h"
 
 namespace vdx {
@@ -15,12 +16,16 @@ class Device_t;
 namespace poi {
 
 // Uploads it to a USB receiver, or copies it to its place on a receiver's or a card's volume.
-bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel = {});
+// With a progress, each shows its phases and counts there.
+bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel = {},
+          Progress_t* progress = nullptr);
 
 // As "POI.VPI" in the folder, which is created if need be.
-bool Send(std::wstring const& file, std::wstring const& folder, thr::Event_t const& cancel = {});
+bool Send(std::wstring const& file, std::wstring const& folder, thr::Event_t const& cancel = {},
+          Progress_t* progress = nullptr);
 
-bool SavePoi(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel = {});
+bool SavePoi(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel = {},
+             Progress_t* progress = nullptr);
 
 std::wstring GetSuccessStr(vdx::Device_t const& device, std::size_t count);
 std::wstring GetSuccessStr(std::wstring const& folder, std::size_t count);

@@ -8,6 +8,7 @@
 #include "POI_FileInfo.h"
 #include "POI_LeftOut.h"
 #include "POI_PoiDb.h"
+#include "POI_Progress.h"
 #include "THR_Event.h"
 #include "WIN_TempFile.h"
 
@@ -49,6 +50,9 @@ public:
     bool CreateAndSend(vdx::Device_t const& device, std::wstring const& sourceFolder, std::wstring& message);
     bool CreateAndSend(std::wstring const& targetFolder, std::wstring const& sourceFolder, std::wstring& message);
 
+    // From then on, Create() and Send() show their phases and counts there.
+    void ShowProgress(Progress_t& progress) { mProgress = &progress; }
+
     // Setting it ends reading or sending with glo::Terminate_t.
     thr::Event_t const& CancelEvent() const { return mCancel; }
 
@@ -78,6 +82,7 @@ private:
     std::vector<std::wstring> mIncompatibleWavFiles;
     LeftOut_t mLeftOut;
     thr::Event_t mCancel;
+    Progress_t* mProgress = nullptr;
 };
 
 }  // namespace poi

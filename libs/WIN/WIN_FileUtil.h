@@ -9,9 +9,10 @@
 namespace win {
 
 // True once the copy has reached the medium. On failure the destination is as it was, and so it is when `checkpoint`,
-// which is called now and then, throws. UnsyncedFile_t when the copy is in place but its folder could not be synced.
+// which is called with the bytes copied so far now and then, throws. UnsyncedFile_t when the copy is in place but its
+// folder could not be synced.
 bool CopyFile(std::wstring const& source, std::wstring const& destination, bool overwrite,
-              std::function<void()> const& checkpoint = {});
+              std::function<void(std::uint64_t)> const& checkpoint = {});
 
 // Copies a folder in place of whatever the destination holds; glo::Exception_t with a message for the user.
 void CopyBundle(std::wstring const& source, std::wstring const& destination);

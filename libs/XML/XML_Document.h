@@ -25,7 +25,8 @@ private:
     glo::Optional_t<glo::Encoding_t> mEncoding;
 };
 
-// Whether the whole file reads as a document. False, too, when it cannot be opened.
+// Whether the whole file reads as a document, or is well-formed but beyond our bounds. False, too, when it cannot be
+// opened.
 bool IsXmlFile(std::wstring const& path);
 
 }  // namespace xml

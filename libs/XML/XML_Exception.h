@@ -15,6 +15,13 @@ public:
         : glo::Exception_t(std::move(message), origin) {}
 };
 
+// A well-formed document that would take too much to read: nested or expanded beyond our bounds.
+class LimitExceeded_t : public Exception_t {
+public:
+    explicit LimitExceeded_t(std::wstring message, glo::Origin_t origin = {})
+        : Exception_t(std::move(message), origin) {}
+};
+
 class SaxException_t : public Exception_t {
 public:
     explicit SaxException_t(std::wstring message, glo::Origin_t origin = {})

@@ -79,3 +79,38 @@ int mdb_fbitbuf_rev_get_sm_var_sz(mdb_fbitbuf_tag_type* reader, std::uint32_t* l
 std::uint64_t mdb_fbitbuf_position(mdb_fbitbuf_tag_type const* reader);
 // Moves a forward reader to the next byte boundary.
 void mdb_fbitbuf_align(mdb_fbitbuf_tag_type* reader);
+
+// Over a file: the windows are copies of the file's read blocks, taken at each refill after a seek.
+// Starts a forward reader at a byte position, `bitOffset` bits in: 0, or 1 when the file yields no data there.
+int mdb_fbitbuf_init(fil::FilePtr_t const& file, std::uint32_t position, std::uint32_t bitOffset,
+                     mdb_fbitbuf_tag_type* reader);
+// Starts a backward reader whose first byte is the one before `position`.
+int mdb_fbitbuf_rev_init(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_tag_type* reader);
+// The refill hook of both: the file's block at the reader's position, copied.
+int mdb_fbitbuf_file_rebuf(mdb_fbitbuf_tag_type* reader, void* context);
+
+// A vs number of the file at `*position`, which moves past it. `*value` is 0 when the first read fails.
+int mdb_get_var_fld_size(fil::FilePtr_t const& file, std::uint32_t* position, std::uint32_t* value);
+
+struct mdb_ltoh_type;
+
+// A byte reader with read-ahead through a store of the caller's, which never reads past the end of the file.
+struct mdb_fbuf_type {
+    mdb_fbuf_type() = default;  // The file handle is empty.
+
+    fil::FilePtr_t file;
+    std::uint8_t* store = nullptr;
+    std::uint32_t storeSize = 0;
+    std::uint32_t position = 0;  // Of the next byte to deliver.
+    std::uint32_t stored = 0;    // Position of store[0].
+    std::uint32_t filled = 0;    // Bytes in the store.
+    std::uint32_t fileSize = 0;
+};
+
+// 1 when the file is not open or the store is empty; else 0, ready at `offset`.
+int mdb_fbuf_init(mdb_fbuf_type* reader, fil::FilePtr_t const& file, std::uint32_t offset, std::uint8_t* store,
+                  std::uint32_t storeSize);
+// The next bytes in file order, then converted: 0, or 1 when a read fails or the file ends first.
+int mdb_fbuf_fetch(mdb_fbuf_type* reader, void* destination, std::uint32_t count, mdb_ltoh_type const* convert);
+void mdb_fbuf_seek(mdb_fbuf_type* reader, std::uint32_t position);
+std::uint32_t mdb_fbuf_tell(mdb_fbuf_type const* reader);

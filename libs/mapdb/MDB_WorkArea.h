@@ -16,10 +16,90 @@
 #include "MPB_Filter.h"
 #include "MPB_UserHandle.h"
 
+// A feature-type list of the TRE header.
+struct MDB_flist_info_type {
+    std::int32_t offset;
+    std::uint16_t count;
+    std::uint16_t record_size;
+};
+
+// The first 202 bytes of a TRE subfile.
+struct mdb_pckd_tre_hdr_type {
+    std::array<std::uint8_t, 202> bytes;
+};
+
+// A table of the LBL header: offset, size, record size, flags and the count of records.
+struct MDB_lbl_tbl_type {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::uint16_t record_size;
+    std::uint32_t flags;
+    std::uint32_t count;
+};
+
+// The tables of the LBL header, by the use the readers make of them.
+enum MDB_lbl_tbl_index {
+    MDB_LBL_COUNTRIES,
+    MDB_LBL_STATES,
+    MDB_LBL_CITIES,
+    MDB_LBL_SUMMARY,
+    MDB_LBL_TABLE_100,
+    MDB_LBL_POSTCODES,
+    MDB_LBL_EXIT_ROADS,
+    MDB_LBL_EXIT_SERVICES,
+    MDB_LBL_EXIT_ROAD_COUNT,
+    MDB_LBL_CHART_METADATA,
+    MDB_LBL_PREFECTURES,
+    MDB_LBL_PREFECTURE_CITIES,
+    MDB_LBL_HOUSING_AREAS,
+    MDB_LBL_LABEL_OFFSETS,
+    MDB_LBL_LABEL_OFFSETS_2,
+    MDB_LBL_PHONES,
+    MDB_LBL_PHONES_2,
+    MDB_LBL_PREFECTURE_CITY_SORT,
+    MDB_LBL_HOUSING_AREA_SORT,
+    MDB_LBL_TABLE_374,
+    MDB_LBL_CLASS_FIELDS,
+    MDB_LBL_TABLES
+};
+
+// One elevation or shading layer of the DEM header.
+struct MDB_dem_layer_type {
+    std::uint8_t level;
+    MDB_bbox_type_tag box;
+    std::uint16_t tile_width;
+    std::uint16_t tile_height;
+    std::uint16_t last_width;
+    std::uint16_t last_height;
+    std::uint16_t columns;
+    std::uint16_t rows;
+    std::int16_t tolerance;
+    std::int16_t maximum;
+    std::int16_t minimum;
+    std::uint32_t tiles;  // 0: the layer has no tiles.
+};
+
 struct MDB_tre_wa_type {
     fil::FilePtr_t file;
     struct values_type {
-        std::int32_t base_offset;
+        std::int32_t subdivision_table;
+        std::uint16_t subdivision_total;
+        std::uint16_t level_mask;                        // Bit n set: level n is not searched.
+        std::array<std::uint16_t, 9> first_subdivision;  // 0: the level is absent.
+        std::array<std::uint8_t, 9> resolution_bits;
+        std::array<std::uint8_t, 9> effective_resolution;
+        std::uint8_t lowest_level;
+        std::uint8_t highest_level;
+        std::uint16_t ext_record_size;
+        std::uint16_t ext_count;
+        std::uint16_t ext_first;  // The first subdivision with an extended record.
+        std::int32_t ext_offset;
+        std::uint32_t ext_flags;
+        std::uint32_t map_flags;
+        std::array<MDB_flist_info_type, 6> flists;  // Lines, areas, points, then their extended lists.
+        std::array<std::uint8_t, 3> six_bit;        // Of the line, area and point lists.
+        mdb_pckd_tre_hdr_type header;               // As read.
+        std::int32_t base_offset;                   // Of the subfile in its file.
     } values{};
 };
 
@@ -32,7 +112,14 @@ struct MDB_rgn_buffer_type {
 struct MDB_rgn_wa_type {
     fil::FilePtr_t file;
     struct values_type {
-        std::int32_t base_offset;
+        std::uint32_t data_offset;
+        std::uint32_t data_size;
+        std::array<std::array<std::uint32_t, 8>, 3> groups;  // Areas, lines, points: seven values and a spare word.
+        std::uint32_t flags;
+        std::uint32_t huffman_offset;  // The map's Huffman tables.
+        std::uint32_t huffman_size;
+        std::array<std::uint32_t, 3> extension;
+        std::int32_t base_offset;  // Of the subfile in its file.
     } values{};
     std::array<MDB_rgn_buffer_type, 4> buffers;
     std::array<MDB_huffman_tbl_type, 2> huffman;
@@ -41,7 +128,24 @@ struct MDB_rgn_wa_type {
 struct MDB_lbl_wa_type {
     fil::FilePtr_t file;
     struct values_type {
-        std::int32_t base_offset;
+        std::uint8_t flag_byte;
+        std::uint8_t label_shift;
+        std::uint8_t label_encoding;
+        std::uint16_t code_page;
+        std::uint32_t label_offset;
+        std::uint32_t label_size;
+        std::array<MDB_lbl_tbl_type, MDB_LBL_TABLES> tables;
+        MDB_lbl_tbl_type point_details;  // Its record size field holds the shift.
+        std::uint16_t sort_id;
+        std::uint16_t second_sort_id;
+        std::array<std::uint32_t, 4> language;
+        std::uint32_t map_flags;
+        std::array<std::uint32_t, 3> tides;
+        MDB_lbl_tbl_type texts;  // Its record size holds the reference shift, its flags the default Huffman table.
+        std::array<std::uint32_t, 3> postcode_finder;
+        std::array<std::uint32_t, 2> class_fields;          // Beside tables[MDB_LBL_CLASS_FIELDS].
+        std::array<std::array<std::uint32_t, 3>, 4> infos;  // At 410, 422, 434 and 446.
+        std::int32_t base_offset;                           // Of the subfile in its file.
     } values{};
     std::array<std::vector<std::uint8_t>, 2> buffers;
 };
@@ -50,7 +154,26 @@ struct MDB_lbl_wa_type {
 struct MDB_net_wa_type {
     std::array<fil::FilePtr_t, 2> files;
     struct values_type {
-        std::int32_t base_offset;
+        std::uint32_t link_offset;
+        std::uint32_t link_size;
+        std::uint32_t road_index_offset;
+        std::uint32_t road_index_size;
+        std::uint8_t address_value;
+        std::uint8_t link_shift;
+        std::uint8_t road_index_width;
+        std::array<std::uint8_t, 9> level_index;
+        std::uint16_t location_record_size;
+        std::int32_t location_offset;
+        std::uint32_t location_count;
+        std::uint32_t flags;
+        std::uint32_t value67;
+        std::uint32_t value71;
+        std::uint8_t value75;
+        std::uint16_t block_record_size;
+        std::int32_t block_offset;
+        std::uint32_t block_count;
+        std::uint32_t block_value;
+        std::int32_t base_offset;  // Of the subfile in its file.
     } values{};
     std::vector<std::uint8_t> buffer;
 };
@@ -58,7 +181,14 @@ struct MDB_net_wa_type {
 struct MDB_nod_wa_type {
     std::array<fil::FilePtr_t, 2> files;
     struct values_type {
-        std::int32_t base_offset;
+        std::array<std::uint8_t, 127> header;  // By position: gated fields left 0, offsets with the base added.
+        std::array<std::uint32_t, 16> block_cache;
+        std::uint8_t block_cache_mark;
+        std::array<std::uint32_t, 8> type_cache;
+        std::uint8_t type_cache_mark;
+        std::array<std::uint32_t, 40> header_cache;
+        std::uint8_t header_cache_mark;
+        std::int32_t base_offset;  // Of the subfile in its file.
     } values{};
     MDB_huffman_tbl_type huffman;
 };
@@ -87,7 +217,13 @@ struct MDB_srt_wa_type {
 struct MDB_dem_wa_type {
     fil::FilePtr_t file;
     struct values_type {
-        std::int32_t base_offset;
+        std::uint8_t metres;  // Else feet.
+        std::uint8_t elevation_layers;
+        std::uint8_t shading_layers;
+        std::uint32_t layer_table;
+        std::uint8_t current_layer;                               // 9: none.
+        std::array<std::array<MDB_dem_layer_type, 9>, 2> layers;  // The elevation set, the shading set.
+        std::int32_t base_offset;                                 // Of the subfile in its file.
     } values{};
     std::vector<std::uint8_t> line_buffer;
 };
@@ -108,6 +244,11 @@ struct MDB_srch_wa_type {
         MDB_active_filter_type active_filter;
         MDB_progress_callback progress;
         void* progress_context;
+        std::array<std::uint16_t, 9> current_subdivision;  // Of each level of the walk; 0: not started.
+        std::uint32_t current_point;                       // References; 0: from the start.
+        std::uint32_t current_line;
+        std::uint32_t current_area;
+        std::uint32_t region_mask;
     } values{};
     mpl::Filter_t point_types;
     mpl::Filter_t line_types;

@@ -21,6 +21,7 @@ std::optional<int> Run(std::vector<std::wstring> const& command);
 void OnInterrupt(void (*handler)());
 
 bool IsInputATerminal();
+bool IsErrorOutputATerminal();
 
 bool OpenUrl(std::wstring const& url);
 void WriteSystemLog(std::wstring const& message);

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Test_Bytes.h"
 
@@ -44,5 +46,37 @@ Bytes_t PackVmp(std::map<std::string, Bytes_t> const& subfiles, VmpLayout_t cons
 // The position at which PackVmp puts a subfile, to check the bases a reader reports.
 std::uint32_t VmpBase(std::map<std::string, Bytes_t> const& subfiles, std::string const& extension,
                       VmpLayout_t const& layout = {});
+
+struct TestLevel_t {
+    int level;
+    int bits;
+    int subdivisions;
+    bool inherited = false;  // Flag bit 7: the level is not searched.
+};
+
+// A map of headers: each subfile is its header, of any length, followed by what the header points at. Tests put
+// further fields into the headers; Files() fills in where the level table and the layers lie.
+struct TestMap_t {
+    TestMap_t();
+
+    SubfileHeader_t tre{"TRE", 202};
+    SubfileHeader_t rgn{"RGN", 125};
+    SubfileHeader_t lbl{"LBL", 196};
+    std::optional<SubfileHeader_t> net;
+    std::optional<SubfileHeader_t> nod;
+    std::optional<SubfileHeader_t> dem;
+    std::vector<TestLevel_t> levels = {{0, 24, 1}, {1, 22, 4}, {2, 20, 16}};
+    Bytes_t levelTable;              // In place of the one `levels` gives, when not empty.
+    std::uint32_t levelKey = 0;      // Written at TRE 170 and used to scramble the level table.
+    Bytes_t treTail;                 // After the level table.
+    std::vector<Bytes_t> demLayers;  // 39 bytes each, right after the DEM header.
+
+    // The subfiles by extension.
+    std::map<std::string, Bytes_t> Subfiles() const;
+};
+
+// A DEM layer record.
+Bytes_t DemLayer(int level, std::int32_t north, std::int32_t east, std::int32_t south, std::int32_t west,
+                 int columns = 1, int rows = 1, int tileWidth = 64, int tileHeight = 64, std::uint32_t tiles = 0);
 
 }  // namespace test

@@ -11,6 +11,7 @@
 #include "Test_Expect.h"
 #include "Test_Faults.h"
 #include "Test_Home.h"
+#include "Test_UsbRig.h"
 #include "Test_Vpi.h"
 
 namespace app {
@@ -168,6 +169,18 @@ TEST_F(Settings, AFileThatCannotBeReadIsLeftAlone) {
     EXPECT_FALSE(fs::exists(mPreferences + L".damaged"));
 }
 
+TEST_F(Settings, AChangeThatCannotBeSavedIsTold) {
+    Outcome_t outcome{};
+    {
+        test::FaultPlan_t const plan(test::Home() / L"config", test::Fault_t{"rename", 1, EIO, true});
+        outcome = Quillmark(mLoad);
+    }
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.out, HasSubstr("Congratulations!"));
+    EXPECT_THAT(outcome.err, HasSubstr("The settings could not be saved in " + platform::ToNative(mPreferences)));
+    EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
+}
+
 TEST_F(Settings, AFileThatTheyNeverWriteIsKeptAsideAsDamaged) {
     std::string nested = "<plist><dict><key>a</key>";
     for (int level = 0; level < 50'000; ++level) nested += "<array>";
@@ -200,6 +213,7 @@ TEST_F(Faults, EntitiesExpandToLittleText) {
                                 uses + "</name></wpt></gpx>");
     Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});
     EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("entities expand to more than 1 MiB of text"));
     EXPECT_THAT(outcome.err, HasSubstr("b.gpx is invalid"));
     EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
 
@@ -236,6 +250,19 @@ TEST_F(Faults, TheDestinationStaysOnTheVolumeAndKeepsItsMode) {
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(Faults, ASideFileOf4GiBIsLeftOutAndTold) {
+    for (wchar_t const* name : {L"a.mp3", L"a.bmp", L"big.jpg"}) fs::resize_file(mPoints.Write(name, ""), 1ULL << 32);
+    mPoints.Write(L"b.gpx",
+                  "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
+                  "<wpt lat='1' lon='2'><name>q</name><link href='big.jpg'/></wpt></gpx>");
+    Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    for (char const* name : {"/a.mp3", "/a.bmp", "/big.jpg"}) {
+        EXPECT_THAT(outcome.err, HasSubstr(name + std::string(" is 4 GiB or larger, so the points of ")));
+    }
+    EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p; b: q");
+}
+
 TEST_F(Faults, MessagesShowNoControlCharacter) {
     mPoints.Write(L"\x1B[2J\u009B.gpx", "<kml/>");
     Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});
@@ -243,6 +270,30 @@ TEST_F(Faults, MessagesShowNoControlCharacter) {
     EXPECT_THAT(outcome.err, HasSubstr("/?[2J?.gpx is invalid"));
     EXPECT_EQ(outcome.err.find('\x1B'), std::string::npos);
     EXPECT_EQ(outcome.err.find("\xC2\x9B"), std::string::npos);
+}
+
+TEST_F(Faults, AProgressLineIsShownOnlyOnATerminal) {
+    fs::resize_file(mPoints.Write(L"a.mp3", ""), 3'000'000);
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path()};
+    Outcome_t const shown = Process_t(load, Process_t::Input_t::Pipe, {}, Process_t::Input_t::Terminal).Finish();
+    EXPECT_EQ(shown.exitCode, 0);
+    for (char const* text : {"\rReading files: 1 of 1\x1B[K", "\rWriting the file\x1B[K",
+                             "\rCopying: 100% (2.86 MB of 2.86 MB)\x1B[K\r\x1B[K"}) {
+        EXPECT_THAT(shown.err, HasSubstr(text));
+    }
+    EXPECT_EQ(Quillmark(load).err, cReading);
+}
+
+TEST(ProgressOnUsb, ShowsTheErasingAndTheBytesSent) {
+    test::Receiver_t receiver;
+    test::UsbRig_t rig;
+    rig.Plug(receiver);
+    Outcome_t const outcome = Process_t({L"load", platform::FromNative(EXAMPLE), L"--usb"}, Process_t::Input_t::Pipe,
+                                        {}, Process_t::Input_t::Terminal)
+                                  .Finish();
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("\rErasing the receiver's memory\x1B[K\rSending: 0% (0 KB of "));
+    EXPECT_THAT(outcome.err, testing::ContainsRegex("\rSending: 100% \\([0-9]+ KB of [0-9]+ KB\\)"));
 }
 
 }  // namespace

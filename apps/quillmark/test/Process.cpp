@@ -3,6 +3,7 @@
 #include <array>
 #include <csignal>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -38,7 +39,7 @@ bool ReadSome(int descriptor, std::string& text) {
 }  // namespace
 
 Process_t::Process_t(std::vector<std::wstring> const& arguments, Input_t input,
-                     std::vector<std::string> const& launcher)
+                     std::vector<std::string> const& launcher, Input_t errorOutput)
     : mInputKind(input) {
     std::vector<std::string> words = launcher;
     words.emplace_back(PROGRAM);
@@ -48,7 +49,8 @@ Process_t::Process_t(std::vector<std::wstring> const& arguments, Input_t input,
 
     Channel_t const in = Open(input);
     Channel_t const out = Open(Input_t::Pipe);
-    Channel_t const err = Open(Input_t::Pipe);
+    Channel_t err = Open(errorOutput);
+    if (errorOutput == Input_t::Terminal) std::swap(err.readEnd, err.writeEnd);  // The program writes to its side.
     std::array const theirs{in.readEnd, out.writeEnd, err.writeEnd};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -18,9 +18,10 @@ class Process_t {
 public:
     enum class Input_t { Pipe, Terminal };
 
-    // The launcher, such as a command that changes the user, comes before the program.
+    // The launcher, such as a command that changes the user, comes before the program. Standard error may be a
+    // terminal too, which the test then reads.
     explicit Process_t(std::vector<std::wstring> const& arguments, Input_t input = Input_t::Pipe,
-                       std::vector<std::string> const& launcher = {});
+                       std::vector<std::string> const& launcher = {}, Input_t errorOutput = Input_t::Pipe);
 
     void Type(std::string const& text) const;
     void AwaitMessage(std::string const& text);  // Or its end.

@@ -19,7 +19,7 @@ void TranslatedObjects_t::Write(bin::ostream& out) const {
 Attachment_t::Attachment_t(std::wstring path) : mPath(std::move(path)) {
     try {
         mFile.Open(mPath, fil::FileIntf_t::OpenFor_t::Read);
-    } catch (fil::FileNotFound_t const&) {
+    } catch (fil::FileError_t const&) {  // Also one of 4 GiB or more, which the file layer does not open.
         // IsOpen() tells.
     }
 }

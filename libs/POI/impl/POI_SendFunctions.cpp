@@ -57,21 +57,38 @@ void ReportDeviceError(wchar_t const* message) {
     afx::Ask(win::Localized({message, L"VDX"}), afx::gcWarning);
 }
 
-bool Upload(bin::istream& data, iol::Link_t& link) {
+// Shows the upload's phases as the load's own.
+class UploadProgress_t final : public ioa::Progress_t {
+public:
+    explicit UploadProgress_t(poi::Progress_t* shown) : mShown(shown) {}
+
+private:
+    void Update() const override {
+        if (!mShown) return;
+        Phase_t const phase = Phase() == ioa::Phase_t::RegionData ? Phase_t::Sending : Phase_t::Erasing;
+        if (mShown->Phase() != phase || mShown->Total() != Total()) mShown->Phase(phase, Total());
+        mShown->Completed(Completed());
+    }
+
+    poi::Progress_t* mShown;
+};
+
+bool Upload(bin::istream& data, iol::Link_t& link, Progress_t* shown) {
     std::uint32_t const size = data.RemainingSize();
     ioa::Channel_t channel(link);
     if (channel.Protocols().SupportsRegionSizeQuery() && channel.GetRgnSize(cPoiRegion).ValueOr(size) < size) {
         afx::Tell(Text(cReceiverIsFull));
         return false;
     }
-    ioa::Progress_t progress;
+    UploadProgress_t progress(shown);
     ioa::FileSender_t sender(link);
     sender.OnLongErase([] { afx::Tell(Text(cLongErase)); });
     sender.Send(cPoiRegion, size, data, progress);
     return true;
 }
 
-bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Event_t const& cancel) {
+bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Event_t const& cancel,
+                      Progress_t* progress) {
     if (platform::Inspect(file).size > UINT32_MAX) throw glo::OutOfRange_t();
     bin::ifstream data(file);
     if (!data) throw glo::FileError_t(file);
@@ -79,7 +96,7 @@ bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Even
     // Once the upload has begun, the receiver's old points are gone.
     cancel.ThrowIfSet();
     try {
-        return Upload(data, *gps.GetLink(cancel));
+        return Upload(data, *gps.GetLink(cancel), progress);
     } catch (iol::Abort_t const& abort) {
         if (abort.Cause() == iol::Abort_t::Cause_t::UnexpectedStatus) ReportDeviceError(cErrorStatus);
         if (abort.Cause() == iol::Abort_t::Cause_t::RegionRefused) ReportDeviceError(cCannotProgram);
@@ -101,7 +118,8 @@ bool MakeRoom(std::uint64_t size, std::wstring const& destination) {
     return false;
 }
 
-bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel) {
+bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel,
+                 Progress_t* progress) {
     platform::EntryInfo_t const source = platform::Inspect(file);
     if (source.kind != platform::EntryKind_t::File || source.size > UINT32_MAX || destination.empty()) return false;
     cancel.ThrowIfSet();
@@ -111,7 +129,11 @@ bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr:
         return false;
     }
     platform::RemoveAbandonedDrafts(win::WPath_t(destination).Folder());
-    return MakeRoom(source.size, destination) && win::CopyFile(file, destination, true, [&] { cancel.ThrowIfSet(); });
+    if (progress) progress->Phase(Phase_t::Copying, static_cast<std::uint32_t>(source.size));
+    return MakeRoom(source.size, destination) && win::CopyFile(file, destination, true, [&](std::uint64_t copied) {
+               cancel.ThrowIfSet();
+               if (progress) progress->Completed(static_cast<std::uint32_t>(copied));
+           });
 }
 
 // As with a device description, a link could lead off the card.
@@ -126,27 +148,30 @@ bool IsOnCard(std::wstring const& volumePrefix) {
 
 }  // namespace
 
-bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel) {
-    if (auto const* const gps = dynamic_cast<vdx::Gps_t const*>(&device)) return SendVpiDataToGps(file, *gps, cancel);
+bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel, Progress_t* progress) {
+    if (auto const* const gps = dynamic_cast<vdx::Gps_t const*>(&device)) {
+        return SendVpiDataToGps(file, *gps, cancel, progress);
+    }
     if (auto const* const card = dynamic_cast<vdx::RemovableMedia_t const*>(&device)) {
-        return IsOnCard(card->VolumePrefix()) && Send(file, card->VolumePrefix() + cFolderOnCard, cancel);
+        return IsOnCard(card->VolumePrefix()) && Send(file, card->VolumePrefix() + cFolderOnCard, cancel, progress);
     }
     if (auto const* const storage = dynamic_cast<vdx::TaldexMassStorage_t const*>(&device)) {
         return CopyVpiData(
             file,
             storage->LocationForXfer(vdx::gcCustomPOI, vdx::gcVPI, L"Taldex", L"poi", vdx::XferDirection_t::ToUnit),
-            cancel);
+            cancel, progress);
     }
     afx::Tell(Text(cUnsupportedDevice));
     return false;
 }
 
-bool Send(std::wstring const& file, std::wstring const& folder, thr::Event_t const& cancel) {
-    return CopyVpiData(file, win::JoinPath(folder, cFileName), cancel);
+bool Send(std::wstring const& file, std::wstring const& folder, thr::Event_t const& cancel, Progress_t* progress) {
+    return CopyVpiData(file, win::JoinPath(folder, cFileName), cancel, progress);
 }
 
-bool SavePoi(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel) {
-    return CopyVpiData(file, destination, cancel);
+bool SavePoi(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel,
+             Progress_t* progress) {
+    return CopyVpiData(file, destination, cancel, progress);
 }
 
 std::wstring GetSuccessStr(vdx::Device_t const& device, std::size_t count) {

@@ -1,10 +1,13 @@
 #include "POI_SourceFile.h"
 
+#include <cstdint>
+
 #include "FIL_Exception.h"
 #include "FIL_File.h"
 #include "POI_AlertRules.h"
 #include "POI_Messages.h"
 #include "POI_Registry.h"
+#include "Platform_FileSystem.h"
 #include "WIN_FoundFile.h"
 #include "WIN_Path.h"
 
@@ -72,8 +75,11 @@ bool SourceFile_t::IsReadable(std::wstring const& sideFile) {
         fil::File_t const opened(sideFile, fil::FileIntf_t::OpenFor_t::Read);
         return true;
     } catch (fil::FileError_t const&) {
-        leftOut.AskAboutSideFile(
-            sideFile, L"The file " + sideFile + L" cannot be read, so the points of " + path + L" go without it.");
+        // Sizes in a VPI file have 32 bits.
+        bool const isTooLarge = platform::Inspect(sideFile).size > UINT32_MAX;
+        leftOut.AskAboutSideFile(sideFile, L"The file " + sideFile +
+                                               (isTooLarge ? L" is 4 GiB or larger" : L" cannot be read") +
+                                               L", so the points of " + path + L" go without it.");
         return false;
     }
 }

@@ -98,7 +98,7 @@ glo::AutoPtr<Symbol_t> OpenBitmap(std::wstring const& path) {
         win::OpenBitmap(path, headerBlock, pixels);
     } catch (glo::FileError_t const&) {
         return {};
-    } catch (fil::FileNotFound_t const&) {
+    } catch (fil::FileError_t const&) {  // Also one of 4 GiB or more, which the file layer does not open.
         return {};
     }
     return Convert(headerBlock, pixels);

@@ -69,9 +69,16 @@ void VpiFile_t::ProcessSourceFiles(std::wstring const& relativePath) {
 }
 
 void VpiFile_t::Create() {
+    if (mProgress) {
+        mProgress->Phase(Phase_t::Reading, static_cast<std::uint32_t>(std::ranges::count_if(
+                                               mSourceFiles, [](FileInfo_t const& file) { return !file.isIgnored; })));
+    }
     GroupDraft_t group;
     for (auto file = mSourceFiles.begin(); file != mSourceFiles.end(); ++file) {
-        if (!file->isIgnored) Read({*file, group, mIncompatibleWavFiles, mLeftOut, mCancel});
+        if (!file->isIgnored) {
+            Read({*file, group, mIncompatibleWavFiles, mLeftOut, mCancel});
+            if (mProgress) ++*mProgress;
+        }
 
         std::wstring const nextSubFolder = file + 1 == mSourceFiles.end() ? L"" : SubFolderOf(file[1].path);
         if (!nextSubFolder.empty() && nextSubFolder == group.name) continue;
@@ -82,20 +89,21 @@ void VpiFile_t::Create() {
     }
     if (mGroups.empty()) throw glo::InvalidInput_t(Text(gcNoValidData));
 
+    if (mProgress) mProgress->Phase(Phase_t::Writing, 0);
     FileWriter_t(mGroups).Write(mOutputFile.Path());
     mUnits = Registry().units.Get();
 }
 
 bool VpiFile_t::Send(vdx::Device_t const& device) const {
-    return poi::Send(mOutputFile.Path(), device, mCancel);
+    return poi::Send(mOutputFile.Path(), device, mCancel, mProgress);
 }
 
 bool VpiFile_t::Send(std::wstring const& folder) const {
-    return poi::Send(mOutputFile.Path(), folder, mCancel);
+    return poi::Send(mOutputFile.Path(), folder, mCancel, mProgress);
 }
 
 bool VpiFile_t::SaveVpi(std::wstring const& destination) const {
-    return SavePoi(mOutputFile.Path(), destination, mCancel);
+    return SavePoi(mOutputFile.Path(), destination, mCancel, mProgress);
 }
 
 bool VpiFile_t::CreateAndSend(vdx::Device_t const& device, std::wstring const& sourceFolder, std::wstring& message) {

@@ -37,7 +37,7 @@ constexpr std::uint16_t cBitmapType = 0x4D42;  // "BM"
 }  // namespace
 
 bool CopyFile(std::wstring const& source, std::wstring const& destination, bool overwrite,
-              std::function<void()> const& checkpoint) {
+              std::function<void(std::uint64_t)> const& checkpoint) {
     if (!overwrite && platform::Exists(destination)) return false;
     platform::File_t from;
     if (!platform::IsFile(source) || !from.Open(source, {.read = true})) return false;
@@ -47,7 +47,7 @@ bool CopyFile(std::wstring const& source, std::wstring const& destination, bool 
     for (std::uint64_t offset = 0;; offset += chunk.size()) {
         auto const count = from.Read(offset, chunk);
         if (!count || !copy.Append({chunk.data(), *count})) return false;
-        if (checkpoint) checkpoint();
+        if (checkpoint) checkpoint(offset + *count);
         if (*count < chunk.size()) {
             if (!copy.Commit() && copy.IsInPlace()) throw UnsyncedFile_t(destination);
             return copy.IsInPlace();

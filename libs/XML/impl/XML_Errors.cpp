@@ -43,4 +43,9 @@ void FirstError_t::Record(Severity_t severity, Place_t const& place, char16_t co
     if (message && *message) mText += L"\nMessage: " + XercesToWide(message);
 }
 
+void FirstError_t::RecordLimit(Place_t const& place, char16_t const* message) {
+    mIsLimit = mText.empty();
+    Record(Severity_t::Fatal, place, message);
+}
+
 }  // namespace xml

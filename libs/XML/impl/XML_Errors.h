@@ -59,14 +59,20 @@ public:
     };
 
     void Record(Severity_t severity, Place_t const& place, char16_t const* message);
-    void Clear() { mText.clear(); }
+    void RecordLimit(Place_t const& place, char16_t const* message);  // As LimitExceeded_t.
+    void Clear() {
+        mText.clear();
+        mIsLimit = false;
+    }
 
     void RaiseIfAny(glo::Origin_t origin = {}) const {
+        if (mIsLimit) throw LimitExceeded_t(mText, origin);
         if (!mText.empty()) throw Exception_t(mText, origin);
     }
 
 private:
     std::wstring mText;
+    bool mIsLimit = false;
 };
 
 }  // namespace xml

@@ -17,8 +17,7 @@ void TreeBuilder_t::Clear() {
 }
 
 void TreeBuilder_t::Refuse(char16_t const* reason) {
-    mError.Record(FirstError_t::Severity_t::Fatal,
-                  {mLocator->getSystemId(), mLocator->getLineNumber(), mLocator->getColumnNumber()}, reason);
+    mError.RecordLimit({mLocator->getSystemId(), mLocator->getLineNumber(), mLocator->getColumnNumber()}, reason);
 }
 
 std::size_t TreeBuilder_t::DepthOf(Node_t const& openElement) const {

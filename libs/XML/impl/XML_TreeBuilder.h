@@ -21,7 +21,7 @@ public:
     TreeBuilder_t(LSParser_t& parser, FirstError_t& error) : mParser(parser), mError(error) {}
 
     void Clear();
-    void Refuse(char16_t const* reason);  // Records a fatal error at the present place.
+    void Refuse(char16_t const* reason);  // Records a bound exceeded, a fatal error, at the present place.
 
     std::size_t Depth() const { return mDepth; }
     std::size_t DepthOf(Node_t const& openElement) const;

@@ -101,6 +101,20 @@ TEST(Reading, EntitiesCannotBlowADocumentUp) {
          }) {
         EXPECT_THAT(ErrorOf(IStringStream_t(document)), HasSubstr("entity expansions"));
     }
+
+    // 2,000 characters 524 times fit in 1 MiB, and once more do not; the document is still well-formed.
+    auto const expanding = [](int uses) {
+        std::string document = "<!DOCTYPE a [<!ENTITY e '" + std::string(2000, 'x') + "'>]><a>";
+        for (int use = 0; use < uses; ++use) document += "&e;";
+        return document + "</a>";
+    };
+    IStringStream_t enough(expanding(524));
+    EXPECT_NO_THROW(Document_t().Read(enough));
+    IStringStream_t tooMuch(expanding(525));
+    EXPECT_THAT(test::Raised<LimitExceeded_t>([&] { Document_t().Read(tooMuch); }).what(),
+                HasSubstr("entities expand to more than 1 MiB of text"));
+    test::TempFolder_t const folder;
+    EXPECT_TRUE(IsXmlFile(folder.Write(L"a.xml", expanding(525))));
 }
 
 TEST(Reading, TheEncodingIsTheDeclaredNameExactly) {

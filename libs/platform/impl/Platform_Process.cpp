@@ -61,6 +61,10 @@ bool IsInputATerminal() {
     return isatty(STDIN_FILENO) == 1;
 }
 
+bool IsErrorOutputATerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
 bool OpenUrl(std::wstring const& url) {
     return Run({L"xdg-open", url}) == 0;
 }

@@ -93,4 +93,59 @@ std::uint32_t VmpBase(std::map<std::string, Bytes_t> const& subfiles, std::strin
     return Bases(subfiles, layout).at(extension);
 }
 
+TestMap_t::TestMap_t() {
+    tre.Date(2005, 3, 4, 5, 6, 7);
+    tre.Put(21, 0x100000, 3).Put(24, 0x080000, 3).Put(27, 0x0F0000, 3).Put(30, 0x070000, 3);  // N E S W
+    tre.Put(116, 0x00ABCDEF, 4);
+    rgn.Date(2005, 3, 4);
+    lbl.Date(2005, 3, 4);
+    lbl.Put(170, 1252, 2);
+}
+
+std::map<std::string, Bytes_t> TestMap_t::Subfiles() const {
+    std::map<std::string, Bytes_t> files;
+    Bytes_t table = levelTable;
+    if (table.empty()) {
+        ByteWriter_t out;
+        for (TestLevel_t const& level : levels) {
+            out.U8(static_cast<std::uint32_t>(level.level | (level.inherited ? 0x80 : 0)));
+            out.U8(static_cast<std::uint32_t>(level.bits)).U16(static_cast<std::uint32_t>(level.subdivisions));
+        }
+        table = out.Bytes();
+    }
+    if (levelKey != 0) ScrambleLevels(table, levelKey);
+    SubfileHeader_t header = tre;
+    header.Put(33, header.Length(), 4).Put(37, static_cast<std::uint32_t>(table.size()), 4);
+    if (levelKey != 0) header.Put(170, levelKey, 4);
+    Bytes_t bytes = header.Bytes();
+    // The reader takes 202 bytes whatever the length; the level table lies right behind the header.
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    bytes.insert(bytes.end(), treTail.begin(), treTail.end());
+    if (bytes.size() < 202) bytes.resize(202, 0);
+    files[".TRE"] = bytes;
+    files[".RGN"] = rgn.Bytes();
+    files[".LBL"] = lbl.Bytes();
+    if (net) files[".NET"] = net->Bytes();
+    if (nod) files[".NOD"] = nod->Bytes();
+    if (dem) {
+        SubfileHeader_t layered = *dem;
+        layered.Put(24, dem->Length(), 4);
+        Bytes_t demBytes = layered.Bytes();
+        for (Bytes_t const& layer : demLayers) demBytes.insert(demBytes.end(), layer.begin(), layer.end());
+        files[".DEM"] = demBytes;
+    }
+    return files;
+}
+
+Bytes_t DemLayer(int level, std::int32_t north, std::int32_t east, std::int32_t south, std::int32_t west, int columns,
+                 int rows, int tileWidth, int tileHeight, std::uint32_t tiles) {
+    ByteWriter_t out;
+    out.U8(static_cast<std::uint32_t>(level));
+    for (std::int32_t edge : {north, east, south, west}) out.U32(static_cast<std::uint32_t>(edge));
+    for (int value : {tileWidth, tileHeight, tileWidth, tileHeight, columns, rows})
+        out.U16(static_cast<std::uint32_t>(value));
+    out.U16(0).U16(9000).U16(static_cast<std::uint32_t>(-500) & 0xFFFF).U32(tiles);
+    return out.Bytes();
+}
+
 }  // namespace test
