@@ -102,6 +102,13 @@ TEST_F(Faults, AFailedCallKeepsTheOldFileOrTheNewAndLeavesNothingBehind) {
                             << label;
                         EXPECT_TRUE(result == outline || result == (hasOldFile ? "old" : "missing"))
                             << label << ": " << result;
+                        // A new file in place was not delivered only if it may be unsafe or the settings are lost.
+                        if (result == outline && outline != (hasOldFile ? "old" : "missing")) {
+                            EXPECT_THAT(outcome.err,
+                                        testing::AnyOf(HasSubstr("may not be safe until the card is ejected"),
+                                                       HasSubstr("settings could not be saved")))
+                                << label;
+                        }
                     }
                     // What a failed removal leaves, the next load removes.
                     if (kind == "remove") Quillmark(arguments);
