@@ -277,6 +277,10 @@ TEST_F(Faults, MessagesShowNoControlCharacter) {
     EXPECT_THAT(outcome.err, HasSubstr("/?[2J?.gpx is invalid"));
     EXPECT_EQ(outcome.err.find('\x1B'), std::string::npos);
     EXPECT_EQ(outcome.err.find("\xC2\x9B"), std::string::npos);
+
+    Outcome_t const wrong = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"\x1B[2Jfurlongs"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_THAT(wrong.err, testing::StartsWith("--units: ?[2Jfurlongs not in {"));
 }
 
 TEST_F(Faults, AProgressLineIsShownOnlyOnATerminal) {
