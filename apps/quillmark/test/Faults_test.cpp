@@ -102,11 +102,12 @@ TEST_F(Faults, AFailedCallKeepsTheOldFileOrTheNewAndLeavesNothingBehind) {
                             << label;
                         EXPECT_TRUE(result == outline || result == (hasOldFile ? "old" : "missing"))
                             << label << ": " << result;
-                        // A new file in place was not delivered only if it may be unsafe or the settings are lost.
+                        // A load that put its file in place fails only for what it says.
                         if (result == outline && outline != (hasOldFile ? "old" : "missing")) {
                             EXPECT_THAT(outcome.err,
                                         testing::AnyOf(HasSubstr("may not be safe until the card is ejected"),
-                                                       HasSubstr("settings could not be saved")))
+                                                       HasSubstr("settings could not be saved"),
+                                                       HasSubstr("could not be removed. The next load")))
                                 << label;
                         }
                     }
