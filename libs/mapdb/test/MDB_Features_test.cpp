@@ -9,6 +9,7 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Labels.h"
 #include "MDB_Open.h"
+#include "MDB_Points.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
@@ -330,6 +331,10 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                 }
                 line.values.line_id = 2u << 16 | 1;
                 MDB_get_line(&wa, &line, 2);
+                MDB_upnt_type point;
+                for (int status = MDB_get_1st_pnt(&wa, &point), n = 0; status != 3 && n < 100;
+                     status = MDB_get_nxt_pnt(&wa, &point), ++n) {
+                }
             }
             MDB_close(&wa);
         });

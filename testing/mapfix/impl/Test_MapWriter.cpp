@@ -30,6 +30,16 @@ public:
                 }
             }
         }
+        for (MapSubdivision_t const& s : model.subdivisions) {
+            for (auto const* points : {&s.indexedPoints, &s.points}) {
+                for (MapPoint_t const& point : *points) {
+                    if (!point.label.empty()) texts.insert(point.label);
+                }
+            }
+        }
+        for (auto const& road : model.exitRoads) {
+            if (!road.label.empty()) texts.insert(road.label);
+        }
         for (std::string const& text : model.extraLabels) texts.insert(text);
         std::map<std::uint32_t, std::uint64_t> frequencies{{0, 1}};
         for (std::string const& text : texts) {
@@ -92,6 +102,17 @@ Bytes_t ShapeRecord(MapShape_t const& shape, MapLevel_t const& level, bool lowes
     return out.Bytes();
 }
 
+Bytes_t PointRecord(MapPoint_t const& point, Labels_t const& labels, bool indexed) {
+    bool const subtypeByte = !indexed && (point.subtype != 0 || point.subtypeByte);
+    std::uint32_t field = point.details ? (*point.details & 0x3FFFFF) | 0x400000 : labels.Offset(point.label);
+    if (subtypeByte) field |= 0x800000;
+    ByteWriter_t out;
+    out.U8(point.type).U24(field);
+    out.U16(static_cast<std::uint16_t>(point.lonDiff)).U16(static_cast<std::uint16_t>(point.latDiff));
+    if (subtypeByte) out.U8(point.subtype);
+    return out.Bytes();
+}
+
 int LowestLevel(MapModel_t const& model) {
     int lowest = 9;
     for (MapLevel_t const& level : model.levels) lowest = std::min(lowest, level.level);
@@ -99,6 +120,19 @@ int LowestLevel(MapModel_t const& model) {
 }
 
 }  // namespace
+
+Point_t PositionOf(MapModel_t const& model, MapSubdivision_t const& subdivision, MapPoint_t const& point) {
+    int const shift = (32 - LevelOf(model, subdivision).bits) % 32;
+    auto const at = [&](std::int32_t centre, std::int16_t diff, std::int32_t refinement) {
+        std::uint32_t value = static_cast<std::uint32_t>(centre) + (static_cast<std::uint32_t>(diff) << shift);
+        if (subdivision.level == LowestLevel(model) && model.extraBits > 0) {
+            value += static_cast<std::uint32_t>(refinement) << (8 - model.extraBits);
+        }
+        return static_cast<std::int32_t>(value);
+    };
+    return {at(subdivision.centre.lat, point.latDiff, point.refinement.lat),
+            at(subdivision.centre.lon, point.lonDiff, point.refinement.lon)};
+}
 
 MapLevel_t const& LevelOf(MapModel_t const& model, MapSubdivision_t const& subdivision) {
     for (MapLevel_t const& level : model.levels) {
@@ -111,14 +145,31 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     Labels_t const labels(model);
     int const lowest = LowestLevel(model);
 
-    // RGN: a record and its sections for each subdivision.
+    // RGN: a record and its sections for each subdivision, then the point refinements.
     ByteWriter_t data;
+    LsbBitWriter_t pointRefinements;
     std::vector<std::uint32_t> rgnOffsets;
     std::vector<std::uint32_t> contents;
     for (MapSubdivision_t const& subdivision : model.subdivisions) {
         MapLevel_t const& level = LevelOf(model, subdivision);
         bool const atLowest = subdivision.level == lowest;
         std::vector<Bytes_t> sections(5);
+        for (MapPoint_t const& point : subdivision.indexedPoints) {
+            sections[0] = sections[0] + PointRecord(point, labels, true);
+        }
+        for (MapPoint_t const& point : subdivision.points)
+            sections[1] = sections[1] + PointRecord(point, labels, false);
+        std::uint32_t const refinementAt = static_cast<std::uint32_t>(pointRefinements.Bits() / 8);
+        if (atLowest && model.extraBits > 0) {
+            std::uint32_t const mask = (1u << (model.extraBits + 1)) - 1;
+            for (auto const* points : {&subdivision.indexedPoints, &subdivision.points}) {
+                for (MapPoint_t const& point : *points) {
+                    pointRefinements.Put(static_cast<std::uint32_t>(point.refinement.lon) & mask, model.extraBits + 1);
+                    pointRefinements.Put(static_cast<std::uint32_t>(point.refinement.lat) & mask, model.extraBits + 1);
+                }
+            }
+            pointRefinements.PadToByte();
+        }
         for (MapShape_t const& line : subdivision.lines) {
             if (line.type >= 0x40) throw std::invalid_argument("line type");
             sections[2] = sections[2] + ShapeRecord(line, level, atLowest, model.extraBits, labels);
@@ -128,22 +179,29 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
             sections[3] = sections[3] + ShapeRecord(area, level, atLowest, model.extraBits, labels);
         }
         rgnOffsets.push_back(static_cast<std::uint32_t>(data.Size()));
-        contents.push_back((subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u));
+        contents.push_back((subdivision.points.empty() ? 0u : 1u) | (subdivision.indexedPoints.empty() ? 0u : 2u) |
+                           (subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u));
         std::uint32_t at = cRgnRecord;
         for (Bytes_t const& section : sections) {
             data.U32(section.empty() ? 0 : at).U32(static_cast<std::uint32_t>(section.size()));
             at += static_cast<std::uint32_t>(section.size());
         }
-        data.U32(0);
+        data.U32(refinementAt);
         for (Bytes_t const& section : sections) data.Append(section);
     }
-    SubfileHeader_t rgn("RGN", model.rgnLength);
-    rgn.Date(2005, 3, 4).Put(21, model.rgnLength, 4).Put(25, static_cast<std::uint32_t>(data.Size()), 4);
+    // The header extension (RGN flags bit 0) gives where the point refinements start.
+    constexpr std::uint32_t cExtension = 14;
+    std::uint32_t const dataAt = model.rgnLength + cExtension;
     Bytes_t const table0 = labels.Table();
     Bytes_t const huffman = Vs(static_cast<std::uint32_t>(table0.size())) + table0;
-    rgn.Put(113, static_cast<std::uint32_t>(model.rgnLength + data.Size()), 4);
-    rgn.Put(117, static_cast<std::uint32_t>(huffman.size()), 4);
-    Bytes_t rgnBytes = rgn.Bytes() + data.Bytes() + huffman;
+    std::uint32_t const huffmanAt = dataAt + static_cast<std::uint32_t>(data.Size());
+    std::uint32_t const refinementsAt = huffmanAt + static_cast<std::uint32_t>(huffman.size());
+    SubfileHeader_t rgn("RGN", model.rgnLength);
+    rgn.Date(2005, 3, 4).Put(21, dataAt, 4).Put(25, static_cast<std::uint32_t>(data.Size()), 4);
+    rgn.Put(113, huffmanAt, 4).Put(117, static_cast<std::uint32_t>(huffman.size()), 4).Put(121, 1, 4);
+    ByteWriter_t extension;
+    extension.U16(cExtension).U32(refinementsAt).U32(0).U32(0);
+    Bytes_t rgnBytes = rgn.Bytes() + extension.Bytes() + data.Bytes() + huffman + pointRefinements.Bytes();
 
     // TRE: the header, the level table, the subdivisions and the extended records of the last ones.
     ByteWriter_t levelTable;
@@ -194,18 +252,23 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     Bytes_t treBytes = tre.Bytes() + table + subdivisions.Bytes() + extended.Bytes();
     if (treBytes.size() < 202) treBytes.resize(202, 0);
 
-    // LBL: the header and the label texts.
+    // LBL: the header, the label texts and the exit roads.
     Bytes_t const& texts = labels.Bytes();
+    ByteWriter_t exitRoads;
+    for (auto const& road : model.exitRoads) exitRoads.U24(labels.Offset(road.label)).U24(road.firstExit);
+    std::uint32_t const exitRoadsAt = model.lblLength + static_cast<std::uint32_t>(texts.size());
     SubfileHeader_t lbl("LBL", model.lblLength);
     lbl.Date(2005, 3, 4);
     lbl.Put(21, model.lblLength, 4).Put(25, static_cast<std::uint32_t>(texts.size()), 4);
+    lbl.Put(128, exitRoadsAt, 4).Put(132, static_cast<std::uint32_t>(exitRoads.Size()), 4).Put(136, 6, 2);
+    lbl.Put(156, exitRoadsAt, 4).Put(160, model.exits, 4).Put(164, 1, 2);
     lbl.Put(29, static_cast<std::uint32_t>(model.labelShift), 1)
         .Put(30, static_cast<std::uint32_t>(model.labelCoding), 1);
     lbl.Put(170, model.codePage, 2);
     WrittenMap_t written;
     written.subfiles[".TRE"] = treBytes;
     written.subfiles[".RGN"] = rgnBytes;
-    written.subfiles[".LBL"] = lbl.Bytes() + texts;
+    written.subfiles[".LBL"] = lbl.Bytes() + texts + exitRoads.Bytes();
     written.labels = labels.Offsets();
     return written;
 }
@@ -244,6 +307,7 @@ MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision) {
     std::mt19937 random(seed);
     MapModel_t model;
     model.levels = {{3, 18, false}, {2, 20, true}, {0, 24, false}};
+    model.extraBits = 2;
     Box_t const whole = model.box;
     auto const quarter = [](Box_t const& box, int q) {
         std::int32_t const midLat = box.south + (box.north - box.south) / 2;
@@ -274,6 +338,32 @@ MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision) {
             auto const areaType = static_cast<std::uint8_t>(0x40 + random() % 5);
             s.areas.push_back(SeededShape(random, box, bits, areaType, index + 2 * i));
         }
+        std::int32_t const unit = std::int32_t{1} << (32 - bits);
+        auto const seededPoint = [&](bool indexed) {
+            MapPoint_t point;
+            point.type = static_cast<std::uint8_t>(0x20 + random() % 16);
+            if (!indexed && random() % 2) point.subtype = static_cast<std::uint8_t>(random() % 64);
+            point.subtypeByte = !indexed && random() % 4 == 0;
+            if (random() % 3) point.label = "Point " + std::to_string(random() % 9);
+            if (!indexed && point.label.empty() && random() % 2) point.details = random() % 0x400000;
+            auto const diff = [&](std::int32_t low, std::int32_t high, std::int32_t centre) {
+                std::int64_t const below = (std::int64_t{centre} - low) / unit,
+                                   above = (std::int64_t{high} - centre) / unit;
+                std::int64_t const lo = std::max<std::int64_t>(-32768, -below),
+                                   hi = std::min<std::int64_t>(32767, above);
+                return static_cast<std::int16_t>(
+                    lo + static_cast<std::int64_t>(random() % static_cast<std::uint32_t>(hi - lo + 1)));
+            };
+            point.latDiff = diff(box.south, box.north, s.centre.lat);
+            point.lonDiff = diff(box.west, box.east, s.centre.lon);
+            if (level == 0) {
+                point.refinement = {static_cast<std::int32_t>(random() % 7) - 3,
+                                    static_cast<std::int32_t>(random() % 7) - 3};
+            }
+            return point;
+        };
+        for (int i = static_cast<int>(random() % 4); i > 0; --i) s.indexedPoints.push_back(seededPoint(true));
+        for (int i = static_cast<int>(random() % 5); i > 0; --i) s.points.push_back(seededPoint(false));
         model.subdivisions.push_back(s);
     };
     add(3, whole, 2, 4);
