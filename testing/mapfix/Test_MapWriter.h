@@ -65,6 +65,22 @@ struct MapSubdivision_t {
     std::optional<std::uint32_t> regionBits;  // An extended record; only the last subdivisions may have one.
 };
 
+// A text entity of the LBL text table: plain, or coded with the map's Huffman table 0.
+struct TextEntity_t {
+    std::uint8_t kind = 0;
+    std::string text;
+    bool compressed = false;
+    int lengthWidth = 1;     // Of the unpacked length, 1 to 4.
+    bool tableByte = false;  // Names table 0 in a byte of its own.
+};
+
+// A variant of a text list: its key and its text, stored in the text table.
+struct TextVariant_t {
+    std::uint8_t key = 0;
+    std::string text;
+    bool compressed = false;
+};
+
 struct MapLevel_t {
     int level = 0;
     int bits = 24;
@@ -83,19 +99,27 @@ struct MapModel_t {
     std::uint16_t codePage = 1252;
     std::uint16_t treLength = 202;
     std::uint16_t rgnLength = 125;
-    std::uint16_t lblLength = 196;
+    std::uint16_t lblLength = 236;
     std::uint32_t levelKey = 0;  // Scrambles the level table.
     struct ExitRoad_t {
         std::string label;
         std::uint32_t firstExit = 0;
     };
     std::vector<ExitRoad_t> exitRoads;
-    std::uint32_t exits = 0;  // The total number of exits.
+    std::uint32_t exits = 0;                              // The total number of exits.
+    std::vector<std::vector<TextEntity_t>> textEntities;  // Lists of entities.
+    int countWidth = 1;                                   // Of a list's entity count, 1 to 4.
+    int textShift = 0;
+    std::vector<std::vector<TextVariant_t>> textLists;
 };
 
 struct WrittenMap_t {
     std::map<std::string, Bytes_t> subfiles;      // By extension.
     std::map<std::string, std::uint32_t> labels;  // The label offset of each text.
+    std::vector<std::uint32_t> textReferences;    // Of each list of text entities.
+    std::vector<std::uint32_t> textListOffsets;   // In the LBL subfile.
+    std::vector<std::vector<std::uint32_t>> variantReferences;
+    std::vector<std::vector<std::uint16_t>> variantSizes;  // Compressed sizes; 0 plain.
 };
 
 WrittenMap_t WriteMap(MapModel_t const& model);

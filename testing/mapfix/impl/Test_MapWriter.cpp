@@ -42,9 +42,16 @@ public:
         }
         for (std::string const& text : model.extraLabels) texts.insert(text);
         std::map<std::uint32_t, std::uint64_t> frequencies{{0, 1}};
-        for (std::string const& text : texts) {
+        auto const count = [&](std::string const& text) {
             for (char c : text) ++frequencies[static_cast<std::uint8_t>(c)];
             ++frequencies[0];
+        };
+        for (std::string const& text : texts) count(text);
+        for (auto const& list : model.textEntities) {
+            for (TextEntity_t const& entity : list) count(entity.text);
+        }
+        for (auto const& list : model.textLists) {
+            for (TextVariant_t const& variant : list) count(variant.text);
         }
         if (frequencies.size() == 1) frequencies[' '] = 1;  // A table needs two codes.
         mCode = HuffmanCode_t::FromFrequencies(frequencies);
@@ -65,6 +72,12 @@ public:
     }
 
     std::uint32_t Offset(std::string const& text) const { return text.empty() ? 0 : mOffsets.at(text); }
+    Bytes_t Coded(std::string const& text) const {
+        MsbBitWriter_t bits;
+        for (char c : text) mCode.Put(bits, static_cast<std::uint8_t>(c));
+        mCode.Put(bits, 0);
+        return bits.Bytes();
+    }
     Bytes_t const& Bytes() const { return mOut.Bytes(); }
     Bytes_t Table() const { return mCode.Table(); }
     std::map<std::string, std::uint32_t> const& Offsets() const { return mOffsets; }
@@ -252,23 +265,80 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     Bytes_t treBytes = tre.Bytes() + table + subdivisions.Bytes() + extended.Bytes();
     if (treBytes.size() < 202) treBytes.resize(202, 0);
 
-    // LBL: the header, the label texts and the exit roads.
+    // LBL: the header, the label texts, the exit roads, the text table and the text lists.
+    WrittenMap_t written;
     Bytes_t const& texts = labels.Bytes();
+    std::size_t const textUnit = std::size_t{1} << model.textShift;
+    ByteWriter_t textTable;
+    auto const align = [&] {
+        textTable.PadTo((textTable.Size() + textUnit - 1) / textUnit * textUnit);
+        return static_cast<std::uint32_t>(textTable.Size() >> model.textShift);
+    };
+    for (auto const& list : model.textEntities) {
+        if (model.countWidth < 4 && list.size() >> (8 * model.countWidth)) throw std::invalid_argument("entity count");
+        written.textReferences.push_back(align());
+        textTable.U8(static_cast<std::uint32_t>(model.countWidth - 1))
+            .Uint(static_cast<std::uint32_t>(list.size()), model.countWidth);
+        for (TextEntity_t const& entity : list) {
+            ByteWriter_t body;
+            std::uint32_t header =
+                entity.kind | (entity.compressed ? 1u << 10 : 0u) | (entity.tableByte ? 0x8000u : 0u);
+            if (entity.compressed) header |= static_cast<std::uint32_t>(entity.lengthWidth - 1) << 13;
+            body.U16(header);
+            if (entity.compressed) body.Uint(static_cast<std::uint32_t>(entity.text.size()), entity.lengthWidth);
+            if (entity.tableByte) body.U8(0);
+            if (entity.compressed)
+                body.Append(labels.Coded(entity.text));
+            else
+                body.Text(entity.text);
+            textTable.Append(Vs(static_cast<std::uint32_t>(body.Size()))).Append(body.Bytes());
+        }
+    }
+    for (auto const& list : model.textLists) {
+        std::vector<std::uint32_t> references;
+        std::vector<std::uint16_t> sizes;
+        for (TextVariant_t const& variant : list) {
+            references.push_back(align());
+            Bytes_t const bytes = variant.compressed ? labels.Coded(variant.text) : Bytes(variant.text);
+            sizes.push_back(variant.compressed ? static_cast<std::uint16_t>(bytes.size()) : 0);
+            textTable.Append(bytes);
+        }
+        written.variantReferences.push_back(references);
+        written.variantSizes.push_back(sizes);
+    }
     ByteWriter_t exitRoads;
     for (auto const& road : model.exitRoads) exitRoads.U24(labels.Offset(road.label)).U24(road.firstExit);
     std::uint32_t const exitRoadsAt = model.lblLength + static_cast<std::uint32_t>(texts.size());
+    std::uint32_t const textTableAt = exitRoadsAt + static_cast<std::uint32_t>(exitRoads.Size());
+    std::uint32_t const textListsAt = textTableAt + static_cast<std::uint32_t>(textTable.Size());
+    ByteWriter_t textLists;
+    for (std::size_t i = 0; i < model.textLists.size(); ++i) {
+        auto const& list = model.textLists[i];
+        bool const sized = std::any_of(list.begin(), list.end(), [](TextVariant_t const& v) { return v.compressed; });
+        ByteWriter_t body;
+        body.U8(static_cast<std::uint32_t>(list.size())).U16(sized ? 1 : 0);
+        for (std::size_t j = 0; j < list.size(); ++j) {
+            body.U8(list[j].key)
+                .U16(static_cast<std::uint32_t>(list[j].text.size()))
+                .U32(written.variantReferences[i][j]);
+            if (sized) body.U16(written.variantSizes[i][j]);
+        }
+        written.textListOffsets.push_back(textListsAt + static_cast<std::uint32_t>(textLists.Size()));
+        textLists.Append(Vs(static_cast<std::uint32_t>(body.Size()))).Append(body.Bytes());
+    }
     SubfileHeader_t lbl("LBL", model.lblLength);
     lbl.Date(2005, 3, 4);
     lbl.Put(21, model.lblLength, 4).Put(25, static_cast<std::uint32_t>(texts.size()), 4);
     lbl.Put(128, exitRoadsAt, 4).Put(132, static_cast<std::uint32_t>(exitRoads.Size()), 4).Put(136, 6, 2);
     lbl.Put(156, exitRoadsAt, 4).Put(160, model.exits, 4).Put(164, 1, 2);
+    lbl.Put(222, textTableAt, 4).Put(226, static_cast<std::uint32_t>(textTable.Size()), 4);
+    lbl.Put(234, static_cast<std::uint32_t>(model.textShift), 1);
     lbl.Put(29, static_cast<std::uint32_t>(model.labelShift), 1)
         .Put(30, static_cast<std::uint32_t>(model.labelCoding), 1);
     lbl.Put(170, model.codePage, 2);
-    WrittenMap_t written;
     written.subfiles[".TRE"] = treBytes;
     written.subfiles[".RGN"] = rgnBytes;
-    written.subfiles[".LBL"] = lbl.Bytes() + texts + exitRoads.Bytes();
+    written.subfiles[".LBL"] = lbl.Bytes() + texts + exitRoads.Bytes() + textTable.Bytes() + textLists.Bytes();
     written.labels = labels.Offsets();
     return written;
 }
