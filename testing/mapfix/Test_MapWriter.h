@@ -81,6 +81,16 @@ struct TextVariant_t {
     bool compressed = false;
 };
 
+// A country, state or city of the LBL place tables. Copies in several languages lie together: language position 0
+// is a lone record, 1, 2 and 3 the first, a middle and the last copy.
+struct MapPlace_t {
+    std::string label;
+    std::uint8_t language = 0;
+    std::uint16_t country = 0;  // A state's.
+    std::uint16_t region = 0;   // A city's: a state, or a country with bit 14.
+    std::optional<std::uint32_t> namingPoint;
+};
+
 struct MapLevel_t {
     int level = 0;
     int bits = 24;
@@ -111,6 +121,11 @@ struct MapModel_t {
     int countWidth = 1;                                   // Of a list's entity count, 1 to 4.
     int textShift = 0;
     std::vector<std::vector<TextVariant_t>> textLists;
+    std::vector<MapPlace_t> countries;
+    std::vector<MapPlace_t> states;
+    std::vector<MapPlace_t> cities;
+    bool cityNamingPoints = true;  // Else the city records leave the naming point out (city flags bit 31).
+    std::vector<std::string> postcodes;
 };
 
 struct WrittenMap_t {

@@ -10,6 +10,7 @@
 #include "MDB_Feature.h"
 #include "MDB_GenericLabels.h"
 #include "MDB_Huffman.h"
+#include "MDB_Places.h"
 #include "MPB_FileHooks.h"
 #include "MPB_TextHooks.h"
 #include "impl/MDB_FeaturesImpl.h"
@@ -239,18 +240,9 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             break;
         }
         case MDB_LBL_OFFSET: label = Load32(record); break;
-        case MDB_LBL_POSTCODE: {
-            std::uint32_t const number = Load32(record);
-            MDB_lbl_tbl_type const& postcodes = wa->lbl.values.tables[MDB_LBL_POSTCODES];
-            if (number == 0 || number > postcodes.count || postcodes.record_size < 3) return 3;
-            std::uint8_t bytes[4] = {};
-            std::int64_t const at = std::int64_t{postcodes.offset} + std::int64_t{number - 1} * postcodes.record_size;
-            if (mdb_fread(wa->lbl.file, at, bytes, std::min<std::uint32_t>(postcodes.record_size, 4), nullptr) != 0) {
-                return 1;
-            }
-            label = Load32(bytes) & (postcodes.record_size < 4 ? 0xFFFFFF : 0xFFFFFFFF);
+        case MDB_LBL_POSTCODE:
+            if (int const status = mdb_pcode2lbl_id(wa, Load32(record), &label)) return status;
             break;
-        }
         default: return 1;
     }
     if (buffer == nullptr) return 0;

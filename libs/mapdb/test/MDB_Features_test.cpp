@@ -9,6 +9,7 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Labels.h"
 #include "MDB_Open.h"
+#include "MDB_Places.h"
 #include "MDB_Points.h"
 #include "MDB_Texts.h"
 #include "Test_MapFiles.h"
@@ -308,6 +309,9 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
     model.labelCoding = 1;
     model.textEntities = {{{1, "Ferry times"}, {2, "Coded text", true, 2, true}}};
     model.textLists = {{{1, "One"}, {2, "Two", true}}};
+    model.countries = {{"Land", 1}, {"Pays", 3}};
+    model.states = {{"Staat", 0, 1}};
+    model.cities = {{"Stadt", 1, 0, 1}, {"Ville", 2, 0, 1}, {"Citta", 3, 0, MDB_REGION_COUNTRY | 2}};
     test::WrittenMap_t const written = test::WriteMap(model);
     for (char const* damaged : {".TRE", ".RGN", ".LBL"}) {
         test::ForEachDamaged(written.subfiles.at(damaged), 60, [&](test::Bytes_t const& bytes) {
@@ -346,6 +350,15 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
             state.size = sizeof text;
             for (int status = MDB_get_1st_txt_entity(&wa, &state), n = 0; status == 0 && n < 100;
                  status = MDB_get_nxt_txt_entity(&wa, &state), ++n) {
+            }
+            for (std::uint32_t number = 0; number < 5; ++number) {
+                MDB_ucity_type city;
+                city.index = number;
+                MDB_get_city_info(&wa, &city, 0);
+                mdb_csc_rec_type record;
+                record.number = number;
+                record.kind = MDB_CSC_CITY;
+                mdb_csc_get_base_or_last_rec(&wa, &record, number % 2);
             }
             std::uint16_t length = 0, compressed = 0;
             std::uint32_t reference = 0;

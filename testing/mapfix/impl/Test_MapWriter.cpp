@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "Test_MapBytes.h"
 #include "Test_MapFiles.h"
@@ -36,6 +37,14 @@ public:
                     if (!point.label.empty()) texts.insert(point.label);
                 }
             }
+        }
+        for (auto const* places : {&model.countries, &model.states, &model.cities}) {
+            for (MapPlace_t const& place : *places) {
+                if (!place.label.empty()) texts.insert(place.label);
+            }
+        }
+        for (std::string const& postcode : model.postcodes) {
+            if (!postcode.empty()) texts.insert(postcode);
         }
         for (auto const& road : model.exitRoads) {
             if (!road.label.empty()) texts.insert(road.label);
@@ -311,6 +320,28 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     std::uint32_t const exitRoadsAt = model.lblLength + static_cast<std::uint32_t>(texts.size());
     std::uint32_t const textTableAt = exitRoadsAt + static_cast<std::uint32_t>(exitRoads.Size());
     std::uint32_t const textListsAt = textTableAt + static_cast<std::uint32_t>(textTable.Size());
+    // The place tables, after the text lists.
+    ByteWriter_t places;
+    auto const placeTable = [&](std::size_t descriptor, auto const& rows, int recordSize, std::uint32_t flags,
+                                auto const& write) {
+        std::uint32_t const at = static_cast<std::uint32_t>(places.Size());
+        for (auto const& row : rows) write(row);
+        return std::tuple{descriptor, at, static_cast<std::uint32_t>(places.Size()) - at, recordSize, flags};
+    };
+    std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t, int, std::uint32_t>> tables;
+    tables.push_back(placeTable(31, model.countries, 5, 0,
+                                [&](MapPlace_t const& p) { places.U32(labels.Offset(p.label)).U8(p.language); }));
+    tables.push_back(placeTable(45, model.states, 7, 0, [&](MapPlace_t const& p) {
+        places.U32(labels.Offset(p.label)).U8(p.language).U16(p.country);
+    }));
+    tables.push_back(placeTable(59, model.cities, model.cityNamingPoints ? 11 : 7,
+                                model.cityNamingPoints ? 0u : 0x80000000u, [&](MapPlace_t const& p) {
+                                    places.U32(labels.Offset(p.label));
+                                    if (model.cityNamingPoints) places.U32(p.namingPoint.value_or(0xFFFFFFFF));
+                                    places.U16(p.region).U8(p.language);
+                                }));
+    tables.push_back(
+        placeTable(114, model.postcodes, 4, 0, [&](std::string const& p) { places.U32(labels.Offset(p)); }));
     ByteWriter_t textLists;
     for (std::size_t i = 0; i < model.textLists.size(); ++i) {
         auto const& list = model.textLists[i];
@@ -333,12 +364,18 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     lbl.Put(156, exitRoadsAt, 4).Put(160, model.exits, 4).Put(164, 1, 2);
     lbl.Put(222, textTableAt, 4).Put(226, static_cast<std::uint32_t>(textTable.Size()), 4);
     lbl.Put(234, static_cast<std::uint32_t>(model.textShift), 1);
+    std::uint32_t const placesAt = textListsAt + static_cast<std::uint32_t>(textLists.Size());
+    for (auto const& [descriptor, at, size, recordSize, flags] : tables) {
+        lbl.Put(descriptor, placesAt + at, 4).Put(descriptor + 4, size, 4);
+        lbl.Put(descriptor + 8, static_cast<std::uint32_t>(recordSize), 2).Put(descriptor + 10, flags, 4);
+    }
     lbl.Put(29, static_cast<std::uint32_t>(model.labelShift), 1)
         .Put(30, static_cast<std::uint32_t>(model.labelCoding), 1);
     lbl.Put(170, model.codePage, 2);
     written.subfiles[".TRE"] = treBytes;
     written.subfiles[".RGN"] = rgnBytes;
-    written.subfiles[".LBL"] = lbl.Bytes() + texts + exitRoads.Bytes() + textTable.Bytes() + textLists.Bytes();
+    written.subfiles[".LBL"] =
+        lbl.Bytes() + texts + exitRoads.Bytes() + textTable.Bytes() + textLists.Bytes() + places.Bytes();
     written.labels = labels.Offsets();
     return written;
 }
