@@ -83,9 +83,13 @@ void ReportLoad(poi::VpiFile_t const& builder, Target_t const& target, vdx::Devi
     for (std::wstring const& clip : clips) PrintResult(L"  " + clip);
 }
 
+std::wstring SettingsPath() {
+    return platform::PreferencesPath(win::MainBundleIdentifier(), platform::PreferenceScope_t::User);
+}
+
 // Such a file is left alone, so that what it holds is not lost.
 void WarnIfSettingsAreUnreadable() {
-    std::wstring const path = platform::PreferencesPath(win::MainBundleIdentifier(), platform::PreferenceScope_t::User);
+    std::wstring const path = SettingsPath();
     if (!platform::CanReadPropertyList(path)) {
         Say(L"The settings in " + path + L" could not be read. This run uses the defaults and keeps no settings.");
     }
@@ -110,6 +114,10 @@ void Run(Request_t const& request) try {
     } else {
         ReportLoad(builder, request.target, device.get());
         builder.LeaveGroupsToTheProcess();
+    }
+    if (platform::HasLostAChange(SettingsPath())) {
+        throw Failure_t{L"The settings could not be saved in " + SettingsPath() +
+                        L", so the next run does not know them."};
     }
 } catch (glo::Terminate_t const&) {
     throw Failure_t{Terminal_t::WasInterrupted() ? L"Interrupted. The file was not delivered." : L"Nothing was sent."};

@@ -37,8 +37,9 @@ private:
     explicit SpatialIndex_t(Box_t const& bounds) : mBounds(bounds) {}
 
     // Shares the entries out to the quadrants through the scratch space, which is as large; the two swap roles at
-    // each level, so that the tree is built without an allocation of its own.
-    void Build(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::uint32_t bucketSize);
+    // each level, so that the tree is built without an allocation of its own. `quadrants` notes where each goes.
+    void Build(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::span<std::uint8_t> quadrants,
+               std::uint32_t bucketSize);
 
     Box_t mBounds;
     Locations_t mLocations;

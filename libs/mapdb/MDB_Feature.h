@@ -12,6 +12,8 @@ struct mdb_ual_type_tag {
         std::uint16_t type;
         std::uint8_t subtype;
         MDB_bbox_type_tag bbox;
+        std::uint32_t area_id;  // Subdivision << 16 | number.
+        std::uint32_t label;    // Its label offset; 0 for none.
     } values{};
     std::vector<scposn_type> shape;
 };
@@ -26,6 +28,8 @@ struct MDB_uline_type {
         std::uint32_t line_id;  // Subdivision << 16 | number; all ones for none.
         std::uint32_t link_id;  // All ones for none.
         MDB_bbox_type_tag bbox;
+        std::uint32_t label;  // Its label offset: 0 for none, all ones while a link names it.
+        std::uint8_t one_way;
     } values{};
     std::vector<scposn_type> points;
 };

@@ -235,6 +235,48 @@ using MDB_progress_callback = bool (*)(std::uint8_t phase, std::uint8_t percenta
 // applies its own filters.
 enum class MDB_active_filter_type : std::uint8_t { none, points, lines, areas };
 
+// A subdivision as a read made it current: its TRE record and, once read, its RGN record and extended record.
+// Section positions are file positions; sections are: indexed points, points, lines, areas, road references.
+struct MDB_sbdv_type {
+    std::uint16_t number;
+    std::uint8_t level;
+    std::uint8_t resolution_bits;
+    std::uint8_t extra_bits;  // Of refinements: the map's extra resolution at the lowest level number, else 0.
+    scposn_type centre;
+    MDB_bbox_type_tag box;
+    std::uint32_t rgn_offset;
+    std::uint16_t first_child;
+    std::uint16_t children;
+    std::uint32_t flags;
+    std::array<std::uint32_t, 5> section_offset;
+    std::array<std::uint32_t, 5> section_size;
+    std::uint32_t point_refinement;
+    std::uint8_t has_aux;  // An extended record, with region bits.
+    std::uint32_t region_bits;
+    std::array<std::uint32_t, 3> aux_offset;  // Extended areas, lines, points: their runs in the RGN groups.
+    std::array<std::uint32_t, 3> aux_size;
+};
+
+enum { MDB_SECTION_INDEXED_POINTS, MDB_SECTION_POINTS, MDB_SECTION_LINES, MDB_SECTION_AREAS, MDB_SECTION_ROADS };
+
+// A depth-first walk over the subdivision tree: for each depth the next number and the last of its range.
+struct MDB_sbdv_walk_type {
+    std::array<std::uint16_t, 9> next;
+    std::array<std::uint16_t, 9> last;
+    std::uint8_t depth;
+    std::uint8_t started;
+    std::uint32_t steps;
+    MDB_sbdv_type current;
+};
+
+// A walk over the records of one section of each subdivision that a subdivision walk yields.
+struct MDB_rgn_walk_type {
+    MDB_sbdv_walk_type subdivisions;
+    std::uint8_t in_section;
+    std::uint16_t number;  // Of the next record.
+    std::uint32_t position;
+};
+
 // The search state of an open map: its window and level, and three visible-type filters.
 struct MDB_srch_wa_type {
     struct values_type {
@@ -249,6 +291,10 @@ struct MDB_srch_wa_type {
         std::uint32_t current_line;
         std::uint32_t current_area;
         std::uint32_t region_mask;
+        MDB_sbdv_type subdivision;    // The current one.
+        MDB_sbdv_walk_type walk;      // Of mdb_get_nxt_rgn.
+        MDB_rgn_walk_type line_walk;  // Of MDB_get_nxt_line.
+        MDB_rgn_walk_type area_walk;  // Of MDB_get_nxt_area.
     } values{};
     mpl::Filter_t point_types;
     mpl::Filter_t line_types;

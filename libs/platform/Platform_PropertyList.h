@@ -44,8 +44,11 @@ std::shared_ptr<Dictionary_t const> ReadPropertyList(std::wstring const& path);
 bool CanReadPropertyList(std::wstring const& path);
 
 // Replaces one entry of the file, which is created with its folder if need be. A damaged file is first kept aside as
-// PATH.damaged; one that cannot be read is never written.
+// PATH.damaged, and stays if that fails; one that cannot be read is never written.
 bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t item);
+
+// Whether a change to a file that could be read has failed to reach it in this process.
+bool HasLostAChange(std::wstring const& path);
 
 enum class PreferenceScope_t { User, Machine };
 std::wstring PreferencesPath(std::wstring const& domain, PreferenceScope_t scope);

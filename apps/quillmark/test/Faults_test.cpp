@@ -102,6 +102,13 @@ TEST_F(Faults, AFailedCallKeepsTheOldFileOrTheNewAndLeavesNothingBehind) {
                             << label;
                         EXPECT_TRUE(result == outline || result == (hasOldFile ? "old" : "missing"))
                             << label << ": " << result;
+                        // A new file in place was not delivered only if it may be unsafe or the settings are lost.
+                        if (result == outline && outline != (hasOldFile ? "old" : "missing")) {
+                            EXPECT_THAT(outcome.err,
+                                        testing::AnyOf(HasSubstr("may not be safe until the card is ejected"),
+                                                       HasSubstr("settings could not be saved")))
+                                << label;
+                        }
                     }
                     // What a failed removal leaves, the next load removes.
                     if (kind == "remove") Quillmark(arguments);
@@ -167,6 +174,18 @@ TEST_F(Settings, AFileThatCannotBeReadIsLeftAlone) {
                                "Reading speeds in mph (--units statute).\n");
     EXPECT_EQ(test::ReadText(mPreferences), before);
     EXPECT_FALSE(fs::exists(mPreferences + L".damaged"));
+}
+
+TEST_F(Settings, AChangeThatCannotBeSavedIsTold) {
+    Outcome_t outcome{};
+    {
+        test::FaultPlan_t const plan(test::Home() / L"config", test::Fault_t{"rename", 1, EIO, true});
+        outcome = Quillmark(mLoad);
+    }
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.out, HasSubstr("Congratulations!"));
+    EXPECT_THAT(outcome.err, HasSubstr("The settings could not be saved in " + platform::ToNative(mPreferences)));
+    EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
 }
 
 TEST_F(Settings, AFileThatTheyNeverWriteIsKeptAsideAsDamaged) {

@@ -269,6 +269,14 @@ TEST_F(Program, NothingIsLeftOutWithoutAsking) {
         fs::permissions(mPoints.Write(name, content), fs::perms::none);
     };
     std::string const gpx = "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>";
+    std::string manySymbols = gpx;
+    std::string manySymbolsOutline = "a:";
+    for (int i = 0; i < 33; ++i) {
+        std::string const name = std::to_string(i);
+        manySymbols += "<wpt lat='1' lon='2'><name>" + name + "</name><link href='" + name + ".bmp'/></wpt>";
+        manySymbolsOutline += " " + name;
+    }
+    manySymbols += "</gpx>";
     struct {
         char const* fault;
         std::function<void()> make;
@@ -318,6 +326,13 @@ TEST_F(Program, NothingIsLeftOutWithoutAsking) {
          "the columns must be longitude, latitude, name.", "good: g", "1 file"},
         {"invalid GPX", [&] { mPoints.Write(L"a.gpx", gpx + "\n<wpt lat='1' lon='2'><nome/></wpt></gpx>"); },
          "line: 2, char: 29\nMessage: no declaration found for element 'nome'", "good: g", "1 file"},
+        {"a 33rd symbol",
+         [&] {
+             mPoints.Write(L"a.gpx", manySymbols);
+             for (int i = 0; i < 33; ++i) mPoints.Write(std::to_wstring(i) + L".bmp", "BM");
+         },
+         "Only 32 symbol files are allowed for each category. \nThe category \"a\" exceeds that limit.",
+         manySymbolsOutline + "; good: g", "1 symbol, sound or image file"},
         {"GPX without waypoints",
          [&] { mPoints.Write(L"a.gpx", gpx + "<trk><trkseg><trkpt lat='1' lon='2'/></trkseg></trk></gpx>"); },
          "only the waypoints are read", "good: g", "1 file"},

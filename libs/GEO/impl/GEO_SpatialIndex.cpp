@@ -88,7 +88,6 @@ struct SpatialIndex_t::Entry_t {
     Semicircle_t lat;
     Semicircle_t lon;
     LocationPtr_t location;
-    std::uint8_t quadrant = 0;  // While a level is shared out.
 };
 
 SpatialIndex_t::SpatialIndex_t(Locations_t& locations, std::uint32_t bucketSize)
@@ -107,10 +106,12 @@ SpatialIndex_t::SpatialIndex_t(Locations_t& locations, Box_t const& bounds, std:
     }
     locations = Locations_t();
     std::vector<Entry_t> scratch(entries.size());
-    Build(entries, scratch, bucketSize);
+    std::vector<std::uint8_t> quadrants(entries.size());
+    Build(entries, scratch, quadrants, bucketSize);
 }
 
-void SpatialIndex_t::Build(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::uint32_t bucketSize) {
+void SpatialIndex_t::Build(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::span<std::uint8_t> quadrantOf,
+                           std::uint32_t bucketSize) {
     if (entries.size() < bucketSize || !IsDivisible(mBounds)) {
         mLocations.reserve(entries.size());
         for (Entry_t& entry : entries) mLocations.push_back(std::move(entry.location));
@@ -120,14 +121,14 @@ void SpatialIndex_t::Build(std::span<Entry_t> entries, std::span<Entry_t> scratc
     // A stable counting sort, so that each quadrant keeps the order of the entries.
     Quadrants_t const quadrants = QuadrantsOf(mBounds);
     std::array<std::size_t, cQuadrantCount + 1> starts{};
-    for (Entry_t& entry : entries) {
-        entry.quadrant = static_cast<std::uint8_t>(FirstContaining(quadrants, entry.lat, entry.lon));
-        ++starts[entry.quadrant + 1];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        quadrantOf[i] = static_cast<std::uint8_t>(FirstContaining(quadrants, entries[i].lat, entries[i].lon));
+        ++starts[quadrantOf[i] + 1];
     }
     for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
     std::array<std::size_t, cQuadrantCount> next{};
     std::copy_n(starts.begin(), cQuadrantCount, next.begin());
-    for (Entry_t& entry : entries) scratch[next[entry.quadrant]++] = std::move(entry);
+    for (std::size_t i = 0; i < entries.size(); ++i) scratch[next[quadrantOf[i]]++] = std::move(entries[i]);
 
     std::size_t childCount = 0;
     for (std::size_t i = 0; i < cQuadrantCount; ++i) childCount += starts[i + 1] > starts[i] ? 1 : 0;
@@ -136,7 +137,8 @@ void SpatialIndex_t::Build(std::span<Entry_t> entries, std::span<Entry_t> scratc
         std::size_t const count = starts[i + 1] - starts[i];
         if (count == 0) continue;
         mChildren.push_back(SpatialIndex_t(quadrants[i]));
-        mChildren.back().Build(scratch.subspan(starts[i], count), entries.subspan(starts[i], count), bucketSize);
+        mChildren.back().Build(scratch.subspan(starts[i], count), entries.subspan(starts[i], count),
+                               quadrantOf.subspan(starts[i], count), bucketSize);
     }
 }
 

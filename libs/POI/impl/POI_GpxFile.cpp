@@ -116,10 +116,11 @@ public:
 private:
     void Add(std::wstring const& path) {
         bool const isKnownKind = IsBitmapFile(path) || IsMp3File(path) || IsWavFile(path) || IsImageFile(path);
-        if (!isKnownKind || !platform::IsFile(path) || !mFile.IsReadable(path)) return;
+        if (!isKnownKind || !platform::IsFile(path)) return;
+        if (!IsBitmapFile(path) && !mFile.IsReadable(path)) return;  // A bitmap's is tested as it is added.
         GroupDraft_t& group = mFile.group;
         if (IsBitmapFile(path)) {
-            if (Id_t const id = group.AddSymbol(path); id.IsKnown()) symbolId = id;
+            if (Id_t const id = mFile.AddSymbol(path); id.IsKnown()) symbolId = id;
         } else if (IsMp3File(path) || IsWavFile(path)) {
             soundId = IsMp3File(path) ? group.AddAudioFile(path) : group.AddWavFile(path, mFile.incompatibleWavFiles);
             triggerType = TriggerTypeOf(path);

@@ -26,9 +26,7 @@ Id_t GroupDraft_t::AddCategory(std::wstring const& category, std::wstring const&
 }
 
 Id_t GroupDraft_t::AddSymbol(std::wstring const& bitmap) {
-    Id_t const id = IdFor(symbols, bitmap, cMostSymbols);
-    if (!id.IsKnown()) afx::Ask(Text(gcTooManySymbols, name), afx::gcWarning);
-    return id;
+    return IdFor(symbols, bitmap, cMostSymbols);
 }
 
 Id_t GroupDraft_t::AddAudioFile(std::wstring const& clip) {

@@ -11,7 +11,7 @@ namespace poi {
 
 // A group while its files are read. It hands out the ids; asking twice for the same thing gives the same one.
 struct GroupDraft_t {
-    // There can be 32 categories and 32 symbols. One more is refused with a message, and has no id.
+    // There can be 32 categories and 32 symbols. One more has no id; a category is refused with a message.
     Id_t AddCategory(std::wstring const& category, std::wstring const& folder);
     Id_t AddSymbol(std::wstring const& bitmap);
 

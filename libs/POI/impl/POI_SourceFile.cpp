@@ -5,6 +5,7 @@
 #include "FIL_Exception.h"
 #include "FIL_File.h"
 #include "POI_AlertRules.h"
+#include "POI_Messages.h"
 #include "POI_Registry.h"
 #include "Platform_FileSystem.h"
 #include "WIN_FoundFile.h"
@@ -58,7 +59,14 @@ void SourceFile_t::FindSymbol() {
     bool const hasCategoryName = !SubFolderOf(relativePath).empty() && !win::WPath_t(relativePath).BaseName().empty();
     auto bitmap = FindFile(Stem(path) + L".bmp");
     if (!bitmap.IsKnown() && hasCategoryName) bitmap = FindFile(FullPath(group.name) + L".bmp");
-    if (bitmap.IsKnown() && IsReadable(bitmap.Value())) traits.symbolId = group.AddSymbol(bitmap.Value());
+    if (bitmap.IsKnown()) traits.symbolId = AddSymbol(bitmap.Value());
+}
+
+Id_t SourceFile_t::AddSymbol(std::wstring const& bitmap) {
+    if (!IsReadable(bitmap)) return {};
+    Id_t const id = group.AddSymbol(bitmap);
+    if (!id.IsKnown()) leftOut.AskAboutSideFile(bitmap, Text(gcTooManySymbols, group.name));
+    return id;
 }
 
 bool SourceFile_t::IsReadable(std::wstring const& sideFile) {

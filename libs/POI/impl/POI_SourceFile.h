@@ -26,6 +26,9 @@ struct SourceFile_t {
     // A symbol, sound or image that cannot be read is left out, if the user agrees (glo::Terminate_t if not).
     bool IsReadable(std::wstring const& sideFile);
 
+    // The bitmap's id in the group; a 33rd bitmap is left out in the same way.
+    Id_t AddSymbol(std::wstring const& bitmap);
+
     std::wstring relativePath;
     std::wstring path;
     AlertInfo_t::TriggerType_t triggerType;

@@ -137,7 +137,8 @@ TEST_F(Gpx, WhatPassesTheLimitsGoesWithoutItsSymbolOrCategory) {
     EXPECT_THAT(mUser.messages,
                 ElementsAre(testing::StartsWith(L"Only 32 POI files"),
                             L"Only 32 symbol files are allowed for each category. \nThe category \"S\" exceeds "
-                            L"that limit. \nPlease reorganize your POI symbols and run Quillmark again."));
+                            L"that limit. \nPlease reorganize your POI symbols and run Quillmark again.\n"
+                            L"Do you want to continue?"));
 }
 
 TEST_F(Gpx, AnInvalidFileGivesNoPointAndTheUserDecidesKnowingWhy) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "Platform_File.h"
 #include "Test_Expect.h"
 #include "Test_Home.h"
 #include "WIN_Exception.h"
@@ -69,6 +70,23 @@ TEST_F(Files, TemporaryFilesArePrivateAndFollowNoLink) {
     test::ScopedEnv_t const shared("TMPDIR", mFolder.Path());
     fs::create_directory_symlink(mFolder.Path(), mFolder / L"taldex-" + std::to_wstring(geteuid()));
     EXPECT_THROW(SmartTempFile_t(nullptr), FileError_t);
+}
+
+TEST_F(Files, ATemporaryFileOfAProcessThatEndedIsRemoved) {
+    std::wstring const abandoned = TempPath() + L"doc999999999";  // No process has that id.
+    test::WriteFile(abandoned, "");
+    test::WriteFile(TempPath() + L"doc999999999.keep", "");
+    SmartTempFile_t const first(L"doc");
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(TempPath() + L"doc999999999.keep"));
+
+    // One whose name looks abandoned stays while a process holds its lock, as the second file of a process 99999999.
+    std::wstring const locked = TempPath() + L"doc999999990";
+    test::WriteFile(locked, "");
+    platform::File_t holder;
+    ASSERT_TRUE(holder.Open(locked, {.read = true}) && holder.Lock());
+    SmartTempFile_t const second(L"doc");
+    EXPECT_TRUE(fs::exists(locked) && fs::exists(first.Path()));
 }
 
 TEST_F(Files, AFailedCopyKeepsTheOldFile) {

@@ -132,6 +132,7 @@ struct ParsedFile_t {
     std::shared_ptr<Dictionary_t const> dictionary = std::make_shared<Dictionary_t>();
     bool isDamaged = false;
     bool isUnreadable = false;  // It is there, but its content is not known.
+    bool hasLostAChange = false;
 };
 
 void Refresh(ParsedFile_t& file, std::wstring const& path) {
@@ -189,8 +190,16 @@ bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t it
     if (content == file.content) return true;
 
     // People edit these files, and one slip should not cost them all of it.
-    if (file.isDamaged) Replace(path + L".damaged", file.content);
-    return MakeFolders(path.substr(0, path.rfind(L'/'))) && Replace(ResolvePath(path).value_or(path), content);
+    bool const isStored = (!file.isDamaged || Replace(path + L".damaged", file.content)) &&
+                          MakeFolders(path.substr(0, path.rfind(L'/'))) &&
+                          Replace(ResolvePath(path).value_or(path), content);
+    if (!isStored) Cache().files[path].hasLostAChange = true;
+    return isStored;
+}
+
+bool HasLostAChange(std::wstring const& path) {
+    std::scoped_lock const lock(Cache().mutex);
+    return Cache().files[path].hasLostAChange;
 }
 
 bool CanReadPropertyList(std::wstring const& path) {

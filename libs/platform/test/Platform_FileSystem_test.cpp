@@ -4,6 +4,7 @@
 #include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "Platform_Folders.h"
+#include "Platform_Process.h"
 #include "Test_Expect.h"
 #include "Test_Home.h"
 
@@ -44,6 +45,35 @@ TEST(Replacement, LeavesNoTraceUntilItIsCommitted) {
     EXPECT_EQ(test::ReadText(path), "old");
     EXPECT_THAT(folder.Files(), ElementsAre(L"file"));
     EXPECT_FALSE(Replacement_t(folder / L"missing/file").Commit());
+}
+
+TEST(Remove, UnlinksFilesAndLinksAndEmptiesFolders) {
+    test::TempFolder_t const folder;
+    std::wstring const kept = folder.Write(L"kept/file", "x");
+    folder.Write(L"tree/a/b", "");
+    std::filesystem::create_directory_symlink(folder / L"kept", folder / L"tree/a/link");
+    EXPECT_TRUE(Remove(folder / L"tree"));
+    EXPECT_THAT(folder.Files(), ElementsAre(L"kept/file"));
+    EXPECT_FALSE(Remove(folder / L"tree"));
+    EXPECT_TRUE(Remove(kept));
+    EXPECT_FALSE(Exists(kept));
+}
+
+TEST(Replacement, KeepsTheModeAndLeavesOnlyTheDraftsOfRunningProcesses) {
+    test::TempFolder_t const folder;
+    namespace fs = std::filesystem;
+    std::wstring const path = folder.Write(L"file", "old");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Replacement_t replacement(path);
+    EXPECT_TRUE(replacement.Append(std::as_bytes(std::span("new", 3))) && replacement.Commit());
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // No process has the id 999999999, and this one runs.
+    std::wstring const running = L".draft-" + std::to_wstring(ProcessId()) + L"-0";
+    for (wchar_t const* name : {L".draft-999999999-0", L".draft-999999999-x", L".draft-x-0"}) folder.Write(name, "");
+    folder.Write(running, "");
+    RemoveAbandonedDrafts(folder.Path());
+    EXPECT_THAT(folder.Files(), testing::UnorderedElementsAre(L".draft-999999999-x", running, L".draft-x-0", L"file"));
 }
 
 TEST(Folders, FollowXdgAndIgnoreRelativePaths) {

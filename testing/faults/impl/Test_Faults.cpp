@@ -16,6 +16,10 @@ FaultPlan_t::FaultPlan_t(std::wstring const& under, std::optional<Fault_t> const
     std::string const sanitizerOptions = std::string(sanitizing ? sanitizing : "") + ":verify_asan_link_order=0";
     mVariables.push_back(std::make_unique<ScopedEnv_t>("LD_PRELOAD", FAULT_SHIM));
     mVariables.push_back(std::make_unique<ScopedEnv_t>("ASAN_OPTIONS", sanitizerOptions.c_str()));
+    // The XML library loses a few bytes of its own when a read fails under it.
+    std::wstring const suppressions = Home() / L"fault-leaks";
+    WriteFile(suppressions, "leak:xercesc_3_2::MemoryManagerImpl::allocate\n");
+    mVariables.push_back(std::make_unique<ScopedEnv_t>("LSAN_OPTIONS", L"suppressions=" + suppressions));
     mVariables.push_back(std::make_unique<ScopedEnv_t>("QM_FAULT_UNDER", under));
     mVariables.push_back(std::make_unique<ScopedEnv_t>("QM_FAULT_COUNTS", mCounts));
     std::string const plan = fault ? fault->kind + ' ' + std::to_string(fault->at) + ' ' +

@@ -1,0 +1,335 @@
+#include <random>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MDB_Features.h"
+#include "MDB_FixedPoint.h"
+#include "MDB_Open.h"
+#include "Test_MapFiles.h"
+#include "Test_MapWriter.h"
+#include "Test_MapsDatabase.h"
+
+namespace {
+
+using test::MapModel_t;
+using test::MapShape_t;
+using test::Point_t;
+
+// A written map, served as separate files or as one VMP file, and opened.
+struct OpenMap_t {
+    OpenMap_t(MapModel_t const& model, bool vmp) : database(vmp), written(test::WriteMap(model)) {
+        if (vmp) {
+            database.Add(L"MAP00001.VMP", test::PackVmp(written.subfiles));
+        } else {
+            for (auto const& [extension, bytes] : written.subfiles) {
+                database.Add(L"MAP00001" + std::wstring(extension.begin(), extension.end()), bytes);
+            }
+        }
+        handle.database = database;
+        wa = MDB_create_work_area(&storage);
+        status = MDB_open(wa, "MAP00001", nullptr, handle);
+    }
+    ~OpenMap_t() { MDB_destroy_work_area(wa); }
+
+    test::MemoryMapsDatabase_t database;
+    test::WrittenMap_t written;
+    MDB_user_hndl_type handle;
+    alignas(MDB_work_area_tag_type) unsigned char storage[sizeof(MDB_work_area_tag_type)];
+    MDB_work_area_tag_type* wa = nullptr;
+    int status = -1;
+};
+
+// What a reader hands out of a line or an area, and what the model says it must be.
+struct Found_t {
+    std::uint32_t reference;
+    std::uint8_t type;
+    std::uint32_t label;
+    std::vector<Point_t> points;
+    auto operator<=>(Found_t const&) const = default;
+};
+
+std::vector<Point_t> Points(std::vector<scposn_type> const& points) {
+    std::vector<Point_t> out;
+    for (scposn_type const& p : points) out.push_back({p.lat, p.lon});
+    return out;
+}
+
+// A shape's box as the stream gives it: longitudes measured from its first point.
+MDB_bbox_type_tag BoxOf(std::vector<Point_t> const& points) {
+    MDB_bbox_type_tag box{points[0].lat, points[0].lon, points[0].lat, points[0].lon};
+    std::int64_t east = 0, west = 0;
+    for (Point_t const& p : points) {
+        box.north = std::max(box.north, p.lat);
+        box.south = std::min(box.south, p.lat);
+        auto const offset =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) - static_cast<std::uint32_t>(points[0].lon));
+        east = std::max<std::int64_t>(east, offset);
+        west = std::min<std::int64_t>(west, offset);
+    }
+    box.east = static_cast<std::int32_t>(static_cast<std::uint32_t>(points[0].lon) + static_cast<std::uint32_t>(east));
+    box.west = static_cast<std::int32_t>(static_cast<std::uint32_t>(points[0].lon) + static_cast<std::uint32_t>(west));
+    return box;
+}
+
+MDB_bbox_type_tag Mdb(test::Box_t const& box) {
+    return {box.north, box.east, box.south, box.west};
+}
+
+bool InWindow(MDB_bbox_type_tag const& outer, MDB_bbox_type_tag const& inner, MDB_bbox_type_tag const& box) {
+    bool const overlaps =
+        box.south <= outer.north && outer.south <= box.north && box.west <= outer.east && outer.west <= box.east;
+    bool const inside = box.north <= inner.north && box.south >= inner.south && box.east <= inner.east &&
+                        box.west >= inner.west && inner.west <= inner.east;
+    return overlaps && !inside;
+}
+
+std::uint32_t LabelOf(test::WrittenMap_t const& written, MapShape_t const& shape) {
+    return shape.label.empty() ? 0 : written.labels.at(shape.label);
+}
+
+// The walk's result by a linear scan of the model.
+std::vector<Found_t> Scan(MapModel_t const& model, test::WrittenMap_t const& written, int level,
+                          MDB_bbox_type_tag const& outer, MDB_bbox_type_tag const& inner, mpl::Filter_t const& filter,
+                          std::uint32_t regionMask, bool areas) {
+    std::vector<Found_t> found;
+    for (std::size_t i = 0; i < model.subdivisions.size(); ++i) {
+        test::MapSubdivision_t const& s = model.subdivisions[i];
+        if (s.level != level || !InWindow(outer, inner, Mdb(s.box))) continue;
+        if (regionMask != 0 && s.regionBits && (*s.regionBits & regionMask) == 0) continue;
+        std::vector<MapShape_t> const& shapes = areas ? s.areas : s.lines;
+        for (std::size_t j = 0; j < shapes.size(); ++j) {
+            MapShape_t const& shape = shapes[j];
+            if (!InWindow(outer, inner, BoxOf(shape.points)) || !filter.has(shape.type, 0)) continue;
+            found.push_back({static_cast<std::uint32_t>((i + 1) << 16 | (j + 1)), shape.type, LabelOf(written, shape),
+                             shape.points});
+        }
+    }
+    return found;
+}
+
+std::vector<Found_t> WalkLines(MDB_work_area_tag_type* wa) {
+    std::vector<Found_t> found;
+    MDB_uline_type line;
+    for (int status = MDB_get_1st_line(wa, &line, 2); status == 0; status = MDB_get_nxt_line(wa, &line, 2)) {
+        EXPECT_EQ(line.values.bbox, BoxOf(Points(line.points)));
+        found.push_back(
+            {line.values.line_id, static_cast<std::uint8_t>(line.values.type), line.values.label, Points(line.points)});
+    }
+    return found;
+}
+
+std::vector<Found_t> WalkAreas(MDB_work_area_tag_type* wa) {
+    std::vector<Found_t> found;
+    mdb_ual_type_tag area;
+    for (int status = MDB_get_1st_area(wa, &area, 2); status == 0; status = MDB_get_nxt_area(wa, &area, 2)) {
+        found.push_back(
+            {area.values.area_id, static_cast<std::uint8_t>(area.values.type), area.values.label, Points(area.shape)});
+    }
+    return found;
+}
+
+mpl::Filter_t SeededFilter(std::mt19937& random) {
+    mpl::Filter_t filter(random() % 2 ? mpl::Filter_t::Inclusive : mpl::Filter_t::Exclusive);
+    int const count = static_cast<int>(random() % 4);
+    for (int i = 0; i < count; ++i) {
+        bool const area = random() % 2;
+        auto const type = static_cast<std::uint16_t>(area ? 0x40 + random() % 5 : 1 + random() % 6);
+        if (random() % 2)
+            filter.insert(type);
+        else
+            filter.insert(type, static_cast<std::uint8_t>(random() % 2));
+    }
+    return filter;
+}
+
+MDB_bbox_type_tag SeededBox(std::mt19937& random, MDB_bbox_type_tag const& within) {
+    auto const between = [&](std::int32_t low, std::int32_t high) {
+        return low + static_cast<std::int32_t>(random() % (static_cast<std::uint32_t>(high - low) + 1));
+    };
+    std::int32_t const a = between(within.south, within.north), b = between(within.south, within.north);
+    std::int32_t const c = between(within.west, within.east), d = between(within.west, within.east);
+    return {std::max(a, b), std::max(c, d), std::min(a, b), std::min(c, d)};
+}
+
+TEST(MapWalk, LinesAndAreasAgainstTheModel) {
+    for (bool vmp : {false, true}) {
+        MapModel_t const model = test::GridModel(vmp ? 11 : 12);
+        OpenMap_t map(model, vmp);
+        ASSERT_EQ(map.status, 0);
+        std::mt19937 random(vmp ? 5 : 6);
+        std::size_t seen = 0;
+        MDB_bbox_type_tag const whole = Mdb(model.box);
+        for (int round = 0; round < 60; ++round) {
+            SCOPED_TRACE(testing::Message() << "vmp " << vmp << " round " << round);
+            int const level = std::vector<int>{0, 2, 3}[round % 3];
+            MDB_bbox_type_tag const outer = round % 5 == 0 ? whole : SeededBox(random, whole);
+            MDB_bbox_type_tag const inner = round % 2 ? SeededBox(random, outer) : *MDB_get_invalid_bbox();
+            std::uint32_t const mask = round % 4 == 3 ? 1u << (random() % 4) : 0;
+            MDB_srch_wa_type& search = map.wa->srch;
+            search.values.current_level = static_cast<std::uint8_t>(level);
+            search.values.box = outer;
+            search.values.inner_box = inner;
+            search.values.region_mask = mask;
+            search.line_types = SeededFilter(random);
+            search.area_types = SeededFilter(random);
+            auto const lines = Scan(model, map.written, level, outer, inner, search.line_types, mask, false);
+            auto const areas = Scan(model, map.written, level, outer, inner, search.area_types, mask, true);
+            EXPECT_EQ(WalkLines(map.wa), lines);
+            EXPECT_EQ(WalkAreas(map.wa), areas);
+            seen += lines.size() + areas.size();
+        }
+        EXPECT_GT(seen, 300u);
+    }
+}
+
+TEST(MapWalk, RegionMasksNeverHideWhatTheWindowHolds) {
+    MapModel_t const model = test::GridModel(3);
+    OpenMap_t map(model, false);
+    ASSERT_EQ(map.status, 0);
+    std::set<std::uint32_t> masked;
+    for (std::uint32_t bit = 0; bit < 4; ++bit) {
+        map.wa->srch.values.region_mask = 1u << bit;
+        for (Found_t const& line : WalkLines(map.wa)) masked.insert(line.reference);
+    }
+    map.wa->srch.values.region_mask = 0;
+    std::set<std::uint32_t> all;
+    for (Found_t const& line : WalkLines(map.wa)) all.insert(line.reference);
+    EXPECT_EQ(masked, all);
+    EXPECT_FALSE(all.empty());
+}
+
+TEST(MapFeatures, EveryLineAndAreaByReference) {
+    for (bool vmp : {false, true}) {
+        MapModel_t const model = test::GridModel(21);
+        OpenMap_t map(model, vmp);
+        ASSERT_EQ(map.status, 0);
+        for (std::size_t i = 0; i < model.subdivisions.size(); ++i) {
+            auto const& s = model.subdivisions[i];
+            for (std::size_t j = 0; j < s.lines.size(); ++j) {
+                MDB_uline_type line;
+                line.values.line_id = static_cast<std::uint32_t>((i + 1) << 16 | (j + 1));
+                ASSERT_EQ(MDB_get_line(map.wa, &line, 2), 0);
+                EXPECT_EQ(Points(line.points), s.lines[j].points);
+                EXPECT_EQ(line.values.type, s.lines[j].type);
+                EXPECT_EQ(line.values.one_way, s.lines[j].oneWay ? 1 : 0);
+                EXPECT_EQ(line.values.label, LabelOf(map.written, s.lines[j]));
+                EXPECT_EQ(line.values.link_id, 0xFFFFFFFFu);
+            }
+            for (std::size_t j = 0; j < s.areas.size(); ++j) {
+                mdb_ual_type_tag area;
+                area.values.area_id = static_cast<std::uint32_t>((i + 1) << 16 | (j + 1));
+                ASSERT_EQ(MDB_get_area(map.wa, &area, 1), 0);
+                EXPECT_EQ(Points(area.shape), std::vector<Point_t>{s.areas[j].points[0]});
+                EXPECT_EQ(area.values.bbox, BoxOf(s.areas[j].points));
+            }
+            MDB_uline_type past;
+            past.values.line_id = static_cast<std::uint32_t>((i + 1) << 16 | (s.lines.size() + 1));
+            EXPECT_EQ(MDB_get_line(map.wa, &past, 2), 3);
+            past.values.line_id = static_cast<std::uint32_t>((i + 1) << 16);
+            EXPECT_EQ(MDB_get_line(map.wa, &past, 2), 3);
+        }
+        MDB_uline_type beyond;
+        beyond.values.line_id = static_cast<std::uint32_t>((model.subdivisions.size() + 1) << 16 | 1);
+        EXPECT_EQ(MDB_get_line(map.wa, &beyond, 2), 1);
+    }
+}
+
+TEST(MapFeatures, CapacitiesLinksRefinementsAndTheMeridian) {
+    MapModel_t model;
+    model.levels = {{1, 20, false}, {0, 24, false}};
+    model.extraBits = 3;
+    model.box = {0x200000 * 256, -0x7FFF0000, -0x200000 * 256, 0x7FFF0000};
+    test::MapSubdivision_t top;
+    top.level = 1;
+    top.box = {model.box.north, model.box.east, model.box.south, model.box.west};
+    top.firstChild = 2;
+    top.children = 1;
+    MapShape_t meridian;
+    meridian.type = 3;
+    meridian.label = "Across";
+    meridian.points = {{0, 0x7FF00000}, {1 << 12, -0x7FF00000}};
+    top.lines.push_back(meridian);
+    test::MapSubdivision_t bottom;
+    bottom.level = 0;
+    bottom.box = top.box;
+    MapShape_t linked;
+    linked.type = 5;
+    linked.linkId = 0x1234;
+    linked.points = {{256, 512}, {512, 768}, {768, 256}};
+    linked.refinement = 2;
+    linked.refinements = {{1, -1}, {3, 2}, {-8, 0}};  // Latitude -8 = -2^3 ends the stream at the third point.
+    MapShape_t fine = linked;
+    fine.linkId.reset();
+    fine.refinement = 1;
+    fine.refinements = {{1, 2}, {-3, 4}, {5, -6}};
+    bottom.lines = {linked, fine};
+    model.subdivisions = {top, bottom};
+    OpenMap_t map(model, false);
+    ASSERT_EQ(map.status, 0);
+
+    MDB_uline_type line;
+    line.values.line_id = 1 << 16 | 1;
+    ASSERT_EQ(MDB_get_line(map.wa, &line, 2), 0);
+    EXPECT_EQ(line.values.bbox, (MDB_bbox_type_tag{1 << 12, -0x7FF00000, 0, 0x7FF00000}));
+    EXPECT_EQ(line.values.label, map.written.labels.at("Across"));
+    for (int capacity : {0, 1, 2, 300}) {
+        ASSERT_EQ(MDB_get_line(map.wa, &line, static_cast<std::uint16_t>(capacity)), 0);
+        EXPECT_EQ(line.points.size(), static_cast<std::size_t>(std::min(capacity, 2)));
+    }
+    line.values.line_id = 2 << 16 | 1;
+    ASSERT_EQ(MDB_get_line(map.wa, &line, 2), 0);
+    EXPECT_EQ(line.values.link_id, 0x1234u);
+    EXPECT_EQ(line.values.label, 0xFFFFFFFFu);
+    // n-bit refinements of 3 bits scale by 2^(8 - 3).
+    EXPECT_EQ(Points(line.points), (std::vector<Point_t>{{256 + 32, 512 - 32}, {512 + 96, 768 + 64}}));
+    line.values.line_id = 2 << 16 | 2;
+    ASSERT_EQ(MDB_get_line(map.wa, &line, 2), 0);
+    // Delta refinements at 24 + 3 bits scale by 2^5.
+    EXPECT_EQ(Points(line.points),
+              (std::vector<Point_t>{{256 + 32, 512 + 64}, {512 - 96, 768 + 128}, {768 + 160, 256 - 192}}));
+    for (std::uint32_t reference : {2u << 16 | 0x4001, 2u << 16 | 0x8001}) {
+        line.values.line_id = reference;
+        EXPECT_EQ(MDB_get_line(map.wa, &line, 2), 1);
+    }
+}
+
+TEST(MapFeatures, DamagedMapsFailSafely) {
+    MapModel_t model = test::GridModel(4, 1);
+    model.subdivisions.resize(5);
+    model.subdivisions[0].firstChild = 2;
+    for (int i = 1; i < 5; ++i) model.subdivisions[i].firstChild = model.subdivisions[i].children = 0;
+    model.levels = {{3, 18, false}, {2, 20, false}};
+    test::WrittenMap_t const written = test::WriteMap(model);
+    for (char const* damaged : {".TRE", ".RGN"}) {
+        test::ForEachDamaged(written.subfiles.at(damaged), 60, [&](test::Bytes_t const& bytes) {
+            test::MemoryMapsDatabase_t database;
+            for (auto const& [extension, original] : written.subfiles) {
+                database.Add(L"M" + std::wstring(extension.begin(), extension.end()),
+                             extension == damaged ? bytes : original);
+            }
+            MDB_user_hndl_type handle;
+            handle.database = database;
+            MDB_work_area_tag_type wa;
+            if (MDB_open(&wa, "M", nullptr, handle) != 0) return;
+            for (int level : {2, 3}) {
+                wa.srch.values.current_level = static_cast<std::uint8_t>(level);
+                MDB_uline_type line;
+                for (int status = MDB_get_1st_line(&wa, &line, 2), n = 0; status != 3 && n < 100;
+                     status = MDB_get_nxt_line(&wa, &line, 2), ++n) {
+                }
+                mdb_ual_type_tag area;
+                for (int status = MDB_get_1st_area(&wa, &area, 2), n = 0; status != 3 && n < 100;
+                     status = MDB_get_nxt_area(&wa, &area, 2), ++n) {
+                }
+                line.values.line_id = 2u << 16 | 1;
+                MDB_get_line(&wa, &line, 2);
+            }
+            MDB_close(&wa);
+        });
+    }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// A writer of whole maps from a declarative model, following docs/map-format.md. It shares no code with the map
+// reader: tests build a model, write it, and check what the reader finds against a linear scan of the model.
+//
+//     test::MapModel_t model = test::GridModel(7);
+//     auto const files = test::WriteMap(model);        // ".TRE", ".RGN", ".LBL"
+//     auto const vmp = test::PackVmp(files.subfiles);  // the same map in one file
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Test_Bytes.h"
+#include "Test_Deltas.h"
+
+namespace test {
+
+struct Box_t {
+    std::int32_t north = 0;
+    std::int32_t east = 0;
+    std::int32_t south = 0;
+    std::int32_t west = 0;
+    bool operator==(Box_t const&) const = default;
+};
+
+// A line or an area. Its points after the first differ from it by multiples of its level's unit.
+struct MapShape_t {
+    std::uint8_t type = 0;
+    bool oneWay = false;
+    std::string label;                    // Empty: no label.
+    std::optional<std::uint32_t> linkId;  // In place of the label.
+    std::vector<Point_t> points;
+    DeltaOptions_t coding;  // Its resolution is the level's; the writer sets it.
+    // A refinement of the points at the lowest level number: 1 delta (steps in units of the finer resolution),
+    // 2 n-bit (refinements of the map's extra bits).
+    int refinement = 0;
+    std::vector<Point_t> refinements;
+};
+
+struct MapSubdivision_t {
+    int level = 0;
+    Point_t centre;
+    Box_t box;
+    std::vector<MapShape_t> lines;
+    std::vector<MapShape_t> areas;
+    int firstChild = 0;  // Numbers of its children, which lie at the next lower present level.
+    int children = 0;
+    std::optional<std::uint32_t> regionBits;  // An extended record; only the last subdivisions may have one.
+};
+
+struct MapLevel_t {
+    int level = 0;
+    int bits = 24;
+    bool inherited = false;  // Not searched.
+};
+
+struct MapModel_t {
+    std::string name = "00000100";
+    Box_t box{0x100000 * 256, 0x080000 * 256, 0x0F0000 * 256, 0x070000 * 256};
+    std::vector<MapLevel_t> levels;              // Highest level first.
+    std::vector<MapSubdivision_t> subdivisions;  // By number from 1: the highest level's first.
+    int extraBits = 0;                           // Extra resolution at the lowest level number, 0 to 7.
+    int labelShift = 0;
+    std::uint16_t codePage = 1252;
+    std::uint16_t treLength = 202;
+    std::uint16_t rgnLength = 125;
+    std::uint16_t lblLength = 196;
+    std::uint32_t levelKey = 0;  // Scrambles the level table.
+};
+
+struct WrittenMap_t {
+    std::map<std::string, Bytes_t> subfiles;      // By extension.
+    std::map<std::string, std::uint32_t> labels;  // The label offset of each text.
+};
+
+WrittenMap_t WriteMap(MapModel_t const& model);
+
+// The number of a subdivision's level entry in the model.
+MapLevel_t const& LevelOf(MapModel_t const& model, MapSubdivision_t const& subdivision);
+
+// A map over a real subdivision tree: levels 3 (18 bits), 2 (20 bits, inherited) and 0 (24 bits), a gap at 1; one
+// subdivision at the top, four below it and sixteen at the bottom, each with seeded lines and areas. The bottom
+// subdivisions have region bits 1 << (number % 4).
+MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision = 3);
+
+}  // namespace test

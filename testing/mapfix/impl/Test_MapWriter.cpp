@@ -1,0 +1,259 @@
+#include "Test_MapWriter.h"
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+#include "Test_MapBytes.h"
+#include "Test_MapFiles.h"
+
+namespace test {
+
+namespace {
+
+constexpr int cSubdivisionRecord = 36;
+constexpr int cRgnRecord = 44;
+constexpr int cExtendedRecord = 16;
+constexpr std::uint32_t cMapId = 0x100;
+
+// Label texts, each once, behind an empty label at offset 0.
+class Labels_t {
+public:
+    explicit Labels_t(int shift) : mShift(shift) { mOut.U8(0); }
+
+    std::uint32_t Offset(std::string const& text) {
+        if (text.empty()) return 0;
+        if (auto const found = mOffsets.find(text); found != mOffsets.end()) return found->second;
+        std::size_t const unit = std::size_t{1} << mShift;
+        mOut.PadTo((mOut.Size() + unit - 1) / unit * unit);
+        std::uint32_t const offset = static_cast<std::uint32_t>(mOut.Size() >> mShift);
+        mOut.Text(text, true);
+        mOffsets[text] = offset;
+        return offset;
+    }
+
+    Bytes_t const& Bytes() const { return mOut.Bytes(); }
+    std::map<std::string, std::uint32_t> const& Offsets() const { return mOffsets; }
+
+private:
+    int mShift;
+    ByteWriter_t mOut;
+    std::map<std::string, std::uint32_t> mOffsets;
+};
+
+Bytes_t ShapeRecord(MapShape_t const& shape, MapLevel_t const& level, bool lowest, int extraBits, Labels_t& labels) {
+    DeltaOptions_t coding = shape.coding;
+    coding.resolutionBits = level.bits;
+    Bytes_t const main = DeltaStream(shape.points, coding);
+    Bytes_t refinement;
+    int refinementKind = 0;
+    if (shape.refinement != 0 && lowest) {
+        refinementKind = shape.refinement;
+        if (shape.refinement == 1) {
+            DeltaOptions_t fine;
+            fine.resolutionBits = level.bits + extraBits;
+            refinement = DeltaRefinement(shape.refinements, fine);
+        } else {
+            refinement = NbitRefinement(shape.refinements, extraBits);
+        }
+    }
+    std::uint32_t const flags =
+        (shape.oneWay ? 1u : 0u) | (shape.linkId ? 4u : 0u) | static_cast<std::uint32_t>(refinementKind) << 3;
+    ByteWriter_t out;
+    out.U8(shape.type).U8(flags).U32(shape.linkId ? *shape.linkId : labels.Offset(shape.label));
+    out.U32(static_cast<std::uint32_t>(shape.points[0].lat)).U32(static_cast<std::uint32_t>(shape.points[0].lon));
+    out.U16(static_cast<std::uint32_t>(main.size())).U16(static_cast<std::uint32_t>(refinement.size()));
+    out.Append(main).Append(refinement);
+    return out.Bytes();
+}
+
+int LowestLevel(MapModel_t const& model) {
+    int lowest = 9;
+    for (MapLevel_t const& level : model.levels) lowest = std::min(lowest, level.level);
+    return lowest;
+}
+
+}  // namespace
+
+MapLevel_t const& LevelOf(MapModel_t const& model, MapSubdivision_t const& subdivision) {
+    for (MapLevel_t const& level : model.levels) {
+        if (level.level == subdivision.level) return level;
+    }
+    throw std::invalid_argument("a subdivision at a level that the map lacks");
+}
+
+WrittenMap_t WriteMap(MapModel_t const& model) {
+    Labels_t labels(model.labelShift);
+    int const lowest = LowestLevel(model);
+
+    // RGN: a record and its sections for each subdivision.
+    ByteWriter_t data;
+    std::vector<std::uint32_t> rgnOffsets;
+    std::vector<std::uint32_t> contents;
+    for (MapSubdivision_t const& subdivision : model.subdivisions) {
+        MapLevel_t const& level = LevelOf(model, subdivision);
+        bool const atLowest = subdivision.level == lowest;
+        std::vector<Bytes_t> sections(5);
+        for (MapShape_t const& line : subdivision.lines) {
+            if (line.type >= 0x40) throw std::invalid_argument("line type");
+            sections[2] = sections[2] + ShapeRecord(line, level, atLowest, model.extraBits, labels);
+        }
+        for (MapShape_t const& area : subdivision.areas) {
+            if (area.type >= 0x80) throw std::invalid_argument("area type");
+            sections[3] = sections[3] + ShapeRecord(area, level, atLowest, model.extraBits, labels);
+        }
+        rgnOffsets.push_back(static_cast<std::uint32_t>(data.Size()));
+        contents.push_back((subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u));
+        std::uint32_t at = cRgnRecord;
+        for (Bytes_t const& section : sections) {
+            data.U32(section.empty() ? 0 : at).U32(static_cast<std::uint32_t>(section.size()));
+            at += static_cast<std::uint32_t>(section.size());
+        }
+        data.U32(0);
+        for (Bytes_t const& section : sections) data.Append(section);
+    }
+    SubfileHeader_t rgn("RGN", model.rgnLength);
+    rgn.Date(2005, 3, 4).Put(21, model.rgnLength, 4).Put(25, static_cast<std::uint32_t>(data.Size()), 4);
+    Bytes_t rgnBytes = rgn.Bytes() + data.Bytes();
+
+    // TRE: the header, the level table, the subdivisions and the extended records of the last ones.
+    ByteWriter_t levelTable;
+    for (MapLevel_t const& level : model.levels) {
+        int const count =
+            static_cast<int>(std::count_if(model.subdivisions.begin(), model.subdivisions.end(),
+                                           [&](MapSubdivision_t const& s) { return s.level == level.level; }));
+        levelTable.U8(static_cast<std::uint32_t>(level.level | (level.inherited ? 0x80 : 0)))
+            .U8(static_cast<std::uint32_t>(level.bits))
+            .U16(static_cast<std::uint32_t>(count));
+    }
+    Bytes_t table = levelTable.Bytes();
+    if (model.levelKey != 0) ScrambleLevels(table, model.levelKey);
+    ByteWriter_t subdivisions;
+    for (std::size_t i = 0; i < model.subdivisions.size(); ++i) {
+        MapSubdivision_t const& s = model.subdivisions[i];
+        for (std::int32_t value : {s.centre.lat, s.centre.lon, s.box.north, s.box.east, s.box.south, s.box.west}) {
+            subdivisions.U32(static_cast<std::uint32_t>(value));
+        }
+        subdivisions.U32(rgnOffsets[i]).U16(static_cast<std::uint32_t>(s.firstChild));
+        subdivisions.U16(static_cast<std::uint32_t>(s.children)).U32(contents[i]);
+    }
+    std::size_t firstExtended = model.subdivisions.size();
+    while (firstExtended > 0 && model.subdivisions[firstExtended - 1].regionBits) --firstExtended;
+    for (std::size_t i = 0; i < firstExtended; ++i) {
+        if (model.subdivisions[i].regionBits) throw std::invalid_argument("region bits before the last subdivisions");
+    }
+    ByteWriter_t extended;
+    for (std::size_t i = firstExtended; i <= model.subdivisions.size(); ++i) {
+        std::uint32_t const bits = i < model.subdivisions.size() ? *model.subdivisions[i].regionBits : 0;
+        extended.U32(0).U32(0).U32(0).U32(bits);
+    }
+    std::uint32_t const levelsAt = model.treLength;
+    std::uint32_t const subdivisionsAt = levelsAt + static_cast<std::uint32_t>(table.size());
+    std::uint32_t const extendedAt = subdivisionsAt + static_cast<std::uint32_t>(subdivisions.Size());
+    SubfileHeader_t tre("TRE", model.treLength);
+    tre.Date(2005, 3, 4, 5, 6, 7);
+    tre.Put(21, static_cast<std::uint32_t>(model.box.north / 256) & 0xFFFFFF, 3)
+        .Put(24, static_cast<std::uint32_t>(model.box.east / 256) & 0xFFFFFF, 3)
+        .Put(27, static_cast<std::uint32_t>(model.box.south / 256) & 0xFFFFFF, 3)
+        .Put(30, static_cast<std::uint32_t>(model.box.west / 256) & 0xFFFFFF, 3);
+    tre.Put(33, levelsAt, 4).Put(37, static_cast<std::uint32_t>(table.size()), 4);
+    tre.Put(41, subdivisionsAt, 4).Put(45, static_cast<std::uint32_t>(subdivisions.Size()), 4);
+    tre.Put(116, cMapId, 4);
+    tre.Put(124, extendedAt, 4).Put(128, static_cast<std::uint32_t>(extended.Size()), 4).Put(132, cExtendedRecord, 2);
+    tre.Put(134, static_cast<std::uint32_t>(model.extraBits) << 11, 4);
+    if (model.levelKey != 0) tre.Put(170, model.levelKey, 4);
+    Bytes_t treBytes = tre.Bytes() + table + subdivisions.Bytes() + extended.Bytes();
+    if (treBytes.size() < 202) treBytes.resize(202, 0);
+
+    // LBL: the header and the label texts.
+    Bytes_t const& texts = labels.Bytes();
+    SubfileHeader_t lbl("LBL", model.lblLength);
+    lbl.Date(2005, 3, 4);
+    lbl.Put(21, model.lblLength, 4).Put(25, static_cast<std::uint32_t>(texts.size()), 4);
+    lbl.Put(29, static_cast<std::uint32_t>(model.labelShift), 1).Put(30, 0, 1).Put(170, model.codePage, 2);
+    WrittenMap_t written;
+    written.subfiles[".TRE"] = treBytes;
+    written.subfiles[".RGN"] = rgnBytes;
+    written.subfiles[".LBL"] = lbl.Bytes() + texts;
+    written.labels = labels.Offsets();
+    return written;
+}
+
+namespace {
+
+// A shape of `count` points inside the box, on the level's grid from its first point.
+MapShape_t SeededShape(std::mt19937& random, Box_t const& box, int bits, std::uint8_t type, int index) {
+    std::int32_t const unit = bits >= 32 ? 1 : std::int32_t{1} << (32 - bits);
+    auto const within = [&](std::int32_t low, std::int32_t high) {
+        std::uint32_t const span = static_cast<std::uint32_t>(high) - static_cast<std::uint32_t>(low);
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(low) + random() % (span / 4 + 1));
+    };
+    MapShape_t shape;
+    shape.type = type;
+    shape.oneWay = random() % 3 == 0;
+    if (random() % 4 != 0) shape.label = "Shape " + std::to_string(index % 7);
+    Point_t point{within(box.south, box.north), within(box.west, box.east)};
+    shape.points.push_back(point);
+    int const count = 1 + static_cast<int>(random() % 12);
+    std::uint32_t const latSteps = (static_cast<std::uint32_t>(box.north) - static_cast<std::uint32_t>(box.south)) /
+                                   static_cast<std::uint32_t>(unit) / 2 / static_cast<std::uint32_t>(count + 1);
+    std::uint32_t const lonSteps = (static_cast<std::uint32_t>(box.east) - static_cast<std::uint32_t>(box.west)) /
+                                   static_cast<std::uint32_t>(unit) / 2 / static_cast<std::uint32_t>(count + 1);
+    for (int i = 1; i < count; ++i) {
+        point.lat += static_cast<std::int32_t>(random() % (latSteps + 1)) * unit;
+        point.lon += static_cast<std::int32_t>(random() % (lonSteps + 1)) * unit;
+        shape.points.push_back(point);
+    }
+    return shape;
+}
+
+}  // namespace
+
+MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision) {
+    std::mt19937 random(seed);
+    MapModel_t model;
+    model.levels = {{3, 18, false}, {2, 20, true}, {0, 24, false}};
+    Box_t const whole = model.box;
+    auto const quarter = [](Box_t const& box, int q) {
+        std::int32_t const midLat = box.south + (box.north - box.south) / 2;
+        std::int32_t const midLon = box.west + (box.east - box.west) / 2;
+        Box_t part = box;
+        if (q & 1)
+            part.south = midLat;
+        else
+            part.north = midLat;
+        if (q & 2)
+            part.west = midLon;
+        else
+            part.east = midLon;
+        return part;
+    };
+    auto const add = [&](int level, Box_t const& box, int firstChild, int children) {
+        MapSubdivision_t s;
+        s.level = level;
+        s.box = box;
+        s.centre = {box.south + (box.north - box.south) / 2, box.west + (box.east - box.west) / 2};
+        s.firstChild = firstChild;
+        s.children = children;
+        int const bits = LevelOf(model, s).bits;
+        int const index = static_cast<int>(model.subdivisions.size());
+        for (int i = 0; i < shapesPerSubdivision; ++i) {
+            auto const lineType = static_cast<std::uint8_t>(1 + random() % 6);
+            s.lines.push_back(SeededShape(random, box, bits, lineType, index + i));
+            auto const areaType = static_cast<std::uint8_t>(0x40 + random() % 5);
+            s.areas.push_back(SeededShape(random, box, bits, areaType, index + 2 * i));
+        }
+        model.subdivisions.push_back(s);
+    };
+    add(3, whole, 2, 4);
+    for (int q = 0; q < 4; ++q) add(2, quarter(whole, q), 6 + 4 * q, 4);
+    for (int q = 0; q < 4; ++q) {
+        for (int r = 0; r < 4; ++r) {
+            add(0, quarter(quarter(whole, q), r), 0, 0);
+            model.subdivisions.back().regionBits = 1u << (model.subdivisions.size() % 4);
+        }
+    }
+    return model;
+}
+
+}  // namespace test
