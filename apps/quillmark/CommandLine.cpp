@@ -1,11 +1,14 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "Platform_Encoding.h"
+#include "Terminal.h"
 #include "WIN_AppMetaData.h"
 
 namespace app {
@@ -66,7 +69,13 @@ std::variant<Request_t, ExitCode_t> ParseCommandLine(int argc, char const* const
     try {
         app.parse(argc, argv);
     } catch (CLI::ParseError const& error) {
-        return app.exit(error) == 0 ? Success : WrongCommandLine;
+        std::ostringstream complaint;  // It may quote an argument, which must not reach the terminal raw.
+        int const exitCode = app.exit(error, std::cout, complaint);
+        if (std::string text = complaint.str(); !text.empty()) {
+            if (text.ends_with('\n')) text.pop_back();
+            Say(platform::FromNative(text));
+        }
+        return exitCode == 0 ? Success : WrongCommandLine;
     }
     request.isRemoval = remove.parsed();
     return request;

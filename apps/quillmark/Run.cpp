@@ -115,6 +115,10 @@ void Run(Request_t const& request) try {
         ReportLoad(builder, request.target, device.get());
         builder.LeaveGroupsToTheProcess();
     }
+    if (!builder.RemoveFile()) {
+        throw Failure_t{L"The temporary file " + builder.FilePath() +
+                        L" could not be removed. The next load removes it, or remove it yourself."};
+    }
     if (platform::HasLostAChange(SettingsPath())) {
         throw Failure_t{L"The settings could not be saved in " + SettingsPath() +
                         L", so the next run does not know them."};

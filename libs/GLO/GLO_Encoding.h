@@ -19,6 +19,9 @@ bool IsKnownEncoding(Encoding_t encoding);
 // `substitute`, raise win::Error_t.
 std::wstring wstring(std::string_view bytes, Encoding_t encoding, bool substitute = true);
 
+// The same, substituting, into `text`, which is emptied first and keeps its memory for the next.
+void wstring(std::string_view bytes, Encoding_t encoding, std::wstring& text);
+
 // Encodes the characters before the first zero. It never fails: what the encoding lacks becomes "?".
 std::string string(std::wstring_view text, Encoding_t encoding);
 

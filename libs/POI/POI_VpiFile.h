@@ -61,6 +61,9 @@ public:
     // For a process about to end, which frees their memory at once: destroying a million points one by one would take
     // a tenth of the load. The counts stay.
     void LeaveGroupsToTheProcess();
+    // Removes the VPI file now, which the builder otherwise does at its end; false when it stays.
+    bool RemoveFile() { return mOutputFile.Remove(); }
+    std::wstring const& FilePath() const { return mOutputFile.Path(); }
     std::vector<std::wstring> const& IncompatibleWavFiles() const { return mIncompatibleWavFiles; }  // One per use.
     LeftOut_t const& LeftOut() const { return mLeftOut; }  // By the scan and Create().
     std::wstring const& Folder() const { return mFolder; }

@@ -25,6 +25,7 @@ public:
     ~SmartTempFile_t() override;
 
     std::wstring const& Path() const { return mPath; }
+    bool Remove();  // Now rather than at the end; false when the file stays.
 
 private:
     std::wstring mPath;

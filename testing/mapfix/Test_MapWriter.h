@@ -63,6 +63,8 @@ struct MapModel_t {
     std::vector<MapSubdivision_t> subdivisions;  // By number from 1: the highest level's first.
     int extraBits = 0;                           // Extra resolution at the lowest level number, 0 to 7.
     int labelShift = 0;
+    int labelCoding = 0;                   // 0 plain, 1 Huffman-coded.
+    std::vector<std::string> extraLabels;  // Written though no feature names them.
     std::uint16_t codePage = 1252;
     std::uint16_t treLength = 202;
     std::uint16_t rgnLength = 125;

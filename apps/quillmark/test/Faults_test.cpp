@@ -102,11 +102,12 @@ TEST_F(Faults, AFailedCallKeepsTheOldFileOrTheNewAndLeavesNothingBehind) {
                             << label;
                         EXPECT_TRUE(result == outline || result == (hasOldFile ? "old" : "missing"))
                             << label << ": " << result;
-                        // A new file in place was not delivered only if it may be unsafe or the settings are lost.
+                        // A load that put its file in place fails only for what it says.
                         if (result == outline && outline != (hasOldFile ? "old" : "missing")) {
                             EXPECT_THAT(outcome.err,
                                         testing::AnyOf(HasSubstr("may not be safe until the card is ejected"),
-                                                       HasSubstr("settings could not be saved")))
+                                                       HasSubstr("settings could not be saved"),
+                                                       HasSubstr("could not be removed. The next load")))
                                 << label;
                         }
                     }
@@ -277,6 +278,10 @@ TEST_F(Faults, MessagesShowNoControlCharacter) {
     EXPECT_THAT(outcome.err, HasSubstr("/?[2J?.gpx is invalid"));
     EXPECT_EQ(outcome.err.find('\x1B'), std::string::npos);
     EXPECT_EQ(outcome.err.find("\xC2\x9B"), std::string::npos);
+
+    Outcome_t const wrong = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"\x1B[2Jfurlongs"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_THAT(wrong.err, testing::StartsWith("--units: ?[2Jfurlongs not in {"));
 }
 
 TEST_F(Faults, AProgressLineIsShownOnlyOnATerminal) {

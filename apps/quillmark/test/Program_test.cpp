@@ -243,15 +243,17 @@ public:
     ~Stranger_t() { Own(0); }
 
     static bool IsNeeded() { return geteuid() == 0; }
+    static bool IsPossible() { return !IsNeeded() || fs::exists(cLauncher); }
 
     std::vector<std::string> Launcher() const {
         if (!IsNeeded()) return {};
         std::string const id = std::to_string(cId);
-        return {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+        return {cLauncher, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
     }
 
 private:
     static constexpr uid_t cId = 54'321;
+    static constexpr char cLauncher[] = "/usr/bin/setpriv";
 
     static void Own(uid_t id) {
         if (!IsNeeded()) return;
@@ -337,8 +339,13 @@ TEST_F(Program, NothingIsLeftOutWithoutAsking) {
          [&] { mPoints.Write(L"a.gpx", gpx + "<trk><trkseg><trkpt lat='1' lon='2'/></trkseg></trk></gpx>"); },
          "only the waypoints are read", "good: g", "1 file"},
     };
+    std::vector<std::string> skipped;
     for (auto const& [fault, make, message, outline, leftOut, needsStranger] : cases) {
         SCOPED_TRACE(fault);
+        if (needsStranger && !Stranger_t::IsPossible()) {
+            skipped.emplace_back(fault);
+            continue;
+        }
         mPoints.Write(L"good.csv", "1,2,g");
         make();
         std::optional<Stranger_t> const stranger =
@@ -367,6 +374,11 @@ TEST_F(Program, NothingIsLeftOutWithoutAsking) {
         fs::remove_all(platform::ToNative(mPoints.Path()));
         fs::create_directory(platform::ToNative(mPoints.Path()));
         test::WriteFile(mFile, "old");
+    }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << "Not tried, as root reads every file and setpriv, which would run the program as another "
+                        "user, is missing: "
+                     << testing::PrintToString(skipped);
     }
 }
 

@@ -25,6 +25,11 @@ std::wstring wstring(std::string_view bytes, Encoding_t encoding, bool substitut
     return text;
 }
 
+void wstring(std::string_view bytes, Encoding_t encoding, std::wstring& text) {
+    text.clear();
+    platform::Decode(bytes.substr(0, bytes.find('\0')), Resolved(encoding), text);
+}
+
 std::string string(std::wstring_view text, Encoding_t encoding) {
     std::string bytes;
     platform::Encode(text.substr(0, text.find(L'\0')), Resolved(encoding), bytes);

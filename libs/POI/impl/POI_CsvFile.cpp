@@ -40,8 +40,8 @@ Fault_t NumberFault(std::wstring_view field) {
     return Quoted(field) + L" is not a decimal number.";
 }
 
-Fault_t FieldCountFault(Fields_t fields, std::wstring_view line) {
-    if (line.find(L';') != std::wstring_view::npos && line.find(L',') == std::wstring_view::npos)
+Fault_t FieldCountFault(Fields_t fields) {
+    if (fields.size() == 1 && fields[0].find(L';') != std::wstring::npos)
         return L"its fields are separated by semicolons, but a CSV point file separates them by commas.";
     if (fields.size() == 2 && glo::DecimalNumber(fields[0]).IsKnown() && glo::DecimalNumber(fields[1]).IsKnown())
         return L"it has no name.";
@@ -57,8 +57,8 @@ glo::Optional_t<geo::Position_t> PositionOf(double longitude, double latitude) {
     return position;
 }
 
-Fault_t AddPoint(SourceFile_t& file, Fields_t fields, std::wstring_view line) {
-    if (fields.size() < 3) return FieldCountFault(fields, line);
+Fault_t AddPoint(SourceFile_t& file, Fields_t fields) {
+    if (fields.size() < 3) return FieldCountFault(fields);
     auto const longitude = glo::DecimalNumber(fields[0]);
     if (!longitude.IsKnown()) return NumberFault(fields[0]);
     auto const latitude = glo::DecimalNumber(fields[1]);
@@ -132,9 +132,8 @@ void ReadRecords(SourceFile_t& file, LineReader_t& lines) {
         if (line.empty() || line.front() == L';' || line.front() == L'#' || IsBlank(line)) continue;
 
         std::uint64_t const lineNumber = lines.LineNumber();
-        std::wstring const text = line;
         bool const isWhole = ParseRecord(parser, lines, line);
-        Fault_t const fault = AddPoint(file, parser.Fields(), text);
+        Fault_t const fault = AddPoint(file, parser.Fields());
         hasPoints = hasPoints || fault.empty();
         if (!isWhole) return LeaveOutRest(file, hasPoints, lineNumber, L"a quote opens on it that never closes.");
         if (fault.empty()) continue;

@@ -55,7 +55,7 @@ bool LineReader_t::GetLine(std::wstring& line) {
     }
     if (lineEnd == '\r' && HasMore() && mUnread.front() == '\n') mUnread.remove_prefix(1);
 
-    line = glo::wstring(mLine, mEncoding);
+    glo::wstring(mLine, mEncoding, line);  // The caller's memory serves line after line.
     ++mLineNumber;
     return true;
 }
@@ -79,8 +79,8 @@ bool CleanupQuotes(std::wstring_view field, std::wstring& cleaned) {
     return true;
 }
 
-bool RecordParser_t::ParseString(std::wstring const& line) {
-    mText = line;
+bool RecordParser_t::ParseString(std::wstring& line) {
+    std::swap(mText, line);
     mFieldStart = 0;
     mSearched = 0;
     mIsBeyondRepair = false;

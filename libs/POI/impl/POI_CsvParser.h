@@ -43,8 +43,8 @@ bool CleanupQuotes(std::wstring_view field, std::wstring& cleaned);
 // Splits one record, which takes several lines when a quoted field does. Empty fields are dropped, except the last.
 class RecordParser_t {
 public:
-    // Both give false while a quoted field is open; Fields() then has those before it.
-    bool ParseString(std::wstring const& line);
+    // Both give false while a quoted field is open; Fields() then has those before it. The line's text is taken.
+    bool ParseString(std::wstring& line);
     bool Continue(std::wstring const& nextLine);
 
     std::span<std::wstring const> Fields() const { return {mFields.data(), mFieldCount}; }

@@ -54,8 +54,13 @@ SmartTempFile_t::SmartTempFile_t(wchar_t const* prefix)
 }
 
 SmartTempFile_t::~SmartTempFile_t() {
+    Remove();
+}
+
+bool SmartTempFile_t::Remove() {
+    if (!mLock) return true;
     mLock.reset();
-    platform::Remove(mPath);
+    return platform::Remove(mPath) || platform::InspectLink(mPath).kind == platform::EntryKind_t::Missing;
 }
 
 }  // namespace win

@@ -7,6 +7,7 @@
 
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_Labels.h"
 #include "MDB_Open.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
@@ -302,8 +303,9 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
     model.subdivisions[0].firstChild = 2;
     for (int i = 1; i < 5; ++i) model.subdivisions[i].firstChild = model.subdivisions[i].children = 0;
     model.levels = {{3, 18, false}, {2, 20, false}};
+    model.labelCoding = 1;
     test::WrittenMap_t const written = test::WriteMap(model);
-    for (char const* damaged : {".TRE", ".RGN"}) {
+    for (char const* damaged : {".TRE", ".RGN", ".LBL"}) {
         test::ForEachDamaged(written.subfiles.at(damaged), 60, [&](test::Bytes_t const& bytes) {
             test::MemoryMapsDatabase_t database;
             for (auto const& [extension, original] : written.subfiles) {
@@ -319,6 +321,8 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                 MDB_uline_type line;
                 for (int status = MDB_get_1st_line(&wa, &line, 2), n = 0; status != 3 && n < 100;
                      status = MDB_get_nxt_line(&wa, &line, 2), ++n) {
+                    char text[40];
+                    if (status == 0) MDB_get_lbl_id(&wa, &line, MDB_LBL_LINE, text, sizeof text, 0x4);
                 }
                 mdb_ual_type_tag area;
                 for (int status = MDB_get_1st_area(&wa, &area, 2), n = 0; status != 3 && n < 100;

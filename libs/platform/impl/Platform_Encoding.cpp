@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -167,9 +168,13 @@ Codec_t* FindCodec(Encoding_t encoding) {
     if (encoding == gcAscii) return &ascii;
     if (encoding == gcUtf8 || encoding == cUtf8CodePage) return &utf8;
 
+    // Text nearly always comes in one code page after another, so the latest is at hand without a lookup.
     thread_local std::map<Encoding_t, std::unique_ptr<Codec_t>> codePages;
+    thread_local std::pair<Encoding_t, Codec_t*> latest{gcAscii, nullptr};
+    if (latest.second && latest.first == encoding) return latest.second;
     auto const [entry, isNew] = codePages.try_emplace(encoding);
     if (isNew) entry->second = OpenCodePage(encoding);
+    if (entry->second) latest = {encoding, entry->second.get()};
     return entry->second.get();
 }
 

@@ -169,6 +169,7 @@ Cache_t& Cache() {
 }
 
 bool Replace(std::wstring const& path, std::string const& content) {
+    RemoveAbandonedDrafts(path.substr(0, path.rfind(L'/') + 1));
     Replacement_t file(path);
     return file.Append(std::as_bytes(std::span(content))) && file.Commit();
 }

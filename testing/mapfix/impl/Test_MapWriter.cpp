@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 #include "Test_MapBytes.h"
@@ -16,32 +17,56 @@ constexpr int cRgnRecord = 44;
 constexpr int cExtendedRecord = 16;
 constexpr std::uint32_t cMapId = 0x100;
 
-// Label texts, each once, behind an empty label at offset 0.
+// Label texts, each once, behind an empty label at offset 0: plain (coding 0) or coded with one Huffman table
+// (coding 1), each text starting on a unit of the shift.
 class Labels_t {
 public:
-    explicit Labels_t(int shift) : mShift(shift) { mOut.U8(0); }
-
-    std::uint32_t Offset(std::string const& text) {
-        if (text.empty()) return 0;
-        if (auto const found = mOffsets.find(text); found != mOffsets.end()) return found->second;
-        std::size_t const unit = std::size_t{1} << mShift;
-        mOut.PadTo((mOut.Size() + unit - 1) / unit * unit);
-        std::uint32_t const offset = static_cast<std::uint32_t>(mOut.Size() >> mShift);
-        mOut.Text(text, true);
-        mOffsets[text] = offset;
-        return offset;
+    Labels_t(MapModel_t const& model) {
+        std::set<std::string> texts;
+        for (MapSubdivision_t const& s : model.subdivisions) {
+            for (auto const* shapes : {&s.lines, &s.areas}) {
+                for (MapShape_t const& shape : *shapes) {
+                    if (!shape.label.empty()) texts.insert(shape.label);
+                }
+            }
+        }
+        for (std::string const& text : model.extraLabels) texts.insert(text);
+        std::map<std::uint32_t, std::uint64_t> frequencies{{0, 1}};
+        for (std::string const& text : texts) {
+            for (char c : text) ++frequencies[static_cast<std::uint8_t>(c)];
+            ++frequencies[0];
+        }
+        if (frequencies.size() == 1) frequencies[' '] = 1;  // A table needs two codes.
+        mCode = HuffmanCode_t::FromFrequencies(frequencies);
+        std::size_t const unit = std::size_t{1} << model.labelShift;
+        mOut.U8(0);
+        for (std::string const& text : texts) {
+            mOut.PadTo((mOut.Size() + unit - 1) / unit * unit);
+            mOffsets[text] = static_cast<std::uint32_t>(mOut.Size() >> model.labelShift);
+            if (model.labelCoding == 0) {
+                mOut.Text(text, true);
+            } else {
+                MsbBitWriter_t bits;
+                for (char c : text) mCode.Put(bits, static_cast<std::uint8_t>(c));
+                mCode.Put(bits, 0);
+                mOut.Append(bits.Bytes());
+            }
+        }
     }
 
+    std::uint32_t Offset(std::string const& text) const { return text.empty() ? 0 : mOffsets.at(text); }
     Bytes_t const& Bytes() const { return mOut.Bytes(); }
+    Bytes_t Table() const { return mCode.Table(); }
     std::map<std::string, std::uint32_t> const& Offsets() const { return mOffsets; }
 
 private:
-    int mShift;
+    HuffmanCode_t mCode;
     ByteWriter_t mOut;
     std::map<std::string, std::uint32_t> mOffsets;
 };
 
-Bytes_t ShapeRecord(MapShape_t const& shape, MapLevel_t const& level, bool lowest, int extraBits, Labels_t& labels) {
+Bytes_t ShapeRecord(MapShape_t const& shape, MapLevel_t const& level, bool lowest, int extraBits,
+                    Labels_t const& labels) {
     DeltaOptions_t coding = shape.coding;
     coding.resolutionBits = level.bits;
     Bytes_t const main = DeltaStream(shape.points, coding);
@@ -83,7 +108,7 @@ MapLevel_t const& LevelOf(MapModel_t const& model, MapSubdivision_t const& subdi
 }
 
 WrittenMap_t WriteMap(MapModel_t const& model) {
-    Labels_t labels(model.labelShift);
+    Labels_t const labels(model);
     int const lowest = LowestLevel(model);
 
     // RGN: a record and its sections for each subdivision.
@@ -114,7 +139,11 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     }
     SubfileHeader_t rgn("RGN", model.rgnLength);
     rgn.Date(2005, 3, 4).Put(21, model.rgnLength, 4).Put(25, static_cast<std::uint32_t>(data.Size()), 4);
-    Bytes_t rgnBytes = rgn.Bytes() + data.Bytes();
+    Bytes_t const table0 = labels.Table();
+    Bytes_t const huffman = Vs(static_cast<std::uint32_t>(table0.size())) + table0;
+    rgn.Put(113, static_cast<std::uint32_t>(model.rgnLength + data.Size()), 4);
+    rgn.Put(117, static_cast<std::uint32_t>(huffman.size()), 4);
+    Bytes_t rgnBytes = rgn.Bytes() + data.Bytes() + huffman;
 
     // TRE: the header, the level table, the subdivisions and the extended records of the last ones.
     ByteWriter_t levelTable;
@@ -170,7 +199,9 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     SubfileHeader_t lbl("LBL", model.lblLength);
     lbl.Date(2005, 3, 4);
     lbl.Put(21, model.lblLength, 4).Put(25, static_cast<std::uint32_t>(texts.size()), 4);
-    lbl.Put(29, static_cast<std::uint32_t>(model.labelShift), 1).Put(30, 0, 1).Put(170, model.codePage, 2);
+    lbl.Put(29, static_cast<std::uint32_t>(model.labelShift), 1)
+        .Put(30, static_cast<std::uint32_t>(model.labelCoding), 1);
+    lbl.Put(170, model.codePage, 2);
     WrittenMap_t written;
     written.subfiles[".TRE"] = treBytes;
     written.subfiles[".RGN"] = rgnBytes;

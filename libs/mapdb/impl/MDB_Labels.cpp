@@ -1,0 +1,292 @@
+// Reading labels and applying their options.
+#include "MDB_Labels.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "MDB_BitReader.h"
+#include "MDB_Feature.h"
+#include "MDB_GenericLabels.h"
+#include "MDB_Huffman.h"
+#include "MPB_FileHooks.h"
+#include "MPB_TextHooks.h"
+
+namespace {
+
+constexpr std::uint32_t cKept = 151;
+constexpr std::uint32_t cWorkSize = 152;
+constexpr std::uint32_t cPointDetails = 0x80000000;
+constexpr std::uint32_t cDetailsMask = 0x3FFFFF;
+constexpr std::uint32_t cUnresolved = 0xFFFFFFFF;
+
+enum : std::uint32_t {
+    cBodyOnly = 0x2,
+    cWholeName = 0x4,
+    cGenericNames = 0x8,
+    cGenericRoads = 0x40,
+    cElevation = 0x100,
+    cElevationParts = 0x200,
+    cNoAbbreviation = 0x400,
+    cTitleCase = 0x800,
+    cDepth = 0x1000,
+    cDepthParts = 0x2000,
+    cPrefix = 0x20000,
+    cSuffix = 0x40000,
+    cHighwayShields = 0x80000,
+    cMapCodePage = 0x800000,
+};
+
+bool EndsPrefix(char c) {
+    return c == 0x1E || c == 0x1B;
+}
+
+bool StartsSuffix(char c) {
+    return c == 0x1F || c == 0x1C;
+}
+
+// Loads the map's first Huffman table into the work area, once.
+int TextTable(MDB_work_area_tag_type* wa, MDB_huffman_tbl_type const** table) {
+    MDB_huffman_tbl_type& slot = wa->rgn.huffman[0];
+    if (slot.longest == 0) {
+        auto const& rgn = wa->rgn.values;
+        std::uint32_t position = rgn.huffman_offset;
+        std::uint32_t length = 0;
+        if (position == 0 || rgn.huffman_size == 0) return 1;
+        if (mdb_get_var_fld_size(wa->rgn.file, &position, &length) != 0) return 1;
+        std::uint64_t const end = std::uint64_t{rgn.huffman_offset} + rgn.huffman_size;
+        if (length == 0 || position + std::uint64_t{length} > end) return 1;
+        std::vector<std::uint8_t> bytes(length);
+        if (mdb_fread(wa->rgn.file, position, bytes.data(), length, nullptr) != 0) return 1;
+        if (mdb_parse_huffman_tbl(bytes.data(), length, &slot) != 0) {
+            slot = {};
+            return 1;
+        }
+    }
+    *table = &slot;
+    return 0;
+}
+
+// The stored bytes of a label, terminated, at most size - 1 of them.
+int ReadStored(MDB_work_area_tag_type* wa, std::uint32_t offset, char* out, std::uint32_t size) {
+    auto const& lbl = wa->lbl.values;
+    out[0] = 0;
+    if (offset & cPointDetails) {
+        MDB_lbl_tbl_type const& details = lbl.point_details;
+        std::uint32_t const shift = details.record_size;
+        if (shift >= 32) return 1;
+        std::uint64_t const at = details.offset + (std::uint64_t{offset & cDetailsMask} << shift);
+        if (details.offset == 0 || at + 4 > std::uint64_t{details.offset} + details.size) return 1;
+        std::uint8_t name[4];
+        if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(at), name, 4, nullptr) != 0) return 1;
+        offset = name[0] | name[1] << 8 | name[2] << 16 | std::uint32_t{name[3]} << 24;
+        if (offset & cPointDetails) return 1;
+    }
+    if (offset == 0) return 0;
+    if (lbl.label_shift >= 32) return 1;
+    std::uint64_t const position = lbl.label_offset + (std::uint64_t{offset} << lbl.label_shift);
+    std::uint64_t const end = std::uint64_t{lbl.label_offset} + lbl.label_size;
+    if (lbl.label_offset == 0 || position >= end) return 1;
+    if (lbl.label_encoding == 0) {
+        auto const count = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 1, end - position));
+        if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(position), out, count, nullptr) != 0) return 1;
+        out[count] = 0;
+        return 0;
+    }
+    if (lbl.label_encoding != 1) return 1;
+    MDB_huffman_tbl_type const* table = nullptr;
+    if (TextTable(wa, &table) != 0) return 1;
+    // No code is longer than 32 bits, so a text of size - 1 bytes and its end take at most 4 × size bytes.
+    auto const codedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{size} * 4, end - position));
+    std::vector<std::uint8_t> coded(codedSize);
+    if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(position), coded.data(), codedSize, nullptr) != 0) return 1;
+    std::uint32_t written = 0, bits = 0;
+    std::uint8_t ended = 0;
+    return mdb_unpack_huffman(reinterpret_cast<std::uint8_t*>(out), size, table, coded.data(), codedSize, &written,
+                              &bits, &ended);
+}
+
+// The kept part of a label without its shield: the whole, the body, the prefix or the suffix.
+std::string KeptPart(std::string const& text, std::uint32_t options) {
+    if (options & cBodyOnly) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (EndsPrefix(text[i])) {
+                start = i + 1;
+                break;
+            }
+        }
+        std::size_t stop = text.size();
+        for (std::size_t i = start; i < text.size(); ++i) {
+            if (StartsSuffix(text[i])) {
+                stop = i;
+                break;
+            }
+        }
+        return text.substr(start, stop - start);
+    }
+    if (!(options & (cElevation | cDepth))) {
+        if (options & cPrefix) {
+            auto const mark = std::find_if(text.begin(), text.end(), EndsPrefix);
+            return std::string(text.begin(), mark);
+        }
+        if (options & cSuffix) {
+            auto const mark = std::find_if(text.begin(), text.end(), StartsSuffix);
+            if (mark == text.end()) return {};
+            return *mark == 0x1F ? " " + std::string(mark + 1, text.end()) : std::string(mark + 1, text.end());
+        }
+    }
+    if (options & cWholeName) {
+        std::string shown;
+        for (char c : text) {
+            if (c == 0x1E || c == 0x1F)
+                shown += ' ';
+            else if (c != 0x1B && c != 0x1C)
+                shown += c;
+        }
+        return shown;
+    }
+    return text;
+}
+
+std::uint32_t Load32(void const* record) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, record, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+int mdb_lbl_apply_options(MDB_srt_wa_type const*, char* text, std::uint32_t length, std::uint32_t options) {
+    if (text == nullptr || length == 0) return 0;
+    std::string stored(text, strnlen(text, length));
+    std::string shield;
+    if (!stored.empty() && stored[0] >= 1 && stored[0] <= 6) {
+        if (options & cBodyOnly) {
+            shield = " ";
+        } else if (options & cWholeName) {
+            shield = mdb_get_icon_txt(static_cast<std::int8_t>(stored[0]), options & cHighwayShields ? 0 : 1);
+        } else {
+            shield = stored.substr(0, 1);
+        }
+        stored.erase(0, 1);
+    }
+    std::string kept = shield + KeptPart(stored, options);
+    kept.resize(std::min<std::size_t>({kept.size(), cKept, length - 1}));
+    std::memcpy(text, kept.c_str(), kept.size() + 1);
+    auto const signedLength = static_cast<std::int16_t>(std::min<std::uint32_t>(length, 0x7FFF));
+    std::uint8_t const flag = options & cBodyOnly ? 0 : 1;
+    if (options & cElevation) mdb_cnvt_elev_str(text, signedLength, flag);
+    if (options & cDepth) mdb_cnvt_dpth_str(text, signedLength, flag);
+    if (options & (cElevationParts | cDepthParts)) {
+        for (char* at = std::strchr(text, 0x1F); at != nullptr; at = std::strchr(at + 1, 0x1F)) {
+            auto const left = static_cast<std::int16_t>(std::min<std::ptrdiff_t>(length - (at - text), 0x7FFF));
+            if (options & cElevationParts) mdb_cnvt_elev_str(at, left, 1);
+            if (options & cDepthParts) mdb_cnvt_dpth_str(at, left, 1);
+        }
+    }
+    return 0;
+}
+
+int mdb_get_lbl_offset(MDB_work_area_tag_type* wa, std::uint32_t offset, char* buffer, std::uint32_t size,
+                       std::uint32_t options, std::uint16_t* codePage) {
+    if (wa == nullptr || buffer == nullptr) return 1;
+    if (size == 0) return 2;
+    if (int const status = ReadStored(wa, offset, buffer, size)) {
+        buffer[0] = 0;
+        return status;
+    }
+    mdb_lbl_apply_options(&wa->srt, buffer, size, options);
+    if (codePage != nullptr) *codePage = wa->lbl.values.code_page;
+    return 0;
+}
+
+int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, char* buffer, std::uint32_t length,
+                   std::uint32_t options) {
+    if (wa == nullptr || record == nullptr) return 1;
+    std::uint32_t label = 0;
+    std::uint8_t genericKind = 0xFF;
+    std::uint16_t type = 0;
+    std::uint8_t subtype = 0;
+    switch (kind) {
+        case MDB_LBL_AREA: {
+            auto const& area = static_cast<mdb_ual_type_tag const*>(record)->values;
+            label = area.label;
+            genericKind = 0;
+            type = area.type;
+            subtype = area.subtype;
+            break;
+        }
+        case MDB_LBL_LINE: {
+            auto const& line = static_cast<MDB_uline_type const*>(record)->values;
+            if (line.label == cUnresolved) return 1;  // Its name comes with the road network.
+            label = line.label;
+            genericKind = 2;
+            type = line.type;
+            subtype = line.subtype;
+            break;
+        }
+        case MDB_LBL_OFFSET: label = Load32(record); break;
+        case MDB_LBL_POSTCODE: {
+            std::uint32_t const number = Load32(record);
+            MDB_lbl_tbl_type const& postcodes = wa->lbl.values.tables[MDB_LBL_POSTCODES];
+            if (number == 0 || number > postcodes.count || postcodes.record_size < 3) return 3;
+            std::uint8_t bytes[4] = {};
+            std::int64_t const at = std::int64_t{postcodes.offset} + std::int64_t{number - 1} * postcodes.record_size;
+            if (mdb_fread(wa->lbl.file, at, bytes, std::min<std::uint32_t>(postcodes.record_size, 4), nullptr) != 0) {
+                return 1;
+            }
+            label = Load32(bytes) & (postcodes.record_size < 4 ? 0xFFFFFF : 0xFFFFFFFF);
+            break;
+        }
+        default: return 1;
+    }
+    if (buffer == nullptr) return 0;
+    if (length == 0) return 2;
+    // Read into a working buffer long enough for any kept label, so that a label too long for the caller's buffer
+    // can be told and abbreviated.
+    std::array<char, cWorkSize> work{};
+    bool const direct = length > cKept;
+    char* const text = direct ? buffer : work.data();
+    std::uint32_t const textSize = direct ? length : cWorkSize;
+    std::uint16_t codePage = wa->lbl.values.code_page;
+    if (int const status = mdb_get_lbl_offset(wa, label, text, textSize, options, &codePage)) {
+        buffer[0] = 0;
+        return status;
+    }
+    bool const generic = options & (genericKind == 2 && (type == 8 || type == 9) ? cGenericRoads : cGenericNames);
+    if (text[0] == 0 && generic && genericKind != 0xFF) {
+        std::uint16_t const limit = genericKind == 0 ? 0x7F : 0x3F;
+        codePage = mdb_typ_get_generic_lbl(wa, genericKind, type, type <= limit ? 0 : subtype, text, textSize);
+    }
+    if (options & cTitleCase) mdb_case_fltr(codePage, text);
+    std::uint32_t const stored = static_cast<std::uint32_t>(strnlen(text, textSize));
+    if (stored + 1 > length && !(options & cNoAbbreviation)) {
+        mdb_abbr_str(text, static_cast<int>(length - 1), codePage, textSize);
+    }
+    if (!direct) {
+        std::uint32_t const kept =
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(strnlen(text, textSize)), length - 1);
+        std::memcpy(buffer, text, kept);
+        buffer[kept] = 0;
+    }
+    if (!(options & cMapCodePage)) mdb_cnvt_str_to_sys_frmt(buffer, length, codePage);
+    return 0;
+}
+
+int mdb_lbl_get_6bit_prim(std::uint8_t code, char* character) {
+    if (code > 63 || character == nullptr) return 1;
+    static constexpr char cSpecial[] = {'\xFC', '\xFD', '\x1D', '\x1E', '\x1F'};
+    if (code == 0 || code >= 48)
+        *character = ' ';
+    else if (code <= 26)
+        *character = static_cast<char>('A' + code - 1);
+    else if (code <= 31)
+        *character = cSpecial[code - 27];
+    else if (code <= 41)
+        *character = static_cast<char>('0' + code - 32);
+    else
+        *character = static_cast<char>(code - 41);
+    return 0;
+}
