@@ -277,6 +277,14 @@ struct MDB_rgn_walk_type {
     std::uint32_t position;
 };
 
+// Where the point reader stands in a subdivision: the subdivision whose RGN record it holds, and the next ordinary
+// point record (its number among the ordinary points, from 1, and its file position).
+struct MDB_pnt_cursor_type {
+    std::uint16_t subdivision;
+    std::uint16_t number;
+    std::uint32_t position;
+};
+
 // The search state of an open map: its window and level, and three visible-type filters.
 struct MDB_srch_wa_type {
     struct values_type {
@@ -291,10 +299,13 @@ struct MDB_srch_wa_type {
         std::uint32_t current_line;
         std::uint32_t current_area;
         std::uint32_t region_mask;
-        MDB_sbdv_type subdivision;    // The current one.
-        MDB_sbdv_walk_type walk;      // Of mdb_get_nxt_rgn.
-        MDB_rgn_walk_type line_walk;  // Of MDB_get_nxt_line.
-        MDB_rgn_walk_type area_walk;  // Of MDB_get_nxt_area.
+        MDB_sbdv_type subdivision;        // The current one.
+        MDB_sbdv_walk_type walk;          // Of mdb_get_nxt_rgn.
+        MDB_rgn_walk_type line_walk;      // Of MDB_get_nxt_line.
+        MDB_rgn_walk_type area_walk;      // Of MDB_get_nxt_area.
+        MDB_sbdv_walk_type point_walk;    // Of MDB_get_nxt_pnt.
+        MDB_sbdv_type point_subdivision;  // The subdivision of the point reader.
+        MDB_pnt_cursor_type point_cursor;
     } values{};
     mpl::Filter_t point_types;
     mpl::Filter_t line_types;

@@ -39,15 +39,56 @@ struct MapShape_t {
     std::vector<Point_t> refinements;
 };
 
+// A point: its position is the subdivision's centre plus the differences in level units, refined at the lowest
+// level number by the map's extra bits (longitude, then latitude, n + 1 bits each).
+struct MapPoint_t {
+    std::uint8_t type = 0;
+    std::uint8_t subtype = 0;  // 0 to 63; a subtype byte follows when it is not 0 or `subtypeByte`.
+    bool subtypeByte = false;
+    std::string label;
+    std::optional<std::uint32_t> details;  // A point-details offset in place of the label.
+    std::int16_t lonDiff = 0;
+    std::int16_t latDiff = 0;
+    Point_t refinement;  // lat, lon
+};
+
 struct MapSubdivision_t {
     int level = 0;
     Point_t centre;
     Box_t box;
     std::vector<MapShape_t> lines;
     std::vector<MapShape_t> areas;
-    int firstChild = 0;  // Numbers of its children, which lie at the next lower present level.
+    std::vector<MapPoint_t> indexedPoints;  // Numbers 1 to n; only type, label and position.
+    std::vector<MapPoint_t> points;         // Numbers n + 1 on.
+    int firstChild = 0;                     // Numbers of its children, which lie at the next lower present level.
     int children = 0;
     std::optional<std::uint32_t> regionBits;  // An extended record; only the last subdivisions may have one.
+};
+
+// A text entity of the LBL text table: plain, or coded with the map's Huffman table 0.
+struct TextEntity_t {
+    std::uint8_t kind = 0;
+    std::string text;
+    bool compressed = false;
+    int lengthWidth = 1;     // Of the unpacked length, 1 to 4.
+    bool tableByte = false;  // Names table 0 in a byte of its own.
+};
+
+// A variant of a text list: its key and its text, stored in the text table.
+struct TextVariant_t {
+    std::uint8_t key = 0;
+    std::string text;
+    bool compressed = false;
+};
+
+// A country, state or city of the LBL place tables. Copies in several languages lie together: language position 0
+// is a lone record, 1, 2 and 3 the first, a middle and the last copy.
+struct MapPlace_t {
+    std::string label;
+    std::uint8_t language = 0;
+    std::uint16_t country = 0;  // A state's.
+    std::uint16_t region = 0;   // A city's: a state, or a country with bit 14.
+    std::optional<std::uint32_t> namingPoint;
 };
 
 struct MapLevel_t {
@@ -68,23 +109,45 @@ struct MapModel_t {
     std::uint16_t codePage = 1252;
     std::uint16_t treLength = 202;
     std::uint16_t rgnLength = 125;
-    std::uint16_t lblLength = 196;
+    std::uint16_t lblLength = 236;
     std::uint32_t levelKey = 0;  // Scrambles the level table.
+    struct ExitRoad_t {
+        std::string label;
+        std::uint32_t firstExit = 0;
+    };
+    std::vector<ExitRoad_t> exitRoads;
+    std::uint32_t exits = 0;                              // The total number of exits.
+    std::vector<std::vector<TextEntity_t>> textEntities;  // Lists of entities.
+    int countWidth = 1;                                   // Of a list's entity count, 1 to 4.
+    int textShift = 0;
+    std::vector<std::vector<TextVariant_t>> textLists;
+    std::vector<MapPlace_t> countries;
+    std::vector<MapPlace_t> states;
+    std::vector<MapPlace_t> cities;
+    bool cityNamingPoints = true;  // Else the city records leave the naming point out (city flags bit 31).
+    std::vector<std::string> postcodes;
 };
 
 struct WrittenMap_t {
     std::map<std::string, Bytes_t> subfiles;      // By extension.
     std::map<std::string, std::uint32_t> labels;  // The label offset of each text.
+    std::vector<std::uint32_t> textReferences;    // Of each list of text entities.
+    std::vector<std::uint32_t> textListOffsets;   // In the LBL subfile.
+    std::vector<std::vector<std::uint32_t>> variantReferences;
+    std::vector<std::vector<std::uint16_t>> variantSizes;  // Compressed sizes; 0 plain.
 };
 
 WrittenMap_t WriteMap(MapModel_t const& model);
+
+// Where a point of the subdivision lies, as the model has it.
+Point_t PositionOf(MapModel_t const& model, MapSubdivision_t const& subdivision, MapPoint_t const& point);
 
 // The number of a subdivision's level entry in the model.
 MapLevel_t const& LevelOf(MapModel_t const& model, MapSubdivision_t const& subdivision);
 
 // A map over a real subdivision tree: levels 3 (18 bits), 2 (20 bits, inherited) and 0 (24 bits), a gap at 1; one
-// subdivision at the top, four below it and sixteen at the bottom, each with seeded lines and areas. The bottom
-// subdivisions have region bits 1 << (number % 4).
+// subdivision at the top, four below it and sixteen at the bottom, each with seeded lines, areas, indexed and
+// ordinary points. The bottom subdivisions have region bits 1 << (number % 4); the map has 2 extra bits.
 MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision = 3);
 
 }  // namespace test

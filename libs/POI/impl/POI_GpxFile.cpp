@@ -80,9 +80,20 @@ glo::Optional_t<double> WaypointExtension(Extensions_t extensions, POI_t::Locati
     return {};
 }
 
+// A web address, such as "https://a.example/x.jpg", which no file on the disk answers to: a scheme, then "//".
+bool IsUrl(std::wstring_view link) {
+    auto const isLetter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); };
+    auto const isSchemeCharacter = [&](wchar_t c) {
+        return isLetter(c) || (c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c == L'.';
+    };
+    std::size_t const colon = link.find(L"://");
+    return colon != std::wstring_view::npos && colon > 0 && isLetter(link.front()) &&
+           std::all_of(link.begin(), link.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeCharacter);
+}
+
 // What a link names on the disk. A relative one starts from the chosen folder, wherever the point file lies.
 glo::Optional_t<std::wstring> ValidateRelativeLink(std::wstring const& link) {
-    if (win::PathComponents(link).empty()) return {};
+    if (IsUrl(link) || win::PathComponents(link).empty()) return {};
     return win::FindPath(link.starts_with(L'/') ? L"/" : Registry().directory.Get(), link);
 }
 

@@ -1,5 +1,6 @@
 #include "POI_PoiDb.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "POI_Audio.h"
@@ -17,8 +18,9 @@ constexpr std::uint8_t cHasAlert = 1;
 constexpr std::uint8_t cHasRamblecue = 4;
 
 std::uint8_t WritePoint(bin::ostream& out, geo::Location_t const& location) {
-    auto const* const point = dynamic_cast<POI_t const*>(&location);
-    glo::Assert(point != nullptr);
+    // POI_t is final, so comparing the types is the whole check, and cheaper than a cast that searches.
+    glo::Assert(typeid(location) == typeid(POI_t));
+    auto const* const point = static_cast<POI_t const*>(&location);
     point->Write(out);
     if (!point->Alert().IsKnown()) return 0;
     bool const isRamblecue = point->Alert().Value().triggerType == AlertInfo_t::TriggerType_t::Ramblecue;

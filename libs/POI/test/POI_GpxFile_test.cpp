@@ -108,6 +108,7 @@ TEST_F(Gpx, TheFirstLinkNamesAFileOrAFolderOfThem) {
     mFolder.Write(L"media/c.jpg", "C");
     mFolder.Write(L"media/d.wav", Wav(2));
     mkfifo(platform::ToNative(mFolder / L"media/pipe.jpg").c_str(), 0600);
+    mFolder.Write(L"http:/a.example/a.jpg", "W");  // A web address is not looked for on the disk.
     std::string const elsewhere = platform::ToNative(mOut.Write(L"Red Light.jpg", "R"));
     std::filesystem::current_path(mOut.Path());
 

@@ -6,6 +6,7 @@
 #include "MDB_Deltas.h"
 #include "MDB_FixedPoint.h"
 #include "MPB_FileHooks.h"
+#include "impl/MDB_FeaturesImpl.h"
 #include "impl/MDB_HeaderBytes.h"
 
 namespace {
@@ -23,6 +24,10 @@ constexpr std::uint32_t cExtended = 0x8000;
 constexpr std::uint32_t cNoLabel = 0xFFFFFFFF;
 constexpr std::uint16_t cNodeBits = 0x8000;
 constexpr std::uint8_t cLinkLabel = 0x04;
+
+}  // namespace
+
+namespace mdb {
 
 std::int32_t S32(std::uint8_t const* bytes, std::size_t at) {
     return static_cast<std::int32_t>(U32(bytes, at));
@@ -180,6 +185,16 @@ int NextSubdivision(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk, std::u
     return 3;
 }
 
+}  // namespace mdb
+
+namespace {
+
+using mdb::InWindow;
+using mdb::NextSubdivision;
+using mdb::ReadRgnRecord;
+using mdb::ReadSubdivision;
+using mdb::S32;
+
 // One line or area record at `position`, below `end`, and where the next one starts.
 struct Shape_t {
     std::uint8_t type = 0;
@@ -336,7 +351,7 @@ int mdb_get_rrec(MDB_work_area_tag_type* wa) {
 
 int mdb_get_aux_lctn_rec(MDB_work_area_tag_type* wa, std::uint16_t number) {
     if (wa == nullptr || wa->srch.values.subdivision.number != number) return 1;
-    return ReadExtended(wa, wa->srch.values.subdivision);
+    return mdb::ReadExtended(wa, wa->srch.values.subdivision);
 }
 
 int mdb_get_nxt_rgn(MDB_work_area_tag_type* wa, std::uint8_t level) {

@@ -10,8 +10,10 @@
 #include "MDB_Feature.h"
 #include "MDB_GenericLabels.h"
 #include "MDB_Huffman.h"
+#include "MDB_Places.h"
 #include "MPB_FileHooks.h"
 #include "MPB_TextHooks.h"
+#include "impl/MDB_FeaturesImpl.h"
 
 namespace {
 
@@ -46,24 +48,10 @@ bool StartsSuffix(char c) {
     return c == 0x1F || c == 0x1C;
 }
 
-// Loads the map's first Huffman table into the work area, once.
+// The map's first Huffman table, loaded into the work area once.
 int TextTable(MDB_work_area_tag_type* wa, MDB_huffman_tbl_type const** table) {
     MDB_huffman_tbl_type& slot = wa->rgn.huffman[0];
-    if (slot.longest == 0) {
-        auto const& rgn = wa->rgn.values;
-        std::uint32_t position = rgn.huffman_offset;
-        std::uint32_t length = 0;
-        if (position == 0 || rgn.huffman_size == 0) return 1;
-        if (mdb_get_var_fld_size(wa->rgn.file, &position, &length) != 0) return 1;
-        std::uint64_t const end = std::uint64_t{rgn.huffman_offset} + rgn.huffman_size;
-        if (length == 0 || position + std::uint64_t{length} > end) return 1;
-        std::vector<std::uint8_t> bytes(length);
-        if (mdb_fread(wa->rgn.file, position, bytes.data(), length, nullptr) != 0) return 1;
-        if (mdb_parse_huffman_tbl(bytes.data(), length, &slot) != 0) {
-            slot = {};
-            return 1;
-        }
-    }
+    if (slot.longest == 0 && mdb::LoadHuffmanTable(wa, 0, slot) != 0) return 1;
     *table = &slot;
     return 0;
 }
@@ -158,6 +146,30 @@ std::uint32_t Load32(void const* record) {
 
 }  // namespace
 
+namespace mdb {
+
+int LoadHuffmanTable(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_huffman_tbl_type& table) {
+    auto const& rgn = wa->rgn.values;
+    std::uint32_t position = rgn.huffman_offset;
+    std::uint64_t const end = std::uint64_t{rgn.huffman_offset} + rgn.huffman_size;
+    if (position == 0 || rgn.huffman_size == 0) return 1;
+    std::uint32_t length = 0;
+    for (std::uint32_t i = 0; i <= number; ++i) {
+        if (i > 0) position += length;
+        if (position >= end || mdb_get_var_fld_size(wa->rgn.file, &position, &length) != 0) return 1;
+        if (length == 0 || position + std::uint64_t{length} > end) return 1;
+    }
+    std::vector<std::uint8_t> bytes(length);
+    if (mdb_fread(wa->rgn.file, position, bytes.data(), length, nullptr) != 0) return 1;
+    if (mdb_parse_huffman_tbl(bytes.data(), length, &table) != 0) {
+        table = {};
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace mdb
+
 int mdb_lbl_apply_options(MDB_srt_wa_type const*, char* text, std::uint32_t length, std::uint32_t options) {
     if (text == nullptr || length == 0) return 0;
     std::string stored(text, strnlen(text, length));
@@ -228,18 +240,9 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             break;
         }
         case MDB_LBL_OFFSET: label = Load32(record); break;
-        case MDB_LBL_POSTCODE: {
-            std::uint32_t const number = Load32(record);
-            MDB_lbl_tbl_type const& postcodes = wa->lbl.values.tables[MDB_LBL_POSTCODES];
-            if (number == 0 || number > postcodes.count || postcodes.record_size < 3) return 3;
-            std::uint8_t bytes[4] = {};
-            std::int64_t const at = std::int64_t{postcodes.offset} + std::int64_t{number - 1} * postcodes.record_size;
-            if (mdb_fread(wa->lbl.file, at, bytes, std::min<std::uint32_t>(postcodes.record_size, 4), nullptr) != 0) {
-                return 1;
-            }
-            label = Load32(bytes) & (postcodes.record_size < 4 ? 0xFFFFFF : 0xFFFFFFFF);
+        case MDB_LBL_POSTCODE:
+            if (int const status = mdb_pcode2lbl_id(wa, Load32(record), &label)) return status;
             break;
-        }
         default: return 1;
     }
     if (buffer == nullptr) return 0;

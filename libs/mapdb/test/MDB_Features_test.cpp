@@ -9,6 +9,9 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Labels.h"
 #include "MDB_Open.h"
+#include "MDB_Places.h"
+#include "MDB_Points.h"
+#include "MDB_Texts.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
@@ -304,6 +307,11 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
     for (int i = 1; i < 5; ++i) model.subdivisions[i].firstChild = model.subdivisions[i].children = 0;
     model.levels = {{3, 18, false}, {2, 20, false}};
     model.labelCoding = 1;
+    model.textEntities = {{{1, "Ferry times"}, {2, "Coded text", true, 2, true}}};
+    model.textLists = {{{1, "One"}, {2, "Two", true}}};
+    model.countries = {{"Land", 1}, {"Pays", 3}};
+    model.states = {{"Staat", 0, 1}};
+    model.cities = {{"Stadt", 1, 0, 1}, {"Ville", 2, 0, 1}, {"Citta", 3, 0, MDB_REGION_COUNTRY | 2}};
     test::WrittenMap_t const written = test::WriteMap(model);
     for (char const* damaged : {".TRE", ".RGN", ".LBL"}) {
         test::ForEachDamaged(written.subfiles.at(damaged), 60, [&](test::Bytes_t const& bytes) {
@@ -330,6 +338,32 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                 }
                 line.values.line_id = 2u << 16 | 1;
                 MDB_get_line(&wa, &line, 2);
+                MDB_upnt_type point;
+                for (int status = MDB_get_1st_pnt(&wa, &point), n = 0; status != 3 && n < 100;
+                     status = MDB_get_nxt_pnt(&wa, &point), ++n) {
+                }
+            }
+            char text[5];
+            MDB_txt_unpck_ws_type state;
+            state.reference = written.textReferences[0];
+            state.buffer = text;
+            state.size = sizeof text;
+            for (int status = MDB_get_1st_txt_entity(&wa, &state), n = 0; status == 0 && n < 100;
+                 status = MDB_get_nxt_txt_entity(&wa, &state), ++n) {
+            }
+            for (std::uint32_t number = 0; number < 5; ++number) {
+                MDB_ucity_type city;
+                city.index = number;
+                MDB_get_city_info(&wa, &city, 0);
+                mdb_csc_rec_type record;
+                record.number = number;
+                record.kind = MDB_CSC_CITY;
+                mdb_csc_get_base_or_last_rec(&wa, &record, number % 2);
+            }
+            std::uint16_t length = 0, compressed = 0;
+            std::uint32_t reference = 0;
+            if (MDB_get_txtlist_sz(&wa, written.textListOffsets[0], 2, &length, &compressed, &reference) == 0) {
+                MDB_get_txtlist_text(&wa, reference, text, sizeof text, compressed);
             }
             MDB_close(&wa);
         });

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "Test_MapBytes.h"
 #include "Test_MapFiles.h"
@@ -30,11 +31,36 @@ public:
                 }
             }
         }
+        for (MapSubdivision_t const& s : model.subdivisions) {
+            for (auto const* points : {&s.indexedPoints, &s.points}) {
+                for (MapPoint_t const& point : *points) {
+                    if (!point.label.empty()) texts.insert(point.label);
+                }
+            }
+        }
+        for (auto const* places : {&model.countries, &model.states, &model.cities}) {
+            for (MapPlace_t const& place : *places) {
+                if (!place.label.empty()) texts.insert(place.label);
+            }
+        }
+        for (std::string const& postcode : model.postcodes) {
+            if (!postcode.empty()) texts.insert(postcode);
+        }
+        for (auto const& road : model.exitRoads) {
+            if (!road.label.empty()) texts.insert(road.label);
+        }
         for (std::string const& text : model.extraLabels) texts.insert(text);
         std::map<std::uint32_t, std::uint64_t> frequencies{{0, 1}};
-        for (std::string const& text : texts) {
+        auto const count = [&](std::string const& text) {
             for (char c : text) ++frequencies[static_cast<std::uint8_t>(c)];
             ++frequencies[0];
+        };
+        for (std::string const& text : texts) count(text);
+        for (auto const& list : model.textEntities) {
+            for (TextEntity_t const& entity : list) count(entity.text);
+        }
+        for (auto const& list : model.textLists) {
+            for (TextVariant_t const& variant : list) count(variant.text);
         }
         if (frequencies.size() == 1) frequencies[' '] = 1;  // A table needs two codes.
         mCode = HuffmanCode_t::FromFrequencies(frequencies);
@@ -55,6 +81,12 @@ public:
     }
 
     std::uint32_t Offset(std::string const& text) const { return text.empty() ? 0 : mOffsets.at(text); }
+    Bytes_t Coded(std::string const& text) const {
+        MsbBitWriter_t bits;
+        for (char c : text) mCode.Put(bits, static_cast<std::uint8_t>(c));
+        mCode.Put(bits, 0);
+        return bits.Bytes();
+    }
     Bytes_t const& Bytes() const { return mOut.Bytes(); }
     Bytes_t Table() const { return mCode.Table(); }
     std::map<std::string, std::uint32_t> const& Offsets() const { return mOffsets; }
@@ -92,6 +124,17 @@ Bytes_t ShapeRecord(MapShape_t const& shape, MapLevel_t const& level, bool lowes
     return out.Bytes();
 }
 
+Bytes_t PointRecord(MapPoint_t const& point, Labels_t const& labels, bool indexed) {
+    bool const subtypeByte = !indexed && (point.subtype != 0 || point.subtypeByte);
+    std::uint32_t field = point.details ? (*point.details & 0x3FFFFF) | 0x400000 : labels.Offset(point.label);
+    if (subtypeByte) field |= 0x800000;
+    ByteWriter_t out;
+    out.U8(point.type).U24(field);
+    out.U16(static_cast<std::uint16_t>(point.lonDiff)).U16(static_cast<std::uint16_t>(point.latDiff));
+    if (subtypeByte) out.U8(point.subtype);
+    return out.Bytes();
+}
+
 int LowestLevel(MapModel_t const& model) {
     int lowest = 9;
     for (MapLevel_t const& level : model.levels) lowest = std::min(lowest, level.level);
@@ -99,6 +142,19 @@ int LowestLevel(MapModel_t const& model) {
 }
 
 }  // namespace
+
+Point_t PositionOf(MapModel_t const& model, MapSubdivision_t const& subdivision, MapPoint_t const& point) {
+    int const shift = (32 - LevelOf(model, subdivision).bits) % 32;
+    auto const at = [&](std::int32_t centre, std::int16_t diff, std::int32_t refinement) {
+        std::uint32_t value = static_cast<std::uint32_t>(centre) + (static_cast<std::uint32_t>(diff) << shift);
+        if (subdivision.level == LowestLevel(model) && model.extraBits > 0) {
+            value += static_cast<std::uint32_t>(refinement) << (8 - model.extraBits);
+        }
+        return static_cast<std::int32_t>(value);
+    };
+    return {at(subdivision.centre.lat, point.latDiff, point.refinement.lat),
+            at(subdivision.centre.lon, point.lonDiff, point.refinement.lon)};
+}
 
 MapLevel_t const& LevelOf(MapModel_t const& model, MapSubdivision_t const& subdivision) {
     for (MapLevel_t const& level : model.levels) {
@@ -111,14 +167,31 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     Labels_t const labels(model);
     int const lowest = LowestLevel(model);
 
-    // RGN: a record and its sections for each subdivision.
+    // RGN: a record and its sections for each subdivision, then the point refinements.
     ByteWriter_t data;
+    LsbBitWriter_t pointRefinements;
     std::vector<std::uint32_t> rgnOffsets;
     std::vector<std::uint32_t> contents;
     for (MapSubdivision_t const& subdivision : model.subdivisions) {
         MapLevel_t const& level = LevelOf(model, subdivision);
         bool const atLowest = subdivision.level == lowest;
         std::vector<Bytes_t> sections(5);
+        for (MapPoint_t const& point : subdivision.indexedPoints) {
+            sections[0] = sections[0] + PointRecord(point, labels, true);
+        }
+        for (MapPoint_t const& point : subdivision.points)
+            sections[1] = sections[1] + PointRecord(point, labels, false);
+        std::uint32_t const refinementAt = static_cast<std::uint32_t>(pointRefinements.Bits() / 8);
+        if (atLowest && model.extraBits > 0) {
+            std::uint32_t const mask = (1u << (model.extraBits + 1)) - 1;
+            for (auto const* points : {&subdivision.indexedPoints, &subdivision.points}) {
+                for (MapPoint_t const& point : *points) {
+                    pointRefinements.Put(static_cast<std::uint32_t>(point.refinement.lon) & mask, model.extraBits + 1);
+                    pointRefinements.Put(static_cast<std::uint32_t>(point.refinement.lat) & mask, model.extraBits + 1);
+                }
+            }
+            pointRefinements.PadToByte();
+        }
         for (MapShape_t const& line : subdivision.lines) {
             if (line.type >= 0x40) throw std::invalid_argument("line type");
             sections[2] = sections[2] + ShapeRecord(line, level, atLowest, model.extraBits, labels);
@@ -128,22 +201,29 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
             sections[3] = sections[3] + ShapeRecord(area, level, atLowest, model.extraBits, labels);
         }
         rgnOffsets.push_back(static_cast<std::uint32_t>(data.Size()));
-        contents.push_back((subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u));
+        contents.push_back((subdivision.points.empty() ? 0u : 1u) | (subdivision.indexedPoints.empty() ? 0u : 2u) |
+                           (subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u));
         std::uint32_t at = cRgnRecord;
         for (Bytes_t const& section : sections) {
             data.U32(section.empty() ? 0 : at).U32(static_cast<std::uint32_t>(section.size()));
             at += static_cast<std::uint32_t>(section.size());
         }
-        data.U32(0);
+        data.U32(refinementAt);
         for (Bytes_t const& section : sections) data.Append(section);
     }
-    SubfileHeader_t rgn("RGN", model.rgnLength);
-    rgn.Date(2005, 3, 4).Put(21, model.rgnLength, 4).Put(25, static_cast<std::uint32_t>(data.Size()), 4);
+    // The header extension (RGN flags bit 0) gives where the point refinements start.
+    constexpr std::uint32_t cExtension = 14;
+    std::uint32_t const dataAt = model.rgnLength + cExtension;
     Bytes_t const table0 = labels.Table();
     Bytes_t const huffman = Vs(static_cast<std::uint32_t>(table0.size())) + table0;
-    rgn.Put(113, static_cast<std::uint32_t>(model.rgnLength + data.Size()), 4);
-    rgn.Put(117, static_cast<std::uint32_t>(huffman.size()), 4);
-    Bytes_t rgnBytes = rgn.Bytes() + data.Bytes() + huffman;
+    std::uint32_t const huffmanAt = dataAt + static_cast<std::uint32_t>(data.Size());
+    std::uint32_t const refinementsAt = huffmanAt + static_cast<std::uint32_t>(huffman.size());
+    SubfileHeader_t rgn("RGN", model.rgnLength);
+    rgn.Date(2005, 3, 4).Put(21, dataAt, 4).Put(25, static_cast<std::uint32_t>(data.Size()), 4);
+    rgn.Put(113, huffmanAt, 4).Put(117, static_cast<std::uint32_t>(huffman.size()), 4).Put(121, 1, 4);
+    ByteWriter_t extension;
+    extension.U16(cExtension).U32(refinementsAt).U32(0).U32(0);
+    Bytes_t rgnBytes = rgn.Bytes() + extension.Bytes() + data.Bytes() + huffman + pointRefinements.Bytes();
 
     // TRE: the header, the level table, the subdivisions and the extended records of the last ones.
     ByteWriter_t levelTable;
@@ -194,18 +274,108 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     Bytes_t treBytes = tre.Bytes() + table + subdivisions.Bytes() + extended.Bytes();
     if (treBytes.size() < 202) treBytes.resize(202, 0);
 
-    // LBL: the header and the label texts.
+    // LBL: the header, the label texts, the exit roads, the text table and the text lists.
+    WrittenMap_t written;
     Bytes_t const& texts = labels.Bytes();
+    std::size_t const textUnit = std::size_t{1} << model.textShift;
+    ByteWriter_t textTable;
+    auto const align = [&] {
+        textTable.PadTo((textTable.Size() + textUnit - 1) / textUnit * textUnit);
+        return static_cast<std::uint32_t>(textTable.Size() >> model.textShift);
+    };
+    for (auto const& list : model.textEntities) {
+        if (model.countWidth < 4 && list.size() >> (8 * model.countWidth)) throw std::invalid_argument("entity count");
+        written.textReferences.push_back(align());
+        textTable.U8(static_cast<std::uint32_t>(model.countWidth - 1))
+            .Uint(static_cast<std::uint32_t>(list.size()), model.countWidth);
+        for (TextEntity_t const& entity : list) {
+            ByteWriter_t body;
+            std::uint32_t header =
+                entity.kind | (entity.compressed ? 1u << 10 : 0u) | (entity.tableByte ? 0x8000u : 0u);
+            if (entity.compressed) header |= static_cast<std::uint32_t>(entity.lengthWidth - 1) << 13;
+            body.U16(header);
+            if (entity.compressed) body.Uint(static_cast<std::uint32_t>(entity.text.size()), entity.lengthWidth);
+            if (entity.tableByte) body.U8(0);
+            if (entity.compressed)
+                body.Append(labels.Coded(entity.text));
+            else
+                body.Text(entity.text);
+            textTable.Append(Vs(static_cast<std::uint32_t>(body.Size()))).Append(body.Bytes());
+        }
+    }
+    for (auto const& list : model.textLists) {
+        std::vector<std::uint32_t> references;
+        std::vector<std::uint16_t> sizes;
+        for (TextVariant_t const& variant : list) {
+            references.push_back(align());
+            Bytes_t const bytes = variant.compressed ? labels.Coded(variant.text) : Bytes(variant.text);
+            sizes.push_back(variant.compressed ? static_cast<std::uint16_t>(bytes.size()) : 0);
+            textTable.Append(bytes);
+        }
+        written.variantReferences.push_back(references);
+        written.variantSizes.push_back(sizes);
+    }
+    ByteWriter_t exitRoads;
+    for (auto const& road : model.exitRoads) exitRoads.U24(labels.Offset(road.label)).U24(road.firstExit);
+    std::uint32_t const exitRoadsAt = model.lblLength + static_cast<std::uint32_t>(texts.size());
+    std::uint32_t const textTableAt = exitRoadsAt + static_cast<std::uint32_t>(exitRoads.Size());
+    std::uint32_t const textListsAt = textTableAt + static_cast<std::uint32_t>(textTable.Size());
+    // The place tables, after the text lists.
+    ByteWriter_t places;
+    auto const placeTable = [&](std::size_t descriptor, auto const& rows, int recordSize, std::uint32_t flags,
+                                auto const& write) {
+        std::uint32_t const at = static_cast<std::uint32_t>(places.Size());
+        for (auto const& row : rows) write(row);
+        return std::tuple{descriptor, at, static_cast<std::uint32_t>(places.Size()) - at, recordSize, flags};
+    };
+    std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t, int, std::uint32_t>> tables;
+    tables.push_back(placeTable(31, model.countries, 5, 0,
+                                [&](MapPlace_t const& p) { places.U32(labels.Offset(p.label)).U8(p.language); }));
+    tables.push_back(placeTable(45, model.states, 7, 0, [&](MapPlace_t const& p) {
+        places.U32(labels.Offset(p.label)).U8(p.language).U16(p.country);
+    }));
+    tables.push_back(placeTable(59, model.cities, model.cityNamingPoints ? 11 : 7,
+                                model.cityNamingPoints ? 0u : 0x80000000u, [&](MapPlace_t const& p) {
+                                    places.U32(labels.Offset(p.label));
+                                    if (model.cityNamingPoints) places.U32(p.namingPoint.value_or(0xFFFFFFFF));
+                                    places.U16(p.region).U8(p.language);
+                                }));
+    tables.push_back(
+        placeTable(114, model.postcodes, 4, 0, [&](std::string const& p) { places.U32(labels.Offset(p)); }));
+    ByteWriter_t textLists;
+    for (std::size_t i = 0; i < model.textLists.size(); ++i) {
+        auto const& list = model.textLists[i];
+        bool const sized = std::any_of(list.begin(), list.end(), [](TextVariant_t const& v) { return v.compressed; });
+        ByteWriter_t body;
+        body.U8(static_cast<std::uint32_t>(list.size())).U16(sized ? 1 : 0);
+        for (std::size_t j = 0; j < list.size(); ++j) {
+            body.U8(list[j].key)
+                .U16(static_cast<std::uint32_t>(list[j].text.size()))
+                .U32(written.variantReferences[i][j]);
+            if (sized) body.U16(written.variantSizes[i][j]);
+        }
+        written.textListOffsets.push_back(textListsAt + static_cast<std::uint32_t>(textLists.Size()));
+        textLists.Append(Vs(static_cast<std::uint32_t>(body.Size()))).Append(body.Bytes());
+    }
     SubfileHeader_t lbl("LBL", model.lblLength);
     lbl.Date(2005, 3, 4);
     lbl.Put(21, model.lblLength, 4).Put(25, static_cast<std::uint32_t>(texts.size()), 4);
+    lbl.Put(128, exitRoadsAt, 4).Put(132, static_cast<std::uint32_t>(exitRoads.Size()), 4).Put(136, 6, 2);
+    lbl.Put(156, exitRoadsAt, 4).Put(160, model.exits, 4).Put(164, 1, 2);
+    lbl.Put(222, textTableAt, 4).Put(226, static_cast<std::uint32_t>(textTable.Size()), 4);
+    lbl.Put(234, static_cast<std::uint32_t>(model.textShift), 1);
+    std::uint32_t const placesAt = textListsAt + static_cast<std::uint32_t>(textLists.Size());
+    for (auto const& [descriptor, at, size, recordSize, flags] : tables) {
+        lbl.Put(descriptor, placesAt + at, 4).Put(descriptor + 4, size, 4);
+        lbl.Put(descriptor + 8, static_cast<std::uint32_t>(recordSize), 2).Put(descriptor + 10, flags, 4);
+    }
     lbl.Put(29, static_cast<std::uint32_t>(model.labelShift), 1)
         .Put(30, static_cast<std::uint32_t>(model.labelCoding), 1);
     lbl.Put(170, model.codePage, 2);
-    WrittenMap_t written;
     written.subfiles[".TRE"] = treBytes;
     written.subfiles[".RGN"] = rgnBytes;
-    written.subfiles[".LBL"] = lbl.Bytes() + texts;
+    written.subfiles[".LBL"] =
+        lbl.Bytes() + texts + exitRoads.Bytes() + textTable.Bytes() + textLists.Bytes() + places.Bytes();
     written.labels = labels.Offsets();
     return written;
 }
@@ -244,6 +414,7 @@ MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision) {
     std::mt19937 random(seed);
     MapModel_t model;
     model.levels = {{3, 18, false}, {2, 20, true}, {0, 24, false}};
+    model.extraBits = 2;
     Box_t const whole = model.box;
     auto const quarter = [](Box_t const& box, int q) {
         std::int32_t const midLat = box.south + (box.north - box.south) / 2;
@@ -274,6 +445,32 @@ MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision) {
             auto const areaType = static_cast<std::uint8_t>(0x40 + random() % 5);
             s.areas.push_back(SeededShape(random, box, bits, areaType, index + 2 * i));
         }
+        std::int32_t const unit = std::int32_t{1} << (32 - bits);
+        auto const seededPoint = [&](bool indexed) {
+            MapPoint_t point;
+            point.type = static_cast<std::uint8_t>(0x20 + random() % 16);
+            if (!indexed && random() % 2) point.subtype = static_cast<std::uint8_t>(random() % 64);
+            point.subtypeByte = !indexed && random() % 4 == 0;
+            if (random() % 3) point.label = "Point " + std::to_string(random() % 9);
+            if (!indexed && point.label.empty() && random() % 2) point.details = random() % 0x400000;
+            auto const diff = [&](std::int32_t low, std::int32_t high, std::int32_t centre) {
+                std::int64_t const below = (std::int64_t{centre} - low) / unit,
+                                   above = (std::int64_t{high} - centre) / unit;
+                std::int64_t const lo = std::max<std::int64_t>(-32768, -below),
+                                   hi = std::min<std::int64_t>(32767, above);
+                return static_cast<std::int16_t>(
+                    lo + static_cast<std::int64_t>(random() % static_cast<std::uint32_t>(hi - lo + 1)));
+            };
+            point.latDiff = diff(box.south, box.north, s.centre.lat);
+            point.lonDiff = diff(box.west, box.east, s.centre.lon);
+            if (level == 0) {
+                point.refinement = {static_cast<std::int32_t>(random() % 7) - 3,
+                                    static_cast<std::int32_t>(random() % 7) - 3};
+            }
+            return point;
+        };
+        for (int i = static_cast<int>(random() % 4); i > 0; --i) s.indexedPoints.push_back(seededPoint(true));
+        for (int i = static_cast<int>(random() % 5); i > 0; --i) s.points.push_back(seededPoint(false));
         model.subdivisions.push_back(s);
     };
     add(3, whole, 2, 4);

@@ -1,0 +1,21 @@
+// What the feature readers share: subdivision records, the subdivision walk and the window test.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_WorkArea.h"
+
+namespace mdb {
+
+std::int32_t S32(std::uint8_t const* bytes, std::size_t at);
+int ReadSubdivision(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_sbdv_type& subdivision);
+int ReadRgnRecord(MDB_work_area_tag_type* wa, MDB_sbdv_type& subdivision);
+int ReadExtended(MDB_work_area_tag_type* wa, MDB_sbdv_type& subdivision);
+// The next subdivision of `level` that the walk enters: 0, 3 at the end (the walk then starts afresh), 1.
+int NextSubdivision(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk, std::uint8_t level);
+// Overlaps the search box and does not lie inside the inner box.
+bool InWindow(MDB_srch_wa_type const& search, MDB_bbox_type_tag const& box);
+// Huffman table `number` of the map's RGN section of tables: 0, or 1 when it is absent or damaged.
+int LoadHuffmanTable(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_huffman_tbl_type& table);
+
+}  // namespace mdb

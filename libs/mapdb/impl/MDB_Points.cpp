@@ -1,0 +1,216 @@
+// Point records, the point walk and the exit-road list.
+#include "MDB_Points.h"
+
+#include <algorithm>
+
+#include "MDB_FixedPoint.h"
+#include "MPB_FileHooks.h"
+#include "impl/MDB_FeaturesImpl.h"
+#include "impl/MDB_HeaderBytes.h"
+
+namespace {
+
+using mdb::U16;
+using mdb::U32;
+
+constexpr std::uint32_t cRecord = 8;
+constexpr std::uint32_t cNone = 0xFFFFFFFF;
+constexpr std::uint32_t cExtended = 0x8000;
+constexpr std::uint32_t cNumberMask = 0xFFF;
+constexpr std::uint32_t cLastNumber = 4095;
+constexpr std::uint32_t cDetailsFlag = 0x400000;
+constexpr std::uint32_t cSubtypeFlag = 0x800000;
+constexpr std::uint32_t cField = 0x3FFFFF;
+
+void Reset(MDB_upnt_type* point, std::uint32_t reference) {
+    auto& v = point->values;
+    v = {};
+    v.point_id = reference;
+    v.label = cNone;
+    v.details = cNone;
+    v.references.fill(cNone);
+    v.more_references.fill(cNone);
+    v.last32 = 0;
+    v.last16 = 0xFFFF;
+}
+
+// Makes the subdivision the point reader's, its RGN record read and its cursor at the start.
+int Load(MDB_work_area_tag_type* wa, std::uint32_t number) {
+    auto& values = wa->srch.values;
+    if (values.point_cursor.subdivision == number && number != 0) return 0;
+    values.point_cursor = {};
+    MDB_sbdv_type s;
+    if (mdb::ReadSubdivision(wa, number, s) != 0 || mdb::ReadRgnRecord(wa, s) != 0) return 1;
+    values.point_subdivision = s;
+    values.point_cursor = {static_cast<std::uint16_t>(number), 1, s.section_offset[MDB_SECTION_POINTS]};
+    return 0;
+}
+
+std::uint32_t IndexedCount(MDB_sbdv_type const& s) {
+    return s.section_size[MDB_SECTION_INDEXED_POINTS] / cRecord;
+}
+
+std::uint32_t PointsEnd(MDB_sbdv_type const& s) {
+    return s.section_offset[MDB_SECTION_POINTS] + s.section_size[MDB_SECTION_POINTS];
+}
+
+// The refinement of point k: n + 1 signed bits of longitude, then of latitude, scaled by 2^(8 - n).
+int Refine(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t k, scposn_type& position) {
+    std::uint32_t const n = s.extra_bits;
+    std::uint32_t const base = wa->rgn.values.extension[0];
+    if (base == 0) return 0;
+    std::uint64_t const bit = std::uint64_t{k - 1} * (2 * n + 2);
+    std::uint64_t const at = mdb::Based(base, wa->rgn.values.base_offset) + std::uint64_t{s.point_refinement} + bit / 8;
+    std::uint8_t bytes[3] = {};
+    auto const needed = static_cast<std::uint32_t>((bit % 8 + 2 * n + 2 + 7) / 8);
+    if (mdb_fread(wa->rgn.file, static_cast<std::int64_t>(at), bytes, needed, nullptr) != 0) return 1;
+    std::uint32_t const word = (bytes[0] | bytes[1] << 8 | std::uint32_t{bytes[2]} << 16) >> (bit % 8);
+    auto const field = [&](std::uint32_t shift) {
+        std::uint32_t const raw = (word >> shift) & ((1u << (n + 1)) - 1);
+        std::uint32_t const sign = 1u << n;
+        return ((raw ^ sign) - sign) << (8 - n);
+    };
+    position.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.lon) + field(0));
+    position.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.lat) + field(n + 1));
+    return 0;
+}
+
+int ReadPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, bool filtered) {
+    std::uint32_t const reference = point->values.point_id;
+    Reset(point, reference);
+    if (int const status = Load(wa, reference >> 16)) return status;
+    MDB_sbdv_type const& s = wa->srch.values.point_subdivision;
+    MDB_pnt_cursor_type& cursor = wa->srch.values.point_cursor;
+    if (reference & cExtended) return s.has_aux && s.aux_size[2] != 0 ? 1 : 3;
+    std::uint32_t const k = reference & cNumberMask;
+    std::uint32_t const indexed = IndexedCount(s);
+    if (k == 0) return 3;
+    std::uint8_t r[cRecord + 1] = {};
+    std::uint32_t field = 0;
+    if (k <= indexed) {
+        std::uint32_t const at = s.section_offset[MDB_SECTION_INDEXED_POINTS] + (k - 1) * cRecord;
+        if (mdb_fread(wa->rgn.file, at, r, cRecord, nullptr) != 0) return 1;
+        if (k == 1) cursor = {s.number, 1, s.section_offset[MDB_SECTION_POINTS]};
+        field = (r[1] | r[2] << 8 | std::uint32_t{r[3]} << 16) & cField;
+        point->values.label = field;
+    } else {
+        std::uint32_t const wanted = k - indexed;
+        if (cursor.number != wanted) cursor = {s.number, 1, s.section_offset[MDB_SECTION_POINTS]};
+        std::uint32_t const end = PointsEnd(s);
+        for (;;) {
+            if (s.section_size[MDB_SECTION_POINTS] == 0 || std::uint64_t{cursor.position} + cRecord > end) return 3;
+            if (mdb_fread(wa->rgn.file, cursor.position, r, cRecord, nullptr) != 0) return 1;
+            field = r[1] | r[2] << 8 | std::uint32_t{r[3]} << 16;
+            std::uint32_t const size = field & cSubtypeFlag ? cRecord + 1 : cRecord;
+            if (std::uint64_t{cursor.position} + size > end) return 3;
+            if (size > cRecord && mdb_fread(wa->rgn.file, cursor.position + cRecord, r + cRecord, 1, nullptr) != 0) {
+                return 1;
+            }
+            cursor.position += size;
+            if (cursor.number++ == wanted) break;
+        }
+        if (field & cSubtypeFlag) point->values.subtype = r[cRecord] & 0x3F;
+        if (field & cDetailsFlag)
+            point->values.details = field & cField;
+        else
+            point->values.label = field & cField;
+    }
+    point->values.type = r[0];
+    std::uint32_t const shift = (32u - s.resolution_bits) % 32;
+    auto const at = [&](std::int32_t centre, std::uint32_t diff) {
+        auto const signedDiff = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(diff)));
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(centre) + (signedDiff << shift));
+    };
+    point->values.position = {at(s.centre.lat, U16(r, 6)), at(s.centre.lon, U16(r, 4))};
+    if (s.extra_bits != 0) {
+        if (int const status = Refine(wa, s, k, point->values.position)) return status;
+    }
+    if (filtered && !wa->srch.point_types.has(point->values.type, point->values.subtype)) return 3;
+    return 0;
+}
+
+bool InSearchWindow(MDB_srch_wa_type const& search, scposn_type const& position) {
+    std::uint8_t inBox = 0, inInner = 0;
+    MDB_pnt_in_bbx(&search.values.box, &position, &inBox);
+    MDB_pnt_in_bbx(&search.values.inner_box, &position, &inInner);
+    return inBox && !inInner;
+}
+
+}  // namespace
+
+int MDB_get_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point) {
+    if (wa == nullptr || point == nullptr) return 1;
+    return ReadPoint(wa, point, false);
+}
+
+int MDB_get_1st_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point) {
+    if (wa == nullptr) return 1;
+    wa->srch.values.point_walk = {};
+    wa->srch.values.current_point = 0;
+    return MDB_get_nxt_pnt(wa, point);
+}
+
+int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point) {
+    if (wa == nullptr || point == nullptr) return 1;
+    auto& values = wa->srch.values;
+    for (;;) {
+        std::uint32_t reference = values.current_point;
+        if (reference & cNumberMask) {
+            ++reference;
+        } else {
+            int const status = mdb::NextSubdivision(wa, values.point_walk, values.current_level);
+            if (status != 0) {
+                values.current_point = 0;
+                return status;
+            }
+            MDB_sbdv_type const& s = values.point_walk.current;
+            reference = std::uint32_t{s.number} << 16 | ((s.flags & 3) ? 1u : 0u);
+            if (!(reference & cNumberMask)) {
+                values.current_point = reference;
+                continue;
+            }
+        }
+        values.current_point = reference;
+        point->values.point_id = reference;
+        int const status = ReadPoint(wa, point, true);
+        MDB_sbdv_type const& s = values.point_subdivision;
+        std::uint32_t const k = reference & cNumberMask;
+        bool const last =
+            status == 1 || k >= cLastNumber || (k >= IndexedCount(s) && values.point_cursor.position >= PointsEnd(s));
+        if (last || (status == 3 && k > IndexedCount(s) && values.point_cursor.position >= PointsEnd(s))) {
+            values.current_point = reference & ~cNumberMask;
+        }
+        if (status == 0 && InSearchWindow(wa->srch, point->values.position)) return 0;
+        if (status != 0 && status != 3) return status;
+    }
+}
+
+int MDB_get_road_exit_list(MDB_work_area_tag_type* wa, MDB_ex_rd_type* road) {
+    if (wa == nullptr || road == nullptr) return 1;
+    road->label = road->first_exit = cNone;
+    road->count = 0;
+    MDB_lbl_tbl_type const& list = wa->lbl.values.tables[MDB_LBL_EXIT_ROADS];
+    if (road->number < 1 || road->number > list.count) return 3;
+    if (list.record_size < 6) return 1;
+    auto const read = [&](std::uint32_t index, std::uint32_t& label, std::uint32_t& first) {
+        std::uint8_t r[6];
+        std::int64_t const at = std::int64_t{list.offset} + std::int64_t{index} * list.record_size;
+        if (mdb_fread(wa->lbl.file, at, r, sizeof r, nullptr) != 0) return 1;
+        label = (r[0] | r[1] << 8 | std::uint32_t{r[2]} << 16) & cField;
+        first = (r[3] | r[4] << 8 | std::uint32_t{r[5]} << 16) & cField;
+        return 0;
+    };
+    std::uint32_t label = 0, first = 0;
+    if (read(road->number - 1, label, first) != 0) return 1;
+    road->label = label;
+    road->first_exit = first;
+    if (road->number == list.count) {
+        std::uint32_t const exits = wa->lbl.values.tables[MDB_LBL_EXIT_ROAD_COUNT].count;
+        road->count = static_cast<std::uint16_t>(exits - first + 1);
+    } else {
+        std::uint32_t nextLabel = 0, nextFirst = 0;
+        if (read(road->number, nextLabel, nextFirst) != 0) return 1;
+        road->count = static_cast<std::uint16_t>(nextFirst - first);
+    }
+    return 0;
+}
