@@ -111,6 +111,10 @@ struct MapModel_t {
     std::uint16_t rgnLength = 125;
     std::uint16_t lblLength = 236;
     std::uint32_t levelKey = 0;  // Scrambles the level table.
+    std::uint32_t mapFlags = 0;  // TRE 63.
+    std::uint16_t dateWord = 0;  // TRE 67.
+    std::uint16_t series = 0;    // TRE 69.
+    bool fixedDate = false;      // Created on 2 February 2001, series 11.
     struct ExitRoad_t {
         std::string label;
         std::uint32_t firstExit = 0;
