@@ -142,7 +142,8 @@ struct WrittenMap_t {
     std::vector<std::uint32_t> textReferences;    // Of each list of text entities.
     std::vector<std::uint32_t> textListOffsets;   // In the LBL subfile.
     std::vector<std::vector<std::uint32_t>> variantReferences;
-    std::vector<std::vector<std::uint16_t>> variantSizes;  // Compressed sizes; 0 plain.
+    std::vector<std::vector<std::uint16_t>> variantSizes;          // Compressed sizes; 0 plain.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> records;  // RGN position and size of each feature record.
 };
 
 WrittenMap_t WriteMap(MapModel_t const& model);

@@ -171,13 +171,17 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     // RGN: a record and its sections for each subdivision, then the point refinements.
     ByteWriter_t data;
     LsbBitWriter_t pointRefinements;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> recordsInData;
     std::vector<std::uint32_t> rgnOffsets;
     std::vector<std::uint32_t> contents;
     for (MapSubdivision_t const& subdivision : model.subdivisions) {
         MapLevel_t const& level = LevelOf(model, subdivision);
         bool const atLowest = subdivision.level == lowest;
         std::vector<Bytes_t> sections(5);
-        auto const append = [](Bytes_t& section, Bytes_t const& record) {
+        std::vector<std::tuple<int, std::uint32_t, std::uint32_t>> placed;  // Section, offset in it, size.
+        auto const append = [&](Bytes_t& section, Bytes_t const& record) {
+            placed.emplace_back(static_cast<int>(&section - sections.data()),
+                                static_cast<std::uint32_t>(section.size()), static_cast<std::uint32_t>(record.size()));
             section.insert(section.end(), record.begin(), record.end());
         };
         for (MapPoint_t const& point : subdivision.indexedPoints) append(sections[0], PointRecord(point, labels, true));
@@ -205,9 +209,15 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
         contents.push_back((subdivision.points.empty() ? 0u : 1u) | (subdivision.indexedPoints.empty() ? 0u : 2u) |
                            (subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u));
         std::uint32_t at = cRgnRecord;
-        for (Bytes_t const& section : sections) {
-            data.U32(section.empty() ? 0 : at).U32(static_cast<std::uint32_t>(section.size()));
-            at += static_cast<std::uint32_t>(section.size());
+        std::array<std::uint32_t, 5> sectionAt{};
+        auto const recordStart = static_cast<std::uint32_t>(data.Size());
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            sectionAt[i] = recordStart + at;
+            data.U32(sections[i].empty() ? 0 : at).U32(static_cast<std::uint32_t>(sections[i].size()));
+            at += static_cast<std::uint32_t>(sections[i].size());
+        }
+        for (auto const& [section, offset, size] : placed) {
+            recordsInData.emplace_back(sectionAt[section] + offset, size);
         }
         data.U32(refinementAt);
         for (Bytes_t const& section : sections) data.Append(section);
@@ -423,6 +433,7 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     lbl.Put(29, static_cast<std::uint32_t>(model.labelShift), 1)
         .Put(30, static_cast<std::uint32_t>(model.labelCoding), 1);
     lbl.Put(170, model.codePage, 2);
+    for (auto const& [offset, size] : recordsInData) written.records.emplace_back(dataAt + offset, size);
     written.subfiles[".TRE"] = treBytes;
     written.subfiles[".RGN"] = rgnBytes;
     written.subfiles[".LBL"] =
