@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -21,7 +22,10 @@ public:
     bool IsLeftOut(std::wstring const& path) const { return mSideFiles.contains(path); }
 
     // The same for a point file that is not valid, as the builder has always asked: glo::InvalidInput_t if not.
-    void AskAboutInvalidFile(std::wstring const& path, std::wstring const& why = {});
+    void ReportInvalidFile(std::wstring const& path, std::wstring const& why = {});
+
+    // The same for the rest of a comma-separated file, from a bad line on: glo::Terminate_t if not.
+    void ReportInvalidLine(std::uint64_t lineNumber, std::wstring const& path, std::wstring const& why);
 
     std::size_t Count(Omission_t what) const { return mCounts[static_cast<std::size_t>(what)]; }
     std::wstring Summary() const;  // A sentence for the end of the load; empty when nothing was left out.

@@ -116,9 +116,8 @@ std::wstring OnLine(std::uint64_t lineNumber, Fault_t const& fault) {
 
 // Asks to go on with the points read so far, or without the file when there are none.
 void LeaveOutRest(SourceFile_t& file, bool hasPoints, std::uint64_t lineNumber, Fault_t const& fault) {
-    if (!hasPoints) return file.leftOut.AskAboutInvalidFile(file.path, OnLine(lineNumber, fault));
-    std::wstring const message = Text(gcInvalidLine, {std::to_wstring(lineNumber), file.path});
-    file.leftOut.Ask(Omission_t::RestOfFile, message + L'\n' + OnLine(lineNumber, fault));
+    if (!hasPoints) return file.leftOut.ReportInvalidFile(file.path, OnLine(lineNumber, fault));
+    file.leftOut.ReportInvalidLine(lineNumber, file.path, OnLine(lineNumber, fault));
 }
 
 // A line that does not begin with a number may be a heading, before the first point.
@@ -147,10 +146,10 @@ void ReadRecords(SourceFile_t& file, LineReader_t& lines) {
         }
         if (firstFault.empty()) firstFault = OnLine(lineNumber, fault);
         if (LooksLikeData(fields)) return LeaveOutRest(file, false, lineNumber, fault);
-        if (count > cMostHeadingLines) return file.leftOut.AskAboutInvalidFile(file.path, firstFault);
+        if (count > cMostHeadingLines) return file.leftOut.ReportInvalidFile(file.path, firstFault);
     }
     // A GPX file only comes here when it is damaged, and may well be one long line.
-    if (!hasPoints && IsGpxFile(file.path)) file.leftOut.AskAboutInvalidFile(file.path, firstFault);
+    if (!hasPoints && IsGpxFile(file.path)) file.leftOut.ReportInvalidFile(file.path, firstFault);
 }
 
 }  // namespace

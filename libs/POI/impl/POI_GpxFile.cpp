@@ -215,7 +215,7 @@ bool ReadGpxFile(SourceFile_t& file) {
     } else if (document.Root().Is<gpx11::gpxType>()) {
         ReadWaypoints<gpx11::gpxType>(document, file);
     } else {
-        file.leftOut.AskAboutInvalidFile(file.path, why);
+        file.leftOut.ReportInvalidFile(file.path, why);
     }
     return true;
 }

@@ -30,10 +30,14 @@ void LeftOut_t::AskAboutSideFile(std::wstring const& path, std::wstring const& w
     mSideFiles.insert(path);
 }
 
-void LeftOut_t::AskAboutInvalidFile(std::wstring const& path, std::wstring const& why) {
+void LeftOut_t::ReportInvalidFile(std::wstring const& path, std::wstring const& why) {
     if (afx::Ask(Question(why, Text(gcInvalidFile, path)), afx::gcYesNo) == afx::Answer_t::No)
         throw glo::InvalidInput_t(Text(gcNoValidData));
     Add(Omission_t::File);
+}
+
+void LeftOut_t::ReportInvalidLine(std::uint64_t lineNumber, std::wstring const& path, std::wstring const& why) {
+    Ask(Omission_t::RestOfFile, Text(gcInvalidLine, {std::to_wstring(lineNumber), path}) + L'\n' + why);
 }
 
 std::wstring LeftOut_t::Summary() const {
