@@ -266,6 +266,7 @@ struct MDB_sbdv_walk_type {
     std::uint8_t depth;
     std::uint8_t started;
     std::uint32_t steps;
+    std::uint32_t region_mask;  // 0: no region filtering.
     MDB_sbdv_type current;
 };
 
