@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "FIL_FileIntf.h"
 #include "MDB_WorkArea.h"
@@ -81,8 +82,18 @@ char const* mdb_chr_strstr(MDB_srt_wa_type const* table, char const* text, char 
 // Past the first n characters, stopping at the terminator.
 char const* mdb_skip_chars(MDB_srt_wa_type const* table, char const* string, std::uint32_t n);
 std::uint32_t mdb_chr_strbytes(MDB_srt_wa_type const* table, char const* string, std::uint32_t n);
-// The number of characters; `elements` gets the number of collation elements.
-std::uint32_t mdb_chr_strlen(MDB_srt_wa_type const* table, char const* string, std::uint32_t* elements);
+// The number of characters; `elements` gets the number of collation elements. Without a sort file, and under a
+// single-byte table without contractions and expansions, that is the number of bytes, counted inline.
+std::uint32_t mdb_chr_strlen_stepped(MDB_srt_wa_type const* table, char const* string, std::uint32_t* elements);
+inline std::uint32_t mdb_chr_strlen(MDB_srt_wa_type const* table, char const* string, std::uint32_t* elements) {
+    bool const bytes = table == nullptr || !table->file ||
+                       (((table->values.flags >> MDB_SRT_MODE_SHIFT) & 7) == 0 && table->values.contraction_size <= 0 &&
+                        table->values.expansion_size <= 0);
+    if (!bytes) return mdb_chr_strlen_stepped(table, string, elements);
+    std::uint32_t const length = static_cast<std::uint32_t>(std::strlen(string));
+    if (elements) *elements = length;
+    return length;
+}
 std::uint32_t MDB_chr_coll_elem_cnt(MDB_srt_wa_type const* table, char const* string);
 // The start of the character before `position`; null when `position` is at or before `start`.
 char const* mdb_move_prev_char(MDB_srt_wa_type const* table, char const* position, char const* start);

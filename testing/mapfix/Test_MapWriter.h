@@ -124,6 +124,10 @@ struct MapModel_t {
     std::vector<MapPlace_t> countries;
     std::vector<MapPlace_t> states;
     std::vector<MapPlace_t> cities;
+    // Type lists of the features at each level; with region information also records by region bit (taken from
+    // the single bit of each subdivision's region bits), and extended subdivision flags bit 10.
+    bool typeLists = false;
+    bool regionInformation = false;
     bool cityNamingPoints = true;  // Else the city records leave the naming point out (city flags bit 31).
     std::vector<std::string> postcodes;
 };
@@ -147,7 +151,8 @@ MapLevel_t const& LevelOf(MapModel_t const& model, MapSubdivision_t const& subdi
 
 // A map over a real subdivision tree: levels 3 (18 bits), 2 (20 bits, inherited) and 0 (24 bits), a gap at 1; one
 // subdivision at the top, four below it and sixteen at the bottom, each with seeded lines, areas, indexed and
-// ordinary points. The bottom subdivisions have region bits 1 << (number % 4); the map has 2 extra bits.
+// ordinary points. The bottom subdivisions have region bits 1 << (number % 4); the map has 2 extra bits, type
+// lists and region information.
 MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision = 3);
 
 }  // namespace test

@@ -39,8 +39,9 @@ using Text_t = unsigned char const*;
 constexpr std::uint32_t cCodeWeight = 0xFF0000;       // Above every weight a record can hold.
 constexpr std::uint32_t cUnlistedWeight = 0x1000000;  // Code points that no record lists.
 
+// Whether the handle holds a file, asked often enough on the byte paths to be worth inlining.
 bool HasFile(MDB_srt_wa_type const* table) {
-    return table != nullptr && MDB_fopen_chk(table->file);
+    return table != nullptr && static_cast<bool>(table->file);
 }
 
 bool IsLead(std::uint16_t codePage, std::uint8_t byte) {
@@ -393,13 +394,8 @@ std::uint32_t mdb_chr_strbytes(MDB_srt_wa_type const* table, char const* string,
     return static_cast<std::uint32_t>(mdb_skip_chars(table, string, n) - string);
 }
 
-std::uint32_t mdb_chr_strlen(MDB_srt_wa_type const* table, char const* string, std::uint32_t* elements) {
+std::uint32_t mdb_chr_strlen_stepped(MDB_srt_wa_type const* table, char const* string, std::uint32_t* elements) {
     Text_t const s = reinterpret_cast<Text_t>(string);
-    if (BytesOnlyForCounts(table)) {
-        std::uint32_t const length = static_cast<std::uint32_t>(std::strlen(string));
-        if (elements) *elements = length;
-        return length;
-    }
     std::uint32_t characters = 0;
     std::uint32_t total = 0;
     for (std::int64_t at = 0; s[at] != 0; ++characters) {

@@ -5,6 +5,7 @@
 
 #include "MDB_Deltas.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_TypeLists.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_FeaturesImpl.h"
 #include "impl/MDB_HeaderBytes.h"
@@ -127,7 +128,9 @@ bool InWindow(MDB_srch_wa_type const& search, MDB_bbox_type_tag const& box) {
 
 void StartWalk(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk) {
     auto const& tre = wa->tre.values;
+    std::uint32_t const mask = walk.region_mask;
     walk = {};
+    walk.region_mask = mask;
     walk.started = 1;
     int const top = tre.highest_level;
     std::uint32_t const first = tre.first_subdivision[top];
@@ -168,7 +171,7 @@ int NextSubdivision(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk, std::u
                 walk.started = 0;
                 return 1;
             }
-            if (search.values.region_mask != 0 && s.has_aux && (s.region_bits & search.values.region_mask) == 0) {
+            if (walk.region_mask != 0 && s.has_aux && (s.region_bits & walk.region_mask) == 0) {
                 continue;
             }
             walk.current = s;
@@ -183,6 +186,16 @@ int NextSubdivision(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk, std::u
     }
     walk.started = 0;
     return 3;
+}
+
+bool StartKind(MDB_work_area_tag_type* wa, MDB_flist_kind_type kind, mpl::Filter_t const& filter,
+               MDB_sbdv_walk_type& walk) {
+    MDB_flist_info_type const* info = nullptr;
+    MDB_flist_info_type const* extended = nullptr;
+    mdb_flist_of(wa, kind, &info, &extended);
+    if (!mdb_filter_in_flist(wa, filter, info, extended, wa->flist[kind])) return false;
+    walk.region_mask = wa->srch.values.region_mask = mdb_bld_rgn_fltr_mask(wa, wa->flist[kind], filter);
+    return true;
 }
 
 }  // namespace mdb
@@ -357,6 +370,7 @@ int mdb_get_aux_lctn_rec(MDB_work_area_tag_type* wa, std::uint16_t number) {
 int mdb_get_nxt_rgn(MDB_work_area_tag_type* wa, std::uint8_t level) {
     if (wa == nullptr) return 1;
     MDB_sbdv_walk_type& walk = wa->srch.values.walk;
+    if (!walk.started) walk.region_mask = wa->srch.values.region_mask;
     int const status = NextSubdivision(wa, walk, level);
     if (status == 0) wa->srch.values.subdivision = walk.current;
     return status;
@@ -378,6 +392,7 @@ int MDB_get_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t
 int MDB_get_1st_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
     if (wa == nullptr) return 1;
     wa->srch.values.line_walk = {};
+    if (!mdb::StartKind(wa, MDB_FLIST_LINES, wa->srch.line_types, wa->srch.values.line_walk.subdivisions)) return 3;
     return MDB_get_nxt_line(wa, line, capacity);
 }
 
@@ -403,6 +418,7 @@ int MDB_get_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16
 int MDB_get_1st_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity) {
     if (wa == nullptr) return 1;
     wa->srch.values.area_walk = {};
+    if (!mdb::StartKind(wa, MDB_FLIST_AREAS, wa->srch.area_types, wa->srch.values.area_walk.subdivisions)) return 3;
     return MDB_get_nxt_area(wa, area, capacity);
 }
 

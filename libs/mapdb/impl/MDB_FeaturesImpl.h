@@ -15,6 +15,10 @@ int ReadExtended(MDB_work_area_tag_type* wa, MDB_sbdv_type& subdivision);
 int NextSubdivision(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk, std::uint8_t level);
 // Overlaps the search box and does not lie inside the inner box.
 bool InWindow(MDB_srch_wa_type const& search, MDB_bbox_type_tag const& box);
+// Starts a walk of a kind: false when no type of the filter occurs at the current level; else the walk gets the
+// filter's region mask.
+bool StartKind(MDB_work_area_tag_type* wa, MDB_flist_kind_type kind, mpl::Filter_t const& filter,
+               MDB_sbdv_walk_type& walk);
 // Huffman table `number` of the map's RGN section of tables: 0, or 1 when it is absent or damaged.
 int LoadHuffmanTable(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_huffman_tbl_type& table);
 

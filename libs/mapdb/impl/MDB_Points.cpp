@@ -147,6 +147,7 @@ int MDB_get_1st_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point) {
     if (wa == nullptr) return 1;
     wa->srch.values.point_walk = {};
     wa->srch.values.current_point = 0;
+    if (!mdb::StartKind(wa, MDB_FLIST_POINTS, wa->srch.point_types, wa->srch.values.point_walk)) return 3;
     return MDB_get_nxt_pnt(wa, point);
 }
 

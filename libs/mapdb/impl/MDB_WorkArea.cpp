@@ -151,6 +151,7 @@ void MDB_init_mdr_work_area(MDB_mdr_work_area_type* wa) {
 
 void TRF_init_work_area(TRF_wa_type* wa) {
     wa->values = {};
+    wa->second_table = {};
 }
 
 mdb_ual_type_tag* MDB_ual_copy(mdb_ual_type_tag* destination, mdb_ual_type_tag const* source) {

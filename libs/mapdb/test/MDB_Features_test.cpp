@@ -158,9 +158,12 @@ MDB_bbox_type_tag SeededBox(std::mt19937& random, MDB_bbox_type_tag const& withi
     return {std::max(a, b), std::max(c, d), std::min(a, b), std::min(c, d)};
 }
 
+// With and without region information alike: a region mask never hides a feature.
 TEST(MapWalk, LinesAndAreasAgainstTheModel) {
-    for (bool vmp : {false, true}) {
-        MapModel_t const model = test::GridModel(vmp ? 11 : 12);
+    for (int run = 0; run < 4; ++run) {
+        bool const vmp = run & 1;
+        MapModel_t model = test::GridModel(vmp ? 11 : 12);
+        model.regionInformation = run & 2;
         OpenMap_t map(model, vmp);
         ASSERT_EQ(map.status, 0);
         std::mt19937 random(vmp ? 5 : 6);
@@ -171,12 +174,11 @@ TEST(MapWalk, LinesAndAreasAgainstTheModel) {
             int const level = std::vector<int>{0, 2, 3}[round % 3];
             MDB_bbox_type_tag const outer = round % 5 == 0 ? whole : SeededBox(random, whole);
             MDB_bbox_type_tag const inner = round % 2 ? SeededBox(random, outer) : *MDB_get_invalid_bbox();
-            std::uint32_t const mask = round % 4 == 3 ? 1u << (random() % 4) : 0;
+            std::uint32_t const mask = 0;
             MDB_srch_wa_type& search = map.wa->srch;
             search.values.current_level = static_cast<std::uint8_t>(level);
             search.values.box = outer;
             search.values.inner_box = inner;
-            search.values.region_mask = mask;
             search.line_types = SeededFilter(random);
             search.area_types = SeededFilter(random);
             auto const lines = Scan(model, map.written, level, outer, inner, search.line_types, mask, false);
@@ -189,20 +191,30 @@ TEST(MapWalk, LinesAndAreasAgainstTheModel) {
     }
 }
 
-TEST(MapWalk, RegionMasksNeverHideWhatTheWindowHolds) {
+TEST(MapWalk, RegionMasksSkipSubdivisionsOfOtherRegions) {
     MapModel_t const model = test::GridModel(3);
     OpenMap_t map(model, false);
     ASSERT_EQ(map.status, 0);
-    std::set<std::uint32_t> masked;
-    for (std::uint32_t bit = 0; bit < 4; ++bit) {
-        map.wa->srch.values.region_mask = 1u << bit;
-        for (Found_t const& line : WalkLines(map.wa)) masked.insert(line.reference);
+    std::set<std::uint32_t> masks;
+    for (std::uint16_t type = 1; type <= 6; ++type) {
+        map.wa->srch.line_types = mpl::Filter_t(mpl::Filter_t::Inclusive);
+        map.wa->srch.line_types.insert(type);
+        MDB_uline_type line;
+        int const status = MDB_get_1st_line(map.wa, &line, 2);
+        masks.insert(map.wa->srch.values.region_mask);
+        // The mask holds the region bit of each bottom subdivision with a line of the type.
+        std::uint32_t expected = 0;
+        for (auto const& s : model.subdivisions) {
+            for (auto const& l : s.lines) {
+                if (s.level == 0 && l.type == type) expected |= *s.regionBits;
+            }
+        }
+        EXPECT_EQ(map.wa->srch.values.region_mask, expected) << type;
+        if (expected == 0) {
+            EXPECT_EQ(status, 3) << type;
+        }
     }
-    map.wa->srch.values.region_mask = 0;
-    std::set<std::uint32_t> all;
-    for (Found_t const& line : WalkLines(map.wa)) all.insert(line.reference);
-    EXPECT_EQ(masked, all);
-    EXPECT_FALSE(all.empty());
+    EXPECT_GT(masks.size(), 1u);
 }
 
 TEST(MapFeatures, EveryLineAndAreaByReference) {

@@ -407,3 +407,32 @@ TEST(MapOpen, DamagedSubfilesFailSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapOpen, FixedDateSeriesAndRoadTypes) {
+    struct {
+        int year, month, day, series;
+        std::uint32_t mapId;
+        bool fixed;
+    } const cases[] = {
+        {2001, 2, 2, 11, 5, true},  {2001, 2, 2, 11, 2125566, false}, {2001, 2, 3, 11, 5, false},
+        {2002, 2, 2, 11, 5, false}, {2001, 2, 2, 12, 5, false},
+    };
+    for (auto const& c : cases) {
+        test::SubfileHeader_t header("TRE", 202);
+        header.Date(c.year, c.month, c.day).Put(69, static_cast<std::uint32_t>(c.series), 2).Put(116, c.mapId, 4);
+        mdb_pckd_tre_hdr_type packed{};
+        Bytes_t const bytes = header.Bytes();
+        std::copy(bytes.begin(), bytes.end(), packed.bytes.begin());
+        EXPECT_EQ(mdb_is_fixed_date_map(&packed), c.fixed) << c.year << " " << c.day << " " << c.mapId;
+    }
+    std::uint16_t const* types = MDB_get_rd_line_typs();
+    int count = 0;
+    while (types[count] != 0) ++count;
+    EXPECT_EQ(count, 21);
+    EXPECT_EQ(types[8], 11);
+    EXPECT_EQ(types[20], 27);
+}
+
+}  // namespace

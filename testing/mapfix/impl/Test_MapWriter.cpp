@@ -1,6 +1,7 @@
 #include "Test_MapWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -256,9 +257,46 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
         std::uint32_t const bits = i < model.subdivisions.size() ? *model.subdivisions[i].regionBits : 0;
         extended.U32(0).U32(0).U32(0).U32(bits);
     }
+    // The type lists: lines, areas, points.
+    std::array<ByteWriter_t, 3> typeLists;
+    if (model.typeLists) {
+        for (int kind = 0; kind < 3; ++kind) {
+            std::map<std::uint16_t, std::pair<std::uint32_t, std::uint32_t>> general;  // Levels, subtypes.
+            std::map<std::tuple<std::uint16_t, int, int>, std::uint32_t> regional;     // Type, level, bit.
+            for (MapSubdivision_t const& s : model.subdivisions) {
+                std::vector<std::pair<std::uint16_t, std::uint8_t>> features;
+                if (kind == 0)
+                    for (MapShape_t const& f : s.lines) features.emplace_back(f.type, 0);
+                if (kind == 1)
+                    for (MapShape_t const& f : s.areas) features.emplace_back(f.type, 0);
+                if (kind == 2) {
+                    for (MapPoint_t const& f : s.indexedPoints) features.emplace_back(f.type, 0);
+                    for (MapPoint_t const& f : s.points) features.emplace_back(f.type, f.subtype & 0x3F);
+                }
+                for (auto const& [type, subtype] : features) {
+                    std::uint32_t const bit = 1u << (subtype & 31);
+                    general[type].first |= 1u << s.level;
+                    general[type].second |= bit;
+                    if (model.regionInformation && s.regionBits) {
+                        for (int b = 0; b < 32; ++b) {
+                            if (*s.regionBits >> b & 1) regional[{type, s.level, b}] |= bit;
+                        }
+                    }
+                }
+            }
+            for (auto const& [type, entry] : general) {
+                typeLists[kind].U16(type).U16(entry.first).U32(entry.second).U8(0xFF);
+            }
+            for (auto const& [key, subtypes] : regional) {
+                auto const& [type, level, bit] = key;
+                typeLists[kind].U16(type).U16(1u << level).U32(subtypes).U8(static_cast<std::uint32_t>(bit));
+            }
+        }
+    }
     std::uint32_t const levelsAt = model.treLength;
     std::uint32_t const subdivisionsAt = levelsAt + static_cast<std::uint32_t>(table.size());
     std::uint32_t const extendedAt = subdivisionsAt + static_cast<std::uint32_t>(subdivisions.Size());
+    std::uint32_t listAt = extendedAt + static_cast<std::uint32_t>(extended.Size());
     SubfileHeader_t tre("TRE", model.treLength);
     tre.Date(2005, 3, 4, 5, 6, 7);
     tre.Put(21, static_cast<std::uint32_t>(model.box.north / 256) & 0xFFFFFF, 3)
@@ -269,9 +307,18 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     tre.Put(41, subdivisionsAt, 4).Put(45, static_cast<std::uint32_t>(subdivisions.Size()), 4);
     tre.Put(116, cMapId, 4);
     tre.Put(124, extendedAt, 4).Put(128, static_cast<std::uint32_t>(extended.Size()), 4).Put(132, cExtendedRecord, 2);
-    tre.Put(134, static_cast<std::uint32_t>(model.extraBits) << 11, 4);
+    tre.Put(134, static_cast<std::uint32_t>(model.extraBits) << 11 | (model.regionInformation ? 0x400u : 0u), 4);
+    Bytes_t lists;
+    for (int kind = 0; kind < 3; ++kind) {
+        std::size_t const descriptor = kind == 0 ? 74 : kind == 1 ? 88 : 102;
+        if (typeLists[kind].Size() == 0) continue;
+        tre.Put(descriptor, listAt, 4).Put(descriptor + 4, static_cast<std::uint32_t>(typeLists[kind].Size()), 4);
+        tre.Put(descriptor + 8, 9, 2);
+        listAt += static_cast<std::uint32_t>(typeLists[kind].Size());
+        lists = lists + typeLists[kind].Bytes();
+    }
     if (model.levelKey != 0) tre.Put(170, model.levelKey, 4);
-    Bytes_t treBytes = tre.Bytes() + table + subdivisions.Bytes() + extended.Bytes();
+    Bytes_t treBytes = tre.Bytes() + table + subdivisions.Bytes() + extended.Bytes() + lists;
     if (treBytes.size() < 202) treBytes.resize(202, 0);
 
     // LBL: the header, the label texts, the exit roads, the text table and the text lists.
@@ -415,6 +462,7 @@ MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision) {
     MapModel_t model;
     model.levels = {{3, 18, false}, {2, 20, true}, {0, 24, false}};
     model.extraBits = 2;
+    model.typeLists = model.regionInformation = true;
     Box_t const whole = model.box;
     auto const quarter = [](Box_t const& box, int q) {
         std::int32_t const midLat = box.south + (box.north - box.south) / 2;

@@ -1,0 +1,279 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "MDB_Marine.h"
+#include "Test_MapBytes.h"
+#include "Test_MapFiles.h"
+#include "Test_MapsDatabase.h"
+
+namespace {
+
+using test::Bytes_t;
+using test::ByteWriter_t;
+using test::Hex;
+
+// The MAR header: the layer table at 37, two layers of 92 bytes.
+Bytes_t const cHeader = Hex("25 00 'TALDEX MAR' 01 00 00*7 25 00 00 00 5c 00 00 00 b8 00 00 00 00*4");
+
+struct Table_t {
+    std::uint32_t offset, recordSize, size;
+};
+
+// A layer's tables, placed one after another behind the layer table.
+struct Layer_t {
+    std::int32_t depth;
+    std::uint32_t flags;
+    std::uint32_t nodeCount;  // May exceed the node records written.
+    Bytes_t nodes, vertices, blocks, adjacencies, backward, radii, bridges;
+    std::uint32_t nodeSize, vertexSize, adjacencySize, bridgeSize;
+    std::uint32_t radiusRange;
+    std::uint8_t s, t, n, r;
+};
+
+Bytes_t MarFile(std::vector<Layer_t> const& layers) {
+    ByteWriter_t out;
+    out.Append(cHeader);
+    std::size_t const tables = out.Size();
+    out.Zeros(92 * layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        Layer_t const& layer = layers[i];
+        auto const place = [&](Bytes_t const& bytes) {
+            std::uint32_t const at = static_cast<std::uint32_t>(out.Size());
+            out.Append(bytes);
+            return at;
+        };
+        std::size_t const at = tables + 92 * i;
+        out.Patch(at, static_cast<std::uint32_t>(layer.depth), 4);
+        out.Patch(at + 4, layer.flags, 4);
+        auto const table = [&](std::size_t field, Bytes_t const& bytes, std::uint32_t recordSize, std::uint32_t size) {
+            out.Patch(at + field, place(bytes), 4);
+            out.Patch(at + field + 4, recordSize, 4);
+            out.Patch(at + field + 8, size, 4);
+        };
+        table(8, layer.nodes, layer.nodeSize, layer.nodeCount * layer.nodeSize);
+        table(20, layer.vertices, layer.vertexSize, static_cast<std::uint32_t>(layer.vertices.size()));
+        table(32, layer.blocks, 12, static_cast<std::uint32_t>(layer.blocks.size()));
+        table(44, layer.adjacencies, layer.adjacencySize, static_cast<std::uint32_t>(layer.adjacencies.size()));
+        table(56, layer.backward, 1, static_cast<std::uint32_t>(layer.backward.size()));
+        out.Patch(at + 68, place(layer.radii), 4);
+        out.Patch(at + 72, layer.radiusRange, 4);
+        table(76, layer.bridges, layer.bridgeSize, static_cast<std::uint32_t>(layer.bridges.size()));
+        out.Patch(at + 88, layer.s | (layer.t << 8) | (layer.n << 16) | (std::uint32_t{layer.r} << 24), 4);
+    }
+    return out.Bytes();
+}
+
+Bytes_t Vertices() {
+    test::LsbBitWriter_t out;  // Three bytes a vertex: 11 bits, 11 bits, a flag.
+    std::uint32_t const vertices[4][3] = {{1, 2, 1}, {3, 4, 0}, {5, 6, 1}, {7, 8, 0}};
+    for (auto const& v : vertices) {
+        out.Put(v[0], 11);
+        out.Put(v[1], 11);
+        out.Put(v[2], 1);
+        out.PadToByte();
+    }
+    return out.Bytes();
+}
+
+Bytes_t Radii() {
+    test::LsbBitWriter_t out;
+    out.Put(1, 1), out.Put(15, 4), out.Put(0, 1), out.Put(1, 1), out.Put(0, 4);  // node 0 from bit 0
+    out.Put(0, 5);
+    out.Put(1, 1), out.Put(5, 4);  // node 1 from bit 16
+    return out.Bytes();
+}
+
+Layer_t Shallow() {
+    return {5,
+            0,
+            3,
+            Hex("00 00 00 01 01 10 02 02 ff"),  // first adjacency, first backward, radius bit
+            Vertices(),
+            Hex("00 00 00 00 e8 03 00 00 d0 07 00 00  06 00 00 00 88 13 00 00 70 17 00 00"),
+            Hex("01 02 00 11 02 03 01 10"),  // X, Y, V1, V2
+            Hex("01 00"),
+            Radii(),
+            Hex("00 78 00 01 ff ff 02 07 00 02 09 00"),
+            3,
+            3,
+            4,
+            3,
+            4,
+            4,
+            2,
+            4,
+            0};
+}
+
+Layer_t Deep() {
+    Layer_t layer = Shallow();
+    layer.depth = 10;
+    layer.flags = 2;        // Node flags in the top bit of the first adjacency index.
+    layer.nodeCount = 300;  // Node references take two bytes.
+    layer.nodes = Hex("80 00 00 01 01 10");
+    layer.adjacencies = Hex("01 00 2c 01 00 11");
+    layer.adjacencySize = 6;
+    layer.bridges = {};
+    return layer;
+}
+
+struct Marine_t {
+    explicit Marine_t(Bytes_t const& mar, bool withSlot = true) : database(true) {
+        test::TestMap_t map;
+        auto subfiles = map.Subfiles();
+        if (withSlot) subfiles[".MAR"] = mar;
+        database.Add(L"CHART.VMP", test::PackVmp(subfiles));
+        handle.database = database;
+    }
+    int Open() { return mdb_mar_read_header(&wa, "CHART", handle, 42); }
+
+    test::MemoryMapsDatabase_t database;
+    MDB_user_hndl_type handle;
+    mdb_mar_wa_t wa;
+};
+
+TEST(Marine, NodesAdjacenciesAndPositions) {
+    Marine_t marine(MarFile({Shallow(), Deep()}));
+    ASSERT_EQ(marine.Open(), 0);
+    EXPECT_EQ(marine.wa.values.layer_count, 2u);
+    EXPECT_EQ(marine.wa.values.map_id, 42u);
+    EXPECT_EQ(marine.wa.values.layer.depth, 5);
+    mdb_mar_node_t node{};
+    node.index = 1;
+    ASSERT_EQ(mdb_mar_read_node(&marine.wa, &node), 0);
+    EXPECT_EQ(node.first_adjacency, 1u);
+    EXPECT_EQ(node.adjacency_count, 1u);
+    EXPECT_EQ(node.backward_count, 1u);
+    EXPECT_EQ(node.radius, 16);
+    node.index = 2;
+    ASSERT_EQ(mdb_mar_read_node(&marine.wa, &node), 0);
+    EXPECT_EQ(node.radius, -1);  // all ones
+    EXPECT_EQ(node.adjacency_count, 0u);
+    node.index = 3;
+    EXPECT_EQ(mdb_mar_read_node(&marine.wa, &node), 1);
+
+    mdb_mar_adj_t adjacency{};
+    ASSERT_EQ(mdb_mar_read_adj(&marine.wa, 0, 0, &adjacency), 0);
+    EXPECT_EQ(adjacency.packed, 1u | (1u << 24));     // to node 1; the first end's flag
+    EXPECT_EQ(adjacency.first.lat, (2000 + 1) * 16);  // the first coordinate is the latitude
+    EXPECT_EQ(adjacency.first.lon, (1000 + 2) * 16);
+    EXPECT_EQ(adjacency.second.lat, (6000 + 7) * 16);
+    ASSERT_EQ(mdb_mar_read_adj(&marine.wa, 0, 1, &adjacency), 0);  // seen from its second end: reversed
+    EXPECT_EQ(adjacency.packed, 0u | (1u << 25));
+    EXPECT_EQ(adjacency.first.lat, (6000 + 7) * 16);
+    EXPECT_EQ(mdb_mar_read_adj(&marine.wa, 2, 0, &adjacency), 1);
+
+    node.index = 1;
+    ASSERT_EQ(mdb_mar_read_node(&marine.wa, &node), 0);
+    mdb_mar_adj_read_wa_t walk{0, &node};
+    ASSERT_EQ(mdb_mar_read_frst_adj(&marine.wa, &walk, &adjacency), 0);
+    EXPECT_EQ(adjacency.packed & 0xFFFFFF, 2u);  // adjacency 1 forwards, to node 2
+    ASSERT_EQ(mdb_mar_read_nxt_adj(&marine.wa, &walk, &adjacency), 0);
+    EXPECT_EQ(adjacency.packed & 0xFFFFFF, 0u);  // backward entry 1: adjacency 0 from its second end
+    EXPECT_EQ(mdb_mar_read_nxt_adj(&marine.wa, &walk, &adjacency), 3);
+}
+
+TEST(Marine, RadiiAndBridges) {
+    Marine_t marine(MarFile({Shallow()}));
+    ASSERT_EQ(marine.Open(), 0);
+    mdb_mar_node_t node{};
+    ASSERT_EQ(mdb_mar_read_node(&marine.wa, &node), 0);
+    std::uint8_t radius = 0;
+    struct {
+        std::uint32_t position;
+        std::uint8_t radius;
+    } const cases[] = {{0, 255}, {1, 255}, {2, 17}};  // 15 of 15; none; max(0, 1) × 255 / 15
+    for (auto const& c : cases) {
+        ASSERT_EQ(mdb_mar_read_radius(&marine.wa, &node, c.position, &radius), 0);
+        EXPECT_EQ(radius, c.radius) << c.position;
+    }
+    node.index = 1;
+    ASSERT_EQ(mdb_mar_read_node(&marine.wa, &node), 0);
+    ASSERT_EQ(mdb_mar_read_radius(&marine.wa, &node, 0, &radius), 0);
+    EXPECT_EQ(radius, 85);  // 5 × 255 / 15
+    node.index = 2;
+    ASSERT_EQ(mdb_mar_read_node(&marine.wa, &node), 0);
+    ASSERT_EQ(mdb_mar_read_radius(&marine.wa, &node, 0, &radius), 0);
+    EXPECT_EQ(radius, 255);
+    std::int32_t height = 0;
+    EXPECT_EQ(mdb_mar_read_bridge_height(&marine.wa, 0, &height), 0);
+    EXPECT_EQ(height, 120);
+    EXPECT_EQ(mdb_mar_read_bridge_height(&marine.wa, 1, &height), 0);
+    EXPECT_EQ(height, -1);
+    EXPECT_EQ(mdb_mar_read_bridge_height(&marine.wa, 2, &height), 1);  // two records share the key
+    EXPECT_EQ(mdb_mar_read_bridge_height(&marine.wa, 3, &height), 3);
+    Layer_t flat = Shallow();
+    flat.n = 0;
+    Marine_t bits(MarFile({flat}));
+    ASSERT_EQ(bits.Open(), 0);
+    node.index = 0;
+    ASSERT_EQ(mdb_mar_read_node(&bits.wa, &node), 0);
+    EXPECT_EQ(mdb_mar_read_radius(&bits.wa, &node, 0, &radius), 1);
+}
+
+TEST(Marine, LayersByDepthAndWiderFields) {
+    Marine_t marine(MarFile({Shallow(), Deep()}));
+    ASSERT_EQ(marine.Open(), 0);
+    EXPECT_EQ(mdb_mar_open_layer_at_depth(&marine.wa, 5), 0);
+    EXPECT_EQ(mdb_mar_open_layer_at_depth(&marine.wa, 11), 3);
+    ASSERT_EQ(mdb_mar_open_layer_at_depth(&marine.wa, 7), 0);
+    EXPECT_EQ(marine.wa.values.layer.depth, 10);
+    EXPECT_EQ(marine.wa.values.layer.index, 1);
+    mdb_mar_node_t node{};
+    ASSERT_EQ(mdb_mar_read_node(&marine.wa, &node), 0);
+    EXPECT_EQ(node.flag, 1);
+    EXPECT_EQ(node.first_adjacency, 0u);  // without the flag bit
+    mdb_mar_adj_t adjacency{};
+    ASSERT_EQ(mdb_mar_read_adj(&marine.wa, 0, 0, &adjacency), 0);
+    EXPECT_EQ(adjacency.packed & 0xFFFFFF, 299u);  // a two-byte reference
+    mdb_mar_lyr_info_t layer{};
+    EXPECT_EQ(mdb_mar_read_layer_header(&marine.wa, 2, &layer), 1);
+    EXPECT_EQ(mdb_mar_read_layer_header(&marine.wa, 0, nullptr), 1);
+
+    Bytes_t empty = cHeader;
+    empty[29] = 0;  // no layers
+    Marine_t none(empty);
+    ASSERT_EQ(none.Open(), 0);
+    EXPECT_EQ(mdb_mar_open_layer_at_depth(&none.wa, 0), 3);
+}
+
+TEST(Marine, AbsentOrMalformed) {
+    Marine_t noSlot(MarFile({Shallow()}), false);
+    EXPECT_EQ(noSlot.Open(), 3);
+    Bytes_t spoilt = MarFile({Shallow()});
+    spoilt[12] = 2;
+    Marine_t version(spoilt);
+    EXPECT_EQ(version.Open(), 1);
+    test::MemoryMapsDatabase_t separate;
+    MDB_user_hndl_type handle;
+    handle.database = separate;
+    mdb_mar_wa_t wa;
+    EXPECT_EQ(mdb_mar_read_header(&wa, "CHART", handle, 1), 3);
+}
+
+TEST(Marine, DamagedFilesFailSafely) {
+    test::ForEachDamaged(MarFile({Shallow(), Deep()}), 300, [](Bytes_t const& bytes) {
+        Marine_t marine(bytes);
+        if (marine.Open() != 0) return;
+        for (std::int32_t depth : {0, 7}) {
+            if (mdb_mar_open_layer_at_depth(&marine.wa, depth) != 0) continue;
+            for (std::uint32_t index = 0; index < 4; ++index) {
+                mdb_mar_node_t node{};
+                node.index = index;
+                if (mdb_mar_read_node(&marine.wa, &node) != 0) continue;
+                mdb_mar_adj_read_wa_t walk{0, &node};
+                mdb_mar_adj_t adjacency{};
+                for (int status = mdb_mar_read_frst_adj(&marine.wa, &walk, &adjacency);
+                     status != 3 && walk.remaining > 0; status = mdb_mar_read_nxt_adj(&marine.wa, &walk, &adjacency)) {
+                }
+                std::uint8_t radius = 0;
+                mdb_mar_read_radius(&marine.wa, &node, 3, &radius);
+            }
+            std::int32_t height = 0;
+            mdb_mar_read_bridge_height(&marine.wa, 2, &height);
+        }
+    });
+}
+
+}  // namespace
