@@ -59,3 +59,15 @@ int mdb_get_side(scposn_type const* start, scposn_type const* end, scposn_type c
 std::uint8_t mdb_determine_1way_dir(scposn_type const* from, scposn_type const* to);
 // The compass bearing from a to b, 256 to a turn, north 0 and east 64; 0 when they coincide.
 std::uint8_t mdb_rte_calc_seg_angle(scposn_type const* a, scposn_type const* b);
+
+// The flat distance between two positions in metres: the longitude difference is scaled by the cosine of the mean
+// latitude, and a distance d in position units is (d × 40076594 + 2^31) >> 32 metres.
+std::uint32_t MDB_flat_dist(scposn_type const* a, scposn_type const* b);
+// The largest flat distance, in position units, from the position to a corner of the box.
+std::uint32_t MDB_max_dst_to_bbx(scposn_type const* position, MDB_bbox_type_tag const* box, std::int32_t cosine);
+// A box around two positions that holds every path of `length` (position units) between them: their own box,
+// widened on every side by half of what the length exceeds their distance by.
+void MDB_calc_rough_bbox(scposn_type const* a, scposn_type const* b, std::uint32_t length, MDB_bbox_type_tag* box);
+// 1 when the position lies inside the shape by the even-odd rule, else 0; `box` is the shape's box.
+int MDB_pnt_in_polygon(scposn_type const* shape, std::uint32_t count, MDB_bbox_type_tag const* box,
+                       scposn_type const* position);

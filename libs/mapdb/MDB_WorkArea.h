@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FIL_FileIntf.h"
+#include "MDB_ElevationLines.h"
 #include "MDB_Geometry.h"
 #include "MDB_Huffman.h"
 #include "MPB_Filter.h"
@@ -221,11 +222,26 @@ struct MDB_dem_wa_type {
         std::uint8_t elevation_layers;
         std::uint8_t shading_layers;
         std::uint32_t layer_table;
-        std::uint8_t current_layer;                               // 9: none.
+        std::uint8_t current_layer;                               // In the current set; 9: none.
         std::array<std::array<MDB_dem_layer_type, 9>, 2> layers;  // The elevation set, the shading set.
         std::int32_t base_offset;                                 // Of the subfile in its file.
+        std::uint8_t current_set;                                 // 0 elevation, 1 shading.
+        std::uint8_t level_chosen;                                // By MDB_dem_init_read.
+        std::uint8_t level;                                       // Its level.
+        // The line reader: the tile whose stream the decoder is on (0xFFFFFFFF none), and that tile's kind.
+        std::uint32_t line_tile;
+        std::uint8_t flat;
+        std::int16_t tile_base;
+        std::uint32_t tile_size;  // Bytes of its stream.
+        std::uint8_t newer;       // Which line buffer holds the last line.
+        UTL_jls_expand_type decoder;
+        // The elevation reader: the caller's memory, and the tile kept in it (0xFFFFFFFF none).
+        std::uint8_t* memory;
+        std::uint32_t memory_size;
+        std::uint32_t kept_tile;
+        std::uint8_t kept_layer;
     } values{};
-    std::vector<std::uint8_t> line_buffer;
+    std::array<std::vector<std::uint16_t>, 2> line_buffer;  // The DEM line buffer: sample j at index j + 1.
 };
 
 // Answers false to stop a long walk. The phase and the percentage are 0 where the walk does not know them.

@@ -29,3 +29,33 @@ struct JlsStream_t {
 JlsStream_t EncodeJls(Raster_t const& raster, std::uint16_t maxval, std::uint16_t near);
 
 }  // namespace test
+
+namespace test {
+
+// One elevation or shading layer of a DEM model: its raster of values corner to corner of its box, cut into tiles.
+struct DemLayerModel_t {
+    int level = 0;
+    std::int32_t north = 0, east = 0, south = 0, west = 0;
+    int tileWidth = 8, tileHeight = 8;
+    int columns = 1, rows = 1;
+    std::int16_t tolerance = 0, maximum = 32767, minimum = -32768;
+    bool noTiles = false;
+    Raster_t values;  // (columns − 1) × tileWidth + last width across, likewise down.
+
+    int LastWidth() const { return values.width - (columns - 1) * tileWidth; }
+    int LastHeight() const { return values.height - (rows - 1) * tileHeight; }
+    // Filled by the writer: the values a reader must find, after near-lossless coding and clamping.
+    Raster_t decoded;
+    int flatTiles = 0;
+    std::size_t longestStream = 0;
+};
+
+struct DemModel_t {
+    bool metres = true;
+    std::vector<DemLayerModel_t> elevation, shading;
+};
+
+// The DEM subfile: header, layer table, each layer's tile table, then the streams. Fills each layer's decoded values.
+Bytes_t WriteDem(DemModel_t& model);
+
+}  // namespace test

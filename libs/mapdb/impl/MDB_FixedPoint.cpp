@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 
@@ -212,4 +213,78 @@ std::uint8_t mdb_rte_calc_seg_angle(scposn_type const* a, scposn_type const* b) 
     double const turns = Heading(a, b);
     if (turns < 0) return 0;
     return static_cast<std::uint8_t>(static_cast<int>(std::floor(turns * 256 + 0.5)) % 256);
+}
+
+namespace {
+
+std::int32_t MeanCosine(scposn_type const* a, scposn_type const* b) {
+    std::int32_t const mean = static_cast<std::int32_t>((std::int64_t{a->lat} + b->lat) / 2);
+    std::int32_t const cosine = mdb_fxd_cos_s32(mean);
+    return cosine == 0 ? 1 : cosine;
+}
+
+}  // namespace
+
+std::uint32_t MDB_flat_dist(scposn_type const* a, scposn_type const* b) {
+    std::uint64_t const units = mdb_seglen(Difference(b->lon, a->lon), Difference(b->lat, a->lat), MeanCosine(a, b));
+    return static_cast<std::uint32_t>((units * 40076594u + (1ull << 31)) >> 32);
+}
+
+std::uint32_t MDB_max_dst_to_bbx(scposn_type const* position, MDB_bbox_type_tag const* box, std::int32_t cosine) {
+    std::uint32_t largest = 0;
+    for (std::int32_t latitude : {box->north, box->south}) {
+        for (std::int32_t longitude : {box->west, box->east}) {
+            std::uint32_t const distance =
+                mdb_seglen(Difference(longitude, position->lon), Difference(latitude, position->lat), cosine);
+            if (distance > largest) largest = distance;
+        }
+    }
+    return largest;
+}
+
+void MDB_calc_rough_bbox(scposn_type const* a, scposn_type const* b, std::uint32_t length, MDB_bbox_type_tag* box) {
+    // The points' own box, its longitudes the shorter way round.
+    bool const eastward = Difference(b->lon, a->lon) >= 0;
+    box->west = eastward ? a->lon : b->lon;
+    box->east = eastward ? b->lon : a->lon;
+    box->north = a->lat > b->lat ? a->lat : b->lat;
+    box->south = a->lat > b->lat ? b->lat : a->lat;
+    std::int32_t const cosine = MeanCosine(a, b);
+    std::uint32_t const distance = mdb_seglen(Difference(b->lon, a->lon), Difference(b->lat, a->lat), cosine);
+    if (length <= distance) return;
+    std::int64_t const margin = (std::int64_t{length} - distance + 1) / 2;
+    std::int64_t const north = box->north + margin;
+    std::int64_t const south = box->south - margin;
+    box->north = static_cast<std::int32_t>(north > cPole ? cPole : north);
+    box->south = static_cast<std::int32_t>(south < -cPole ? -cPole : south);
+    std::int32_t const clamped = margin > cOne ? cOne : static_cast<std::int32_t>(margin);
+    std::int32_t const halfWidth = mdb_fxd_div_s32(clamped, cosine);
+    if (std::uint64_t{East(box->east, box->west)} + 2ull * static_cast<std::uint32_t>(halfWidth) >= 0xFFFFFFFFull) {
+        box->west = std::numeric_limits<std::int32_t>::min();  // The whole world.
+        box->east = cOne;
+        return;
+    }
+    box->west = Plus(box->west, -std::int64_t{halfWidth});
+    box->east = Plus(box->east, halfWidth);
+}
+
+int MDB_pnt_in_polygon(scposn_type const* shape, std::uint32_t count, MDB_bbox_type_tag const* box,
+                       scposn_type const* position) {
+    std::uint8_t inBox = 0;
+    MDB_pnt_in_bbx(box, position, &inBox);
+    if (!inBox || count < 3) return 0;
+    // Longitudes as offsets east of the box's west edge, so that a shape across 180° stays in one piece.
+    std::int64_t const x = East(position->lon, box->west);
+    std::int64_t const y = position->lat;
+    bool inside = false;
+    for (std::uint32_t i = 0, j = count - 1; i < count; j = i++) {
+        std::int64_t const xi = East(shape[i].lon, box->west), yi = shape[i].lat;
+        std::int64_t const xj = East(shape[j].lon, box->west), yj = shape[j].lat;
+        if ((yi > y) == (yj > y)) continue;
+        // Where the edge meets the latitude, compared without division.
+        Int128_t const lhs = static_cast<Int128_t>(x - xi) * (yj - yi);
+        Int128_t const rhs = static_cast<Int128_t>(xj - xi) * (y - yi);
+        if ((yj > yi) ? lhs < rhs : lhs > rhs) inside = !inside;
+    }
+    return inside ? 1 : 0;
 }

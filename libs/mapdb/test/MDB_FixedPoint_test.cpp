@@ -252,3 +252,55 @@ TEST(Bearings, EighthsAndCompassBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BoxHelpers, FlatDistancesAndRoughBoxes) {
+    scposn_type const a = {0, 0};
+    scposn_type const b = {Deg(1), 0};
+    EXPECT_NEAR(MDB_flat_dist(&a, &b), 111326.0, 2.0);  // a degree of latitude, on this project's circle
+    scposn_type const c = {Deg(60), 0};
+    scposn_type const d = {Deg(60), Deg(1)};
+    EXPECT_NEAR(MDB_flat_dist(&c, &d), 111326.0 / 2, 2.0);
+    MDB_bbox_type_tag const box = {100, 50, -100, -50};
+    scposn_type const centre = {0, 0};
+    EXPECT_EQ(MDB_max_dst_to_bbx(&centre, &box, cMin), mdb_seglen(50, 100, cMin));
+    MDB_bbox_type_tag rough{};
+    scposn_type const from = {0, -300};
+    scposn_type const to = {400, 0};
+    MDB_calc_rough_bbox(&from, &to, 480, &rough);  // shorter than their distance of 500: their own box
+    EXPECT_EQ(rough, (MDB_bbox_type_tag{400, 0, 0, -300}));
+    MDB_calc_rough_bbox(&from, &to, 700, &rough);  // 100 more on every side, give or take the cosine's rounding
+    EXPECT_NEAR(rough.north, 500, 1);
+    EXPECT_NEAR(rough.south, -100, 1);
+    EXPECT_NEAR(rough.west, -400, 2);
+    EXPECT_NEAR(rough.east, 100, 2);
+    scposn_type const east = {0, Deg(179)};
+    scposn_type const west = {0, Deg(-179)};
+    MDB_calc_rough_bbox(&east, &west, 0, &rough);  // the shorter way round, across 180°
+    EXPECT_EQ(rough.west, Deg(179));
+    EXPECT_EQ(rough.east, Deg(-179));
+}
+
+TEST(BoxHelpers, EvenOddPolygons) {
+    // A square with a notch, and one across 180°.
+    scposn_type const notched[] = {{0, 0}, {0, 10}, {10, 10}, {10, 6}, {4, 5}, {10, 4}, {10, 0}};
+    MDB_bbox_type_tag const box = {10, 10, 0, 0};
+    struct {
+        scposn_type position;
+        int inside;
+    } const cases[] = {{{2, 2}, 1}, {{9, 5}, 0}, {{5, 8}, 1}, {{11, 5}, 0}, {{5, -1}, 0}};
+    for (auto const& c : cases) {
+        EXPECT_EQ(MDB_pnt_in_polygon(notched, 7, &box, &c.position), c.inside)
+            << c.position.lat << "," << c.position.lon;
+    }
+    scposn_type const pacific[] = {{-10, Deg(170)}, {-10, Deg(-170)}, {10, Deg(-170)}, {10, Deg(170)}};
+    MDB_bbox_type_tag const across = {10, Deg(-170), -10, Deg(170)};
+    scposn_type const at180 = {0, cMin};
+    scposn_type const atZero = {0, 0};
+    EXPECT_EQ(MDB_pnt_in_polygon(pacific, 4, &across, &at180), 1);
+    EXPECT_EQ(MDB_pnt_in_polygon(pacific, 4, &across, &atZero), 0);
+    EXPECT_EQ(MDB_pnt_in_polygon(pacific, 2, &across, &at180), 0);
+}
+
+}  // namespace

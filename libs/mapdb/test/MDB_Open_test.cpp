@@ -407,3 +407,71 @@ TEST(MapOpen, DamagedSubfilesFailSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapOpen, FixedDateSeriesAndRoadTypes) {
+    struct {
+        int year, month, day, series;
+        std::uint32_t mapId;
+        bool fixed;
+    } const cases[] = {
+        {2001, 2, 2, 11, 5, true},  {2001, 2, 2, 11, 2125566, false}, {2001, 2, 3, 11, 5, false},
+        {2002, 2, 2, 11, 5, false}, {2001, 2, 2, 12, 5, false},
+    };
+    for (auto const& c : cases) {
+        test::SubfileHeader_t header("TRE", 202);
+        header.Date(c.year, c.month, c.day).Put(69, static_cast<std::uint32_t>(c.series), 2).Put(116, c.mapId, 4);
+        mdb_pckd_tre_hdr_type packed{};
+        Bytes_t const bytes = header.Bytes();
+        std::copy(bytes.begin(), bytes.end(), packed.bytes.begin());
+        EXPECT_EQ(mdb_is_fixed_date_map(&packed), c.fixed) << c.year << " " << c.day << " " << c.mapId;
+    }
+    std::uint16_t const* types = MDB_get_rd_line_typs();
+    int count = 0;
+    while (types[count] != 0) ++count;
+    EXPECT_EQ(count, 21);
+    EXPECT_EQ(types[8], 11);
+    EXPECT_EQ(types[20], 27);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapOpen, RoadNetworkGatesAndTheWholeGlobe) {
+    struct {
+        int netLength;
+        std::uint32_t locations, flags;
+        int nodLength;
+        std::uint32_t linkTypes, cache;
+    } const cases[] = {
+        {55, 5, 0, 103, 0, 0},  // the location table, not yet the flags; no format-2 values
+        {56, 5, 3, 104, 0x20, 0xFFFFFFFF},
+    };
+    for (auto const& c : cases) {
+        TestMap_t map;
+        map.tre.Put(21, 0x100000, 3).Put(24, 0x050000, 3).Put(27, 0x0F0000, 3).Put(30, 0x050000, 3);  // west = east
+        map.net.emplace("NET", static_cast<std::uint16_t>(c.netLength));
+        map.net->Put(39, 0x40, 4).Put(43, 20, 4).Put(47, 4, 2).Put(55, 3, 4);
+        map.nod.emplace("NOD", static_cast<std::uint16_t>(c.nodLength));
+        map.nod->Put(103, 0x20, 4);
+        Opened_t opened(map);
+        ASSERT_EQ(opened.Open(), 0);
+        EXPECT_EQ(opened.wa->net.values.location_count, c.locations) << c.netLength;
+        EXPECT_EQ(opened.wa->net.values.flags, c.flags) << c.netLength;
+        EXPECT_EQ(mdb_nod_u32(&opened.wa->nod, 103), c.linkTypes) << c.nodLength;
+        EXPECT_EQ(opened.wa->nod.values.type_cache[0], c.cache) << c.nodLength;
+        EXPECT_EQ(opened.wa->values.bbox.west, 0x05000000);
+        EXPECT_EQ(opened.wa->values.bbox.east, 0x05000000 - 1);  // the map spans the whole globe
+    }
+    // A NET subfile that is no NET subfile is silent: the map opens, its road network values stay 0.
+    TestMap_t map;
+    map.net.emplace("NET", 100);
+    map.net->Put(12, 2, 2).Put(21, 0x40, 4);
+    Opened_t opened(map);
+    ASSERT_EQ(opened.Open(), 0);
+    EXPECT_EQ(opened.wa->net.values.link_offset, 0u);
+}
+
+}  // namespace

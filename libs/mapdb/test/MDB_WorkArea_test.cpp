@@ -41,7 +41,7 @@ void Fill(MDB_work_area_tag_type& wa) {
     wa.lbl.buffers[0] = {6};
     wa.net.buffer = {7};
     wa.nod.huffman.symbols = {8};
-    wa.dem.line_buffer = {9};
+    wa.dem.line_buffer[0] = {9};
     wa.flist[MDB_FLIST_POINTS] = {.types = {0x2A}, .subtypes = {1}, .region_filters = {{0x2A, 3, 1}}};
     std::uint16_t const types[] = {1, 2};
     MDB_vts_init(wa.srch.line_types, types, nullptr, 2);
@@ -123,7 +123,7 @@ TEST(WorkArea, InitKeepsTheHandlesAndEmptiesTheRest) {
     EXPECT_EQ(wa.values.map_id, 0u);
     EXPECT_STREQ(wa.values.map_name, "");
     EXPECT_TRUE(wa.rgn.buffers[2].bytes.empty());
-    EXPECT_TRUE(wa.dem.line_buffer.empty());
+    EXPECT_TRUE(wa.dem.line_buffer[0].empty());
     EXPECT_TRUE(wa.flist[MDB_FLIST_POINTS].types.empty());
     EXPECT_EQ(MDB_active_filter(wa.srch), nullptr);
     for (mpl::Filter_t const* filter : {&wa.srch.point_types, &wa.srch.line_types, &wa.srch.area_types}) {

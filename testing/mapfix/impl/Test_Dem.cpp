@@ -226,3 +226,107 @@ JlsStream_t EncodeJls(Raster_t const& raster, std::uint16_t maxval, std::uint16_
 }
 
 }  // namespace test
+
+#include "Test_MapFiles.h"
+
+namespace test {
+
+namespace {
+
+constexpr int cHeaderLength = 28;
+constexpr int cLayerSize = 39;
+constexpr int cTileEntry = 12;
+
+void PutLayer(ByteWriter_t& out, DemLayerModel_t const& l, std::uint32_t tiles) {
+    out.U8(static_cast<std::uint32_t>(l.level))
+        .U32(static_cast<std::uint32_t>(l.north))
+        .U32(static_cast<std::uint32_t>(l.east))
+        .U32(static_cast<std::uint32_t>(l.south))
+        .U32(static_cast<std::uint32_t>(l.west));
+    out.U16(static_cast<std::uint32_t>(l.tileWidth)).U16(static_cast<std::uint32_t>(l.tileHeight));
+    out.U16(static_cast<std::uint32_t>(l.LastWidth())).U16(static_cast<std::uint32_t>(l.LastHeight()));
+    out.U16(static_cast<std::uint32_t>(l.columns)).U16(static_cast<std::uint32_t>(l.rows));
+    out.U16(static_cast<std::uint16_t>(l.tolerance))
+        .U16(static_cast<std::uint16_t>(l.maximum))
+        .U16(static_cast<std::uint16_t>(l.minimum));
+    out.U32(tiles);
+}
+
+}  // namespace
+
+Bytes_t WriteDem(DemModel_t& model) {
+    std::vector<DemLayerModel_t*> layers;
+    for (auto& l : model.elevation) layers.push_back(&l);
+    for (auto& l : model.shading) layers.push_back(&l);
+    ByteWriter_t out;
+    SubfileHeader_t header("DEM", cHeaderLength);
+    header.Put(21, model.metres ? 1 : 0, 1)
+        .Put(22, static_cast<std::uint32_t>(model.elevation.size()), 1)
+        .Put(23, static_cast<std::uint32_t>(model.shading.size()), 1)
+        .Put(24, cHeaderLength, 4);
+    out.Append(header.Bytes());
+    std::vector<std::size_t> tileSlots;
+    for (DemLayerModel_t* l : layers) {
+        PutLayer(out, *l, 0);
+        tileSlots.push_back(out.Size() - 4);
+    }
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        DemLayerModel_t& l = *layers[i];
+        l.decoded = l.values;
+        if (l.noTiles) continue;
+        out.Patch(tileSlots[i], static_cast<std::uint32_t>(out.Size()), 4);
+        std::size_t const table = out.Size();
+        out.Zeros(static_cast<std::size_t>(l.columns * l.rows * cTileEntry));
+        for (int tr = 0; tr < l.rows; ++tr) {
+            for (int tc = 0; tc < l.columns; ++tc) {
+                int const w = tc + 1 == l.columns ? l.LastWidth() : l.tileWidth;
+                int const h = tr + 1 == l.rows ? l.LastHeight() : l.tileHeight;
+                int low = 65535, high = -65536;
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        int const v =
+                            static_cast<std::int16_t>(l.values.At(tc * l.tileWidth + x, tr * l.tileHeight + y));
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
+                }
+                std::size_t const entry = table + static_cast<std::size_t>((tr * l.columns + tc) * cTileEntry);
+                out.Patch(entry + 8, static_cast<std::uint16_t>(low), 2);
+                out.Patch(entry + 10, static_cast<std::uint32_t>(high - low), 2);
+                auto put = [&](int x, int y, int value) {
+                    int const clamped = std::clamp(value, int{l.minimum}, int{l.maximum});
+                    l.decoded.samples[static_cast<std::size_t>((tr * l.tileHeight + y) * l.values.width +
+                                                               tc * l.tileWidth + x)] =
+                        static_cast<std::uint16_t>(clamped);
+                };
+                if (high == low) {
+                    ++l.flatTiles;
+                    for (int y = 0; y < h; ++y) {
+                        for (int x = 0; x < w; ++x) put(x, y, low);
+                    }
+                    continue;
+                }
+                Raster_t tile{w, h, {}};
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        int const v =
+                            static_cast<std::int16_t>(l.values.At(tc * l.tileWidth + x, tr * l.tileHeight + y));
+                        tile.samples.push_back(static_cast<std::uint16_t>(v - low));
+                    }
+                }
+                JlsStream_t const coded =
+                    EncodeJls(tile, static_cast<std::uint16_t>(high - low), static_cast<std::uint16_t>(l.tolerance));
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) put(x, y, coded.decoded.At(x, y) + low);
+                }
+                out.Patch(entry, static_cast<std::uint32_t>(out.Size()), 4);
+                out.Patch(entry + 4, static_cast<std::uint32_t>(coded.bytes.size()), 4);
+                l.longestStream = std::max(l.longestStream, coded.bytes.size());
+                out.Append(coded.bytes);
+            }
+        }
+    }
+    return out.Bytes();
+}
+
+}  // namespace test

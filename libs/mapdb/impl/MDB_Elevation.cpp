@@ -1,0 +1,356 @@
+#include "MDB_Elevation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "MPB_FileHooks.h"
+
+namespace {
+
+constexpr std::uint32_t cNone = 0xFFFFFFFF;
+constexpr std::uint8_t cNoLayer = 9;
+constexpr std::uint32_t cTileEntry = 12;
+constexpr std::uint32_t cMostMaps = 4096;
+
+std::uint8_t LayerCount(MDB_dem_wa_type::values_type const& v, int set) {
+    return std::min<std::uint8_t>(set == 0 ? v.elevation_layers : v.shading_layers, cNoLayer);
+}
+
+std::uint8_t LayerOfLevel(MDB_dem_wa_type::values_type const& v, int set, std::uint8_t level) {
+    for (std::uint8_t i = 0; i < LayerCount(v, set); ++i) {
+        if (v.layers[set][i].level == level) return i;
+    }
+    return cNoLayer;
+}
+
+// The level elevations are read at: the chosen one, else the lowest that has an elevation layer.
+bool ReadLevel(MDB_dem_wa_type::values_type const& v, std::uint8_t* level) {
+    if (v.level_chosen) {
+        *level = v.level;
+        return true;
+    }
+    if (LayerCount(v, 0) == 0) return false;
+    *level = 0xFF;
+    for (std::uint8_t i = 0; i < LayerCount(v, 0); ++i) *level = std::min(*level, v.layers[0][i].level);
+    return true;
+}
+
+void ResetLines(MDB_dem_wa_type::values_type& v) {
+    v.line_tile = cNone;
+    v.flat = 0;
+    v.tile_base = 0;
+    v.kept_tile = cNone;
+}
+
+struct StreamSource_t {
+    fil::FilePtr_t const* file;
+    std::uint64_t start;
+    std::uint64_t size;
+};
+
+// Serves the tile's stream, zeros past its end.
+std::uint8_t ReadStream(std::uint8_t* destination, std::uint32_t count, std::uint32_t* position, void* context) {
+    auto const& s = *static_cast<StreamSource_t const*>(context);
+    std::memset(destination, 0, count);
+    std::uint64_t const from = *position;
+    std::uint64_t const end = s.start + s.size;
+    if (from >= end) return 0;
+    auto const take = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, end - from));
+    return mdb_fread(*s.file, static_cast<std::int64_t>(from), destination, take, nullptr) == 0 ? 0 : 1;
+}
+
+std::uint64_t SamplesAcross(MDB_dem_layer_type const& l) {
+    return (l.columns - 1ull) * l.tile_width + l.last_width;
+}
+std::uint64_t SamplesDown(MDB_dem_layer_type const& l) {
+    return (l.rows - 1ull) * l.tile_height + l.last_height;
+}
+
+std::int32_t Value(MDB_dem_layer_type const& layer, MDB_dem_wa_type::values_type const& v, std::uint16_t sample) {
+    return std::clamp<std::int32_t>(std::int32_t{sample} + v.tile_base, layer.minimum, layer.maximum);
+}
+
+// A position as a sample position of a layer with 8-bit fractions: false outside it.
+bool SamplePosition(MDB_dem_layer_type const& l, scposn_type const& p, std::uint64_t* x, std::uint64_t* y) {
+    auto const dx = static_cast<std::uint32_t>(p.lon) - static_cast<std::uint32_t>(l.box.west);
+    auto const spanX = static_cast<std::uint32_t>(l.box.east) - static_cast<std::uint32_t>(l.box.west);
+    auto const dy = static_cast<std::uint32_t>(l.box.north) - static_cast<std::uint32_t>(p.lat);
+    auto const spanY = static_cast<std::uint32_t>(l.box.north) - static_cast<std::uint32_t>(l.box.south);
+    if (dx > spanX || dy > spanY || p.lat > l.box.north || p.lat < l.box.south) return false;
+    *x = spanX == 0 ? 0 : std::uint64_t{dx} * (SamplesAcross(l) - 1) * 256 / spanX;
+    *y = spanY == 0 ? 0 : std::uint64_t{dy} * (SamplesDown(l) - 1) * 256 / spanY;
+    return true;
+}
+
+std::int32_t FeetToMetres(std::int64_t value) {
+    std::int64_t const t = value * 19975;
+    return static_cast<std::int32_t>(t >= 0 ? ((t >> 15) + 1) >> 1 : ((t >> 15) - 1) >> 1);
+}
+
+}  // namespace
+
+MDB_dem_layer_type const* mdb_dem_current_layer(MDB_work_area_tag_type const* wa) {
+    auto const& v = wa->dem.values;
+    if (v.current_layer >= LayerCount(v, v.current_set)) return nullptr;
+    return &v.layers[v.current_set][v.current_layer];
+}
+
+std::uint16_t const* mdb_dem_line(MDB_work_area_tag_type const* wa) {
+    auto const& lines = wa->dem.line_buffer[wa->dem.values.newer & 1];
+    return lines.empty() ? nullptr : lines.data();
+}
+
+int mdb_dem_switch_lyr_typ(MDB_work_area_tag_type* wa, std::uint8_t kind) {
+    auto& v = wa->dem.values;
+    if (kind > 1) return 1;
+    if (kind == 1 && v.shading_layers == 0) return 3;
+    std::uint8_t level = 0;
+    bool const known = v.current_layer < LayerCount(v, v.current_set)
+                           ? (level = v.layers[v.current_set][v.current_layer].level, true)
+                           : ReadLevel(v, &level);
+    v.current_set = kind;
+    v.current_layer = known ? LayerOfLevel(v, kind, level) : cNoLayer;
+    ResetLines(v);
+    return 0;
+}
+
+void mdb_dem_get_quad_dim(MDB_work_area_tag_type const* wa, std::uint32_t tile, std::uint16_t* height,
+                          std::uint16_t* width, std::uint8_t* lastColumn, std::uint8_t* lastRow) {
+    MDB_dem_layer_type const* l = mdb_dem_current_layer(wa);
+    *height = *width = 0;
+    *lastColumn = *lastRow = 0;
+    if (l == nullptr || l->columns == 0) return;
+    *lastRow = tile / l->columns + 1u == l->rows;
+    *lastColumn = tile % l->columns + 1u == l->columns;
+    *height = *lastRow ? l->last_height : l->tile_height;
+    *width = *lastColumn ? l->last_width : l->tile_width;
+}
+
+int mdb_dem_read_line(MDB_work_area_tag_type* wa, std::uint32_t tile, std::uint16_t line) {
+    auto& v = wa->dem.values;
+    MDB_dem_layer_type const* l = mdb_dem_current_layer(wa);
+    if (l == nullptr || l->tiles == 0 || tile >= std::uint32_t{l->columns} * l->rows || l->tolerance < 0) return 1;
+    std::uint16_t height = 0, width = 0;
+    std::uint8_t lastColumn = 0, lastRow = 0;
+    mdb_dem_get_quad_dim(wa, tile, &height, &width, &lastColumn, &lastRow);
+    if (line >= height || width == 0) return 1;
+    if (tile != v.line_tile) {
+        std::uint8_t entry[cTileEntry];
+        v.line_tile = cNone;
+        if (mdb_fread(wa->dem.file, std::int64_t{l->tiles} + std::int64_t{tile} * cTileEntry, entry, cTileEntry,
+                      nullptr) != 0) {
+            return 1;
+        }
+        auto const u32 = [&](int at) {
+            return entry[at] | entry[at + 1] << 8 | entry[at + 2] << 16 | std::uint32_t{entry[at + 3]} << 24;
+        };
+        std::uint16_t const maxval = static_cast<std::uint16_t>(entry[10] | entry[11] << 8);
+        v.flat = maxval == 0;
+        v.tile_base = static_cast<std::int16_t>(entry[8] | entry[9] << 8);
+        v.tile_size = u32(4);
+        v.decoder = {};
+        v.decoder.near = static_cast<std::uint16_t>(l->tolerance);
+        v.decoder.maxval = maxval;
+        v.decoder.width = width;
+        v.decoder.lines = height;
+        v.decoder.decoded = UTL_JLS_NOT_STARTED;
+        v.decoder.stream_offset = static_cast<std::uint32_t>(std::uint32_t(v.base_offset) + u32(0));
+        v.decoder.read = ReadStream;
+        for (auto& buffer : wa->dem.line_buffer) buffer.assign(width + 3u, 0);
+        v.line_tile = tile;
+    }
+    if (v.flat) {
+        std::fill(wa->dem.line_buffer[v.newer & 1].begin(), wa->dem.line_buffer[v.newer & 1].end(), 0);
+        return 0;
+    }
+    StreamSource_t source{&wa->dem.file, v.decoder.stream_offset, v.tile_size};
+    v.decoder.context = &source;
+    std::uint16_t* buffers[2] = {wa->dem.line_buffer[0].data(), wa->dem.line_buffer[1].data()};
+    std::uint16_t* newer = buffers[v.newer & 1];
+    std::uint16_t* older = buffers[(v.newer & 1) ^ 1];
+    int const status = UTL_jls_read_to_line(&older, &newer, &v.decoder, line);
+    v.decoder.context = nullptr;
+    v.newer = newer == buffers[1] ? 1 : 0;
+    return status == 0 ? 0 : 1;
+}
+
+std::uint32_t MDB_dem_get_min_mem_size(MDB_work_area_tag_type const* wa, std::uint8_t level) {
+    auto const& v = wa->dem.values;
+    std::uint8_t const i = LayerOfLevel(v, 0, level);
+    if (i == cNoLayer) return 0;
+    MDB_dem_layer_type const& l = v.layers[0][i];
+    std::uint32_t const width = std::max(l.tile_width, l.last_width);
+    std::uint32_t const height = std::max(l.tile_height, l.last_height);
+    return 2 * (2 * (width + 3)) + 2 * width * height;
+}
+
+int MDB_dem_init_read(MDB_work_area_tag_type* wa, std::uint8_t level, void* memory, std::uint32_t size,
+                      std::uint32_t*) {
+    auto& v = wa->dem.values;
+    if (!MDB_fopen_chk(wa->dem.file)) return 1;
+    std::uint32_t const needed = MDB_dem_get_min_mem_size(wa, level);
+    if (needed == 0 || size < needed || memory == nullptr) return 2;
+    v.memory = static_cast<std::uint8_t*>(memory);
+    v.memory_size = size;
+    v.level_chosen = 1;
+    v.level = level;
+    v.current_set = 0;
+    v.current_layer = LayerOfLevel(v, 0, level);
+    ResetLines(v);
+    return 0;
+}
+
+namespace {
+
+// The value of sample (x, y) of the current elevation layer, decoding its tile into the kept one when needed.
+int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint64_t x, std::uint64_t y,
+             std::int32_t* value) {
+    auto& v = wa->dem.values;
+    std::uint32_t const column = static_cast<std::uint32_t>(std::min<std::uint64_t>(x / l.tile_width, l.columns - 1u));
+    std::uint32_t const row = static_cast<std::uint32_t>(std::min<std::uint64_t>(y / l.tile_height, l.rows - 1u));
+    std::uint32_t const tile = row * l.columns + column;
+    std::uint64_t const inX = x - std::uint64_t{column} * l.tile_width;
+    std::uint64_t const inY = y - std::uint64_t{row} * l.tile_height;
+    std::uint16_t height = 0, width = 0;
+    std::uint8_t lastColumn = 0, lastRow = 0;
+    mdb_dem_get_quad_dim(wa, tile, &height, &width, &lastColumn, &lastRow);
+    if (inX >= width || inY >= height) return 1;
+    std::uint8_t* const kept = v.memory + 4 * (std::max(l.tile_width, l.last_width) + 3u);
+    if (tile != v.kept_tile || v.kept_layer != v.current_layer) {
+        v.kept_tile = cNone;
+        for (std::uint16_t line = 0; line < height; ++line) {
+            if (mdb_dem_read_line(wa, tile, line) != 0) return 1;
+            std::uint16_t const* samples = mdb_dem_line(wa);
+            for (std::uint32_t i = 0; i < width; ++i) {
+                auto const converted = static_cast<std::int16_t>(Value(l, v, v.flat ? 0 : samples[i + 1]));
+                std::memcpy(kept + 2 * (std::size_t{line} * width + i), &converted, 2);
+            }
+        }
+        v.kept_tile = tile;
+        v.kept_layer = v.current_layer;
+    }
+    std::int16_t stored = 0;
+    std::memcpy(&stored, kept + 2 * (inY * width + inX), 2);
+    *value = stored;
+    return 0;
+}
+
+}  // namespace
+
+int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std::uint8_t, std::uint32_t* value) {
+    auto& v = wa->dem.values;
+    *value = MDB_DEM_NO_VALUE;
+    if (!MDB_fopen_chk(wa->dem.file)) return 1;
+    if (v.current_set != 0) mdb_dem_switch_lyr_typ(wa, 0);
+    std::uint8_t level = 0;
+    if (!ReadLevel(v, &level)) return 0;
+    v.current_layer = LayerOfLevel(v, 0, level);
+    if (v.current_layer == cNoLayer) return 0;
+    MDB_dem_layer_type const& l = v.layers[0][v.current_layer];
+    std::uint64_t fx = 0, fy = 0;
+    if (!SamplePosition(l, *position, &fx, &fy)) return 0;
+    if (l.tiles == 0) {
+        *value = MDB_DEM_NO_TILES;
+        return 0;
+    }
+    if (v.memory == nullptr || v.memory_size < MDB_dem_get_min_mem_size(wa, l.level)) return 2;
+    std::uint64_t x = fx >> 8, y = fy >> 8;
+    std::int64_t wx = fx & 255, wy = fy & 255;
+    if (x + 1 >= SamplesAcross(l)) {
+        x = SamplesAcross(l) - 2;
+        wx = 256;
+    }
+    if (y + 1 >= SamplesDown(l)) {
+        y = SamplesDown(l) - 2;
+        wy = 256;
+    }
+    std::int32_t c[4];
+    for (int k = 0; k < 4; ++k) {
+        if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != 0) return 1;
+    }
+    std::int64_t const top = std::int64_t{c[0]} * 256 + (c[1] - c[0]) * wx;
+    std::int64_t const bottom = std::int64_t{c[2]} * 256 + (c[3] - c[2]) * wx;
+    std::int64_t const metres256 = top + (((bottom - top) * wy) >> 8);
+    *value = static_cast<std::uint32_t>(v.metres ? static_cast<std::int32_t>(metres256) : FeetToMetres(metres256));
+    return 0;
+}
+
+namespace {
+
+// The shade value at a position from one map's shading layer, through the cache.
+int ShadeAt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, scposn_type const& p, std::uint32_t* value) {
+    *value = MDB_DEM_NO_VALUE;
+    if (mdb_dem_switch_lyr_typ(wa, 1) != 0) return 3;
+    MDB_dem_layer_type const* found = mdb_dem_current_layer(wa);
+    MDB_dem_layer_type const layer = found != nullptr ? *found : MDB_dem_layer_type{};
+    mdb_dem_switch_lyr_typ(wa, 0);
+    std::uint64_t fx = 0, fy = 0;
+    if (found == nullptr || layer.tiles == 0 || !SamplePosition(layer, p, &fx, &fy)) return 3;
+    std::uint64_t const x = fx >> 8, y = fy >> 8;
+    std::uint32_t const column =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(x / layer.tile_width, layer.columns - 1u));
+    std::uint32_t const row =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(y / layer.tile_height, layer.rows - 1u));
+    mdb_dem_read_struct const request{row * layer.columns + column, static_cast<std::uint8_t>(fy & 255),
+                                      static_cast<std::uint16_t>(y - std::uint64_t{row} * layer.tile_height),
+                                      static_cast<std::uint8_t>(fx & 255),
+                                      static_cast<std::uint16_t>(x - std::uint64_t{column} * layer.tile_width)};
+    return mdb_dem_shd_cache_get_pnt(cache, wa, &request, value, 1);
+}
+
+}  // namespace
+
+int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
+    if (r->fetch == nullptr || r->output == nullptr || r->cache == nullptr || r->rows == 0 || r->columns == 0) {
+        return 1;
+    }
+    bool const elevations = r->options & 1;
+    bool const shades = r->options & 2;
+    std::uint64_t const needed = std::uint64_t{r->columns} * ((elevations ? 1 : 0) + (shades ? 1 : 0));
+    if (needed > r->work_length || (needed != 0 && r->work == nullptr)) return 2;
+    std::vector<MDB_work_area_tag_type*> maps;
+    bool shading = false;
+    for (std::uint32_t m = 0; m < cMostMaps; ++m) {
+        MDB_work_area_tag_type* wa = nullptr;
+        if (r->fetch(m, &r->window, &wa, r->fetch_user) != 0 || wa == nullptr) break;
+        maps.push_back(wa);
+        shading |= MDB_fopen_chk(wa->dem.file) && wa->dem.values.shading_layers != 0;
+    }
+    if (!shading) return 3;
+    std::int32_t* const elevationRow = r->work;
+    std::int32_t* const shadeRow = r->work + (elevations ? r->columns : 0);
+    std::int64_t const north = r->window.north;
+    std::int64_t const height = north - r->window.south;
+    std::uint32_t const width = static_cast<std::uint32_t>(r->window.east) - static_cast<std::uint32_t>(r->window.west);
+    for (std::uint32_t row = 0; row < r->rows; ++row) {
+        scposn_type p;
+        p.lat = static_cast<std::int32_t>(north - (2 * std::int64_t{row} + 1) * height / (2 * std::int64_t{r->rows}));
+        for (std::uint32_t column = 0; column < r->columns; ++column) {
+            p.lon = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(r->window.west) +
+                static_cast<std::uint32_t>((2 * std::uint64_t{column} + 1) * width / (2 * std::uint64_t{r->columns})));
+            if (shades) shadeRow[column] = -1;
+            if (elevations) elevationRow[column] = -1;
+            for (MDB_work_area_tag_type* wa : maps) {
+                std::uint32_t value = MDB_DEM_NO_VALUE;
+                if (shades && shadeRow[column] == -1 && ShadeAt(r->cache, wa, p, &value) == 0 &&
+                    value != MDB_DEM_NO_VALUE) {
+                    shadeRow[column] = static_cast<std::int32_t>(value);
+                }
+                if (elevations && elevationRow[column] == -1 && MDB_dem_get_pnt(wa, &p, 1, &value) == 0 &&
+                    value != MDB_DEM_NO_VALUE && value != MDB_DEM_NO_TILES) {
+                    elevationRow[column] = static_cast<std::int32_t>(value);
+                }
+            }
+        }
+        if (elevations) {
+            MDB_dem_shade_output_t const out{row, r->columns, elevationRow};
+            if (int const status = r->output(&out, r->output_user); status != 0) return status;
+        }
+        if (shades) {
+            MDB_dem_shade_output_t const out{row, r->columns, shadeRow};
+            if (int const status = r->output(&out, r->output_user); status != 0) return status;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,380 @@
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MDB_Elevation.h"
+#include "MDB_Open.h"
+#include "MPB_FileHooks.h"
+#include "Test_Dem.h"
+#include "Test_MapsDatabase.h"
+
+namespace {
+
+using test::Bytes_t;
+using test::DemLayerModel_t;
+using test::DemModel_t;
+
+// A map work area with only its DEM subfile open.
+struct Dem_t {
+    explicit Dem_t(Bytes_t const& bytes, std::uint32_t mapId = 7) {
+        database.Add(L"MAP.DEM", bytes);
+        wa.user_hndl.database = database;
+        if (mdb_fopen(wa.user_hndl, &wa.dem.file, "MAP.DEM") == 0) status = mdb_dem_read_header(&wa, 0);
+        wa.values.map_id = mapId;
+    }
+    test::MemoryMapsDatabase_t database;
+    MDB_work_area_tag_type wa;
+    int status = -1;
+};
+
+test::Raster_t Terrain(int width, int height, std::uint32_t seed, int flatBelow = -1000) {
+    std::mt19937 random(seed);
+    test::Raster_t r{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int v = 200 + 13 * x - 7 * y + static_cast<int>(random() % 40);
+            if (x < 6 && y < 6) v = flatBelow > -1000 ? flatBelow : v;  // A flat first tile when asked.
+            r.samples.push_back(static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+        }
+    }
+    return r;
+}
+
+std::int32_t At(test::Raster_t const& r, int x, int y) {
+    return static_cast<std::int16_t>(r.At(x, y));
+}
+
+DemLayerModel_t Layer(int level, std::int32_t north, std::int32_t east, std::int32_t south, std::int32_t west,
+                      int tileWidth, int tileHeight, int width, int height, std::uint32_t seed) {
+    DemLayerModel_t l;
+    l.level = level;
+    l.north = north;
+    l.east = east;
+    l.south = south;
+    l.west = west;
+    l.tileWidth = tileWidth;
+    l.tileHeight = tileHeight;
+    l.columns = (width - 1) / tileWidth + 1;
+    l.rows = (height - 1) / tileHeight + 1;
+    l.values = Terrain(width, height, seed, 150);
+    return l;
+}
+
+// Shades: values of 0 to 255, with flat stretches.
+DemLayerModel_t ShadeLayer(DemLayerModel_t l, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    for (auto& s : l.values.samples) s = static_cast<std::uint16_t>(random() % 8 < 2 ? 90 : random() % 256);
+    for (int i = 0; i < 36; ++i) l.values.samples[static_cast<std::size_t>(i / 6 * l.values.width + i % 6)] = 77;
+    l.minimum = 0;
+    l.maximum = 255;
+    return l;
+}
+
+DemModel_t Model(bool metres = true) {
+    DemModel_t m;
+    m.metres = metres;
+    // 6 × 6 tiles with a short last column (5) and row (3): 17 × 15 samples.
+    DemLayerModel_t elevation = Layer(0, 1500, 1700, 100, 100, 6, 6, 17, 15, 1);
+    elevation.tolerance = 0;
+    DemLayerModel_t coarse = Layer(2, 1500, 1700, 100, 100, 4, 4, 5, 5, 2);
+    coarse.tolerance = 2;
+    m.elevation = {elevation, coarse};
+    m.shading = {ShadeLayer(elevation, 3)};
+    return m;
+}
+
+TEST(DemLines, ReadsEveryLineOfEveryTile) {
+    DemModel_t model = Model();
+    Dem_t dem(test::WriteDem(model));
+    ASSERT_EQ(dem.status, 0);
+    EXPECT_GE(model.elevation[0].flatTiles, 1);
+    for (std::uint8_t set : {std::uint8_t{0}, std::uint8_t{1}}) {
+        ASSERT_EQ(mdb_dem_switch_lyr_typ(&dem.wa, set), 0);
+        DemLayerModel_t const& l = set == 0 ? model.elevation[0] : model.shading[0];
+        MDB_dem_layer_type const* layer = mdb_dem_current_layer(&dem.wa);
+        ASSERT_NE(layer, nullptr);
+        for (int tile = 0; tile < l.columns * l.rows; ++tile) {
+            int const tc = tile % l.columns, tr = tile / l.columns;
+            int const w = tc + 1 == l.columns ? l.LastWidth() : l.tileWidth;
+            int const h = tr + 1 == l.rows ? l.LastHeight() : l.tileHeight;
+            for (int line = h - 1; line >= 0; line -= 2) {  // Backward, so that the stream restarts.
+                ASSERT_EQ(
+                    mdb_dem_read_line(&dem.wa, static_cast<std::uint32_t>(tile), static_cast<std::uint16_t>(line)), 0);
+                std::uint16_t const* samples = mdb_dem_line(&dem.wa);
+                for (int x = 0; x < w; ++x) {
+                    std::int32_t const value = std::clamp<std::int32_t>(
+                        (dem.wa.dem.values.flat ? 0 : samples[x + 1]) + dem.wa.dem.values.tile_base, layer->minimum,
+                        layer->maximum);
+                    ASSERT_EQ(value, At(l.decoded, tc * l.tileWidth + x, tr * l.tileHeight + line))
+                        << "set " << int{set} << " tile " << tile << " at " << x << "," << line;
+                }
+            }
+            EXPECT_EQ(mdb_dem_read_line(&dem.wa, static_cast<std::uint32_t>(tile), static_cast<std::uint16_t>(h)), 1);
+        }
+        EXPECT_EQ(mdb_dem_read_line(&dem.wa, static_cast<std::uint32_t>(l.columns * l.rows), 0), 1);
+    }
+    EXPECT_EQ(mdb_dem_switch_lyr_typ(&dem.wa, 2), 1);
+    DemModel_t bare = Model();
+    bare.shading.clear();
+    Dem_t none(test::WriteDem(bare));
+    EXPECT_EQ(mdb_dem_switch_lyr_typ(&none.wa, 1), 3);
+}
+
+// Bilinear with 8-bit fractions over a whole raster, in 1/256 of its unit.
+std::int64_t Bilinear(test::Raster_t const& r, std::int64_t fx, std::int64_t fy) {
+    std::int64_t x = fx >> 8, y = fy >> 8, wx = fx & 255, wy = fy & 255;
+    if (x + 1 >= r.width) x = r.width - 2, wx = 256;
+    if (y + 1 >= r.height) y = r.height - 2, wy = 256;
+    auto v = [&](std::int64_t dx, std::int64_t dy) {
+        return std::int64_t{At(r, static_cast<int>(x + dx), static_cast<int>(y + dy))};
+    };
+    std::int64_t const top = v(0, 0) * 256 + (v(1, 0) - v(0, 0)) * wx;
+    std::int64_t const bottom = v(0, 1) * 256 + (v(1, 1) - v(0, 1)) * wx;
+    return top + (((bottom - top) * wy) >> 8);
+}
+
+TEST(DemPoint, InterpolatesElevationsInMetresAndFeet) {
+    for (bool metres : {true, false}) {
+        DemModel_t model = Model(metres);
+        Dem_t dem(test::WriteDem(model));
+        ASSERT_EQ(dem.status, 0);
+        std::uint32_t value = 0;
+        scposn_type p{800, 900};
+        EXPECT_EQ(MDB_dem_get_pnt(&dem.wa, &p, 1, &value), 2);  // No memory yet.
+        std::uint32_t const size = MDB_dem_get_min_mem_size(&dem.wa, 0);
+        EXPECT_EQ(size, 4u * 9 + 2 * 36);
+        EXPECT_EQ(MDB_dem_get_min_mem_size(&dem.wa, 1), 0u);
+        std::vector<std::uint8_t> memory(size);
+        std::uint32_t scratch = 0;
+        EXPECT_EQ(MDB_dem_init_read(&dem.wa, 0, memory.data(), size - 1, &scratch), 2);
+        EXPECT_EQ(MDB_dem_init_read(&dem.wa, 1, memory.data(), size, &scratch), 2);
+        ASSERT_EQ(MDB_dem_init_read(&dem.wa, 0, memory.data(), size, &scratch), 0);
+        DemLayerModel_t const& l = model.elevation[0];
+        std::mt19937 random(5);
+        for (int i = 0; i < 400; ++i) {
+            std::int32_t const lat = 100 + static_cast<std::int32_t>(random() % 1401);
+            std::int32_t const lon = 100 + static_cast<std::int32_t>(random() % 1601);
+            p = {lat, lon};
+            ASSERT_EQ(MDB_dem_get_pnt(&dem.wa, &p, 1, &value), 0);
+            std::int64_t const fx = std::int64_t{lon - 100} * 16 * 256 / 1600;
+            std::int64_t const fy = std::int64_t{1500 - lat} * 14 * 256 / 1400;
+            std::int64_t expected = Bilinear(l.decoded, fx, fy);
+            if (!metres) {
+                std::int64_t const t = expected * 19975;
+                expected = t >= 0 ? ((t >> 15) + 1) >> 1 : ((t >> 15) - 1) >> 1;
+            }
+            ASSERT_EQ(static_cast<std::int32_t>(value), expected) << lat << "," << lon;
+        }
+        for (scposn_type outside :
+             {scposn_type{1501, 500}, scposn_type{99, 500}, scposn_type{500, 1701}, scposn_type{500, 99}}) {
+            ASSERT_EQ(MDB_dem_get_pnt(&dem.wa, &outside, 1, &value), 0);
+            EXPECT_EQ(value, MDB_DEM_NO_VALUE);
+        }
+    }
+    DemModel_t model = Model();
+    model.elevation[0].noTiles = true;
+    Dem_t dem(test::WriteDem(model));
+    std::uint32_t value = 0;
+    scposn_type const p{800, 900};
+    EXPECT_EQ(MDB_dem_get_pnt(&dem.wa, &p, 1, &value), 0);  // The lowest level, without any init.
+    EXPECT_EQ(value, MDB_DEM_NO_TILES);
+}
+
+// The shade value the cache must give for a request, from the whole raster.
+std::int32_t ModelShade(DemLayerModel_t const& l, mdb_dem_read_struct const& q, bool globe) {
+    int const gx = static_cast<int>(q.tile % l.columns) * l.tileWidth + q.column;
+    int const gy = static_cast<int>(q.tile / l.columns) * l.tileHeight + q.row;
+    std::int32_t const c0 = At(l.decoded, gx, gy);
+    auto corner = [&](int dx, int dy) {
+        int x = gx + dx, y = gy + dy;
+        if (x >= l.values.width) {
+            if (!globe) return c0;
+            x = 0;
+        }
+        if (y >= l.values.height) return c0;
+        return At(l.decoded, x, y);
+    };
+    std::int32_t const left = c0 + (((corner(0, 1) - c0) * q.row_fraction) >> 8);
+    std::int32_t const right = corner(1, 0) + (((corner(1, 1) - corner(1, 0)) * q.row_fraction) >> 8);
+    return left + (((right - left) * q.column_fraction) >> 8);
+}
+
+TEST(ShadeCache, GivesWhatADirectReadGives) {
+    DemModel_t model = Model();
+    Dem_t dem(test::WriteDem(model));
+    ASSERT_EQ(dem.status, 0);
+    DemLayerModel_t const& l = model.shading[0];
+    std::uint32_t const tiles = static_cast<std::uint32_t>(l.columns * l.rows);
+    for (std::uint32_t count : {1u, 2u, 5u, 64u}) {
+        MDB_dem_tile_cache_t cache;
+        ASSERT_EQ(MDB_dem_cache_init(&cache, count), 0);
+        std::mt19937 random(count);
+        for (int i = 0; i < 120; ++i) {
+            std::uint32_t const tile = static_cast<std::uint32_t>(i % 3 == 0 ? random() % tiles : (i * 5u / 4) % tiles);
+            mdb_dem_tile_cache_node_t* cached = nullptr;
+            ASSERT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, tile, &cached), 0);
+            EXPECT_EQ(dem.wa.dem.values.current_set, 0);
+            mdb_dem_tile_cache_node_t direct{};
+            ASSERT_EQ(mdb_dem_shd_get_tile(&dem.wa, &direct, tile), 0);
+            ASSERT_EQ(cached->width, direct.width);
+            ASSERT_EQ(cached->height, direct.height);
+            EXPECT_EQ(cached->flags & 6, direct.flags & 6);
+            EXPECT_TRUE(std::equal(cached->samples, cached->samples + direct.width * direct.height, direct.samples))
+                << "tile " << tile << " count " << count;
+            std::free(direct.samples);
+            ASSERT_LE(cache.tree.count, count);
+        }
+        mdb_dem_tile_cache_node_t* record = nullptr;
+        EXPECT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, tiles, &record), 3);
+        MDB_dem_cache_destroy(&cache);
+    }
+    MDB_dem_tile_cache_t cache;
+    EXPECT_EQ(MDB_dem_cache_init(&cache, 0), 1);
+}
+
+TEST(ShadeCache, InterpolatesAcrossTilesAndAroundTheGlobe) {
+    for (bool globe : {false, true}) {
+        DemModel_t model = Model();
+        if (globe) {
+            model.shading[0].east = 0x7FFFFFFF;
+            model.shading[0].west = INT32_MIN;
+        }
+        Dem_t dem(test::WriteDem(model));
+        ASSERT_EQ(dem.status, 0);
+        DemLayerModel_t const& l = model.shading[0];
+        for (std::uint32_t count : {1u, 3u, 40u}) {
+            MDB_dem_tile_cache_t cache;
+            ASSERT_EQ(MDB_dem_cache_init(&cache, count), 0);
+            std::mt19937 random(count + globe);
+            for (int i = 0; i < 300; ++i) {
+                int const gx = static_cast<int>(random() % l.values.width);
+                int const gy = static_cast<int>(random() % l.values.height);
+                int const tc = std::min(gx / l.tileWidth, l.columns - 1), tr = std::min(gy / l.tileHeight, l.rows - 1);
+                mdb_dem_read_struct const q{
+                    static_cast<std::uint32_t>(tr * l.columns + tc), static_cast<std::uint8_t>(random()),
+                    static_cast<std::uint16_t>(gy - tr * l.tileHeight), static_cast<std::uint8_t>(random()),
+                    static_cast<std::uint16_t>(gx - tc * l.tileWidth)};
+                std::uint32_t value = 0;
+                ASSERT_EQ(mdb_dem_shd_cache_get_pnt(&cache, &dem.wa, &q, &value, 1), 0);
+                ASSERT_EQ(static_cast<std::int32_t>(value), ModelShade(l, q, globe))
+                    << "at " << gx << "," << gy << " globe " << globe;
+                ASSERT_EQ(mdb_dem_shd_cache_get_pnt(&cache, &dem.wa, &q, &value, 0), 0);
+                ASSERT_EQ(static_cast<std::int32_t>(value), At(l.decoded, gx, gy));
+            }
+            mdb_dem_read_struct const outside{0, 0, 6, 0, 0};
+            std::uint32_t value = 0;
+            EXPECT_EQ(mdb_dem_shd_cache_get_pnt(&cache, &dem.wa, &outside, &value, 0), 1);
+            MDB_dem_cache_destroy(&cache);
+        }
+    }
+}
+
+struct Maps_t {
+    std::vector<MDB_work_area_tag_type*> maps;
+    std::vector<std::vector<std::int32_t>> rows;
+    int fetches = 0;
+};
+
+int FetchMap(std::uint32_t map, MDB_bbox_type_tag const*, MDB_work_area_tag_type** wa, void* user) {
+    auto& m = *static_cast<Maps_t*>(user);
+    ++m.fetches;
+    if (map >= m.maps.size()) return 1;
+    *wa = m.maps[map];
+    return 0;
+}
+
+int CollectRow(MDB_dem_shade_output_t const* out, void* user) {
+    auto& m = *static_cast<Maps_t*>(user);
+    EXPECT_EQ(out->row, m.rows.size());
+    m.rows.emplace_back(out->values, out->values + out->columns);
+    return 0;
+}
+
+TEST(Shades, TakesEachCellFromTheFirstMapThatCoversIt) {
+    DemModel_t west = Model();
+    DemModel_t east = Model();
+    for (auto* l : {&east.elevation[0], &east.elevation[1], &east.shading[0]}) {
+        l->west += 1000;
+        l->east += 1000;
+    }
+    east.shading[0] = ShadeLayer(east.elevation[0], 9);
+    Dem_t a(test::WriteDem(west), 1), b(test::WriteDem(east), 2);
+    Maps_t maps{{&a.wa, &b.wa}, {}, 0};
+    MDB_dem_tile_cache_t cache;
+    ASSERT_EQ(MDB_dem_cache_init(&cache, 4), 0);
+    std::uint32_t const columns = 23, rows = 9;
+    std::vector<std::int32_t> work(columns * 48);
+    MDB_dem_shade_info_t request{};
+    request.options = 2;
+    request.work = work.data();
+    request.work_length = static_cast<std::uint32_t>(work.size());
+    request.cache = &cache;
+    request.columns = columns;
+    request.rows = rows;
+    request.window = {1550, 2900, 50, 50};
+    request.output = CollectRow;
+    request.output_user = &maps;
+    request.fetch = FetchMap;
+    request.fetch_user = &maps;
+    ASSERT_EQ(MDB_dem_get_shades(&request), 0);
+    ASSERT_EQ(maps.rows.size(), rows);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        std::int64_t const lat = 1550 - (2 * r + 1) * 1500 / (2 * rows);
+        for (std::uint32_t c = 0; c < columns; ++c) {
+            std::int64_t const lon = 50 + (2 * c + 1) * 2850 / (2 * columns);
+            std::int32_t expected = -1;
+            for (DemModel_t const* m : {&west, &east}) {
+                DemLayerModel_t const& l = m->shading[0];
+                if (expected != -1 || lat > l.north || lat < l.south || lon < l.west || lon > l.east) continue;
+                std::int64_t const fx = (lon - l.west) * 16 * 256 / 1600, fy = (l.north - lat) * 14 * 256 / 1400;
+                int const gx = static_cast<int>(fx >> 8), gy = static_cast<int>(fy >> 8);
+                int const tc = std::min(gx / l.tileWidth, l.columns - 1), tr = std::min(gy / l.tileHeight, l.rows - 1);
+                mdb_dem_read_struct const q{
+                    static_cast<std::uint32_t>(tr * l.columns + tc), static_cast<std::uint8_t>(fy & 255),
+                    static_cast<std::uint16_t>(gy - tr * l.tileHeight), static_cast<std::uint8_t>(fx & 255),
+                    static_cast<std::uint16_t>(gx - tc * l.tileWidth)};
+                expected = ModelShade(l, q, false);
+            }
+            ASSERT_EQ(maps.rows[r][c], expected) << r << "," << c;
+        }
+    }
+    EXPECT_NE(std::count(maps.rows[0].begin(), maps.rows[0].end(), -1), 0);  // West of both maps.
+    DemModel_t bare = Model();
+    bare.shading.clear();
+    Dem_t plain(test::WriteDem(bare), 3);
+    Maps_t none{{&plain.wa}, {}, 0};
+    request.output_user = &none;
+    request.fetch_user = &none;
+    EXPECT_EQ(MDB_dem_get_shades(&request), 3);
+    MDB_dem_cache_destroy(&cache);
+}
+
+TEST(DemDamage, SurvivesCutAndFlippedSubfiles) {
+    DemModel_t model = Model();
+    model.elevation.resize(1);
+    model.elevation[0] = Layer(0, 1500, 1700, 100, 100, 6, 6, 11, 9, 4);
+    model.shading = {ShadeLayer(model.elevation[0], 5)};
+    test::ForEachDamaged(test::WriteDem(model), 200, [](Bytes_t const& bytes) {
+        Dem_t dem(bytes);
+        if (dem.status != 0) return;
+        std::vector<std::uint8_t> memory(MDB_dem_get_min_mem_size(&dem.wa, 0) + 64);
+        std::uint32_t scratch = 0, value = 0;
+        if (MDB_dem_init_read(&dem.wa, 0, memory.data(), static_cast<std::uint32_t>(memory.size()), &scratch) == 0) {
+            for (scposn_type p : {scposn_type{800, 900}, scposn_type{1500, 1700}, scposn_type{100, 100}}) {
+                MDB_dem_get_pnt(&dem.wa, &p, 1, &value);
+            }
+        }
+        MDB_dem_tile_cache_t cache;
+        ASSERT_EQ(MDB_dem_cache_init(&cache, 2), 0);
+        for (std::uint32_t tile = 0; tile < 6; ++tile) {
+            mdb_dem_read_struct const q{tile, 100, 1, 200, 2};
+            mdb_dem_shd_cache_get_pnt(&cache, &dem.wa, &q, &value, 1);
+        }
+        MDB_dem_cache_destroy(&cache);
+    });
+}
+
+}  // namespace
