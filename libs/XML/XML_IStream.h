@@ -5,6 +5,7 @@
 
 #include "GLO_Encoding.h"
 #include "GLO_NonCopyable.h"
+#include "GLO_Optional.h"
 #include "XML_Lib.h"
 #include "XML_Namespaces.h"
 
@@ -18,7 +19,7 @@ public:
 
     xerces::InputSource& InputSource() { return *mSource; }
 
-    void AddNamespaces(Namespaces_t namespaces) { mNamespaces.merge(namespaces); }  // The first entry for a URI stays.
+    void AddNamespaces(Namespaces_t namespaces);  // The first entry for a URI stays.
 
     // Reads the document from its start, and gives its root only if all of it is valid.
     WildcardPtr_t Wildcard(glo::Optional_t<glo::Encoding_t>& encoding);
@@ -31,9 +32,15 @@ protected:
     IStream_t(std::unique_ptr<xerces::InputSource> source, Namespaces_t namespaces);
 
 private:
+    Classes_t const* ClassesOf(XercesView_t uri) const;  // Null for an unregistered namespace.
+
     std::unique_ptr<xerces::InputSource> mSource;
     Namespaces_t mNamespaces;
     WildcardPtr_t mLastUnknown;
+
+    // The namespace looked up last: an element's is mostly that of the one before.
+    mutable glo::Optional_t<XercesString_t> mLastUri;
+    mutable Classes_t const* mLastClasses = nullptr;
 };
 
 // A file that cannot be opened fails when it is read.

@@ -101,11 +101,25 @@ WildcardPtr_t IStream_t::Wildcard(Node_t const* node) {
     return mLastUnknown;
 }
 
+void IStream_t::AddNamespaces(Namespaces_t namespaces) {
+    mNamespaces.merge(namespaces);
+    mLastUri = glo::Optional_t<XercesString_t>();
+}
+
 WildcardFactoryBase_t const* IStream_t::FindFactory(Node_t const& node) const {
-    auto const classes = mNamespaces.find(node.Namespace());
-    if (classes == mNamespaces.end()) return nullptr;
-    auto const factory = classes->second.factories.find(node.LocalName());
-    return factory == classes->second.factories.end() ? nullptr : factory->second.Get();
+    Classes_t const* const classes = ClassesOf(node.Namespace());
+    if (!classes) return nullptr;
+    auto const factory = classes->factories.find(node.LocalName());
+    return factory == classes->factories.end() ? nullptr : factory->second.Get();
+}
+
+Classes_t const* IStream_t::ClassesOf(XercesView_t uri) const {
+    if (!mLastUri.IsKnown() || XercesView_t(mLastUri.Value()) != uri) {
+        auto const classes = mNamespaces.find(uri);
+        mLastClasses = classes == mNamespaces.end() ? nullptr : &classes->second;
+        mLastUri = XercesString_t(uri);
+    }
+    return mLastClasses;
 }
 
 IFileStream_t::IFileStream_t(std::wstring const& path, Namespaces_t namespaces)
