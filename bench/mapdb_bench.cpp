@@ -7,11 +7,14 @@
 #include "MDB_BitReader.h"
 #include "MDB_Collation.h"
 #include "MDB_Elevation.h"
+#include "MDB_Features.h"
 #include "MDB_Open.h"
+#include "MDB_Points.h"
 #include "MPB_FileHooks.h"
 #include "Platform_Unicode.h"
 #include "Ratio.h"
 #include "Test_Dem.h"
+#include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
 
@@ -277,5 +280,90 @@ void PointsInOneTile(benchmark::State& state) {
     bench::Compare(state, 4, reader, vector);
 }
 BENCHMARK(PointsInOneTile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A map of one level with more than 50 MB of feature records in 225 subdivisions.
+test::MapModel_t LargeMap() {
+    test::MapModel_t model;
+    model.levels = {{0, 24, false}};
+    std::mt19937 random(50);
+    constexpr int cSide = 15;
+    std::int32_t const height = (model.box.north - model.box.south) / cSide;
+    std::int32_t const width = (model.box.east - model.box.west) / cSide;
+    for (int row = 0; row < cSide; ++row) {
+        for (int column = 0; column < cSide; ++column) {
+            test::MapSubdivision_t s;
+            s.box = {model.box.south + (row + 1) * height, model.box.west + (column + 1) * width,
+                     model.box.south + row * height, model.box.west + column * width};
+            s.centre = {s.box.south + height / 2, s.box.west + width / 2};
+            auto const shape = [&](std::uint8_t type) {
+                test::MapShape_t made;
+                made.type = type;
+                test::Point_t point{s.box.south + height / 4, s.box.west + width / 4};
+                for (int i = 0; i < 12; ++i) {
+                    made.points.push_back(point);
+                    point.lat += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
+                    point.lon += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
+                }
+                return made;
+            };
+            for (int i = 0; i < 3000; ++i) s.lines.push_back(shape(static_cast<std::uint8_t>(1 + i % 10)));
+            for (int i = 0; i < 1000; ++i) s.areas.push_back(shape(static_cast<std::uint8_t>(0x40 + i % 10)));
+            for (int i = 0; i < 500; ++i) {
+                test::MapPoint_t point;
+                point.type = static_cast<std::uint8_t>(0x20 + i % 16);
+                point.latDiff = static_cast<std::int16_t>(random() % 1000);
+                s.points.push_back(point);
+            }
+            model.subdivisions.push_back(std::move(s));
+        }
+    }
+    return model;
+}
+
+// Walking every point, line and area with all their points, against one read of each record's bytes.
+void WalkAgainstReads(benchmark::State& state) {
+    test::WrittenMap_t written = test::WriteMap(LargeMap());
+    test::MemoryMapsDatabase_t database;
+    std::uint64_t features = 0;
+    for (auto const& [size, bytes] : written.records) features += bytes;
+    state.counters["record MB"] = static_cast<double>(features) / (1 << 20);
+    for (auto const& [extension, bytes] : written.subfiles) {
+        database.Add(L"BIG" + std::wstring(extension.begin(), extension.end()), bytes);
+    }
+    written.subfiles.clear();
+    MDB_user_hndl_type handle;
+    handle.database = database;
+    MDB_work_area_tag_type wa;
+    MDB_open(&wa, "BIG", nullptr, handle);
+    auto const walk = [&] {
+        std::uint64_t points = 0;
+        double const seconds = bench::Seconds([&] {
+            MDB_uline_type line;
+            for (int s = MDB_get_1st_line(&wa, &line, 2); s == 0; s = MDB_get_nxt_line(&wa, &line, 2)) {
+                points += line.points.size();
+            }
+            mdb_ual_type_tag area;
+            for (int s = MDB_get_1st_area(&wa, &area, 2); s == 0; s = MDB_get_nxt_area(&wa, &area, 2)) {
+                points += area.shape.size();
+            }
+            MDB_upnt_type point;
+            for (int s = MDB_get_1st_pnt(&wa, &point); s == 0; s = MDB_get_nxt_pnt(&wa, &point)) ++points;
+        });
+        benchmark::DoNotOptimize(points);
+        return seconds;
+    };
+    auto const reads = [&] {
+        std::vector<std::uint8_t> buffer(1 << 16);
+        return bench::Seconds([&] {
+            for (auto const& [position, size] : written.records) {
+                mdb_fread(wa.rgn.file, position, buffer.data(), size, nullptr);
+                benchmark::DoNotOptimize(buffer.data());
+            }
+        });
+    };
+    bench::Compare(state, 10, walk, reads);
+    MDB_close(&wa);
+}
+BENCHMARK(WalkAgainstReads)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
