@@ -263,6 +263,33 @@ TEST(ShadeCache, GivesWhatADirectReadGives) {
     EXPECT_EQ(MDB_dem_cache_init(&cache, 0), 1);
 }
 
+TEST(ShadeCache, AFailedFillLeavesItsEntryFree) {
+    DemModel_t model = Model();
+    DemLayerModel_t& shades = model.shading[0];
+    std::mt19937 random(12);
+    for (auto& s : shades.values.samples) s = static_cast<std::uint16_t>(random() % 256);  // No flat tile.
+    Bytes_t bytes = test::WriteDem(model);
+    bytes.resize(bytes.size() - 3);  // The last tile's stream is cut short.
+    Dem_t dem(bytes);
+    ASSERT_EQ(dem.status, 0);
+    std::uint32_t const last = static_cast<std::uint32_t>(shades.columns * shades.rows - 1);
+    MDB_dem_tile_cache_t cache;
+    ASSERT_EQ(MDB_dem_cache_init(&cache, 3), 0);
+    mdb_dem_tile_cache_node_t* record = nullptr;
+    ASSERT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, 0, &record), 0);
+    EXPECT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, last, &record), 1);
+    EXPECT_EQ(dem.wa.dem.values.current_set, 0);  // Back on the elevation set.
+    EXPECT_EQ(cache.tree.count, 1u);
+    int inUse = 0;
+    for (std::uint32_t i = 0; i < cache.count; ++i) inUse += cache.entries[i].record.map_id != 0;
+    EXPECT_EQ(inUse, 1);
+    ASSERT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, 1, &record), 0);
+    ASSERT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, 0, &record), 0);
+    EXPECT_EQ(record->tile, 0u);
+    EXPECT_EQ(cache.tree.count, 2u);
+    MDB_dem_cache_destroy(&cache);
+}
+
 TEST(ShadeCache, InterpolatesAcrossTilesAndAroundTheGlobe) {
     for (bool globe : {false, true}) {
         DemModel_t model = Model();
