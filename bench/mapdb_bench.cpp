@@ -6,12 +6,14 @@
 
 #include "MDB_BitReader.h"
 #include "MDB_Collation.h"
+#include "MDB_Elevation.h"
 #include "MDB_Features.h"
 #include "MDB_Open.h"
 #include "MDB_Points.h"
 #include "MPB_FileHooks.h"
 #include "Platform_Unicode.h"
 #include "Ratio.h"
+#include "Test_Dem.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
@@ -158,6 +160,126 @@ BENCHMARK(LengthAgainstStrlen)->UseManualTime()->Iterations(20)->Unit(benchmark:
 }  // namespace
 
 namespace {
+
+// A map work area with only a DEM subfile: one elevation and one shading layer of 512 × 512 samples in tiles of 64.
+struct DemMap_t {
+    DemMap_t() {
+        test::DemLayerModel_t layer;
+        layer.north = 512 * 256;
+        layer.east = 512 * 256;
+        layer.tileWidth = layer.tileHeight = 64;
+        layer.columns = layer.rows = 8;
+        layer.values = {512, 512, {}};
+        std::mt19937 random(4);
+        for (int y = 0; y < 512; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                layer.values.samples.push_back(static_cast<std::uint16_t>(300 + x / 3 + y / 5 + random() % 7));
+            }
+        }
+        test::DemModel_t model;
+        model.elevation = {layer};
+        for (auto& s : layer.values.samples) s = static_cast<std::uint16_t>(s % 256);
+        layer.minimum = 0;
+        layer.maximum = 255;
+        model.shading = {layer};
+        database.Add(L"MAP.DEM", test::WriteDem(model));
+        samples = model.elevation[0].decoded;
+        wa.user_hndl.database = database;
+        mdb_fopen(wa.user_hndl, &wa.dem.file, "MAP.DEM");
+        mdb_dem_read_header(&wa, 0);
+        wa.values.map_id = 1;
+    }
+    test::MemoryMapsDatabase_t database;
+    MDB_work_area_tag_type wa;
+    test::Raster_t samples;
+};
+
+int FetchOne(std::uint32_t map, MDB_bbox_type_tag const*, MDB_work_area_tag_type** wa, void* user) {
+    if (map != 0) return 1;
+    *wa = static_cast<MDB_work_area_tag_type*>(user);
+    return 0;
+}
+
+int Discard(MDB_dem_shade_output_t const* out, void*) {
+    benchmark::DoNotOptimize(out->values[0]);
+    return 0;
+}
+
+// Shading a 512 × 512 window a second time, its tiles in the cache, against the first time.
+void ShadesFromTheCache(benchmark::State& state) {
+    DemMap_t map;
+    MDB_dem_tile_cache_t cache{};
+    std::vector<std::int32_t> work(512 * 48);
+    MDB_dem_shade_info_t request{};
+    request.options = 2;
+    request.work = work.data();
+    request.work_length = static_cast<std::uint32_t>(work.size());
+    request.cache = &cache;
+    request.columns = request.rows = 512;
+    request.window = {512 * 256, 512 * 256, 0, 0};
+    request.output = Discard;
+    request.fetch = FetchOne;
+    request.fetch_user = &map.wa;
+    auto const first = [&] {
+        MDB_dem_cache_destroy(&cache);
+        MDB_dem_cache_init(&cache, 80);
+        return bench::Seconds([&] { MDB_dem_get_shades(&request); });
+    };
+    auto const second = [&] { return bench::Seconds([&] { MDB_dem_get_shades(&request); }); };
+    bench::Compare(state, 0.2, second, first);
+    MDB_dem_cache_destroy(&cache);
+}
+BENCHMARK(ShadesFromTheCache)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A million elevations inside one decoded tile, against bilinear interpolation over the same samples in a vector.
+void PointsInOneTile(benchmark::State& state) {
+    DemMap_t map;
+    std::uint32_t const size = MDB_dem_get_min_mem_size(&map.wa, 0);
+    std::vector<std::uint8_t> memory(size);
+    std::uint32_t scratch = 0;
+    MDB_dem_init_read(&map.wa, 0, memory.data(), size, &scratch);
+    std::vector<scposn_type> positions;
+    std::mt19937 random(8);
+    for (int i = 0; i < 1000000; ++i) {  // Inside the first tile's 63 × 63 cells.
+        positions.push_back({static_cast<std::int32_t>(512 * 256 - random() % (63 * 256)),
+                             static_cast<std::int32_t>(random() % (63 * 256))});
+    }
+    std::vector<std::int32_t> values(map.samples.samples.begin(), map.samples.samples.end());
+    auto const reader = [&] {
+        std::uint64_t sum = 0;
+        double const seconds = bench::Seconds([&] {
+            for (auto const& p : positions) {
+                std::uint32_t value = 0;
+                MDB_dem_get_pnt(&map.wa, &p, 1, &value);
+                sum += value;
+            }
+        });
+        benchmark::DoNotOptimize(sum);
+        return seconds;
+    };
+    // The span of the raster as a run-time value, as a reader of any raster has it.
+    std::uint64_t span = 512 * 256;
+    benchmark::DoNotOptimize(span);
+    auto const vector = [&] {
+        std::uint64_t sum = 0;
+        double const seconds = bench::Seconds([&] {
+            for (auto const& p : positions) {
+                std::uint64_t const fx = std::uint64_t(static_cast<std::uint32_t>(p.lon)) * 511 * 256 / span;
+                std::uint64_t const fy =
+                    std::uint64_t(static_cast<std::uint32_t>(512 * 256 - p.lat)) * 511 * 256 / span;
+                std::size_t const at = (fy >> 8) * 512 + (fx >> 8);
+                std::int64_t const wx = fx & 255, wy = fy & 255;
+                std::int64_t const top = values[at] * 256 + (values[at + 1] - values[at]) * wx;
+                std::int64_t const bottom = values[at + 512] * 256 + (values[at + 513] - values[at + 512]) * wx;
+                sum += static_cast<std::uint64_t>(top + (((bottom - top) * wy) >> 8));
+            }
+        });
+        benchmark::DoNotOptimize(sum);
+        return seconds;
+    };
+    bench::Compare(state, 4, reader, vector);
+}
+BENCHMARK(PointsInOneTile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A map of one level with more than 50 MB of feature records in 225 subdivisions.
 test::MapModel_t LargeMap() {
