@@ -6,9 +6,15 @@
 
 #include "MDB_BitReader.h"
 #include "MDB_Collation.h"
+#include "MDB_Elevation.h"
+#include "MDB_Features.h"
+#include "MDB_Open.h"
+#include "MDB_Points.h"
 #include "MPB_FileHooks.h"
 #include "Platform_Unicode.h"
 #include "Ratio.h"
+#include "Test_Dem.h"
+#include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
 
@@ -150,5 +156,214 @@ void LengthAgainstStrlen(benchmark::State& state) {
     bench::Compare(state, 2, counted, strlen);
 }
 BENCHMARK(LengthAgainstStrlen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A map work area with only a DEM subfile: one elevation and one shading layer of 512 × 512 samples in tiles of 64.
+struct DemMap_t {
+    DemMap_t() {
+        test::DemLayerModel_t layer;
+        layer.north = 512 * 256;
+        layer.east = 512 * 256;
+        layer.tileWidth = layer.tileHeight = 64;
+        layer.columns = layer.rows = 8;
+        layer.values = {512, 512, {}};
+        std::mt19937 random(4);
+        for (int y = 0; y < 512; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                layer.values.samples.push_back(static_cast<std::uint16_t>(300 + x / 3 + y / 5 + random() % 7));
+            }
+        }
+        test::DemModel_t model;
+        model.elevation = {layer};
+        for (auto& s : layer.values.samples) s = static_cast<std::uint16_t>(s % 256);
+        layer.minimum = 0;
+        layer.maximum = 255;
+        model.shading = {layer};
+        database.Add(L"MAP.DEM", test::WriteDem(model));
+        samples = model.elevation[0].decoded;
+        wa.user_hndl.database = database;
+        mdb_fopen(wa.user_hndl, &wa.dem.file, "MAP.DEM");
+        mdb_dem_read_header(&wa, 0);
+        wa.values.map_id = 1;
+    }
+    test::MemoryMapsDatabase_t database;
+    MDB_work_area_tag_type wa;
+    test::Raster_t samples;
+};
+
+int FetchOne(std::uint32_t map, MDB_bbox_type_tag const*, MDB_work_area_tag_type** wa, void* user) {
+    if (map != 0) return 1;
+    *wa = static_cast<MDB_work_area_tag_type*>(user);
+    return 0;
+}
+
+int Discard(MDB_dem_shade_output_t const* out, void*) {
+    benchmark::DoNotOptimize(out->values[0]);
+    return 0;
+}
+
+// Shading a 512 × 512 window a second time, its tiles in the cache, against the first time.
+void ShadesFromTheCache(benchmark::State& state) {
+    DemMap_t map;
+    MDB_dem_tile_cache_t cache{};
+    std::vector<std::int32_t> work(512 * 48);
+    MDB_dem_shade_info_t request{};
+    request.options = 2;
+    request.work = work.data();
+    request.work_length = static_cast<std::uint32_t>(work.size());
+    request.cache = &cache;
+    request.columns = request.rows = 512;
+    request.window = {512 * 256, 512 * 256, 0, 0};
+    request.output = Discard;
+    request.fetch = FetchOne;
+    request.fetch_user = &map.wa;
+    auto const first = [&] {
+        MDB_dem_cache_destroy(&cache);
+        MDB_dem_cache_init(&cache, 80);
+        return bench::Seconds([&] { MDB_dem_get_shades(&request); });
+    };
+    auto const second = [&] { return bench::Seconds([&] { MDB_dem_get_shades(&request); }); };
+    bench::Compare(state, 0.2, second, first);
+    MDB_dem_cache_destroy(&cache);
+}
+BENCHMARK(ShadesFromTheCache)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A million elevations inside one decoded tile, against bilinear interpolation over the same samples in a vector.
+void PointsInOneTile(benchmark::State& state) {
+    DemMap_t map;
+    std::uint32_t const size = MDB_dem_get_min_mem_size(&map.wa, 0);
+    std::vector<std::uint8_t> memory(size);
+    std::uint32_t scratch = 0;
+    MDB_dem_init_read(&map.wa, 0, memory.data(), size, &scratch);
+    std::vector<scposn_type> positions;
+    std::mt19937 random(8);
+    for (int i = 0; i < 1000000; ++i) {  // Inside the first tile's 63 × 63 cells.
+        positions.push_back({static_cast<std::int32_t>(512 * 256 - random() % (63 * 256)),
+                             static_cast<std::int32_t>(random() % (63 * 256))});
+    }
+    std::vector<std::int32_t> values(map.samples.samples.begin(), map.samples.samples.end());
+    auto const reader = [&] {
+        std::uint64_t sum = 0;
+        double const seconds = bench::Seconds([&] {
+            for (auto const& p : positions) {
+                std::uint32_t value = 0;
+                MDB_dem_get_pnt(&map.wa, &p, 1, &value);
+                sum += value;
+            }
+        });
+        benchmark::DoNotOptimize(sum);
+        return seconds;
+    };
+    // The span of the raster as a run-time value, as a reader of any raster has it.
+    std::uint64_t span = 512 * 256;
+    benchmark::DoNotOptimize(span);
+    auto const vector = [&] {
+        std::uint64_t sum = 0;
+        double const seconds = bench::Seconds([&] {
+            for (auto const& p : positions) {
+                std::uint64_t const fx = std::uint64_t(static_cast<std::uint32_t>(p.lon)) * 511 * 256 / span;
+                std::uint64_t const fy =
+                    std::uint64_t(static_cast<std::uint32_t>(512 * 256 - p.lat)) * 511 * 256 / span;
+                std::size_t const at = (fy >> 8) * 512 + (fx >> 8);
+                std::int64_t const wx = fx & 255, wy = fy & 255;
+                std::int64_t const top = values[at] * 256 + (values[at + 1] - values[at]) * wx;
+                std::int64_t const bottom = values[at + 512] * 256 + (values[at + 513] - values[at + 512]) * wx;
+                sum += static_cast<std::uint64_t>(top + (((bottom - top) * wy) >> 8));
+            }
+        });
+        benchmark::DoNotOptimize(sum);
+        return seconds;
+    };
+    bench::Compare(state, 4, reader, vector);
+}
+BENCHMARK(PointsInOneTile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A map of one level with more than 50 MB of feature records in 225 subdivisions.
+test::MapModel_t LargeMap() {
+    test::MapModel_t model;
+    model.levels = {{0, 24, false}};
+    std::mt19937 random(50);
+    constexpr int cSide = 15;
+    std::int32_t const height = (model.box.north - model.box.south) / cSide;
+    std::int32_t const width = (model.box.east - model.box.west) / cSide;
+    for (int row = 0; row < cSide; ++row) {
+        for (int column = 0; column < cSide; ++column) {
+            test::MapSubdivision_t s;
+            s.box = {model.box.south + (row + 1) * height, model.box.west + (column + 1) * width,
+                     model.box.south + row * height, model.box.west + column * width};
+            s.centre = {s.box.south + height / 2, s.box.west + width / 2};
+            auto const shape = [&](std::uint8_t type) {
+                test::MapShape_t made;
+                made.type = type;
+                test::Point_t point{s.box.south + height / 4, s.box.west + width / 4};
+                for (int i = 0; i < 12; ++i) {
+                    made.points.push_back(point);
+                    point.lat += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
+                    point.lon += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
+                }
+                return made;
+            };
+            for (int i = 0; i < 3000; ++i) s.lines.push_back(shape(static_cast<std::uint8_t>(1 + i % 10)));
+            for (int i = 0; i < 1000; ++i) s.areas.push_back(shape(static_cast<std::uint8_t>(0x40 + i % 10)));
+            for (int i = 0; i < 500; ++i) {
+                test::MapPoint_t point;
+                point.type = static_cast<std::uint8_t>(0x20 + i % 16);
+                point.latDiff = static_cast<std::int16_t>(random() % 1000);
+                s.points.push_back(point);
+            }
+            model.subdivisions.push_back(std::move(s));
+        }
+    }
+    return model;
+}
+
+// Walking every point, line and area with all their points, against one read of each record's bytes.
+void WalkAgainstReads(benchmark::State& state) {
+    test::WrittenMap_t written = test::WriteMap(LargeMap());
+    test::MemoryMapsDatabase_t database;
+    std::uint64_t features = 0;
+    for (auto const& [size, bytes] : written.records) features += bytes;
+    state.counters["record MB"] = static_cast<double>(features) / (1 << 20);
+    for (auto const& [extension, bytes] : written.subfiles) {
+        database.Add(L"BIG" + std::wstring(extension.begin(), extension.end()), bytes);
+    }
+    written.subfiles.clear();
+    MDB_user_hndl_type handle;
+    handle.database = database;
+    MDB_work_area_tag_type wa;
+    MDB_open(&wa, "BIG", nullptr, handle);
+    auto const walk = [&] {
+        std::uint64_t points = 0;
+        double const seconds = bench::Seconds([&] {
+            MDB_uline_type line;
+            for (int s = MDB_get_1st_line(&wa, &line, 2); s == 0; s = MDB_get_nxt_line(&wa, &line, 2)) {
+                points += line.points.size();
+            }
+            mdb_ual_type_tag area;
+            for (int s = MDB_get_1st_area(&wa, &area, 2); s == 0; s = MDB_get_nxt_area(&wa, &area, 2)) {
+                points += area.shape.size();
+            }
+            MDB_upnt_type point;
+            for (int s = MDB_get_1st_pnt(&wa, &point); s == 0; s = MDB_get_nxt_pnt(&wa, &point)) ++points;
+        });
+        benchmark::DoNotOptimize(points);
+        return seconds;
+    };
+    auto const reads = [&] {
+        std::vector<std::uint8_t> buffer(1 << 16);
+        return bench::Seconds([&] {
+            for (auto const& [position, size] : written.records) {
+                mdb_fread(wa.rgn.file, position, buffer.data(), size, nullptr);
+                benchmark::DoNotOptimize(buffer.data());
+            }
+        });
+    };
+    bench::Compare(state, 10, walk, reads);
+    MDB_close(&wa);
+}
+BENCHMARK(WalkAgainstReads)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

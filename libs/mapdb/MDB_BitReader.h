@@ -54,8 +54,16 @@ int mdb_fbitbuf_init_custom(fil::FilePtr_t const& file, std::uint32_t position, 
 int mdb_fbitbuf_rev_init_custom(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_rebuf_type rebuf,
                                 void* context, mdb_fbitbuf_tag_type* reader);
 
-// Forward reads. `bits` is 1 to 32; other counts answer 1.
-int mdb_fbitbuf_fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits);
+// Forward reads. `bits` is 1 to 32; other counts answer 1. The common case, with the bits in the register, is inline;
+// the rest refills first.
+int mdb_fbitbuf_fetch_refill(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits);
+inline int mdb_fbitbuf_fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits) {
+    if (bits - 1u >= 32u || reader->count < bits) return mdb_fbitbuf_fetch_refill(reader, value, bits);
+    *value = static_cast<std::uint32_t>(reader->bits & ((std::uint64_t{1} << bits) - 1));
+    reader->bits >>= bits;
+    reader->count -= bits;
+    return 0;
+}
 int mdb_fbitbuf_fetch_rev(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits);
 // Drops the bits left of a started byte, then copies the next bytes.
 int mdb_fbitbuf_fetch_bytes(mdb_fbitbuf_tag_type* reader, std::uint8_t* destination, std::uint32_t count);

@@ -31,6 +31,9 @@ struct mdb_dlts_bits_type {
     std::uint64_t position = 0;          // File position of the next byte to load.
     std::uint8_t const* next = nullptr;  // Into the file's window, valid for one decoding call only.
     std::uint8_t const* end = nullptr;
+    // Set by a reader that holds the file's window at the stream already: `position` is the stream's, `next` and
+    // `end` its bytes in the window, and the decoder starts there without asking the file again.
+    std::uint8_t primed = 0;
 };
 
 struct MDB_unpck_dlts_ws_type {

@@ -25,6 +25,8 @@ int mdb_dem_switch_lyr_typ(MDB_work_area_tag_type* wa, std::uint8_t kind);
 int mdb_dem_read_line(MDB_work_area_tag_type* wa, std::uint32_t tile, std::uint16_t line);
 // The current layer's record in the current set, or null.
 MDB_dem_layer_type const* mdb_dem_current_layer(MDB_work_area_tag_type const* wa);
+// The shading layer of the level elevations are read at, with its index, or null; the current set stays.
+MDB_dem_layer_type const* mdb_dem_shading_layer(MDB_work_area_tag_type const* wa, std::uint8_t* index);
 // The line the last mdb_dem_read_line decoded.
 std::uint16_t const* mdb_dem_line(MDB_work_area_tag_type const* wa);
 

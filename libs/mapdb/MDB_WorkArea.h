@@ -240,6 +240,8 @@ struct MDB_dem_wa_type {
         std::uint32_t memory_size;
         std::uint32_t kept_tile;
         std::uint8_t kept_layer;
+        std::uint32_t kept_x, kept_y;  // Its first sample in the layer.
+        std::uint16_t kept_width, kept_height;
     } values{};
     std::array<std::vector<std::uint16_t>, 2> line_buffer;  // The DEM line buffer: sample j at index j + 1.
 };

@@ -111,6 +111,10 @@ struct MapModel_t {
     std::uint16_t rgnLength = 125;
     std::uint16_t lblLength = 236;
     std::uint32_t levelKey = 0;  // Scrambles the level table.
+    std::uint32_t mapFlags = 0;  // TRE 63.
+    std::uint16_t dateWord = 0;  // TRE 67.
+    std::uint16_t series = 0;    // TRE 69.
+    bool fixedDate = false;      // Created on 2 February 2001, series 11.
     struct ExitRoad_t {
         std::string label;
         std::uint32_t firstExit = 0;
@@ -138,7 +142,8 @@ struct WrittenMap_t {
     std::vector<std::uint32_t> textReferences;    // Of each list of text entities.
     std::vector<std::uint32_t> textListOffsets;   // In the LBL subfile.
     std::vector<std::vector<std::uint32_t>> variantReferences;
-    std::vector<std::vector<std::uint16_t>> variantSizes;  // Compressed sizes; 0 plain.
+    std::vector<std::vector<std::uint16_t>> variantSizes;          // Compressed sizes; 0 plain.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> records;  // RGN position and size of each feature record.
 };
 
 WrittenMap_t WriteMap(MapModel_t const& model);

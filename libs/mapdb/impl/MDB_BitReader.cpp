@@ -118,7 +118,7 @@ int mdb_fbitbuf_rev_init_custom(fil::FilePtr_t const& file, std::uint32_t positi
     return Rebuffer(reader) ? 0 : 1;
 }
 
-int mdb_fbitbuf_fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits) {
+int mdb_fbitbuf_fetch_refill(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits) {
     if (bits < 1 || bits > 32 || !FillForward(reader, bits)) return 1;
     *value = static_cast<std::uint32_t>(reader->bits & Mask(bits));
     reader->bits >>= bits;

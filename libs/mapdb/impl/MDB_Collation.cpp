@@ -94,16 +94,21 @@ struct Character_t {
     }
 };
 
-struct Contraction_t {
-    std::uint32_t bytes;
-    std::uint32_t count;
+// A matched contraction: its record's flags byte, its text, where its weight records lie and the record's length.
+struct cnt_info_type {
+    std::uint8_t flags;
+    std::array<std::uint8_t, 9> text;
     std::uint64_t weights;
+    std::uint16_t length;
+
+    std::uint32_t Bytes() const { return ((flags >> 3) & 7) + 2u; }
+    std::uint32_t Elements() const { return (flags & 7) + 1u; }
 };
 
 // Matches a contraction that begins at `at`, whose first character takes `firstBytes` bytes and whose list (in
 // `table`, the first character's table) starts at `list`.
-bool IsContraction(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table, Text_t s, std::int64_t at,
-                   std::uint32_t firstBytes, std::uint32_t list, Contraction_t* found) {
+bool is_contraction(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table, Text_t s, std::int64_t at,
+                    std::uint32_t firstBytes, std::uint32_t list, cnt_info_type* found) {
     std::int64_t const next = at + firstBytes;
     if (s[next] == 0) return false;
     mdb_srt_ndx_tbl_entry_type entry;
@@ -130,7 +135,10 @@ bool IsContraction(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table,
         std::uint32_t same = 0;
         while (same < length && s[at + same] != 0 && s[at + same] == head[1 + same]) ++same;
         if (same == length) {
-            *found = {length, elements, position + 1 + length};
+            found->flags = head[0];
+            std::copy_n(head + 1, length, found->text.begin());
+            found->weights = position + 1 + length;
+            found->length = static_cast<std::uint16_t>(1 + length + elements * table->values.weight_record_size);
             return true;
         }
         position += 1 + length + std::uint64_t{elements} * table->values.weight_record_size;
@@ -142,12 +150,13 @@ bool IsContraction(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table,
 int FromRecord(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table, mdb_srt_ndx_tbl_entry_type const& entry,
                Text_t s, std::int64_t at, Options_t const& options, Character_t* c) {
     if (options.contractions && (entry.flags & 0x04) && table->values.contraction_size > 0) {
-        Contraction_t found{};
-        if (IsContraction(primary, table, s, at, c->bytes, entry.contractionList, &found)) {
-            c->bytes = found.bytes;
-            c->count = found.count;
-            for (std::uint32_t k = 0; k < found.count; ++k)
+        cnt_info_type found{};
+        if (is_contraction(primary, table, s, at, c->bytes, entry.contractionList, &found)) {
+            c->bytes = found.Bytes();
+            c->count = found.Elements();
+            for (std::uint32_t k = 0; k < c->count; ++k) {
                 c->positions[k] = found.weights + k * table->values.weight_record_size;
+            }
             return 0;
         }
         if (options.stepping && c->bytes == 1) {
@@ -235,7 +244,7 @@ int Examine(MDB_srt_wa_type const* primary, Text_t s, std::int64_t at, Options_t
 }
 
 // The bytes of the character at `at` and, when asked, its element count; 0 at the terminator.
-std::uint32_t Step(MDB_srt_wa_type const* table, Text_t s, std::int64_t at, std::uint32_t* elements) {
+std::uint32_t move_next_char(MDB_srt_wa_type const* table, Text_t s, std::int64_t at, std::uint32_t* elements) {
     if (s[at] == 0) return 0;
     Options_t options;
     options.stepping = true;
@@ -258,17 +267,17 @@ std::int64_t Skip(MDB_srt_wa_type const* table, Text_t s, std::int64_t at, std::
         while (n > 0 && s[at] != 0) ++at, --n;
         return at;
     }
-    for (; n > 0 && s[at] != 0; --n) at += Step(table, s, at, nullptr);
+    for (; n > 0 && s[at] != 0; --n) at += move_next_char(table, s, at, nullptr);
     return at;
 }
 
-std::int64_t Previous(MDB_srt_wa_type const* table, Text_t s, std::int64_t at) {
+std::int64_t move_prev_char(MDB_srt_wa_type const* table, Text_t s, std::int64_t at) {
     if (at <= 0) return -1;
     if (BytesOnlyForCounts(table)) return at - 1;
     std::int64_t position = 0;
     std::int64_t last = 0;
     while (s[position] != 0) {
-        std::int64_t const next = position + Step(table, s, position, nullptr);
+        std::int64_t const next = position + move_next_char(table, s, position, nullptr);
         if (next >= at) return position;
         last = position;
         position = next;
@@ -277,7 +286,7 @@ std::int64_t Previous(MDB_srt_wa_type const* table, Text_t s, std::int64_t at) {
 }
 
 // Loads the next character with weights at the state's level into one side; `count` 0 when the side is exhausted.
-int FetchWeights(mdb_srt_strcmp_ws_type* state, int which, bool forward) {
+int fetch_weights(mdb_srt_strcmp_ws_type* state, int which, bool forward) {
     MDB_srt_wa_type const* const primary = state->table;
     mdb_srt_side_type& side = state->sides[which];
     Text_t const s = reinterpret_cast<Text_t>(state->strings[which]);
@@ -297,7 +306,7 @@ int FetchWeights(mdb_srt_strcmp_ws_type* state, int which, bool forward) {
             if (weight != 0) side.weights[kept++] = weight;
         }
         side.count = kept;
-        side.cursor = forward ? side.cursor + c.bytes : Previous(primary, s, side.cursor);
+        side.cursor = forward ? side.cursor + c.bytes : move_prev_char(primary, s, side.cursor);
         if (kept > 0) return 0;
     }
 }
@@ -367,7 +376,7 @@ std::int8_t mdb_chr_strncmp_lvls(MDB_srt_wa_type const* table, char const* first
             if (exhausted[1]) return 1;
             bool failed = false;
             for (int which = 0; which < 2 && !failed; ++which) {
-                if (state.sides[which].element == 0) failed = FetchWeights(&state, which, forward) != 0;
+                if (state.sides[which].element == 0) failed = fetch_weights(&state, which, forward) != 0;
             }
             state.table = table;
             if (failed) break;  // The level ends undecided; the next one still runs.
@@ -400,7 +409,7 @@ std::uint32_t mdb_chr_strlen_stepped(MDB_srt_wa_type const* table, char const* s
     std::uint32_t total = 0;
     for (std::int64_t at = 0; s[at] != 0; ++characters) {
         std::uint32_t count = 0;
-        at += Step(table, s, at, &count);
+        at += move_next_char(table, s, at, &count);
         total += count;
     }
     if (elements) *elements = total;
@@ -443,7 +452,7 @@ char const* mdb_chr_strstr(MDB_srt_wa_type const* table, char const* text, char 
                     std::uint32_t characters = 0;
                     for (std::int64_t p = at; covered < patternElements && s[p] != 0; ++characters) {
                         std::uint32_t count = 0;
-                        p += Step(table, s, p, &count);
+                        p += move_next_char(table, s, p, &count);
                         covered += count;
                     }
                     *length = characters;
@@ -459,7 +468,7 @@ char const* mdb_chr_strstr(MDB_srt_wa_type const* table, char const* text, char 
 
 char const* mdb_move_prev_char(MDB_srt_wa_type const* table, char const* position, char const* start) {
     if (position <= start) return nullptr;
-    std::int64_t const previous = Previous(table, reinterpret_cast<Text_t>(start), position - start);
+    std::int64_t const previous = move_prev_char(table, reinterpret_cast<Text_t>(start), position - start);
     return previous < 0 ? nullptr : start + previous;
 }
 

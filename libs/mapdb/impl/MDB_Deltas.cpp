@@ -29,12 +29,20 @@ public:
         : mState(state), mFile(file), mBytesLeft(bytesLeft) {}
 
     void Start() {
+        if (mState.primed) {
+            mdb_dlts_bits_type const primed = mState;
+            mState = {};
+            mState.position = primed.position;
+            mState.next = primed.next;
+            mState.end = primed.end;
+            return;
+        }
         mState = {};
         mState.position = mdb_ftell(mFile);
     }
 
     // The next `width` bits (1 to 32), the first of them lowest; false when the stream ends first.
-    bool Fetch(std::uint32_t width, std::uint32_t& value) {
+    [[gnu::always_inline]] bool Fetch(std::uint32_t width, std::uint32_t& value) {
         if (mState.count < width) Refill();
         if (mState.count < width) {
             mState.count = 0;
@@ -46,7 +54,7 @@ public:
         return true;
     }
 
-    bool FetchSigned(std::uint32_t width, std::int32_t& value) {
+    [[gnu::always_inline]] bool FetchSigned(std::uint32_t width, std::int32_t& value) {
         std::uint32_t raw = 0;
         if (!Fetch(width, raw)) return false;
         std::uint32_t const sign = 1u << (width - 1);
@@ -61,7 +69,13 @@ private:
             std::size_t const available = std::min<std::size_t>(mState.end - mState.next, mBytesLeft);
             std::size_t const take = std::min<std::size_t>(available, (64 - mState.count) / 8);
             std::uint64_t chunk = 0;
-            for (std::size_t i = 0; i < take; ++i) chunk |= std::uint64_t{mState.next[i]} << (8 * i);
+            if (mState.end - mState.next >= 8) {
+                // A whole word at once; the maps are little-endian like this host.
+                std::memcpy(&chunk, mState.next, 8);
+                if (take < 8) chunk &= (std::uint64_t{1} << (8 * take)) - 1;
+            } else {
+                for (std::size_t i = 0; i < take; ++i) chunk |= std::uint64_t{mState.next[i]} << (8 * i);
+            }
             mState.word |= chunk << mState.count;
             mState.count += static_cast<std::uint32_t>(8 * take);
             mState.next += take;
@@ -105,7 +119,8 @@ bool ReadSignHeader(Bits_t& bits, std::uint32_t& field) {
 }
 
 // One delta with its escapes, scaled to the resolution.
-bool GetDelta(Bits_t& bits, std::uint32_t field, std::uint32_t shift, std::int32_t& delta) {
+[[gnu::always_inline]] inline bool GetDelta(Bits_t& bits, std::uint32_t field, std::uint32_t shift,
+                                            std::int32_t& delta) {
     std::uint32_t const width = field & cWidthMask;
     std::uint32_t value = 0;
     if (field & cUniformSign) {

@@ -95,6 +95,18 @@ MDB_dem_layer_type const* mdb_dem_current_layer(MDB_work_area_tag_type const* wa
     return &v.layers[v.current_set][v.current_layer];
 }
 
+MDB_dem_layer_type const* mdb_dem_shading_layer(MDB_work_area_tag_type const* wa, std::uint8_t* index) {
+    auto const& v = wa->dem.values;
+    std::uint8_t level = 0;
+    if (v.current_layer < LayerCount(v, v.current_set)) {
+        level = v.layers[v.current_set][v.current_layer].level;
+    } else if (!ReadLevel(v, &level)) {
+        return nullptr;
+    }
+    *index = LayerOfLevel(v, 1, level);
+    return *index == cNoLayer ? nullptr : &v.layers[1][*index];
+}
+
 std::uint16_t const* mdb_dem_line(MDB_work_area_tag_type const* wa) {
     auto const& lines = wa->dem.line_buffer[wa->dem.values.newer & 1];
     return lines.empty() ? nullptr : lines.data();
@@ -228,6 +240,10 @@ int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint6
         }
         v.kept_tile = tile;
         v.kept_layer = v.current_layer;
+        v.kept_x = column * std::uint32_t{l.tile_width};
+        v.kept_y = row * std::uint32_t{l.tile_height};
+        v.kept_width = width;
+        v.kept_height = height;
     }
     std::int16_t stored = 0;
     std::memcpy(&stored, kept + 2 * (inY * width + inX), 2);
@@ -242,10 +258,12 @@ int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std
     *value = MDB_DEM_NO_VALUE;
     if (!MDB_fopen_chk(wa->dem.file)) return 1;
     if (v.current_set != 0) mdb_dem_switch_lyr_typ(wa, 0);
-    std::uint8_t level = 0;
-    if (!ReadLevel(v, &level)) return 0;
-    v.current_layer = LayerOfLevel(v, 0, level);
-    if (v.current_layer == cNoLayer) return 0;
+    if (v.current_layer >= LayerCount(v, 0)) {  // Else it is already the layer of the level read.
+        std::uint8_t level = 0;
+        if (!ReadLevel(v, &level)) return 0;
+        v.current_layer = LayerOfLevel(v, 0, level);
+        if (v.current_layer == cNoLayer) return 0;
+    }
     MDB_dem_layer_type const& l = v.layers[0][v.current_layer];
     std::uint64_t fx = 0, fy = 0;
     if (!SamplePosition(l, *position, &fx, &fy)) return 0;
@@ -253,7 +271,7 @@ int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std
         *value = MDB_DEM_NO_TILES;
         return 0;
     }
-    if (v.memory == nullptr || v.memory_size < MDB_dem_get_min_mem_size(wa, l.level)) return 2;
+    if (v.memory == nullptr) return 2;  // MDB_dem_init_read checked its size.
     std::uint64_t x = fx >> 8, y = fy >> 8;
     std::int64_t wx = fx & 255, wy = fy & 255;
     if (x + 1 >= SamplesAcross(l)) {
@@ -265,8 +283,20 @@ int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std
         wy = 256;
     }
     std::int32_t c[4];
-    for (int k = 0; k < 4; ++k) {
-        if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != 0) return 1;
+    if (v.kept_tile != cNone && v.kept_layer == v.current_layer && x >= v.kept_x && y >= v.kept_y &&
+        x + 1 < v.kept_x + std::uint64_t{v.kept_width} && y + 1 < v.kept_y + std::uint64_t{v.kept_height}) {
+        // All four in the kept tile.
+        std::uint8_t const* kept = v.memory + 4 * (std::max(l.tile_width, l.last_width) + 3u);
+        std::size_t const at = 2 * ((y - v.kept_y) * v.kept_width + (x - v.kept_x));
+        std::size_t const down = 2 * std::size_t{v.kept_width};
+        std::int16_t s[4];
+        std::memcpy(&s[0], kept + at, 4);
+        std::memcpy(&s[2], kept + at + down, 4);
+        std::copy(s, s + 4, c);
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != 0) return 1;
+        }
     }
     std::int64_t const top = std::int64_t{c[0]} * 256 + (c[1] - c[0]) * wx;
     std::int64_t const bottom = std::int64_t{c[2]} * 256 + (c[3] - c[2]) * wx;
@@ -280,21 +310,19 @@ namespace {
 // The shade value at a position from one map's shading layer, through the cache.
 int ShadeAt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, scposn_type const& p, std::uint32_t* value) {
     *value = MDB_DEM_NO_VALUE;
-    if (mdb_dem_switch_lyr_typ(wa, 1) != 0) return 3;
-    MDB_dem_layer_type const* found = mdb_dem_current_layer(wa);
-    MDB_dem_layer_type const layer = found != nullptr ? *found : MDB_dem_layer_type{};
-    mdb_dem_switch_lyr_typ(wa, 0);
+    std::uint8_t index = 0;
+    MDB_dem_layer_type const* layer = mdb_dem_shading_layer(wa, &index);
     std::uint64_t fx = 0, fy = 0;
-    if (found == nullptr || layer.tiles == 0 || !SamplePosition(layer, p, &fx, &fy)) return 3;
+    if (layer == nullptr || layer->tiles == 0 || !SamplePosition(*layer, p, &fx, &fy)) return 3;
     std::uint64_t const x = fx >> 8, y = fy >> 8;
     std::uint32_t const column =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(x / layer.tile_width, layer.columns - 1u));
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(x / layer->tile_width, layer->columns - 1u));
     std::uint32_t const row =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(y / layer.tile_height, layer.rows - 1u));
-    mdb_dem_read_struct const request{row * layer.columns + column, static_cast<std::uint8_t>(fy & 255),
-                                      static_cast<std::uint16_t>(y - std::uint64_t{row} * layer.tile_height),
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(y / layer->tile_height, layer->rows - 1u));
+    mdb_dem_read_struct const request{row * layer->columns + column, static_cast<std::uint8_t>(fy & 255),
+                                      static_cast<std::uint16_t>(y - std::uint64_t{row} * layer->tile_height),
                                       static_cast<std::uint8_t>(fx & 255),
-                                      static_cast<std::uint16_t>(x - std::uint64_t{column} * layer.tile_width)};
+                                      static_cast<std::uint16_t>(x - std::uint64_t{column} * layer->tile_width)};
     return mdb_dem_shd_cache_get_pnt(cache, wa, &request, value, 1);
 }
 

@@ -2,6 +2,7 @@
 #include "MDB_Features.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "MDB_Deltas.h"
 #include "MDB_FixedPoint.h"
@@ -18,6 +19,7 @@ using mdb::U32;
 constexpr std::uint32_t cSubdivisionRecord = 36;
 constexpr std::uint32_t cRgnRecord = 44;
 constexpr std::uint32_t cShapeHeader = 18;
+constexpr std::uint32_t cFirstRead = 256;
 constexpr std::uint32_t cExtendedRead = 16;
 constexpr std::uint16_t cLastNumber = 4095;
 constexpr std::uint32_t cRoadReference = 0x4000;
@@ -219,13 +221,23 @@ struct Shape_t {
 int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t position, std::uint32_t end,
               std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points, std::uint32_t& next) {
     if (std::uint64_t{position} + cShapeHeader > end) return 1;
-    std::uint8_t r[cShapeHeader];
-    if (mdb_fread(wa->rgn.file, position, r, sizeof r, nullptr) != 0) return 1;
+    // One read brings the header and, for most records, the streams behind it.
+    std::vector<std::uint8_t>& record = wa->rgn.buffers[0].bytes;
+    auto const first = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - position, cFirstRead));
+    record.resize(std::max<std::size_t>(record.size(), first));
+    if (mdb_fread(wa->rgn.file, position, record.data(), first, nullptr) != 0) return 1;
+    std::uint8_t const* r = record.data();
     std::uint32_t const mainBytes = U16(r, 14);
     std::uint32_t const refinementBytes = U16(r, 16);
     std::uint64_t const after = std::uint64_t{position} + cShapeHeader + mainBytes + refinementBytes;
     if (after > end) return 1;
     next = static_cast<std::uint32_t>(after);
+    std::uint32_t const total = cShapeHeader + mainBytes;
+    if (total > first) {
+        record.resize(total);
+        if (mdb_fread(wa->rgn.file, position + first, record.data() + first, total - first, nullptr) != 0) return 1;
+        r = record.data();
+    }
     shape.type = r[0];
     shape.flags = r[1];
     shape.label = U32(r, 2);
@@ -239,7 +251,10 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
     ws.wa = wa;
     if (shape.flags & 2) ws.flags = capacity & cNodeBits ? MDB_DLTS_DATA_BIT | MDB_DLTS_KEEP_DATA : MDB_DLTS_DATA_BIT;
     points.clear();
-    if (mdb_fseek(wa->rgn.file, position + cShapeHeader, 0) < 0) return 1;
+    ws.bits.primed = 1;
+    ws.bits.position = position + cShapeHeader;
+    ws.bits.next = r + cShapeHeader;
+    ws.bits.end = r + total;
     std::uint16_t const count = mdb_unpck_dlts(&ws, &points, 1, 0);
     if (count == 0) return 2;
     shape.box = ws.bbox;

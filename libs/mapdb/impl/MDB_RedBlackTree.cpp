@@ -25,31 +25,18 @@ void Replace(UTL_rbt_tree* tree, _UTL_rbt_node* node, _UTL_rbt_node* replacement
     if (replacement != nullptr) replacement->parent = parent;
 }
 
-void RotateLeft(UTL_rbt_tree* tree, _UTL_rbt_node* node) {
-    _UTL_rbt_node* pivot = node->right;
-    node->right = pivot->left;
-    if (pivot->left != nullptr) pivot->left->parent = node;
-    Replace(tree, node, pivot);
-    pivot->left = node;
-    node->parent = pivot;
-}
-
-void RotateRight(UTL_rbt_tree* tree, _UTL_rbt_node* node) {
-    _UTL_rbt_node* pivot = node->left;
-    node->left = pivot->right;
-    if (pivot->right != nullptr) pivot->right->parent = node;
-    Replace(tree, node, pivot);
-    pivot->right = node;
-    node->parent = pivot;
-}
-
-// Rotates so that `node`'s child on side `left` rises.
-void RotateUp(UTL_rbt_tree* tree, _UTL_rbt_node* node, bool left) {
-    left ? RotateRight(tree, node) : RotateLeft(tree, node);
-}
-
 _UTL_rbt_node*& Child(_UTL_rbt_node* node, bool left) {
     return left ? node->left : node->right;
+}
+
+// Rotates so that `node`'s child on side `left` rises into its place.
+void RotateUp(UTL_rbt_tree* tree, _UTL_rbt_node* node, bool left) {
+    _UTL_rbt_node* pivot = Child(node, left);
+    Child(node, left) = Child(pivot, !left);
+    if (Child(pivot, !left) != nullptr) Child(pivot, !left)->parent = node;
+    Replace(tree, node, pivot);
+    Child(pivot, !left) = node;
+    node->parent = pivot;
 }
 
 // Walks down to the equal entry, or to the node below which `key` belongs and the last answer there.

@@ -50,15 +50,6 @@ int Evict(MDB_dem_tile_cache_t* cache, mdb_dem_cache_entry_t* entry) {
     return 0;
 }
 
-// The shading layer of the map's elevation level, with its index.
-MDB_dem_layer_type const* ShadingLayer(MDB_work_area_tag_type* wa, std::uint8_t* index) {
-    if (mdb_dem_switch_lyr_typ(wa, 1) != 0) return nullptr;
-    MDB_dem_layer_type const* layer = mdb_dem_current_layer(wa);
-    *index = wa->dem.values.current_layer;
-    mdb_dem_switch_lyr_typ(wa, 0);
-    return layer;
-}
-
 // Reads a tile into the victim's record, with room made by evicting older tiles: 0, 2 or the read's status.
 int Fill(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, mdb_dem_cache_entry_t* victim) {
     mdb_dem_tile_cache_node_t& r = victim->record;
@@ -146,7 +137,7 @@ int mdb_dem_shd_cache_fetch(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type*
     *record = nullptr;
     std::uint8_t layerIndex = 0;
     if (!MDB_fopen_chk(wa->dem.file) || cache->count == 0) return 3;
-    MDB_dem_layer_type const* layer = ShadingLayer(wa, &layerIndex);
+    MDB_dem_layer_type const* layer = mdb_dem_shading_layer(wa, &layerIndex);
     if (layer == nullptr || tile >= std::uint32_t{layer->columns} * layer->rows) return 3;
 
     if (cache->tree.count == cache->count) {
@@ -217,7 +208,7 @@ int mdb_dem_shd_cache_get_pnt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_typ
     }
     if (!MDB_fopen_chk(wa->dem.file)) return 3;
     std::uint8_t layerIndex = 0;
-    MDB_dem_layer_type const* found = ShadingLayer(wa, &layerIndex);
+    MDB_dem_layer_type const* found = mdb_dem_shading_layer(wa, &layerIndex);
     if (found == nullptr) return 3;
     MDB_dem_layer_type const layer = *found;
     bool const globe = static_cast<std::uint32_t>(layer.box.east) == cGlobeEast && layer.box.west == cGlobeWest;
@@ -276,7 +267,7 @@ int mdb_dem_shd_cache_get_pnt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_typ
 int mdb_dem_shd_get_tile(MDB_work_area_tag_type* wa, mdb_dem_tile_cache_node_t* record, std::uint32_t tile) {
     std::uint8_t layerIndex = 0;
     if (!MDB_fopen_chk(wa->dem.file)) return 3;
-    MDB_dem_layer_type const* layer = ShadingLayer(wa, &layerIndex);
+    MDB_dem_layer_type const* layer = mdb_dem_shading_layer(wa, &layerIndex);
     if (layer == nullptr || tile >= std::uint32_t{layer->columns} * layer->rows) return 3;
     std::free(record->samples);
     *record = {};

@@ -123,6 +123,34 @@ TEST(DemLines, ReadsEveryLineOfEveryTile) {
     EXPECT_EQ(mdb_dem_switch_lyr_typ(&none.wa, 1), 3);
 }
 
+TEST(DemLines, ReadsStreamsLongerThanAChunkPaddedWithZeros) {
+    DemModel_t model;
+    DemLayerModel_t l = Layer(0, 1000, 1000, 0, 0, 40, 30, 40, 30, 6);
+    std::mt19937 random(6);
+    for (auto& s : l.values.samples) s = static_cast<std::uint16_t>(random() % 4000);
+    model.elevation = {l};
+    Bytes_t const bytes = test::WriteDem(model);
+    ASSERT_GT(model.elevation[0].longestStream, 2 * UTL_JLS_CHUNK);
+    Dem_t dem(bytes);
+    ASSERT_EQ(dem.status, 0);
+    EXPECT_EQ(mdb_dem_read_line(&dem.wa, 0, 0), 1);  // No layer is current yet.
+    ASSERT_EQ(mdb_dem_switch_lyr_typ(&dem.wa, 0), 0);
+    for (int line = 0; line < 30; ++line) {
+        ASSERT_EQ(mdb_dem_read_line(&dem.wa, 0, static_cast<std::uint16_t>(line)), 0) << line;
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(std::int32_t{mdb_dem_line(&dem.wa)[x + 1]} + dem.wa.dem.values.tile_base,
+                      At(model.elevation[0].decoded, x, line));
+        }
+    }
+    Dem_t cut(Bytes_t(bytes.begin(), bytes.end() - 100));  // The stream's end is missing from the file.
+    ASSERT_EQ(cut.status, 0);
+    ASSERT_EQ(mdb_dem_switch_lyr_typ(&cut.wa, 0), 0);
+    int status = 0;
+    for (int line = 0; line < 30 && status == 0; ++line)
+        status = mdb_dem_read_line(&cut.wa, 0, static_cast<std::uint16_t>(line));
+    EXPECT_EQ(status, 1);
+}
+
 // Bilinear with 8-bit fractions over a whole raster, in 1/256 of its unit.
 std::int64_t Bilinear(test::Raster_t const& r, std::int64_t fx, std::int64_t fy) {
     std::int64_t x = fx >> 8, y = fy >> 8, wx = fx & 255, wy = fy & 255;
@@ -233,6 +261,33 @@ TEST(ShadeCache, GivesWhatADirectReadGives) {
     }
     MDB_dem_tile_cache_t cache;
     EXPECT_EQ(MDB_dem_cache_init(&cache, 0), 1);
+}
+
+TEST(ShadeCache, AFailedFillLeavesItsEntryFree) {
+    DemModel_t model = Model();
+    DemLayerModel_t& shades = model.shading[0];
+    std::mt19937 random(12);
+    for (auto& s : shades.values.samples) s = static_cast<std::uint16_t>(random() % 256);  // No flat tile.
+    Bytes_t bytes = test::WriteDem(model);
+    bytes.resize(bytes.size() - 3);  // The last tile's stream is cut short.
+    Dem_t dem(bytes);
+    ASSERT_EQ(dem.status, 0);
+    std::uint32_t const last = static_cast<std::uint32_t>(shades.columns * shades.rows - 1);
+    MDB_dem_tile_cache_t cache;
+    ASSERT_EQ(MDB_dem_cache_init(&cache, 3), 0);
+    mdb_dem_tile_cache_node_t* record = nullptr;
+    ASSERT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, 0, &record), 0);
+    EXPECT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, last, &record), 1);
+    EXPECT_EQ(dem.wa.dem.values.current_set, 0);  // Back on the elevation set.
+    EXPECT_EQ(cache.tree.count, 1u);
+    int inUse = 0;
+    for (std::uint32_t i = 0; i < cache.count; ++i) inUse += cache.entries[i].record.map_id != 0;
+    EXPECT_EQ(inUse, 1);
+    ASSERT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, 1, &record), 0);
+    ASSERT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, 0, &record), 0);
+    EXPECT_EQ(record->tile, 0u);
+    EXPECT_EQ(cache.tree.count, 2u);
+    MDB_dem_cache_destroy(&cache);
 }
 
 TEST(ShadeCache, InterpolatesAcrossTilesAndAroundTheGlobe) {

@@ -264,8 +264,10 @@ TEST(Marine, DamagedFilesFailSafely) {
                 if (mdb_mar_read_node(&marine.wa, &node) != 0) continue;
                 mdb_mar_adj_read_wa_t walk{0, &node};
                 mdb_mar_adj_t adjacency{};
-                for (int status = mdb_mar_read_frst_adj(&marine.wa, &walk, &adjacency);
-                     status != 3 && walk.remaining > 0; status = mdb_mar_read_nxt_adj(&marine.wa, &walk, &adjacency)) {
+                // A damaged node may claim billions of adjacencies; a few show what reading them does.
+                mdb_mar_read_frst_adj(&marine.wa, &walk, &adjacency);
+                for (int step = 0; step < 8 && walk.remaining > 0; ++step) {
+                    mdb_mar_read_nxt_adj(&marine.wa, &walk, &adjacency);
                 }
                 std::uint8_t radius = 0;
                 mdb_mar_read_radius(&marine.wa, &node, 3, &radius);

@@ -436,3 +436,42 @@ TEST(MapOpen, FixedDateSeriesAndRoadTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapOpen, RoadNetworkGatesAndTheWholeGlobe) {
+    struct {
+        int netLength;
+        std::uint32_t locations, flags;
+        int nodLength;
+        std::uint32_t linkTypes, cache;
+    } const cases[] = {
+        {55, 5, 0, 103, 0, 0},  // the location table, not yet the flags; no format-2 values
+        {56, 5, 3, 104, 0x20, 0xFFFFFFFF},
+    };
+    for (auto const& c : cases) {
+        TestMap_t map;
+        map.tre.Put(21, 0x100000, 3).Put(24, 0x050000, 3).Put(27, 0x0F0000, 3).Put(30, 0x050000, 3);  // west = east
+        map.net.emplace("NET", static_cast<std::uint16_t>(c.netLength));
+        map.net->Put(39, 0x40, 4).Put(43, 20, 4).Put(47, 4, 2).Put(55, 3, 4);
+        map.nod.emplace("NOD", static_cast<std::uint16_t>(c.nodLength));
+        map.nod->Put(103, 0x20, 4);
+        Opened_t opened(map);
+        ASSERT_EQ(opened.Open(), 0);
+        EXPECT_EQ(opened.wa->net.values.location_count, c.locations) << c.netLength;
+        EXPECT_EQ(opened.wa->net.values.flags, c.flags) << c.netLength;
+        EXPECT_EQ(mdb_nod_u32(&opened.wa->nod, 103), c.linkTypes) << c.nodLength;
+        EXPECT_EQ(opened.wa->nod.values.type_cache[0], c.cache) << c.nodLength;
+        EXPECT_EQ(opened.wa->values.bbox.west, 0x05000000);
+        EXPECT_EQ(opened.wa->values.bbox.east, 0x05000000 - 1);  // the map spans the whole globe
+    }
+    // A NET subfile that is no NET subfile is silent: the map opens, its road network values stay 0.
+    TestMap_t map;
+    map.net.emplace("NET", 100);
+    map.net->Put(12, 2, 2).Put(21, 0x40, 4);
+    Opened_t opened(map);
+    ASSERT_EQ(opened.Open(), 0);
+    EXPECT_EQ(opened.wa->net.values.link_offset, 0u);
+}
+
+}  // namespace

@@ -155,7 +155,7 @@ TEST(Traffic, RefusesBadHeadersAndRecords) {
         if (c.at == 63) {
             EXPECT_TRUE(traffic.wa.second_table.empty());
         }
-        TRF_close(&traffic.wa);
+        EXPECT_EQ(TRF_close(&traffic.wa), 0) << "a failed open leaves the file open: " << c.why;
     }
     Country_t descending = cFirst;
     descending.tables[1][0] = 5;

@@ -171,17 +171,21 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     // RGN: a record and its sections for each subdivision, then the point refinements.
     ByteWriter_t data;
     LsbBitWriter_t pointRefinements;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> recordsInData;
     std::vector<std::uint32_t> rgnOffsets;
     std::vector<std::uint32_t> contents;
     for (MapSubdivision_t const& subdivision : model.subdivisions) {
         MapLevel_t const& level = LevelOf(model, subdivision);
         bool const atLowest = subdivision.level == lowest;
         std::vector<Bytes_t> sections(5);
-        for (MapPoint_t const& point : subdivision.indexedPoints) {
-            sections[0] = sections[0] + PointRecord(point, labels, true);
-        }
-        for (MapPoint_t const& point : subdivision.points)
-            sections[1] = sections[1] + PointRecord(point, labels, false);
+        std::vector<std::tuple<int, std::uint32_t, std::uint32_t>> placed;  // Section, offset in it, size.
+        auto const append = [&](Bytes_t& section, Bytes_t const& record) {
+            placed.emplace_back(static_cast<int>(&section - sections.data()),
+                                static_cast<std::uint32_t>(section.size()), static_cast<std::uint32_t>(record.size()));
+            section.insert(section.end(), record.begin(), record.end());
+        };
+        for (MapPoint_t const& point : subdivision.indexedPoints) append(sections[0], PointRecord(point, labels, true));
+        for (MapPoint_t const& point : subdivision.points) append(sections[1], PointRecord(point, labels, false));
         std::uint32_t const refinementAt = static_cast<std::uint32_t>(pointRefinements.Bits() / 8);
         if (atLowest && model.extraBits > 0) {
             std::uint32_t const mask = (1u << (model.extraBits + 1)) - 1;
@@ -195,19 +199,25 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
         }
         for (MapShape_t const& line : subdivision.lines) {
             if (line.type >= 0x40) throw std::invalid_argument("line type");
-            sections[2] = sections[2] + ShapeRecord(line, level, atLowest, model.extraBits, labels);
+            append(sections[2], ShapeRecord(line, level, atLowest, model.extraBits, labels));
         }
         for (MapShape_t const& area : subdivision.areas) {
             if (area.type >= 0x80) throw std::invalid_argument("area type");
-            sections[3] = sections[3] + ShapeRecord(area, level, atLowest, model.extraBits, labels);
+            append(sections[3], ShapeRecord(area, level, atLowest, model.extraBits, labels));
         }
         rgnOffsets.push_back(static_cast<std::uint32_t>(data.Size()));
         contents.push_back((subdivision.points.empty() ? 0u : 1u) | (subdivision.indexedPoints.empty() ? 0u : 2u) |
                            (subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u));
         std::uint32_t at = cRgnRecord;
-        for (Bytes_t const& section : sections) {
-            data.U32(section.empty() ? 0 : at).U32(static_cast<std::uint32_t>(section.size()));
-            at += static_cast<std::uint32_t>(section.size());
+        std::array<std::uint32_t, 5> sectionAt{};
+        auto const recordStart = static_cast<std::uint32_t>(data.Size());
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            sectionAt[i] = recordStart + at;
+            data.U32(sections[i].empty() ? 0 : at).U32(static_cast<std::uint32_t>(sections[i].size()));
+            at += static_cast<std::uint32_t>(sections[i].size());
+        }
+        for (auto const& [section, offset, size] : placed) {
+            recordsInData.emplace_back(sectionAt[section] + offset, size);
         }
         data.U32(refinementAt);
         for (Bytes_t const& section : sections) data.Append(section);
@@ -298,7 +308,11 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     std::uint32_t const extendedAt = subdivisionsAt + static_cast<std::uint32_t>(subdivisions.Size());
     std::uint32_t listAt = extendedAt + static_cast<std::uint32_t>(extended.Size());
     SubfileHeader_t tre("TRE", model.treLength);
-    tre.Date(2005, 3, 4, 5, 6, 7);
+    if (model.fixedDate)
+        tre.Date(2001, 2, 2);
+    else
+        tre.Date(2005, 3, 4, 5, 6, 7);
+    tre.Put(63, model.mapFlags, 4).Put(67, model.dateWord, 2).Put(69, model.fixedDate ? 11 : model.series, 2);
     tre.Put(21, static_cast<std::uint32_t>(model.box.north / 256) & 0xFFFFFF, 3)
         .Put(24, static_cast<std::uint32_t>(model.box.east / 256) & 0xFFFFFF, 3)
         .Put(27, static_cast<std::uint32_t>(model.box.south / 256) & 0xFFFFFF, 3)
@@ -419,6 +433,7 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     lbl.Put(29, static_cast<std::uint32_t>(model.labelShift), 1)
         .Put(30, static_cast<std::uint32_t>(model.labelCoding), 1);
     lbl.Put(170, model.codePage, 2);
+    for (auto const& [offset, size] : recordsInData) written.records.emplace_back(dataAt + offset, size);
     written.subfiles[".TRE"] = treBytes;
     written.subfiles[".RGN"] = rgnBytes;
     written.subfiles[".LBL"] =

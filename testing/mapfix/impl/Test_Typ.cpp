@@ -51,6 +51,17 @@ Bytes_t ColourSetBytes(TypColourSet_t const& set, int width, int height, bool wi
     return bits.Bytes();
 }
 
+// The colours that areas and lines share, by flags bits 0 to 2.
+template <typename Style_t>
+void PutColourSets(ByteWriter_t& out, std::uint32_t flags, Style_t const& s) {
+    Colour(out, s.colour);
+    if (!(flags & 2)) Colour(out, s.background);
+    if (flags & 1) {
+        Colour(out, s.altColour);
+        if (!(flags & 4)) Colour(out, s.altBackground);
+    }
+}
+
 }  // namespace
 
 int TypBitsPerColour(int mode) {
@@ -82,12 +93,7 @@ Bytes_t TypLabelBytes(TypLabel_t const& label) {
 Bytes_t TypAreaRecord(TypArea_t const& a) {
     ByteWriter_t out;
     out.U8(a.flags);
-    Colour(out, a.colour);
-    if (!(a.flags & 2)) Colour(out, a.background);
-    if (a.flags & 1) {
-        Colour(out, a.altColour);
-        if (!(a.flags & 4)) Colour(out, a.altBackground);
-    }
+    PutColourSets(out, a.flags, a);
     if (a.flags & 8) out.Append(a.pattern);
     if (a.flags & 0x10) out.Append(TypDescription(a.description));
     if (a.flags & 0x20) out.Append(TypLabelBytes(a.label));
@@ -97,12 +103,7 @@ Bytes_t TypAreaRecord(TypArea_t const& a) {
 Bytes_t TypLineRecord(TypLine_t const& l) {
     ByteWriter_t out;
     out.U16(l.flags);
-    Colour(out, l.colour);
-    if (!(l.flags & 2)) Colour(out, l.background);
-    if (l.flags & 1) {
-        Colour(out, l.altColour);
-        if (!(l.flags & 4)) Colour(out, l.altBackground);
-    }
+    PutColourSets(out, l.flags, l);
     int const rows = (l.flags >> 3) & 31;
     if (rows != 0) {
         if (l.pattern.size() != 4u * rows) throw std::invalid_argument("pattern rows");
