@@ -16,7 +16,8 @@ class Device_t;
 namespace poi {
 
 // Uploads it to a USB receiver, or copies it to its place on a receiver's or a card's volume.
-// With a progress, each shows its phases and counts there.
+// With a progress, each shows its phases and counts there. Where the file and its place share a file system, the file
+// is moved there in place of a copy, so that it is gone after a success.
 bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel = {},
           Progress_t* progress = nullptr);
 

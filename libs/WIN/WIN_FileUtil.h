@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace fil {
+class File_t;
+}
+
 namespace win {
 
 // True once the copy has reached the medium. On failure the destination is as it was, and so it is when `checkpoint`,
@@ -48,5 +52,8 @@ bool EnsurePathIsValid(std::wstring const& path);
 
 // Splits a BMP file into its info header with the palette, and its pixels; glo::FileError_t when it is not one.
 void OpenBitmap(std::wstring const& path, std::vector<std::uint8_t>& header, std::vector<std::uint8_t>& pixels);
+// The same from a file opened at its start.
+void ReadBitmap(fil::File_t& file, std::wstring const& path, std::vector<std::uint8_t>& header,
+                std::vector<std::uint8_t>& pixels);
 
 }  // namespace win

@@ -40,6 +40,7 @@ public:
     // Takes the lock that tells others that the file is in use, without waiting; it goes with the descriptor.
     bool Lock();
     bool KeepModeOf(std::wstring const& path);  // Takes the permissions of that file, if it is one.
+    bool SetPermissions(std::uint32_t bits);    // As 07777 masks them.
 
 private:
     int mDescriptor = -1;
@@ -67,6 +68,12 @@ private:
     bool mIsSound = false;
     bool mIsInPlace = false;
 };
+
+// Puts a whole file in place of the path by renaming it, when both lie on one file system: synced, with the
+// permissions of the old file or of a new one, and the folder synced. A folder that gives its group to new files is not
+// one, as the file would keep its own. Nothing changes unless it is in place.
+enum class Moved_t { No, InPlace, InPlaceUnsynced };
+Moved_t MoveInPlace(std::wstring const& file, std::wstring const& path);
 
 // Whether a file that one of these processes made is left over: none of them runs on this host, and nobody holds the
 // file's lock.

@@ -13,6 +13,7 @@ namespace test {
 class TempFolder_t {
 public:
     TempFolder_t();
+    explicit TempFolder_t(std::string const& base);  // In that folder; in the usual one when it is empty.
     TempFolder_t(TempFolder_t const&) = delete;
     TempFolder_t& operator=(TempFolder_t const&) = delete;
     ~TempFolder_t();
@@ -29,6 +30,10 @@ public:
 private:
     std::wstring mPath;
 };
+
+// A folder on another file system than the temporary folder, so that a file goes from one to the other only by a copy;
+// empty when there is none.
+std::string OtherFileSystem();
 
 void WriteFile(std::wstring const& path, std::string_view content);
 std::string ReadText(std::wstring const& path);  // Throws when there is none.

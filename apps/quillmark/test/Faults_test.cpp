@@ -66,54 +66,61 @@ TEST_F(Faults, AFailedCallKeepsTheOldFileOrTheNewAndLeavesNothingBehind) {
         fs::remove_all(mOut / L"new");
         mOut.Write(L"card/Taldex/POI/POI.VPI", "old");
     };
-    auto const leftOver = [&] {
-        std::vector<std::wstring> files = mTemporary.Files();
-        for (std::wstring const& file : mOut.Files()) {
-            if (!file.ends_with(L"/POI.VPI")) files.push_back(file);
-        }
-        return files;
-    };
+    std::vector<std::string> bases{""};  // The file is moved from the temporary folder, or copied from another volume.
+    if (!test::OtherFileSystem().empty()) bases.push_back(test::OtherFileSystem());
+    for (std::string const& base : bases) {
+        test::TempFolder_t const temporary(base);
+        test::ScopedEnv_t const variable("TMPDIR", temporary.Path());
+        auto const leftOver = [&] {
+            std::vector<std::wstring> files = temporary.Files();
+            for (std::wstring const& file : mOut.Files()) {
+                if (!file.ends_with(L"/POI.VPI")) files.push_back(file);
+            }
+            return files;
+        };
 
-    for (auto const& [name, arguments, file, outline, hasOldFile] : deliveries) {
-        reset();
-        test::FaultPlan_t const counting(test::Home().Path(), std::nullopt);
-        ASSERT_EQ(Quillmark(arguments).exitCode, 0) << name;
-        auto const counts = counting.Counts();
-        ASSERT_GT(counts.at("rename"), 0) << name;
+        for (auto const& [name, arguments, file, outline, hasOldFile] : deliveries) {
+            reset();
+            test::FaultPlan_t const counting(test::Home().Path(), std::nullopt);
+            ASSERT_EQ(Quillmark(arguments).exitCode, 0) << name;
+            auto const counts = counting.Counts();
+            ASSERT_GT(counts.at("rename"), 0) << name;
 
-        for (auto const& [kind, count] : counts) {
-            for (long at = 1; at <= count; ++at) {
-                for (int const error : {EIO, ENOSPC}) {
-                    if (error == ENOSPC && kind != "write" && kind != "open" && kind != "mkdir") continue;
-                    std::string const label =
-                        std::string(name) + ", " + kind + ' ' + std::to_string(at) + ' ' + std::to_string(error);
-                    reset();
-                    Outcome_t outcome{};
-                    {
-                        test::FaultPlan_t const plan(test::Home().Path(), test::Fault_t{kind, at, error});
-                        outcome = Quillmark(arguments);
-                    }
-                    std::string const result = fs::exists(file) ? OutlineOf(file) : "missing";
-                    if (outcome.exitCode == 0) {
-                        EXPECT_EQ(result, outline) << label;
-                    } else {
-                        EXPECT_EQ(outcome.exitCode, 1) << label;
-                        EXPECT_NE(outcome.err.substr(outcome.err.starts_with(cReading) ? sizeof cReading - 1 : 0), "")
-                            << label;
-                        EXPECT_TRUE(result == outline || result == (hasOldFile ? "old" : "missing"))
-                            << label << ": " << result;
-                        // A load that put its file in place fails only for what it says.
-                        if (result == outline && outline != (hasOldFile ? "old" : "missing")) {
-                            EXPECT_THAT(outcome.err,
-                                        testing::AnyOf(HasSubstr("may not be safe until the card is ejected"),
-                                                       HasSubstr("settings could not be saved"),
-                                                       HasSubstr("could not be removed. The next load")))
-                                << label;
+            for (auto const& [kind, count] : counts) {
+                for (long at = 1; at <= count; ++at) {
+                    for (int const error : {EIO, ENOSPC}) {
+                        if (error == ENOSPC && kind != "write" && kind != "open" && kind != "mkdir") continue;
+                        std::string const label = std::string(name) + (base.empty() ? "" : ", copied") + ", " + kind +
+                                                  ' ' + std::to_string(at) + ' ' + std::to_string(error);
+                        reset();
+                        Outcome_t outcome{};
+                        {
+                            test::FaultPlan_t const plan(test::Home().Path(), test::Fault_t{kind, at, error});
+                            outcome = Quillmark(arguments);
                         }
+                        std::string const result = fs::exists(file) ? OutlineOf(file) : "missing";
+                        if (outcome.exitCode == 0) {
+                            EXPECT_EQ(result, outline) << label;
+                        } else {
+                            EXPECT_EQ(outcome.exitCode, 1) << label;
+                            EXPECT_NE(outcome.err.substr(outcome.err.starts_with(cReading) ? sizeof cReading - 1 : 0),
+                                      "")
+                                << label;
+                            EXPECT_TRUE(result == outline || result == (hasOldFile ? "old" : "missing"))
+                                << label << ": " << result;
+                            // A load that put its file in place fails only for what it says.
+                            if (result == outline && outline != (hasOldFile ? "old" : "missing")) {
+                                EXPECT_THAT(outcome.err,
+                                            testing::AnyOf(HasSubstr("may not be safe until the card is ejected"),
+                                                           HasSubstr("settings could not be saved"),
+                                                           HasSubstr("could not be removed. The next load")))
+                                    << label;
+                            }
+                        }
+                        // What a failed removal leaves, the next load removes.
+                        if (kind == "remove") Quillmark(arguments);
+                        EXPECT_THAT(leftOver(), ElementsAre()) << label;
                     }
-                    // What a failed removal leaves, the next load removes.
-                    if (kind == "remove") Quillmark(arguments);
-                    EXPECT_THAT(leftOver(), ElementsAre()) << label;
                 }
             }
         }
@@ -138,6 +145,10 @@ void KillDuringTheCopy(Arguments_t const& arguments, std::wstring const& folder,
 }
 
 TEST_F(Faults, ALoadRemovesWhatAKilledLoadLeftBehind) {
+    if (test::OtherFileSystem().empty()) GTEST_SKIP() << "No other file system to copy to";
+    // So that the file is copied, and the copy can be cut short.
+    test::TempFolder_t const temporary(test::OtherFileSystem());
+    test::ScopedEnv_t const variable("TMPDIR", temporary.Path());
     fs::resize_file(mPoints.Write(L"a.mp3", ""), 20'000'000);
     Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path()};
     mOut.Write(L"POI.VPI", "old");
@@ -145,7 +156,7 @@ TEST_F(Faults, ALoadRemovesWhatAKilledLoadLeftBehind) {
         KillDuringTheCopy(load, mOut.Path(), writes);
         EXPECT_EQ(Quillmark(load).exitCode, 0);
         EXPECT_THAT(mOut.Files(), ElementsAre(L"POI.VPI"));
-        EXPECT_THAT(mTemporary.Files(), ElementsAre());
+        EXPECT_THAT(temporary.Files(), ElementsAre());
     }
     // A draft or a temporary file of a process that still runs stays.
     std::wstring const own = L"/.draft-" + std::to_wstring(getpid()) + L"-0";

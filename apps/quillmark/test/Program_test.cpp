@@ -50,7 +50,10 @@ protected:
     }
 
     // Starts a load with a long copy, and sends the signal as soon as that copy has begun.
+    // The temporary file lies on another file system, so that it is copied, and can be stopped midway.
     Outcome_t SignalDuringCopy(int signal) const {
+        test::TempFolder_t const elsewhere(test::OtherFileSystem());
+        test::ScopedEnv_t const variable("TMPDIR", elsewhere.Path());
         mPoints.Write(L"a.csv", "1,2,p");
         fs::resize_file(mPoints.Write(L"a.mp3", ""), 30'000'000);
         pollfd watch{.fd = inotify_init1(IN_CLOEXEC), .events = POLLIN};
@@ -220,6 +223,7 @@ TEST_F(Program, CtrlCAtAPromptLeavesNothingBehind) {
 
 // On a busy machine the copy may be done before the signal arrives, so these two allow for either.
 TEST_F(Program, CtrlCDuringTheCopyLeavesNoPartialFile) {
+    if (test::OtherFileSystem().empty()) GTEST_SKIP() << "No other file system to copy to";
     Outcome_t const outcome = SignalDuringCopy(SIGINT);
     if (outcome.exitCode == 0) {
         EXPECT_EQ(Decode(mFile).Outline(), "a: p");
@@ -230,6 +234,7 @@ TEST_F(Program, CtrlCDuringTheCopyLeavesNoPartialFile) {
 }
 
 TEST_F(Program, AKillDuringTheCopyLeavesTheOldFileOrTheNew) {
+    if (test::OtherFileSystem().empty()) GTEST_SKIP() << "No other file system to copy to";
     SignalDuringCopy(SIGKILL);
     EXPECT_TRUE(test::ReadText(mFile) == "old" || Decode(mFile).Outline() == "a: p");
 }

@@ -22,6 +22,7 @@ struct GroupDraft_t {
     geo::Locations_t points;
     Ids_t categories;
     Ids_t symbols;
+    Symbols_t pictures;  // Of the symbols, read as they were added.
     Ids_t sounds;
 };
 

@@ -60,12 +60,14 @@ std::uint8_t WriteSpatialIndex(bin::ostream& out, geo::SpatialIndex_t const& nod
 
 }  // namespace
 
-PoiDb_t::PoiDb_t(std::wstring name, geo::Locations_t& points, Ids_t audioIds, Ids_t categoryIds, Ids_t symbolIds)
+PoiDb_t::PoiDb_t(std::wstring name, geo::Locations_t& points, Ids_t audioIds, Ids_t categoryIds, Ids_t symbolIds,
+                 Symbols_t symbols)
     : mName(std::move(name)),
       mIndex(points, cBucketSize),
       mAudioIds(std::move(audioIds)),
       mCategoryIds(std::move(categoryIds)),
-      mSymbolIds(std::move(symbolIds)) {}
+      mSymbolIds(std::move(symbolIds)),
+      mSymbols(std::move(symbols)) {}
 
 void PoiDb_t::Write(bin::ostream& out) const {
     // Categories alone do not bring a main size.
@@ -86,7 +88,8 @@ void PoiDb_t::WriteCategoryRecords(bin::ostream& out) const {
 
 void PoiDb_t::WriteSymbolRecords(bin::ostream& out) const {
     for (auto const& [path, id] : mSymbolIds) {
-        if (auto const symbol = OpenBitmap(path)) {
+        auto const read = mSymbols.find(path);
+        if (std::shared_ptr<Symbol_t> const symbol = read != mSymbols.end() ? read->second : OpenBitmap(path)) {
             symbol->id = id;
             out << *symbol;
         }

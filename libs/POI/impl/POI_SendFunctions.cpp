@@ -130,6 +130,14 @@ bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr:
     }
     platform::RemoveAbandonedDrafts(win::WPath_t(destination).Folder());
     if (progress) progress->Phase(Phase_t::Copying, static_cast<std::uint32_t>(source.size));
+    // On the same file system the file itself goes there, which needs neither a copy nor room for both.
+    switch (platform::MoveInPlace(file, destination)) {
+        case platform::Moved_t::InPlace:
+            if (progress) progress->Completed(static_cast<std::uint32_t>(source.size));
+            return true;
+        case platform::Moved_t::InPlaceUnsynced: throw win::UnsyncedFile_t(destination);
+        case platform::Moved_t::No: break;
+    }
     return MakeRoom(source.size, destination) && win::CopyFile(file, destination, true, [&](std::uint64_t copied) {
                cancel.ThrowIfSet();
                if (progress) progress->Completed(static_cast<std::uint32_t>(copied));

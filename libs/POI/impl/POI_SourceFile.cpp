@@ -7,6 +7,7 @@
 #include "POI_AlertRules.h"
 #include "POI_Messages.h"
 #include "POI_Registry.h"
+#include "POI_Symbol.h"
 #include "Platform_FileSystem.h"
 #include "WIN_FoundFile.h"
 #include "WIN_Path.h"
@@ -62,17 +63,26 @@ void SourceFile_t::FindSymbol() {
     if (bitmap.IsKnown()) traits.symbolId = AddSymbol(bitmap.Value());
 }
 
+// A bitmap is read once, as it is found, which also tells whether it can be read.
 Id_t SourceFile_t::AddSymbol(std::wstring const& bitmap) {
-    if (!IsReadable(bitmap)) return {};
+    bool const isRead = group.pictures.contains(bitmap);
+    std::shared_ptr<Symbol_t> picture;
+    if (!isRead && !Open(bitmap, [&](fil::File_t& file) { picture = ReadBitmap(file, bitmap); })) return {};
     Id_t const id = group.AddSymbol(bitmap);
     if (!id.IsKnown()) leftOut.AskAboutSideFile(bitmap, Text(gcTooManySymbols, group.name));
+    if (id.IsKnown() && !isRead) group.pictures.emplace(bitmap, std::move(picture));
     return id;
 }
 
 bool SourceFile_t::IsReadable(std::wstring const& sideFile) {
+    return Open(sideFile, [](fil::File_t const&) {});
+}
+
+bool SourceFile_t::Open(std::wstring const& sideFile, std::function<void(fil::File_t&)> const& use) {
     if (leftOut.IsLeftOut(sideFile)) return false;
     try {
-        fil::File_t const opened(sideFile, fil::FileIntf_t::OpenFor_t::Read);
+        fil::File_t opened(sideFile, fil::FileIntf_t::OpenFor_t::Read);
+        use(opened);
         return true;
     } catch (fil::FileError_t const&) {
         // Sizes in a VPI file have 32 bits.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,10 @@
 #include "POI_LeftOut.h"
 #include "POI_Poi.h"
 #include "THR_Event.h"
+
+namespace fil {
+class File_t;
+}
 
 namespace poi {
 
@@ -25,6 +30,8 @@ struct SourceFile_t {
 
     // A symbol, sound or image that cannot be read is left out, if the user agrees (glo::Terminate_t if not).
     bool IsReadable(std::wstring const& sideFile);
+    // Opens the side file for `use`; says why and asks, and gives false, when it cannot be opened.
+    bool Open(std::wstring const& sideFile, std::function<void(fil::File_t&)> const& use);
 
     // The bitmap's id in the group; a 33rd bitmap is left out in the same way.
     Id_t AddSymbol(std::wstring const& bitmap);

@@ -6,6 +6,8 @@
 #include <span>
 #include <utility>
 
+#include "FIL_Exception.h"
+#include "FIL_File.h"
 #include "GLO_Exception.h"
 #include "POI_Record.h"
 #include "WIN_FileUtil.h"
@@ -92,13 +94,22 @@ void Symbol_t::Write(bin::ostream& out) const {
 }
 
 glo::AutoPtr<Symbol_t> OpenBitmap(std::wstring const& path) {
+    try {
+        fil::File_t file(path, fil::FileIntf_t::OpenFor_t::Read);
+        return ReadBitmap(file, path);
+    } catch (fil::FileError_t const&) {  // Also one of 4 GiB or more, which the file layer does not open.
+        return {};
+    }
+}
+
+glo::AutoPtr<Symbol_t> ReadBitmap(fil::File_t& file, std::wstring const& path) {
     std::vector<std::uint8_t> headerBlock;
     std::vector<std::uint8_t> pixels;
     try {
-        win::OpenBitmap(path, headerBlock, pixels);
+        win::ReadBitmap(file, path, headerBlock, pixels);
     } catch (glo::FileError_t const&) {
         return {};
-    } catch (fil::FileError_t const&) {  // Also one of 4 GiB or more, which the file layer does not open.
+    } catch (fil::FileError_t const&) {
         return {};
     }
     return Convert(headerBlock, pixels);

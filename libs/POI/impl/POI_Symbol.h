@@ -8,6 +8,10 @@
 #include "BIO_Bitmap.h"
 #include "GLO_AutoPtr.h"
 
+namespace fil {
+class File_t;
+}
+
 namespace poi {
 
 // A point's icon, in the receivers' layout. Magenta is transparent.
@@ -22,5 +26,6 @@ struct Symbol_t {
 
 // Empty when the file is missing or is not a BMP picture that can be converted.
 glo::AutoPtr<Symbol_t> OpenBitmap(std::wstring const& path);
+glo::AutoPtr<Symbol_t> ReadBitmap(fil::File_t& file, std::wstring const& path);  // Opened at its start.
 
 }  // namespace poi

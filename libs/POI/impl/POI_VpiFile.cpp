@@ -83,7 +83,8 @@ void VpiFile_t::Create() {
         std::wstring const nextSubFolder = file + 1 == mSourceFiles.end() ? L"" : SubFolderOf(file[1].path);
         if (!nextSubFolder.empty() && nextSubFolder == group.name) continue;
         if (!group.points.empty()) {
-            mGroups.emplace_back(group.name, group.points, group.sounds, group.categories, group.symbols);
+            mGroups.emplace_back(group.name, group.points, group.sounds, group.categories, group.symbols,
+                                 std::move(group.pictures));
         }
         group = {};
     }

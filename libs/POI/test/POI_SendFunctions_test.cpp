@@ -1,6 +1,10 @@
+#include <sys/stat.h>
+
 #include "GLO_Exception.h"
 #include "POI_Fixture.h"
 #include "POI_SendFunctions.h"
+#include "Platform_Encoding.h"
+#include "Platform_FileSystem.h"
 #include "Test_SimulatedUsb.h"
 #include "VDX_Gps.h"
 #include "VDX_RemovableMedia.h"
@@ -22,8 +26,35 @@ protected:
     }
 
     test::Bytes_t const mContent = test::RandomBytes(10'240, 1);
-    std::wstring const mFile = mFolder.Write(L"file", mContent);
+    // A card is mostly another file system, to which the file is copied.
+    test::TempFolder_t const mElsewhere{test::OtherFileSystem()};
+    std::wstring const mFile = mElsewhere.Write(L"file", mContent);
 };
+
+TEST_F(Sending, OnOneFileSystemTheFileMovesThereWithTheModeOfTheOldOrOfANewFile) {
+    mode_t const mask = umask(027);
+    struct {
+        char const* old;
+        mode_t oldMode, mode;
+    } const cases[] = {{nullptr, 0, 0640}, {"old", 0604, 0604}};
+    for (auto const& [old, oldMode, mode] : cases) {
+        SCOPED_TRACE(mode);
+        if (old) chmod(platform::ToNative(mOut.Write(L"POI.VPI", old)).c_str(), oldMode);
+        std::wstring const file = mFolder.Write(L"file", mContent);
+        chmod(platform::ToNative(file).c_str(), 0600);
+        {
+            test::FreeSpace_t const space(0);  // Moving needs no room.
+            EXPECT_TRUE(Send(file, mOut.Path()));
+        }
+        EXPECT_FALSE(platform::Exists(file));
+        EXPECT_EQ(test::ReadBytes(mOut / L"POI.VPI"), mContent);
+        struct stat status {};
+        ASSERT_EQ(stat(platform::ToNative(mOut / L"POI.VPI").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        EXPECT_THAT(mOut.Files(), ElementsAre(L"POI.VPI"));
+    }
+    umask(mask);
+}
 
 TEST_F(Sending, ACardHasItsFileInTheMakersFolder) {
     vdx::RemovableMedia_t const card(mOut.Path());
@@ -49,6 +80,7 @@ TEST_F(Sending, AMassStorageReceiverSaysWhereItsFileGoes) {
 }
 
 TEST_F(Sending, TheOldFileIsGivenUpOnlyWhenBothDoNotFit) {
+    if (test::OtherFileSystem().empty()) GTEST_SKIP() << "No other file system to copy to";
     std::string const old(1024, 'o');
     struct {
         std::uint64_t free;

@@ -150,6 +150,11 @@ bool EnsurePathIsValid(std::wstring const& path) {
 
 void OpenBitmap(std::wstring const& path, std::vector<std::uint8_t>& header, std::vector<std::uint8_t>& pixels) {
     fil::File_t file(path, fil::FileIntf_t::OpenFor_t::Read);
+    ReadBitmap(file, path, header, pixels);
+}
+
+void ReadBitmap(fil::File_t& file, std::wstring const& path, std::vector<std::uint8_t>& header,
+                std::vector<std::uint8_t>& pixels) {
     BitmapFileHeader_t fileHeader{};
     bool const isSound = file.Read(&fileHeader, sizeof fileHeader) == sizeof fileHeader &&
                          fileHeader.type == cBitmapType && fileHeader.pixelOffset >= sizeof fileHeader &&

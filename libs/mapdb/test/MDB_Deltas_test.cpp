@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MDB_Deltas.h"
+#include "MDB_TestMap.h"
 #include "MDB_WorkArea.h"
 #include "MPB_FileHooks.h"
 #include "Test_Deltas.h"
@@ -47,28 +48,6 @@ struct Rgn_t {
     std::uint32_t size = 0;
 };
 
-std::vector<Point_t> Points(std::vector<scposn_type> const& points) {
-    std::vector<Point_t> out;
-    for (scposn_type const& p : points) out.push_back({p.lat, p.lon});
-    return out;
-}
-
-MDB_bbox_type_tag BoxOf(std::vector<Point_t> const& points) {
-    MDB_bbox_type_tag box{points[0].lat, points[0].lon, points[0].lat, points[0].lon};
-    std::int64_t east = 0, west = 0;
-    for (Point_t const& p : points) {
-        box.north = std::max(box.north, p.lat);
-        box.south = std::min(box.south, p.lat);
-        auto const offset =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) - static_cast<std::uint32_t>(points[0].lon));
-        east = std::max<std::int64_t>(east, offset);
-        west = std::min<std::int64_t>(west, offset);
-    }
-    box.east = static_cast<std::int32_t>(static_cast<std::uint32_t>(points[0].lon) + static_cast<std::uint32_t>(east));
-    box.west = static_cast<std::int32_t>(static_cast<std::uint32_t>(points[0].lon) + static_cast<std::uint32_t>(west));
-    return box;
-}
-
 TEST(DeltaStream, HandWrittenStreams) {
     Point_t const start{0x100055, 0x200000};
     struct {
@@ -96,7 +75,7 @@ TEST(DeltaStream, HandWrittenStreams) {
         auto ws = rgn.Main(start, c.bits, c.flags);
         std::vector<scposn_type> points;
         EXPECT_EQ(mdb_unpck_dlts(&ws, &points, 1, 0), c.expected.size());
-        EXPECT_EQ(Points(points), c.expected);
+        EXPECT_EQ(test::Points(points), c.expected);
         EXPECT_EQ(ws.data_present, c.data);
     }
 }
@@ -193,10 +172,10 @@ TEST(DeltaStream, RoundTripsAgainstTheModel) {
         auto ws = rgn.Main(points[0], static_cast<std::uint8_t>(bits), flags);
         std::vector<scposn_type> decoded;
         ASSERT_EQ(mdb_unpck_dlts(&ws, &decoded, 2, 0), expected.size());
-        ASSERT_EQ(Points(decoded), expected);
+        ASSERT_EQ(test::Points(decoded), expected);
         std::vector<Point_t> boxed = points;
         for (std::size_t i = 1; i < boxed.size() && options.dataWidth; ++i) boxed[i].lat &= ~0xFF;
-        EXPECT_EQ(ws.bbox, BoxOf(boxed));
+        EXPECT_EQ(ws.bbox, test::StreamBox(boxed));
     }
 }
 
@@ -206,7 +185,7 @@ TEST(DeltaStream, LineAcrossTheMeridianHasEastBelowWest) {
     auto ws = rgn.Main(points[0]);
     std::vector<scposn_type> decoded;
     ASSERT_EQ(mdb_unpck_dlts(&ws, &decoded, 1, 0), 3);
-    EXPECT_EQ(Points(decoded), points);
+    EXPECT_EQ(test::Points(decoded), points);
     EXPECT_EQ(ws.bbox, (MDB_bbox_type_tag{512, -0x7FFF0000, 0, 0x7FFFFF00}));
 }
 

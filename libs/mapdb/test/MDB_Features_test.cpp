@@ -11,6 +11,7 @@
 #include "MDB_Open.h"
 #include "MDB_Places.h"
 #include "MDB_Points.h"
+#include "MDB_TestMap.h"
 #include "MDB_Texts.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
@@ -22,30 +23,6 @@ using test::MapModel_t;
 using test::MapShape_t;
 using test::Point_t;
 
-// A written map, served as separate files or as one VMP file, and opened.
-struct OpenMap_t {
-    OpenMap_t(MapModel_t const& model, bool vmp) : database(vmp), written(test::WriteMap(model)) {
-        if (vmp) {
-            database.Add(L"MAP00001.VMP", test::PackVmp(written.subfiles));
-        } else {
-            for (auto const& [extension, bytes] : written.subfiles) {
-                database.Add(L"MAP00001" + std::wstring(extension.begin(), extension.end()), bytes);
-            }
-        }
-        handle.database = database;
-        wa = MDB_create_work_area(&storage);
-        status = MDB_open(wa, "MAP00001", nullptr, handle);
-    }
-    ~OpenMap_t() { MDB_destroy_work_area(wa); }
-
-    test::MemoryMapsDatabase_t database;
-    test::WrittenMap_t written;
-    MDB_user_hndl_type handle;
-    alignas(MDB_work_area_tag_type) unsigned char storage[sizeof(MDB_work_area_tag_type)];
-    MDB_work_area_tag_type* wa = nullptr;
-    int status = -1;
-};
-
 // What a reader hands out of a line or an area, and what the model says it must be.
 struct Found_t {
     std::uint32_t reference;
@@ -54,29 +31,6 @@ struct Found_t {
     std::vector<Point_t> points;
     auto operator<=>(Found_t const&) const = default;
 };
-
-std::vector<Point_t> Points(std::vector<scposn_type> const& points) {
-    std::vector<Point_t> out;
-    for (scposn_type const& p : points) out.push_back({p.lat, p.lon});
-    return out;
-}
-
-// A shape's box as the stream gives it: longitudes measured from its first point.
-MDB_bbox_type_tag BoxOf(std::vector<Point_t> const& points) {
-    MDB_bbox_type_tag box{points[0].lat, points[0].lon, points[0].lat, points[0].lon};
-    std::int64_t east = 0, west = 0;
-    for (Point_t const& p : points) {
-        box.north = std::max(box.north, p.lat);
-        box.south = std::min(box.south, p.lat);
-        auto const offset =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) - static_cast<std::uint32_t>(points[0].lon));
-        east = std::max<std::int64_t>(east, offset);
-        west = std::min<std::int64_t>(west, offset);
-    }
-    box.east = static_cast<std::int32_t>(static_cast<std::uint32_t>(points[0].lon) + static_cast<std::uint32_t>(east));
-    box.west = static_cast<std::int32_t>(static_cast<std::uint32_t>(points[0].lon) + static_cast<std::uint32_t>(west));
-    return box;
-}
 
 MDB_bbox_type_tag Mdb(test::Box_t const& box) {
     return {box.north, box.east, box.south, box.west};
@@ -106,7 +60,7 @@ std::vector<Found_t> Scan(MapModel_t const& model, test::WrittenMap_t const& wri
         std::vector<MapShape_t> const& shapes = areas ? s.areas : s.lines;
         for (std::size_t j = 0; j < shapes.size(); ++j) {
             MapShape_t const& shape = shapes[j];
-            if (!InWindow(outer, inner, BoxOf(shape.points)) || !filter.has(shape.type, 0)) continue;
+            if (!InWindow(outer, inner, test::StreamBox(shape.points)) || !filter.has(shape.type, 0)) continue;
             found.push_back({static_cast<std::uint32_t>((i + 1) << 16 | (j + 1)), shape.type, LabelOf(written, shape),
                              shape.points});
         }
@@ -118,9 +72,9 @@ std::vector<Found_t> WalkLines(MDB_work_area_tag_type* wa) {
     std::vector<Found_t> found;
     MDB_uline_type line;
     for (int status = MDB_get_1st_line(wa, &line, 2); status == 0; status = MDB_get_nxt_line(wa, &line, 2)) {
-        EXPECT_EQ(line.values.bbox, BoxOf(Points(line.points)));
-        found.push_back(
-            {line.values.line_id, static_cast<std::uint8_t>(line.values.type), line.values.label, Points(line.points)});
+        EXPECT_EQ(line.values.bbox, test::StreamBox(test::Points(line.points)));
+        found.push_back({line.values.line_id, static_cast<std::uint8_t>(line.values.type), line.values.label,
+                         test::Points(line.points)});
     }
     return found;
 }
@@ -129,8 +83,8 @@ std::vector<Found_t> WalkAreas(MDB_work_area_tag_type* wa) {
     std::vector<Found_t> found;
     mdb_ual_type_tag area;
     for (int status = MDB_get_1st_area(wa, &area, 2); status == 0; status = MDB_get_nxt_area(wa, &area, 2)) {
-        found.push_back(
-            {area.values.area_id, static_cast<std::uint8_t>(area.values.type), area.values.label, Points(area.shape)});
+        found.push_back({area.values.area_id, static_cast<std::uint8_t>(area.values.type), area.values.label,
+                         test::Points(area.shape)});
     }
     return found;
 }
@@ -149,22 +103,12 @@ mpl::Filter_t SeededFilter(std::mt19937& random) {
     return filter;
 }
 
-MDB_bbox_type_tag SeededBox(std::mt19937& random, MDB_bbox_type_tag const& within) {
-    auto const between = [&](std::int32_t low, std::int32_t high) {
-        return low + static_cast<std::int32_t>(random() % (static_cast<std::uint32_t>(high - low) + 1));
-    };
-    std::int32_t const a = between(within.south, within.north), b = between(within.south, within.north);
-    std::int32_t const c = between(within.west, within.east), d = between(within.west, within.east);
-    return {std::max(a, b), std::max(c, d), std::min(a, b), std::min(c, d)};
-}
-
-// With and without region information alike: a region mask never hides a feature.
 TEST(MapWalk, LinesAndAreasAgainstTheModel) {
     for (int run = 0; run < 4; ++run) {
         bool const vmp = run & 1;
         MapModel_t model = test::GridModel(vmp ? 11 : 12);
         model.regionInformation = run & 2;
-        OpenMap_t map(model, vmp);
+        test::OpenedMap_t map(model, vmp);
         ASSERT_EQ(map.status, 0);
         std::mt19937 random(vmp ? 5 : 6);
         std::size_t seen = 0;
@@ -172,8 +116,8 @@ TEST(MapWalk, LinesAndAreasAgainstTheModel) {
         for (int round = 0; round < 60; ++round) {
             SCOPED_TRACE(testing::Message() << "vmp " << vmp << " round " << round);
             int const level = std::vector<int>{0, 2, 3}[round % 3];
-            MDB_bbox_type_tag const outer = round % 5 == 0 ? whole : SeededBox(random, whole);
-            MDB_bbox_type_tag const inner = round % 2 ? SeededBox(random, outer) : *MDB_get_invalid_bbox();
+            MDB_bbox_type_tag const outer = round % 5 == 0 ? whole : test::SeededBox(random, whole);
+            MDB_bbox_type_tag const inner = round % 2 ? test::SeededBox(random, outer) : *MDB_get_invalid_bbox();
             std::uint32_t const mask = 0;
             MDB_srch_wa_type& search = map.wa->srch;
             search.values.current_level = static_cast<std::uint8_t>(level);
@@ -193,7 +137,7 @@ TEST(MapWalk, LinesAndAreasAgainstTheModel) {
 
 TEST(MapWalk, RegionMasksSkipSubdivisionsOfOtherRegions) {
     MapModel_t const model = test::GridModel(3);
-    OpenMap_t map(model, false);
+    test::OpenedMap_t map(model, false);
     ASSERT_EQ(map.status, 0);
     std::set<std::uint32_t> masks;
     for (std::uint16_t type = 1; type <= 6; ++type) {
@@ -220,7 +164,7 @@ TEST(MapWalk, RegionMasksSkipSubdivisionsOfOtherRegions) {
 TEST(MapFeatures, EveryLineAndAreaByReference) {
     for (bool vmp : {false, true}) {
         MapModel_t const model = test::GridModel(21);
-        OpenMap_t map(model, vmp);
+        test::OpenedMap_t map(model, vmp);
         ASSERT_EQ(map.status, 0);
         for (std::size_t i = 0; i < model.subdivisions.size(); ++i) {
             auto const& s = model.subdivisions[i];
@@ -228,7 +172,7 @@ TEST(MapFeatures, EveryLineAndAreaByReference) {
                 MDB_uline_type line;
                 line.values.line_id = static_cast<std::uint32_t>((i + 1) << 16 | (j + 1));
                 ASSERT_EQ(MDB_get_line(map.wa, &line, 2), 0);
-                EXPECT_EQ(Points(line.points), s.lines[j].points);
+                EXPECT_EQ(test::Points(line.points), s.lines[j].points);
                 EXPECT_EQ(line.values.type, s.lines[j].type);
                 EXPECT_EQ(line.values.one_way, s.lines[j].oneWay ? 1 : 0);
                 EXPECT_EQ(line.values.label, LabelOf(map.written, s.lines[j]));
@@ -238,8 +182,8 @@ TEST(MapFeatures, EveryLineAndAreaByReference) {
                 mdb_ual_type_tag area;
                 area.values.area_id = static_cast<std::uint32_t>((i + 1) << 16 | (j + 1));
                 ASSERT_EQ(MDB_get_area(map.wa, &area, 1), 0);
-                EXPECT_EQ(Points(area.shape), std::vector<Point_t>{s.areas[j].points[0]});
-                EXPECT_EQ(area.values.bbox, BoxOf(s.areas[j].points));
+                EXPECT_EQ(test::Points(area.shape), std::vector<Point_t>{s.areas[j].points[0]});
+                EXPECT_EQ(area.values.bbox, test::StreamBox(s.areas[j].points));
             }
             MDB_uline_type past;
             past.values.line_id = static_cast<std::uint32_t>((i + 1) << 16 | (s.lines.size() + 1));
@@ -283,7 +227,7 @@ TEST(MapFeatures, CapacitiesLinksRefinementsAndTheMeridian) {
     fine.refinements = {{1, 2}, {-3, 4}, {5, -6}};
     bottom.lines = {linked, fine};
     model.subdivisions = {top, bottom};
-    OpenMap_t map(model, false);
+    test::OpenedMap_t map(model, false);
     ASSERT_EQ(map.status, 0);
 
     MDB_uline_type line;
@@ -300,11 +244,11 @@ TEST(MapFeatures, CapacitiesLinksRefinementsAndTheMeridian) {
     EXPECT_EQ(line.values.link_id, 0x1234u);
     EXPECT_EQ(line.values.label, 0xFFFFFFFFu);
     // n-bit refinements of 3 bits scale by 2^(8 - 3).
-    EXPECT_EQ(Points(line.points), (std::vector<Point_t>{{256 + 32, 512 - 32}, {512 + 96, 768 + 64}}));
+    EXPECT_EQ(test::Points(line.points), (std::vector<Point_t>{{256 + 32, 512 - 32}, {512 + 96, 768 + 64}}));
     line.values.line_id = 2 << 16 | 2;
     ASSERT_EQ(MDB_get_line(map.wa, &line, 2), 0);
     // Delta refinements at 24 + 3 bits scale by 2^5.
-    EXPECT_EQ(Points(line.points),
+    EXPECT_EQ(test::Points(line.points),
               (std::vector<Point_t>{{256 + 32, 512 + 64}, {512 - 96, 768 + 128}, {768 + 160, 256 - 192}}));
     for (std::uint32_t reference : {2u << 16 | 0x4001, 2u << 16 | 0x8001}) {
         line.values.line_id = reference;

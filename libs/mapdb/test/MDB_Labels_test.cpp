@@ -7,6 +7,7 @@
 #include "MDB_Features.h"
 #include "MDB_Labels.h"
 #include "MDB_Open.h"
+#include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
@@ -17,57 +18,41 @@ using test::MapModel_t;
 using test::MapShape_t;
 
 // One subdivision whose lines and areas carry the given labels, written and opened.
-struct LabelMap_t {
-    LabelMap_t(std::vector<std::string> const& labels, int coding, int shift, bool vmp = false) : database(vmp) {
-        MapModel_t model;
-        model.levels = {{0, 24, false}};
-        model.labelCoding = coding;
-        model.labelShift = shift;
-        test::MapSubdivision_t s;
-        s.box = {model.box.north, model.box.east, model.box.south, model.box.west};
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            MapShape_t line;
-            line.type = static_cast<std::uint8_t>(1 + i % 9);
-            line.label = labels[i];
-            line.points = {{model.box.south, model.box.west}};
-            s.lines.push_back(line);
-            MapShape_t area = line;
-            area.type = 0x4C;
-            s.areas.push_back(area);
-        }
-        model.subdivisions = {s};
-        written = test::WriteMap(model);
-        if (vmp) {
-            database.Add(L"M.VMP", test::PackVmp(written.subfiles));
-        } else {
-            for (auto const& [extension, bytes] : written.subfiles) {
-                database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
-            }
-        }
-        handle.database = database;
-        status = MDB_open(&wa, "M", nullptr, handle);
+MapModel_t Labelled(std::vector<std::string> const& labels, int coding, int shift) {
+    MapModel_t model = test::OneSubdivision();
+    model.labelCoding = coding;
+    model.labelShift = shift;
+    test::MapSubdivision_t& s = model.subdivisions[0];
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        MapShape_t line;
+        line.type = static_cast<std::uint8_t>(1 + i % 9);
+        line.label = labels[i];
+        line.points = {{model.box.south, model.box.west}};
+        s.lines.push_back(line);
+        MapShape_t area = line;
+        area.type = 0x4C;
+        s.areas.push_back(area);
     }
-    ~LabelMap_t() { MDB_close(&wa); }
+    return model;
+}
+
+struct LabelMap_t : test::OpenedMap_t {
+    LabelMap_t(std::vector<std::string> const& labels, int coding, int shift, bool vmp = false)
+        : OpenedMap_t(Labelled(labels, coding, shift), vmp) {}
 
     MDB_uline_type Line(std::uint32_t number) {
         MDB_uline_type line;
         line.values.line_id = 1 << 16 | number;
-        EXPECT_EQ(MDB_get_line(&wa, &line, 1), 0);
+        EXPECT_EQ(MDB_get_line(wa, &line, 1), 0);
         return line;
     }
 
     std::string Label(void* record, std::uint8_t kind, std::uint32_t options, std::uint32_t length = 200) {
         std::vector<char> buffer(length + 1, 'x');
-        EXPECT_EQ(MDB_get_lbl_id(&wa, record, kind, buffer.data(), length, options | 0x800000), 0);
+        EXPECT_EQ(MDB_get_lbl_id(wa, record, kind, buffer.data(), length, options | 0x800000), 0);
         EXPECT_EQ(buffer[length], 'x');  // Nothing past the length.
         return buffer.data();
     }
-
-    test::MemoryMapsDatabase_t database;
-    test::WrittenMap_t written;
-    MDB_user_hndl_type handle;
-    MDB_work_area_tag_type wa;
-    int status = -1;
 };
 
 std::string const cUsRoad = "\x02Old\x1EMain\x1FRoad";
@@ -112,7 +97,7 @@ TEST(Labels, ByKindGenericNamesAndTitleCase) {
     EXPECT_EQ(map.Label(&line, MDB_LBL_LINE, 0x800), "Main St");
     mdb_ual_type_tag area;
     area.values.area_id = 1 << 16 | 2;
-    ASSERT_EQ(MDB_get_area(&map.wa, &area, 1), 0);
+    ASSERT_EQ(MDB_get_area(map.wa, &area, 1), 0);
     EXPECT_EQ(map.Label(&area, MDB_LBL_AREA, 0), "");
     EXPECT_EQ(map.Label(&area, MDB_LBL_AREA, 0x8), "Intermittent Water");
     MDB_uline_type road = map.Line(2);  // Type 2.
@@ -130,18 +115,18 @@ TEST(Labels, StatusesOfWhatCannotBeRead) {
     ASSERT_EQ(map.status, 0);
     char buffer[20];
     MDB_uline_type line = map.Line(1);
-    EXPECT_EQ(MDB_get_lbl_id(&map.wa, &line, MDB_LBL_LINE, buffer, 0, 0), 2);
-    EXPECT_EQ(MDB_get_lbl_id(&map.wa, &line, MDB_LBL_LINE, nullptr, 0, 0), 0);
+    EXPECT_EQ(MDB_get_lbl_id(map.wa, &line, MDB_LBL_LINE, buffer, 0, 0), 2);
+    EXPECT_EQ(MDB_get_lbl_id(map.wa, &line, MDB_LBL_LINE, nullptr, 0, 0), 0);
     line.values.label = 0xFFFFFFFF;  // A link names it.
-    EXPECT_EQ(MDB_get_lbl_id(&map.wa, &line, MDB_LBL_LINE, buffer, sizeof buffer, 0), 1);
+    EXPECT_EQ(MDB_get_lbl_id(map.wa, &line, MDB_LBL_LINE, buffer, sizeof buffer, 0), 1);
     for (int kind : {1, 3, 4, 7}) {
-        EXPECT_EQ(MDB_get_lbl_id(&map.wa, &line, static_cast<std::uint8_t>(kind), buffer, 20, 0), 1);
+        EXPECT_EQ(MDB_get_lbl_id(map.wa, &line, static_cast<std::uint8_t>(kind), buffer, 20, 0), 1);
     }
     std::uint32_t beyond = 0x7FFFFF;
-    EXPECT_EQ(MDB_get_lbl_id(&map.wa, &beyond, MDB_LBL_OFFSET, buffer, sizeof buffer, 0), 1);
+    EXPECT_EQ(MDB_get_lbl_id(map.wa, &beyond, MDB_LBL_OFFSET, buffer, sizeof buffer, 0), 1);
     EXPECT_EQ(buffer[0], 0);
     std::uint32_t postcode = 1;
-    EXPECT_EQ(MDB_get_lbl_id(&map.wa, &postcode, MDB_LBL_POSTCODE, buffer, sizeof buffer, 0), 3);
+    EXPECT_EQ(MDB_get_lbl_id(map.wa, &postcode, MDB_LBL_POSTCODE, buffer, sizeof buffer, 0), 3);
 }
 
 TEST(Labels, SystemFormIsWide) {
@@ -149,7 +134,7 @@ TEST(Labels, SystemFormIsWide) {
     ASSERT_EQ(map.status, 0);
     MDB_uline_type line = map.Line(1);
     alignas(4) char buffer[40];
-    ASSERT_EQ(MDB_get_lbl_id(&map.wa, &line, MDB_LBL_LINE, buffer, sizeof buffer, 0), 0);
+    ASSERT_EQ(MDB_get_lbl_id(map.wa, &line, MDB_LBL_LINE, buffer, sizeof buffer, 0), 0);
     std::uint32_t wide[5];
     std::memcpy(wide, buffer, sizeof wide);
     EXPECT_EQ(std::vector<std::uint32_t>(wide, wide + 5), (std::vector<std::uint32_t>{'C', 'a', 'f', 0xE9, 0}));

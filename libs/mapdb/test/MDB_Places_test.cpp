@@ -6,6 +6,7 @@
 #include "MDB_Labels.h"
 #include "MDB_Open.h"
 #include "MDB_Places.h"
+#include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
@@ -14,34 +15,6 @@ namespace {
 
 using test::MapModel_t;
 using test::MapPlace_t;
-
-struct PlaceMap_t {
-    explicit PlaceMap_t(MapModel_t model, bool vmp = false) : database(vmp) {
-        model.levels = {{0, 24, false}};
-        test::MapSubdivision_t s;
-        s.box = {model.box.north, model.box.east, model.box.south, model.box.west};
-        model.subdivisions = {s};
-        written = test::WriteMap(model);
-        if (vmp) {
-            database.Add(L"M.VMP", test::PackVmp(written.subfiles));
-        } else {
-            for (auto const& [extension, bytes] : written.subfiles) {
-                database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
-            }
-        }
-        handle.database = database;
-        status = MDB_open(&wa, "M", nullptr, handle);
-    }
-    ~PlaceMap_t() { MDB_close(&wa); }
-
-    std::uint32_t Label(std::string const& text) const { return text.empty() ? 0 : written.labels.at(text); }
-
-    test::MemoryMapsDatabase_t database;
-    test::WrittenMap_t written;
-    MDB_user_hndl_type handle;
-    MDB_work_area_tag_type wa;
-    int status = -1;
-};
 
 MapModel_t Places(bool namingPoints) {
     MapModel_t model;
@@ -62,14 +35,14 @@ TEST(Places, RecordsOfEachKind) {
         for (bool named : {true, false}) {
             SCOPED_TRACE(testing::Message() << "vmp " << vmp << " naming points " << named);
             MapModel_t const model = Places(named);
-            PlaceMap_t map(model, vmp);
+            test::OpenedMap_t map(test::OneSubdivision(model), vmp);
             ASSERT_EQ(map.status, 0);
             auto const check = [&](std::uint8_t kind, std::vector<MapPlace_t> const& places) {
                 for (std::size_t i = 0; i < places.size(); ++i) {
                     mdb_csc_rec_type record;
                     record.number = static_cast<std::uint32_t>(i + 1);
                     record.kind = kind;
-                    ASSERT_EQ(mdb_csc_get_rec(&map.wa, &record), 0);
+                    ASSERT_EQ(mdb_csc_get_rec(map.wa, &record), 0);
                     EXPECT_EQ(record.label, map.Label(places[i].label));
                     EXPECT_EQ(record.language, places[i].language);
                     if (kind == MDB_CSC_STATE) {
@@ -84,7 +57,7 @@ TEST(Places, RecordsOfEachKind) {
                     mdb_csc_rec_type record;
                     record.number = number;
                     record.kind = kind;
-                    EXPECT_EQ(mdb_csc_get_rec(&map.wa, &record), 3);
+                    EXPECT_EQ(mdb_csc_get_rec(map.wa, &record), 3);
                 }
             };
             check(MDB_CSC_COUNTRY, model.countries);
@@ -95,7 +68,7 @@ TEST(Places, RecordsOfEachKind) {
 }
 
 TEST(Places, LanguageCopies) {
-    PlaceMap_t map(Places(true));
+    test::OpenedMap_t map(test::OneSubdivision(Places(true)));
     ASSERT_EQ(map.status, 0);
     struct {
         std::uint8_t kind;
@@ -111,13 +84,13 @@ TEST(Places, LanguageCopies) {
         mdb_csc_rec_type record;
         record.number = c.from;
         record.kind = c.kind;
-        EXPECT_EQ(mdb_csc_get_base_or_last_rec(&map.wa, &record, c.direction), 0);
+        EXPECT_EQ(mdb_csc_get_base_or_last_rec(map.wa, &record, c.direction), 0);
         EXPECT_EQ(record.number, c.to) << int{c.kind} << " " << c.from << " " << int{c.direction};
     }
 }
 
 TEST(Places, CitiesStatesCountriesAndPostcodes) {
-    PlaceMap_t map(Places(true));
+    test::OpenedMap_t map(test::OneSubdivision(Places(true)));
     ASSERT_EQ(map.status, 0);
     struct {
         std::uint32_t city;
@@ -135,24 +108,24 @@ TEST(Places, CitiesStatesCountriesAndPostcodes) {
         SCOPED_TRACE(c.city);
         MDB_ucity_type city;
         city.index = c.city;
-        ASSERT_EQ(MDB_get_city_info(&map.wa, &city, 0), 0);
+        ASSERT_EQ(MDB_get_city_info(map.wa, &city, 0), 0);
         EXPECT_EQ(city.label, map.Label(Places(true).cities[c.city - 1].label));
         EXPECT_EQ(city.state_label, c.state.empty() ? 0xFFFFFFFF : map.Label(c.state));
         EXPECT_EQ(city.country_label, c.country.empty() ? 0xFFFFFFFF : map.Label(c.country));
         std::uint16_t state = 9, country = 9;
-        ASSERT_EQ(mdb_get_city_sc_info(&map.wa, c.city, &state, &country), 0);
+        ASSERT_EQ(mdb_get_city_sc_info(map.wa, c.city, &state, &country), 0);
         EXPECT_EQ(std::tie(state, country), std::tie(c.stateNumber, c.countryNumber));
     }
     MDB_ucity_type city;
     city.index = 6;
-    EXPECT_EQ(MDB_get_city_info(&map.wa, &city, 0), 3);
+    EXPECT_EQ(MDB_get_city_info(map.wa, &city, 0), 3);
     std::uint32_t label = 0;
-    ASSERT_EQ(mdb_pcode2lbl_id(&map.wa, 2, &label), 0);
+    ASSERT_EQ(mdb_pcode2lbl_id(map.wa, 2, &label), 0);
     EXPECT_EQ(label, map.Label("60311"));
-    EXPECT_EQ(mdb_pcode2lbl_id(&map.wa, 3, &label), 3);
+    EXPECT_EQ(mdb_pcode2lbl_id(map.wa, 3, &label), 3);
     std::uint32_t postcode = 1;
     char text[10];
-    ASSERT_EQ(MDB_get_lbl_id(&map.wa, &postcode, MDB_LBL_POSTCODE, text, sizeof text, 0x800000), 0);
+    ASSERT_EQ(MDB_get_lbl_id(map.wa, &postcode, MDB_LBL_POSTCODE, text, sizeof text, 0x800000), 0);
     EXPECT_STREQ(text, "86150");
 }
 

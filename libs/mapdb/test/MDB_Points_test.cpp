@@ -7,6 +7,7 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Open.h"
 #include "MDB_Points.h"
+#include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
@@ -15,27 +16,6 @@ namespace {
 
 using test::MapModel_t;
 using test::MapPoint_t;
-
-struct OpenMap_t {
-    OpenMap_t(MapModel_t const& model, bool vmp) : database(vmp), written(test::WriteMap(model)) {
-        if (vmp) {
-            database.Add(L"M.VMP", test::PackVmp(written.subfiles));
-        } else {
-            for (auto const& [extension, bytes] : written.subfiles) {
-                database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
-            }
-        }
-        handle.database = database;
-        status = MDB_open(&wa, "M", nullptr, handle);
-    }
-    ~OpenMap_t() { MDB_close(&wa); }
-
-    test::MemoryMapsDatabase_t database;
-    test::WrittenMap_t written;
-    MDB_user_hndl_type handle;
-    MDB_work_area_tag_type wa;
-    int status = -1;
-};
 
 struct Found_t {
     std::uint32_t reference;
@@ -82,7 +62,7 @@ TEST(MapPoints, WalkAgainstTheModel) {
         bool const vmp = run & 1;
         MapModel_t model = test::GridModel(vmp ? 31 : 32);
         model.regionInformation = run & 2;
-        OpenMap_t map(model, vmp);
+        test::OpenedMap_t map(model, vmp);
         ASSERT_EQ(map.status, 0);
         std::mt19937 random(vmp ? 1 : 2);
         std::size_t seen = 0;
@@ -90,16 +70,8 @@ TEST(MapPoints, WalkAgainstTheModel) {
         for (int round = 0; round < 60; ++round) {
             SCOPED_TRACE(testing::Message() << "vmp " << vmp << " round " << round);
             int const level = std::vector<int>{0, 2, 3}[round % 3];
-            auto const seededBox = [&](MDB_bbox_type_tag const& within) {
-                auto const between = [&](std::int32_t low, std::int32_t high) {
-                    return low + static_cast<std::int32_t>(random() % (static_cast<std::uint32_t>(high - low) + 1));
-                };
-                std::int32_t const a = between(within.south, within.north), b = between(within.south, within.north);
-                std::int32_t const c = between(within.west, within.east), d = between(within.west, within.east);
-                return MDB_bbox_type_tag{std::max(a, b), std::max(c, d), std::min(a, b), std::min(c, d)};
-            };
-            MDB_bbox_type_tag const outer = round % 5 == 0 ? whole : seededBox(whole);
-            MDB_bbox_type_tag const inner = round % 2 ? seededBox(outer) : *MDB_get_invalid_bbox();
+            MDB_bbox_type_tag const outer = round % 5 == 0 ? whole : test::SeededBox(random, whole);
+            MDB_bbox_type_tag const inner = round % 2 ? test::SeededBox(random, outer) : *MDB_get_invalid_bbox();
             std::uint32_t const mask = 0;
             mpl::Filter_t filter(round % 3 ? mpl::Filter_t::Inclusive : mpl::Filter_t::Exclusive);
             for (int i = static_cast<int>(random() % 6); i > 0; --i) {
@@ -110,7 +82,7 @@ TEST(MapPoints, WalkAgainstTheModel) {
                     filter.insert(type, static_cast<std::uint8_t>(random() % 64));
             }
             if (round % 7 == 0) filter = mpl::Filter_t();
-            auto& search = map.wa.srch;
+            auto& search = map.wa->srch;
             search.values.current_level = static_cast<std::uint8_t>(level);
             search.values.box = outer;
             search.values.inner_box = inner;
@@ -137,8 +109,7 @@ TEST(MapPoints, WalkAgainstTheModel) {
             }
             std::vector<Found_t> walked;
             MDB_upnt_type point;
-            for (int status = MDB_get_1st_pnt(&map.wa, &point); status == 0;
-                 status = MDB_get_nxt_pnt(&map.wa, &point)) {
+            for (int status = MDB_get_1st_pnt(map.wa, &point); status == 0; status = MDB_get_nxt_pnt(map.wa, &point)) {
                 walked.push_back(Got(point));
             }
             EXPECT_EQ(walked, expected);
@@ -157,7 +128,7 @@ TEST(MapPoints, WalkAgainstTheModel) {
 
 TEST(MapPoints, EveryPointByReference) {
     MapModel_t const model = test::GridModel(33);
-    OpenMap_t map(model, false);
+    test::OpenedMap_t map(model, false);
     ASSERT_EQ(map.status, 0);
     // Backwards, so that the ordinary cursor restarts for each.
     for (std::size_t i = model.subdivisions.size(); i-- > 0;) {
@@ -172,13 +143,13 @@ TEST(MapPoints, EveryPointByReference) {
         for (std::size_t k = expected.size(); k-- > 0;) {
             MDB_upnt_type point;
             point.values.point_id = expected[k].reference;
-            ASSERT_EQ(MDB_get_pnt(&map.wa, &point), 0);
+            ASSERT_EQ(MDB_get_pnt(map.wa, &point), 0);
             EXPECT_EQ(Got(point), expected[k]);
         }
         MDB_upnt_type point;
         for (std::uint32_t k : {0u, number + 1}) {
             point.values.point_id = static_cast<std::uint32_t>((i + 1) << 16) | k;
-            EXPECT_EQ(MDB_get_pnt(&map.wa, &point), 3);
+            EXPECT_EQ(MDB_get_pnt(map.wa, &point), 3);
             EXPECT_EQ(point.values.label, 0xFFFFFFFFu);
         }
     }
@@ -203,11 +174,11 @@ TEST(MapPoints, RecordsByHand) {
     details.details = 0x1234;
     s.points = {nine, details};
     model.subdivisions = {s};
-    OpenMap_t map(model, false);
+    test::OpenedMap_t map(model, false);
     ASSERT_EQ(map.status, 0);
     std::vector<std::tuple<std::uint32_t, int, int, std::uint32_t, std::uint32_t, std::int32_t, std::int32_t>> walked;
     MDB_upnt_type point;
-    for (int status = MDB_get_1st_pnt(&map.wa, &point); status == 0; status = MDB_get_nxt_pnt(&map.wa, &point)) {
+    for (int status = MDB_get_1st_pnt(map.wa, &point); status == 0; status = MDB_get_nxt_pnt(map.wa, &point)) {
         auto const& v = point.values;
         walked.emplace_back(v.point_id, v.type, v.subtype, v.label, v.details, v.position.lat, v.position.lon);
     }
@@ -218,11 +189,11 @@ TEST(MapPoints, RecordsByHand) {
                                         {1 << 16 | 3, 0x2A, 0, 0, 0xFFFFFFFF, lat, lon - 512},
                                         {1 << 16 | 4, 0x2B, 5, 0, 0xFFFFFFFF, lat + 768, lon},
                                         {1 << 16 | 5, 0x2C, 0, 0xFFFFFFFF, 0x1234, lat, lon}}));
-    map.wa.srch.values.box = {lat, lon, lat, lon - 512};  // Edges count.
-    map.wa.srch.values.inner_box = {lat, lon - 512, lat, lon - 512};
-    ASSERT_EQ(MDB_get_1st_pnt(&map.wa, &point), 0);
+    map.wa->srch.values.box = {lat, lon, lat, lon - 512};  // Edges count.
+    map.wa->srch.values.inner_box = {lat, lon - 512, lat, lon - 512};
+    ASSERT_EQ(MDB_get_1st_pnt(map.wa, &point), 0);
     EXPECT_EQ(point.values.point_id, 1u << 16 | 5);
-    EXPECT_EQ(MDB_get_nxt_pnt(&map.wa, &point), 3);
+    EXPECT_EQ(MDB_get_nxt_pnt(map.wa, &point), 3);
 }
 
 TEST(ExitRoads, EntriesAndTheirExits) {
@@ -233,7 +204,7 @@ TEST(ExitRoads, EntriesAndTheirExits) {
     model.subdivisions = {s};
     model.exitRoads = {{"I-5", 1}, {"I-90", 12}, {"", 40}};
     model.exits = 45;
-    OpenMap_t map(model, false);
+    test::OpenedMap_t map(model, false);
     ASSERT_EQ(map.status, 0);
     struct {
         std::uint32_t number;
@@ -251,7 +222,7 @@ TEST(ExitRoads, EntriesAndTheirExits) {
     for (auto const& c : cases) {
         MDB_ex_rd_type road;
         road.number = c.number;
-        EXPECT_EQ(MDB_get_road_exit_list(&map.wa, &road), c.status) << c.number;
+        EXPECT_EQ(MDB_get_road_exit_list(map.wa, &road), c.status) << c.number;
         EXPECT_EQ(std::tie(road.label, road.first_exit, road.count), std::tie(c.label, c.first, c.count)) << c.number;
     }
 }

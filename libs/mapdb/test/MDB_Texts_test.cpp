@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MDB_Open.h"
+#include "MDB_TestMap.h"
 #include "MDB_Texts.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
@@ -15,32 +16,6 @@ namespace {
 using test::MapModel_t;
 using test::TextEntity_t;
 
-struct TextMap_t {
-    explicit TextMap_t(MapModel_t model, bool vmp = false) : database(vmp) {
-        model.levels = {{0, 24, false}};
-        test::MapSubdivision_t s;
-        s.box = {model.box.north, model.box.east, model.box.south, model.box.west};
-        model.subdivisions = {s};
-        written = test::WriteMap(model);
-        if (vmp) {
-            database.Add(L"M.VMP", test::PackVmp(written.subfiles));
-        } else {
-            for (auto const& [extension, bytes] : written.subfiles) {
-                database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
-            }
-        }
-        handle.database = database;
-        status = MDB_open(&wa, "M", nullptr, handle);
-    }
-    ~TextMap_t() { MDB_close(&wa); }
-
-    test::MemoryMapsDatabase_t database;
-    test::WrittenMap_t written;
-    MDB_user_hndl_type handle;
-    MDB_work_area_tag_type wa;
-    int status = -1;
-};
-
 struct Entity_t {
     int kind;
     std::string text;
@@ -48,7 +23,7 @@ struct Entity_t {
 };
 
 // Every entity of a list, its chunks joined; the sizes of the chunks on the side.
-std::vector<Entity_t> ReadAll(TextMap_t& map, std::uint32_t reference, std::uint16_t size,
+std::vector<Entity_t> ReadAll(test::OpenedMap_t& map, std::uint32_t reference, std::uint16_t size,
                               std::vector<std::size_t>* chunks = nullptr) {
     std::vector<Entity_t> entities;
     std::vector<char> buffer(size + 1u, 'x');
@@ -57,8 +32,8 @@ std::vector<Entity_t> ReadAll(TextMap_t& map, std::uint32_t reference, std::uint
     state.buffer = buffer.data();
     state.size = size;
     bool continuing = false;
-    for (int status = MDB_get_1st_txt_entity(&map.wa, &state); status != 3;
-         status = MDB_get_nxt_txt_entity(&map.wa, &state)) {
+    for (int status = MDB_get_1st_txt_entity(map.wa, &state); status != 3;
+         status = MDB_get_nxt_txt_entity(map.wa, &state)) {
         EXPECT_EQ(status, 0);
         if (status != 0) break;
         EXPECT_EQ(buffer[size], 'x');
@@ -86,7 +61,7 @@ MapModel_t EntityModel() {
 
 TEST(TextEntities, ChunksAtEveryBufferSize) {
     for (bool vmp : {false, true}) {
-        TextMap_t map(EntityModel(), vmp);
+        test::OpenedMap_t map(test::OneSubdivision(EntityModel()), vmp);
         ASSERT_EQ(map.status, 0);
         std::vector<Entity_t> const expected{{1, cLong}, {7, "Closed in winter"}, {2, ""}, {9, "Tolls apply"}};
         for (std::uint16_t size = 2; size < 30; ++size) {
@@ -101,19 +76,19 @@ TEST(TextEntities, ChunksAtEveryBufferSize) {
 }
 
 TEST(TextEntities, EndsSkipsAndTinyBuffers) {
-    TextMap_t map(EntityModel());
+    test::OpenedMap_t map(test::OneSubdivision(EntityModel()));
     ASSERT_EQ(map.status, 0);
     MDB_txt_unpck_ws_type state;
     state.reference = map.written.textReferences[1];  // No entities.
     char buffer[10];
     state.buffer = buffer;
     state.size = sizeof buffer;
-    EXPECT_EQ(MDB_get_1st_txt_entity(&map.wa, &state), 3);
+    EXPECT_EQ(MDB_get_1st_txt_entity(map.wa, &state), 3);
     state = {};
     state.reference = map.written.textReferences[0];
     int skipped = 0;
-    for (int status = MDB_get_1st_txt_entity(&map.wa, &state); status == 0;
-         status = MDB_get_nxt_txt_entity(&map.wa, &state)) {
+    for (int status = MDB_get_1st_txt_entity(map.wa, &state); status == 0;
+         status = MDB_get_nxt_txt_entity(map.wa, &state)) {
         ++skipped;
     }
     EXPECT_EQ(skipped, 4);
@@ -121,7 +96,7 @@ TEST(TextEntities, EndsSkipsAndTinyBuffers) {
     state.reference = map.written.textReferences[0];
     state.buffer = buffer;
     state.size = 1;
-    EXPECT_EQ(MDB_get_1st_txt_entity(&map.wa, &state), 2);
+    EXPECT_EQ(MDB_get_1st_txt_entity(map.wa, &state), 2);
     EXPECT_EQ(MDB_get_1st_txt_entity(nullptr, &state), 1);
 }
 
@@ -129,7 +104,7 @@ TEST(TextEntities, AtMost255) {
     MapModel_t model;
     model.countWidth = 2;
     model.textEntities = {std::vector<TextEntity_t>(300, TextEntity_t{4, "x"})};
-    TextMap_t map(model);
+    test::OpenedMap_t map(test::OneSubdivision(model));
     ASSERT_EQ(map.status, 0);
     EXPECT_EQ(ReadAll(map, map.written.textReferences[0], 4).size(), 255u);
 }
@@ -137,7 +112,7 @@ TEST(TextEntities, AtMost255) {
 TEST(TextLists, VariantsByKey) {
     MapModel_t model;
     model.textLists = {{{4, "Harbour"}, {2, "Hafen", true}, {8, "Port"}}, {{1, "Alone"}}, {}};
-    TextMap_t map(model);
+    test::OpenedMap_t map(test::OneSubdivision(model));
     ASSERT_EQ(map.status, 0);
     struct {
         std::size_t list;
@@ -149,20 +124,20 @@ TEST(TextLists, VariantsByKey) {
         std::uint16_t length = 0, compressed = 0;
         std::uint32_t reference = 0;
         ASSERT_EQ(
-            MDB_get_txtlist_sz(&map.wa, map.written.textListOffsets[c.list], c.key, &length, &compressed, &reference),
+            MDB_get_txtlist_sz(map.wa, map.written.textListOffsets[c.list], c.key, &length, &compressed, &reference),
             0);
         EXPECT_EQ(length, c.text.size());
         char buffer[40];
-        ASSERT_EQ(MDB_get_txtlist_text(&map.wa, reference, buffer, sizeof buffer, compressed), 0);
+        ASSERT_EQ(MDB_get_txtlist_text(map.wa, reference, buffer, sizeof buffer, compressed), 0);
         // A plain variant is read to the room's length, but never past the text table.
         if (compressed == 0) buffer[length] = 0;
         EXPECT_EQ(std::string(buffer), c.text);
     }
     std::uint16_t length = 0, compressed = 0;
     std::uint32_t reference = 0;
-    EXPECT_EQ(MDB_get_txtlist_sz(&map.wa, map.written.textListOffsets[2], 1, &length, &compressed, &reference), 1);
+    EXPECT_EQ(MDB_get_txtlist_sz(map.wa, map.written.textListOffsets[2], 1, &length, &compressed, &reference), 1);
     char buffer[4];
-    EXPECT_EQ(MDB_get_txtlist_text(&map.wa, map.written.variantReferences[1][0], buffer, 0, 0), 2);
+    EXPECT_EQ(MDB_get_txtlist_text(map.wa, map.written.variantReferences[1][0], buffer, 0, 0), 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -58,6 +59,23 @@ std::optional<std::uint32_t> DraftOwner(std::wstring_view name) {
     return NumberOf(name.substr(0, dash));
 }
 
+// The permissions that a new file gets from the process's mask.
+std::optional<mode_t> NewFileMode() {
+    // The mask cannot be read without being set, which other threads would see; the kernel tells it near the top.
+    std::string status(4096, '\0');
+    File_t file;
+    auto const count = file.Open(L"/proc/self/status", {.read = true})
+                           ? file.Read(0, std::as_writable_bytes(std::span(status)))
+                           : std::nullopt;
+    constexpr std::string_view cField = "\nUmask:\t";
+    std::size_t const start = count ? std::string_view(status).substr(0, *count).find(cField) : std::string::npos;
+    if (start == std::string::npos) return std::nullopt;
+    mode_t mask = 0;
+    std::string_view const digits = std::string_view(status).substr(start + cField.size(), 4);
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), mask, 8).ec != std::errc()) return std::nullopt;
+    return 0666 & ~mask & 0777;
+}
+
 }  // namespace
 
 bool File_t::Open(std::wstring const& path, Access_t access) {
@@ -111,7 +129,11 @@ bool File_t::Lock() {
 bool File_t::KeepModeOf(std::wstring const& path) {
     struct stat status {};
     if (stat(ToNative(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return true;
-    return fchmod(mDescriptor, status.st_mode & 07777) == 0;
+    return SetPermissions(status.st_mode);
+}
+
+bool File_t::SetPermissions(std::uint32_t bits) {
+    return fchmod(mDescriptor, bits & 07777) == 0;
 }
 
 Replacement_t::Replacement_t(std::wstring path) : mPath(std::move(path)) {
@@ -144,6 +166,31 @@ bool Replacement_t::Commit() {
     mDraftPath.clear();
     mIsInPlace = true;
     return SyncFolderOf(mPath);
+}
+
+Moved_t MoveInPlace(std::wstring const& file, std::wstring const& path) {
+    std::string const from = ToNative(file);
+    std::string const to = ToNative(path);
+    std::wstring const folder = FolderOf(path);
+    struct stat source {};
+    struct stat place {};
+    struct stat old {};
+    if (stat(from.c_str(), &source) != 0 || !S_ISREG(source.st_mode) ||
+        stat(ToNative(folder.empty() ? L"." : folder).c_str(), &place) != 0 || source.st_dev != place.st_dev ||
+        (place.st_mode & S_ISGID) != 0) {
+        return Moved_t::No;
+    }
+    bool const hasOld = stat(to.c_str(), &old) == 0;
+    if (hasOld && !S_ISREG(old.st_mode)) return Moved_t::No;
+    std::optional<mode_t> const mode = hasOld ? std::optional<mode_t>(old.st_mode & 07777) : NewFileMode();
+    if (!mode) return Moved_t::No;
+
+    File_t moving;
+    if (!moving.Open(file, {.read = true}) || !moving.SetPermissions(*mode) || !moving.Sync() || !moving.Close() ||
+        std::rename(from.c_str(), to.c_str()) != 0) {
+        return Moved_t::No;
+    }
+    return SyncFolderOf(path) ? Moved_t::InPlace : Moved_t::InPlaceUnsynced;
 }
 
 bool IsAbandoned(std::wstring const& path, std::span<std::uint32_t const> owners) {

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform_Encoding.h"
 #include "Platform_File.h"
@@ -30,10 +32,21 @@ std::uint64_t LimitFileSize(std::uint64_t bytes) {
 
 }  // namespace
 
-TempFolder_t::TempFolder_t() {
-    std::string path = fs::temp_directory_path() / "test-XXXXXX";
+TempFolder_t::TempFolder_t() : TempFolder_t(std::string()) {}
+
+TempFolder_t::TempFolder_t(std::string const& base) {
+    std::string path = (base.empty() ? fs::temp_directory_path() : fs::path(base)) / "test-XXXXXX";
     if (!mkdtemp(path.data())) throw std::runtime_error("cannot create " + path);
     mPath = platform::FromNative(path);
+}
+
+std::string OtherFileSystem() {
+    struct stat usual {};
+    struct stat other {};
+    std::string const candidate = "/dev/shm";
+    bool const isOther = stat(fs::temp_directory_path().c_str(), &usual) == 0 && stat(candidate.c_str(), &other) == 0 &&
+                         S_ISDIR(other.st_mode) && other.st_dev != usual.st_dev && access(candidate.c_str(), W_OK) == 0;
+    return isOther ? candidate : std::string();
 }
 
 TempFolder_t::~TempFolder_t() {

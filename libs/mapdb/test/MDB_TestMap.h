@@ -1,0 +1,89 @@
+// What the map reader's tests share: a map written from a model and opened, and the box a stream gives its points.
+#pragma once
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MDB_Geometry.h"
+#include "MDB_Open.h"
+#include "MDB_WorkArea.h"
+#include "Test_MapFiles.h"
+#include "Test_MapWriter.h"
+#include "Test_MapsDatabase.h"
+
+namespace test {
+
+// The model written and opened as map "M", from separate files or from one VMP file.
+struct OpenedMap_t {
+    explicit OpenedMap_t(MapModel_t const& model, bool vmp = false) : database(vmp), written(WriteMap(model)) {
+        if (vmp) {
+            database.Add(L"M.VMP", PackVmp(written.subfiles));
+        } else {
+            for (auto const& [extension, bytes] : written.subfiles) {
+                database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+            }
+        }
+        handle.database = database;
+        status = MDB_open(wa, "M", nullptr, handle);
+    }
+    ~OpenedMap_t() { MDB_close(wa); }
+    OpenedMap_t(OpenedMap_t const&) = delete;
+    OpenedMap_t& operator=(OpenedMap_t const&) = delete;
+
+    std::uint32_t Label(std::string const& text) const { return text.empty() ? 0 : written.labels.at(text); }
+
+    MemoryMapsDatabase_t database;
+    WrittenMap_t written;
+    MDB_user_hndl_type handle;
+    MDB_work_area_tag_type area;
+    MDB_work_area_tag_type* wa = &area;
+    int status = -1;
+};
+
+// A model of one level and one subdivision over the whole map, for the tables of the LBL.
+inline MapModel_t OneSubdivision(MapModel_t model = {}) {
+    model.levels = {{0, 24, false}};
+    MapSubdivision_t s;
+    s.box = {model.box.north, model.box.east, model.box.south, model.box.west};
+    model.subdivisions = {s};
+    return model;
+}
+
+inline std::vector<Point_t> Points(std::vector<scposn_type> const& points) {
+    std::vector<Point_t> out;
+    for (scposn_type const& p : points) out.push_back({p.lat, p.lon});
+    return out;
+}
+
+// The box of a main stream's points: longitudes are measured from the first point, so a line may cross 180°.
+inline MDB_bbox_type_tag StreamBox(std::vector<Point_t> const& points) {
+    MDB_bbox_type_tag box{points[0].lat, points[0].lon, points[0].lat, points[0].lon};
+    std::int64_t east = 0, west = 0;
+    for (Point_t const& p : points) {
+        box.north = std::max(box.north, p.lat);
+        box.south = std::min(box.south, p.lat);
+        auto const offset =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) - static_cast<std::uint32_t>(points[0].lon));
+        east = std::max<std::int64_t>(east, offset);
+        west = std::min<std::int64_t>(west, offset);
+    }
+    box.east = static_cast<std::int32_t>(static_cast<std::uint32_t>(points[0].lon) + static_cast<std::uint32_t>(east));
+    box.west = static_cast<std::int32_t>(static_cast<std::uint32_t>(points[0].lon) + static_cast<std::uint32_t>(west));
+    return box;
+}
+
+// A box inside `within`, from the seeded numbers.
+inline MDB_bbox_type_tag SeededBox(std::mt19937& random, MDB_bbox_type_tag const& within) {
+    auto const between = [&](std::int32_t low, std::int32_t high) {
+        return low + static_cast<std::int32_t>(random() % (static_cast<std::uint32_t>(high - low) + 1));
+    };
+    std::int32_t const a = between(within.south, within.north), b = between(within.south, within.north);
+    std::int32_t const c = between(within.west, within.east), d = between(within.west, within.east);
+    return {std::max(a, b), std::max(c, d), std::min(a, b), std::min(c, d)};
+}
+
+// With and without region information alike: a region mask never hides a feature.
+
+}  // namespace test
