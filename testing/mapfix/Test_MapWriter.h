@@ -6,6 +6,7 @@
 //     auto const vmp = test::PackVmp(files.subfiles);  // the same map in one file
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -91,6 +92,24 @@ struct MapPlace_t {
     std::optional<std::uint32_t> namingPoint;
 };
 
+// A point-details record of the LBL.
+struct MapDetails_t {
+    std::string name, street;  // Labels.
+    std::uint32_t city = 0xFFFFFFFF, postcode = 0xFFFFFFFF, brand = 0xFFFFFFFF, exit = 0xFFFFFFFF;
+    std::string houseNumber, trailing, phone;
+    struct Entry_t {
+        Point_t at;
+        std::uint32_t word = 0;  // Bits 0-21 a reference, 22 a flag, 23-24 a code.
+    };
+    std::vector<Entry_t> entryPoints;
+};
+
+struct ExitService_t {
+    std::string label;
+    std::array<std::uint8_t, 3> bytes{};
+    bool last = false;
+};
+
 struct MapLevel_t {
     int level = 0;
     int bits = 24;
@@ -134,6 +153,10 @@ struct MapModel_t {
     bool regionInformation = false;
     bool cityNamingPoints = true;  // Else the city records leave the naming point out (city flags bit 31).
     std::vector<std::string> postcodes;
+    std::vector<MapDetails_t> details;
+    int detailsShift = 0;
+    std::vector<ExitService_t> exitServices;
+    std::vector<Bytes_t> chartMetadata;  // Records of one size.
 };
 
 struct WrittenMap_t {
@@ -144,6 +167,7 @@ struct WrittenMap_t {
     std::vector<std::vector<std::uint32_t>> variantReferences;
     std::vector<std::vector<std::uint16_t>> variantSizes;          // Compressed sizes; 0 plain.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> records;  // RGN position and size of each feature record.
+    std::vector<std::uint32_t> detailsReferences;
 };
 
 WrittenMap_t WriteMap(MapModel_t const& model);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_Details.h"
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_Labels.h"
@@ -266,6 +267,8 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
     model.textEntities = {{{1, "Ferry times"}, {2, "Coded text", true, 2, true}}};
     model.textLists = {{{1, "One"}, {2, "Two", true}}};
     model.countries = {{"Land", 1}, {"Pays", 3}};
+    model.details = {{"Inn", "Lane", 1, 1, 5, 1, "3", "b", "555", {{{1, 2}, 3}}}};
+    model.exitServices = {{"Fuel", {1, 2, 3}, true}};
     model.states = {{"Staat", 0, 1}};
     model.cities = {{"Stadt", 1, 0, 1}, {"Ville", 2, 0, 1}, {"Citta", 3, 0, MDB_REGION_COUNTRY | 2}};
     test::WrittenMap_t const written = test::WriteMap(model);
@@ -297,6 +300,8 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                 MDB_upnt_type point;
                 for (int status = MDB_get_1st_pnt(&wa, &point), n = 0; status != 3 && n < 100;
                      status = MDB_get_nxt_pnt(&wa, &point), ++n) {
+                    MDB_upinfo_type details;
+                    if (status == 0) MDB_get_pinfo(&wa, &details, &point);
                 }
             }
             char text[5];

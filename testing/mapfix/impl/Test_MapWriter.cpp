@@ -47,6 +47,14 @@ public:
         for (std::string const& postcode : model.postcodes) {
             if (!postcode.empty()) texts.insert(postcode);
         }
+        for (MapDetails_t const& d : model.details) {
+            for (std::string const* text : {&d.name, &d.street}) {
+                if (!text->empty()) texts.insert(*text);
+            }
+        }
+        for (ExitService_t const& service : model.exitServices) {
+            if (!service.label.empty()) texts.insert(service.label);
+        }
         for (auto const& road : model.exitRoads) {
             if (!road.label.empty()) texts.insert(road.label);
         }
@@ -403,6 +411,26 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
                                 }));
     tables.push_back(
         placeTable(114, model.postcodes, 4, 0, [&](std::string const& p) { places.U32(labels.Offset(p)); }));
+    ByteWriter_t details;
+    std::size_t const detailsUnit = std::size_t{1} << model.detailsShift;
+    for (MapDetails_t const& d : model.details) {
+        details.PadTo((details.Size() + detailsUnit - 1) / detailsUnit * detailsUnit);
+        written.detailsReferences.push_back(static_cast<std::uint32_t>(details.Size() >> model.detailsShift));
+        details.U32(labels.Offset(d.name)).U32(labels.Offset(d.street)).U32(d.city).U32(d.postcode).U32(d.brand);
+        details.U32(d.exit).Text(d.houseNumber, true).Text(d.trailing, true).Text(d.phone, true);
+        details.U8(static_cast<std::uint32_t>(d.entryPoints.size()));
+        for (auto const& entry : d.entryPoints) {
+            details.U32(static_cast<std::uint32_t>(entry.at.lat))
+                .U32(static_cast<std::uint32_t>(entry.at.lon))
+                .U32(entry.word);
+        }
+    }
+    ByteWriter_t services;
+    for (ExitService_t const& service : model.exitServices) {
+        services.U32(labels.Offset(service.label)).Append(service.bytes).U8(service.last ? 1 : 0);
+    }
+    ByteWriter_t charts;
+    for (Bytes_t const& record : model.chartMetadata) charts.Append(record);
     ByteWriter_t textLists;
     for (std::size_t i = 0; i < model.textLists.size(); ++i) {
         auto const& list = model.textLists[i];
@@ -426,6 +454,14 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     lbl.Put(222, textTableAt, 4).Put(226, static_cast<std::uint32_t>(textTable.Size()), 4);
     lbl.Put(234, static_cast<std::uint32_t>(model.textShift), 1);
     std::uint32_t const placesAt = textListsAt + static_cast<std::uint32_t>(textLists.Size());
+    std::uint32_t const detailsAt = placesAt + static_cast<std::uint32_t>(places.Size());
+    std::uint32_t const servicesAt = detailsAt + static_cast<std::uint32_t>(details.Size());
+    std::uint32_t const chartsAt = servicesAt + static_cast<std::uint32_t>(services.Size());
+    lbl.Put(87, detailsAt, 4).Put(91, static_cast<std::uint32_t>(details.Size()), 4);
+    lbl.Put(95, static_cast<std::uint32_t>(model.detailsShift), 1);
+    lbl.Put(142, servicesAt, 4).Put(146, static_cast<std::uint32_t>(services.Size()), 4).Put(150, 8, 2);
+    lbl.Put(208, chartsAt, 4).Put(212, static_cast<std::uint32_t>(charts.Size()), 4);
+    lbl.Put(216, model.chartMetadata.empty() ? 0 : static_cast<std::uint32_t>(model.chartMetadata[0].size()), 2);
     for (auto const& [descriptor, at, size, recordSize, flags] : tables) {
         lbl.Put(descriptor, placesAt + at, 4).Put(descriptor + 4, size, 4);
         lbl.Put(descriptor + 8, static_cast<std::uint32_t>(recordSize), 2).Put(descriptor + 10, flags, 4);
@@ -436,8 +472,8 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     for (auto const& [offset, size] : recordsInData) written.records.emplace_back(dataAt + offset, size);
     written.subfiles[".TRE"] = treBytes;
     written.subfiles[".RGN"] = rgnBytes;
-    written.subfiles[".LBL"] =
-        lbl.Bytes() + texts + exitRoads.Bytes() + textTable.Bytes() + textLists.Bytes() + places.Bytes();
+    written.subfiles[".LBL"] = lbl.Bytes() + texts + exitRoads.Bytes() + textTable.Bytes() + textLists.Bytes() +
+                               places.Bytes() + details.Bytes() + services.Bytes() + charts.Bytes();
     written.labels = labels.Offsets();
     return written;
 }
