@@ -11,6 +11,7 @@
 #include "MDB_GenericLabels.h"
 #include "MDB_Huffman.h"
 #include "MDB_Places.h"
+#include "MDB_Points.h"
 #include "MPB_FileHooks.h"
 #include "MPB_TextHooks.h"
 #include "impl/MDB_FeaturesImpl.h"
@@ -22,6 +23,8 @@ constexpr std::uint32_t cWorkSize = 152;
 constexpr std::uint32_t cPointDetails = 0x80000000;
 constexpr std::uint32_t cDetailsMask = 0x3FFFFF;
 constexpr std::uint32_t cUnresolved = 0xFFFFFFFF;
+constexpr std::uint16_t cFirstExit = 0x20;  // Point types of exits, whose labels get an exit prefix.
+constexpr std::uint16_t cLastExit = 0x27;
 
 enum : std::uint32_t {
     cBodyOnly = 0x2,
@@ -239,6 +242,20 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             subtype = line.subtype;
             break;
         }
+        case MDB_LBL_POINT: {
+            auto* point = static_cast<MDB_upnt_type*>(record);
+            if (point->values.label == cUnresolved && point->values.details == cUnresolved) {
+                if (int const status = MDB_get_pnt(wa, point)) return status;
+            }
+            // A point named by its details reads the details' name.
+            label = point->values.label != cUnresolved     ? point->values.label
+                    : point->values.details != cUnresolved ? (point->values.details & cDetailsMask) | cPointDetails
+                                                           : 0;
+            genericKind = 4;
+            type = point->values.type;
+            subtype = point->values.subtype;
+            break;
+        }
         case MDB_LBL_OFFSET: label = Load32(record); break;
         case MDB_LBL_POSTCODE:
             if (int const status = mdb_pcode2lbl_id(wa, Load32(record), &label)) return status;
@@ -262,6 +279,12 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
     if (text[0] == 0 && generic && genericKind != 0xFF) {
         std::uint16_t const limit = genericKind == 0 ? 0x7F : 0x3F;
         codePage = mdb_typ_get_generic_lbl(wa, genericKind, type, type <= limit ? 0 : subtype, text, textSize);
+    }
+    if (genericKind == 4 && type >= cFirstExit && type <= cLastExit && text[0] != 0) {
+        std::string const prefixed = std::string(mdb_get_icon_txt(32, 1)) + text;
+        std::size_t const kept = std::min<std::size_t>(prefixed.size(), textSize - 1);
+        std::memcpy(text, prefixed.data(), kept);
+        text[kept] = 0;
     }
     if (options & cTitleCase) mdb_case_fltr(codePage, text);
     std::uint32_t const stored = static_cast<std::uint32_t>(strnlen(text, textSize));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "MDB_Details.h"
+#include "MDB_GenericLabels.h"
+#include "MDB_Labels.h"
 #include "MDB_TestMap.h"
 
 namespace {
@@ -38,6 +40,10 @@ MapModel_t DetailsModel() {
         if (i < references.size()) point.details = references[i];
         model.subdivisions[0].points.push_back(point);
     }
+    test::MapPoint_t exit;
+    exit.type = 0x21;
+    exit.label = "JUNCTION 12";
+    model.subdivisions[0].points.push_back(exit);
     return model;
 }
 
@@ -89,6 +95,27 @@ TEST(PointDetails, RecordsBrandsAndEntryPoints) {
         none.values.details = 0x3FFFFF;  // Beyond the table.
         EXPECT_EQ(MDB_get_pinfo(map.wa, &details, &none), 1);
     }
+}
+
+TEST(PointLabels, FromTheRecordTheDetailsOrTheTypes) {
+    test::OpenedMap_t map(DetailsModel());
+    ASSERT_EQ(map.status, 0);
+    auto const label = [&](MDB_upnt_type point, std::uint32_t options) {
+        char text[40];
+        EXPECT_EQ(MDB_get_lbl_id(map.wa, &point, MDB_LBL_POINT, text, sizeof text, options | 0x800000), 0);
+        return std::string(text);
+    };
+    EXPECT_EQ(label(Point(map, 1), 0), "Cafe");  // The details' name.
+    EXPECT_EQ(label(Point(map, 4), 0), "EXIT JUNCTION 12");
+    EXPECT_EQ(label(Point(map, 4), 0x800), "Exit Junction 12");
+    EXPECT_EQ(label(Point(map, 3), 0), "");
+    EXPECT_EQ(label(Point(map, 3), 0x8), mdb_get_generic_pnt_lbl(0x2A, 0, nullptr));
+    // A record of nothing but its reference is read first; without a buffer only that.
+    MDB_upnt_type unread;
+    unread.values.point_id = 1 << 16 | 4;
+    unread.values.label = unread.values.details = 0xFFFFFFFF;
+    EXPECT_EQ(MDB_get_lbl_id(map.wa, &unread, MDB_LBL_POINT, nullptr, 0, 0), 0);
+    EXPECT_EQ(unread.values.label, map.Label("JUNCTION 12"));
 }
 
 TEST(ExitServices, RunsUpToTheLastMark) {
