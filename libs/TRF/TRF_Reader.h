@@ -12,6 +12,7 @@
 #include "MDB_BitReader.h"
 #include "MDB_Traffic.h"
 #include "TRF_Errors.h"
+#include "TRF_Labels.h"
 
 // The first 73 bytes of a traffic file's header, as stored.
 struct trf_pckd_trf_hdr_type {
@@ -63,6 +64,20 @@ public:
     static void ReadFileString(mdb_fbitbuf_tag_type* reader, std::string& text, std::uint64_t limit);
     // A record number over a table of `count` records, as index + 1.
     static void ReadVariableLengthRecordNum(mdb_fbitbuf_tag_type* reader, unsigned long count, unsigned long& value);
+
+    enum LabelTypeEnum_t { ePlainLabel = 0, eRoadMainLabel = 1 };
+    // A label list of a record that ends before `end` (a file position): its width code, and its labels, each
+    // inserted into `labels`; then aligns when `align`.
+    static void ReadLabelLangRecords(TRF_wa_type const& wa, mdb_fbitbuf_tag_type* reader, std::uint8_t& widthCode,
+                                     LabelList_t& list, LabelSet_t& labels, bool align, int type, std::uint64_t end);
+    // The map infos of the location info record that starts at `record`, which ends before `end`: the map-info
+    // flags, the extra size byte, the record size and every record up to the one marked last. The reader is left at
+    // the next byte after them.
+    static void ReadMapInfoRecords(TRF_wa_type const& wa, mdb_fbitbuf_tag_type* reader, std::uint16_t& flags,
+                                   std::uint8_t& extraSize, std::uint32_t& size, MapInfoList_t& list,
+                                   std::uint64_t record, std::uint64_t end);
+    // The map-table entry whose range holds the file position `key`.
+    static std::uint32_t FindMapIndex(TRF_wa_type const& wa, std::uint64_t key);
 
     static std::uint32_t GetRequiredBits(unsigned long n);   // Bits of n, at least 1.
     static std::uint32_t GetRequiredBytes(unsigned long n);  // 1 below 256, 2 below 65536, 3 below 2^24, else 4.
