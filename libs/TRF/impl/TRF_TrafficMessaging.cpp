@@ -1,0 +1,54 @@
+#include "TRF_TrafficMessaging.h"
+
+#include "MDB_Traffic.h"
+#include "MPB_FileHooks.h"
+#include "WIN_Path.h"
+
+namespace mpl {
+
+TrafficMessaging_t::TrafficMessaging_t() {
+    TRF_init_work_area(&mWorkArea);
+}
+
+TrafficMessaging_t::TrafficMessaging_t(std::wstring const& path) : TrafficMessaging_t() {
+    Open(path);
+}
+
+TrafficMessaging_t::~TrafficMessaging_t() {
+    TRF_close(&mWorkArea);
+}
+
+void TrafficMessaging_t::Open(std::wstring const& path) {
+    win::WPath_t const parts(path);
+    MDB_user_hndl_type handle;
+    handle.base_path = parts.Folder();
+    std::string name;
+    for (wchar_t const c : parts.FileName()) {
+        if (c <= 0 || c > 0x7F) {  // Not ASCII: no such file can be named.
+            TRF_close(&mWorkArea);
+            TRF_init_work_area(&mWorkArea);
+            return;
+        }
+        name.push_back(static_cast<char>(c));
+    }
+    int const status = TRF_open(&mWorkArea, name.c_str(), handle);
+    // A header accepted with a map table that could not be loaded leaves nothing to trim from: close it.
+    if (status != 0 && mWorkArea.values.second_record_size != 0) {
+        TRF_close(&mWorkArea);
+        TRF_init_work_area(&mWorkArea);
+    }
+}
+
+bool TrafficMessaging_t::IsOpen() const {
+    return MDB_fopen_chk(mWorkArea.file);
+}
+
+int TrafficMessaging_t::Close() {
+    return TRF_close(&mWorkArea);
+}
+
+void TrafficMessaging_t::Init() {
+    TRF_init_work_area(&mWorkArea);
+}
+
+}  // namespace mpl
