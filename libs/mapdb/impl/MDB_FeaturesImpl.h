@@ -19,7 +19,5 @@ bool InWindow(MDB_srch_wa_type const& search, MDB_bbox_type_tag const& box);
 // filter's region mask.
 bool StartKind(MDB_work_area_tag_type* wa, MDB_flist_kind_type kind, mpl::Filter_t const& filter,
                MDB_sbdv_walk_type& walk);
-// Huffman table `number` of the map's RGN section of tables: 0, or 1 when it is absent or damaged.
-int LoadHuffmanTable(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_huffman_tbl_type& table);
 
 }  // namespace mdb

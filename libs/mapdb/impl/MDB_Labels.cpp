@@ -10,6 +10,7 @@
 #include "MDB_Feature.h"
 #include "MDB_GenericLabels.h"
 #include "MDB_Huffman.h"
+#include "MDB_HuffmanTables.h"
 #include "MDB_Places.h"
 #include "MDB_Points.h"
 #include "MPB_FileHooks.h"
@@ -54,7 +55,7 @@ bool StartsSuffix(char c) {
 // The map's first Huffman table, loaded into the work area once.
 int TextTable(MDB_work_area_tag_type* wa, MDB_huffman_tbl_type const** table) {
     MDB_huffman_tbl_type& slot = wa->rgn.huffman[0];
-    if (slot.longest == 0 && mdb::LoadHuffmanTable(wa, 0, slot) != 0) return 1;
+    if (slot.longest == 0 && mdb_get_huffman_tbl(wa, 0, &slot) != 0) return 1;
     *table = &slot;
     return 0;
 }
@@ -148,30 +149,6 @@ std::uint32_t Load32(void const* record) {
 }
 
 }  // namespace
-
-namespace mdb {
-
-int LoadHuffmanTable(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_huffman_tbl_type& table) {
-    auto const& rgn = wa->rgn.values;
-    std::uint32_t position = rgn.huffman_offset;
-    std::uint64_t const end = std::uint64_t{rgn.huffman_offset} + rgn.huffman_size;
-    if (position == 0 || rgn.huffman_size == 0) return 1;
-    std::uint32_t length = 0;
-    for (std::uint32_t i = 0; i <= number; ++i) {
-        if (i > 0) position += length;
-        if (position >= end || mdb_get_var_fld_size(wa->rgn.file, &position, &length) != 0) return 1;
-        if (length == 0 || position + std::uint64_t{length} > end) return 1;
-    }
-    std::vector<std::uint8_t> bytes(length);
-    if (mdb_fread(wa->rgn.file, position, bytes.data(), length, nullptr) != 0) return 1;
-    if (mdb_parse_huffman_tbl(bytes.data(), length, &table) != 0) {
-        table = {};
-        return 1;
-    }
-    return 0;
-}
-
-}  // namespace mdb
 
 int mdb_lbl_apply_options(MDB_srt_wa_type const*, char* text, std::uint32_t length, std::uint32_t options) {
     if (text == nullptr || length == 0) return 0;

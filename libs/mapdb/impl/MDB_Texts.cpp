@@ -7,6 +7,7 @@
 
 #include "MDB_BitReader.h"
 #include "MDB_Huffman.h"
+#include "MDB_HuffmanTables.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_FeaturesImpl.h"
 #include "impl/MDB_HeaderBytes.h"
@@ -63,7 +64,7 @@ int DeliverCompressed(MDB_work_area_tag_type* wa, MDB_txt_unpck_ws_type* state) 
     // Each symbol takes at least one bit, so a text cannot unpack to more than 8 bytes a coded byte.
     if (state->unpacked_length > std::uint64_t{state->entity_bytes} * 8) return 1;
     MDB_huffman_tbl_type table;
-    if (mdb::LoadHuffmanTable(wa, state->table, table) != 0) return 1;
+    if (mdb_get_huffman_tbl(wa, state->table, &table) != 0) return 1;
     std::vector<std::uint8_t> coded(state->entity_bytes);
     std::vector<std::uint8_t> text(state->unpacked_length + 1);
     if (mdb_fread(wa->lbl.file, state->position, coded.data(), state->entity_bytes, nullptr) != 0) return 1;
@@ -171,7 +172,7 @@ int MDB_get_txtlist_text(MDB_work_area_tag_type* wa, std::uint32_t reference, ch
         if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(position), coded.data(), compressed, nullptr) != 0)
             return 1;
         MDB_huffman_tbl_type table;
-        if (mdb::LoadHuffmanTable(wa, 0, table) != 0) return 1;
+        if (mdb_get_huffman_tbl(wa, 0, &table) != 0) return 1;
         std::uint32_t written = 0, bits = 0;
         std::uint8_t ended = 0;
         return mdb_unpack_huffman(reinterpret_cast<std::uint8_t*>(buffer), length, &table, coded.data(), compressed,
