@@ -42,6 +42,9 @@ public:
     };
 
     virtual ~InfoRecordBase_t() = default;
+    virtual std::int64_t GetRecordLoc() const { return recordLoc; }
+
+    std::int64_t recordLoc = -1;  // Where the record was written; -1 until then.
 };
 
 // A road's main label, which may be followed by a second part in the label section.

@@ -1,0 +1,282 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TRF_Reader.h"
+#include "TRF_Records.h"
+#include "TRF_TrafficMessaging.h"
+#include "Test_Files.h"
+#include "Test_MapBytes.h"
+
+namespace {
+
+using test::Bytes_t;
+using test::Hex;
+
+// One country of 12-bit positions at 73; data at 0x100 of 13 bytes; info at 0x200 of 256 bytes (2-byte bases);
+// labels of 16 bytes (5-bit offsets); 7-bit link ids; two map records at 102 (map 5 from 0, map 6 from 0x20).
+Bytes_t Header(std::uint8_t flags) {
+    Bytes_t header =
+        Hex("49 00 'TALDEX TRF' 01 00 00*7 14 07 "
+            "00 01 00 00 0d 00 00 00 00 04 00 00 10 00 00 00 00 00 "
+            "00 02 00 00 00 01 00 00 49 00 00 00 1d 00 1d 00 00 00 "
+            "66 00 00 00 06 00 0c 00 00 00 00 00 00 00");
+    header[69] = flags;
+    return header;
+}
+
+Bytes_t Country() {
+    test::LsbBitWriter_t out;
+    out.Put(0x21 | 11 << 18, 24);
+    for (int i = 0; i < 4; ++i) out.Put(0, 20);
+    for (auto [offset, size] : {std::pair{0, 6}, {6, 4}, {10, 3}}) {
+        out.Put(offset, 8);
+        out.Put(size, 16);
+    }
+    out.Put(0x04, 8);  // Road info offsets of 2 bytes, the others of 1.
+    for (std::uint32_t base : {0u, 0x40u, 0x80u}) out.Put(base, 16);
+    return out.Bytes();
+}
+
+Bytes_t LocationInfo() {
+    test::LsbBitWriter_t out;
+    out.Put(0x0F, 8);  // Labels, map infos, area and road references.
+    out.Put(0, 8);
+    out.Put(0, 8);
+    out.Put(0x90, 8);  // Width code 0, offset 4, last.
+    out.Put(1 | 3 << 1 | 7 << 6 | 6 << 11, 16);
+    for (std::uint32_t map : {0u, 1u}) {
+        test::LsbBitWriter_t record;
+        record.Put(map, 1);  // The second is the last.
+        record.Put(map, 2);
+        record.Put(1, 1);
+        record.Put(100 + map, 7);
+        record.Put(2, 4);
+        record.Put(3, 4);
+        for (std::uint32_t bound : {11u, 12u, 13u, 14u}) record.Put(bound, 8);
+        Bytes_t bytes = record.Bytes();
+        bytes.resize(7, 0);
+        for (std::uint8_t b : bytes) out.Put(b, 8);
+    }
+    return out.Bytes();
+}
+
+Bytes_t RoadInfo(std::uint32_t reference) {
+    test::LsbBitWriter_t out;
+    out.Put(0xC9, 8);  // Main labels, first road, extended part, ex2.
+    out.Put(reference, 8);
+    out.Put(1, 2);  // Width code 1: language 1, offset 9, last.
+    out.Put(1, 2);
+    out.Put(9, 5);
+    out.Put(1, 1);
+    out.PadToByte();
+    out.Put(1, 3);  // A parent, in 1 bit.
+    out.Put(0, 1);
+    out.Put(5, 3);  // The ex2 value: its bit 0 gives the main labels second parts.
+    out.PadToByte();
+    return out.Bytes();
+}
+
+Bytes_t AreaInfo() {
+    test::LsbBitWriter_t out;
+    out.Put(0x03, 8);
+    for (std::uint32_t corner : {1u, 2u, 3u, 4u}) out.Put(corner, 12);
+    out.PadToByte();
+    out.Put(0x90, 8);
+    out.Put(0, 1);
+    out.PadToByte();
+    return out.Bytes();
+}
+
+Bytes_t RecordFile(std::uint8_t flags = 0x0F, std::uint32_t roadReference = 0) {
+    Bytes_t file = Header(flags);
+    Bytes_t const country = Country();
+    file.insert(file.end(), country.begin(), country.end());
+    Bytes_t const maps = Hex("00 00 05 00 00 00 20 00 06 00 00 00");
+    file.insert(file.end(), maps.begin(), maps.end());
+    file.resize(0x300, 0);
+    auto put = [&](std::size_t at, Bytes_t const& bytes) { std::copy(bytes.begin(), bytes.end(), file.begin() + at); };
+    put(0x100, Hex("34 12 05 bc 3a 12 07 00 03 00 09 00 01"));  // Location, road and area records.
+    put(0x205, LocationInfo());
+    put(0x243, RoadInfo(roadReference));
+    put(0x281, AreaInfo());
+    return file;
+}
+
+struct Source_t {
+    explicit Source_t(Bytes_t const& bytes) : traffic(folder.Write(L"RECORDS.TRF", bytes)) {
+        trf::TRF_Reader_t::ReadCountryRec(traffic.WorkArea(), 0, country);
+    }
+    test::TempFolder_t folder;
+    mpl::TrafficMessaging_t traffic;
+    trf_cntry_tbl_rec_type country{};
+};
+
+template <typename Action_t>
+std::string Failure(Action_t&& action) {
+    try {
+        action();
+    } catch (trf::Assert_t const& error) {
+        return error.Message();
+    }
+    return "";
+}
+
+TEST(TrfRecords, ReadsTableRecordsAndTheirInfoRecords) {
+    Source_t source(RecordFile());
+    TRF_wa_type& wa = source.traffic.WorkArea();
+    ASSERT_EQ(source.country.tables[2].count, 1u);
+    trf::LabelSet_t labels;
+
+    trf::LocationRecord_t location;
+    location.Init(wa, source.country, 0);
+    EXPECT_EQ(location.locationId, 0x1234);
+    EXPECT_EQ(location.infoOffset, 5u);
+    EXPECT_EQ(location.position[0], 0xABCu);
+    EXPECT_EQ(location.position[1], 0x123u);
+    EXPECT_EQ(location.GetNewInfoOff(), -1);
+    trf::InfoTableRecord_t info;
+    info.Init(wa, source.country, location, labels);
+    EXPECT_EQ(info.flags, 0x0F);
+    EXPECT_EQ(info.references[0], 1u);
+    EXPECT_EQ(info.references[1], 1u);
+    EXPECT_EQ(info.references[2], trf::cNoRecord);
+    ASSERT_EQ(info.labels.size(), 1u);
+    EXPECT_EQ((*info.labels[0])->Offset(), 4u);
+    ASSERT_EQ(info.mapInfos.size(), 2u);
+    EXPECT_EQ(info.mapInfos[1].mapIndex, 1u);
+    EXPECT_EQ(info.mapInfos[1].linkId, 101u);
+    EXPECT_EQ(info.mapInfos[1].bounds[3], 14u);
+
+    trf::RoadRecord_t road;
+    road.Init(wa, source.country, 0);
+    EXPECT_EQ(road.locationId, 7);
+    EXPECT_EQ(road.infoOffset, 3u);
+    EXPECT_EQ(Failure([&] { road.GetNewInfoOff(); }), "NULL info pointer used in RoadRecord");
+    trf::InfoTableRoadRecord_t roadInfo;
+    roadInfo.Init(wa, source.country, road, labels);
+    road.info = &roadInfo;
+    EXPECT_EQ(road.GetNewInfoOff(), -1);
+    EXPECT_EQ(roadInfo.references[0], 1u);
+    EXPECT_EQ(roadInfo.extendedFlags, 1);
+    EXPECT_EQ(roadInfo.parent, 0u);
+    EXPECT_EQ(roadInfo.ex2, 5u);
+    ASSERT_EQ(roadInfo.labels[0].size(), 1u);
+    auto const* main = dynamic_cast<trf::RoadMainLabelLang_t const*>(roadInfo.labels[0][0]->get());
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->HasSecondPart());
+    EXPECT_EQ(main->Language(), 1);
+    EXPECT_EQ(main->Offset(), 9u);
+
+    trf::AreaRecord_t area;
+    area.Init(wa, source.country, 0);
+    EXPECT_EQ(area.locationId, 9);
+    trf::InfoTableAreaRecord_t areaInfo;
+    areaInfo.Init(wa, source.country, area, labels);
+    EXPECT_EQ(areaInfo.corners[3], 4u);
+    EXPECT_EQ(areaInfo.parent, 0u);
+    EXPECT_EQ(areaInfo.labels[0], info.labels[0]);  // One shared label.
+    EXPECT_EQ(labels.size(), 2u);
+}
+
+TEST(TrfRecords, RecordsOutsideTheirTablesOrSections) {
+    Source_t source(RecordFile());
+    TRF_wa_type& wa = source.traffic.WorkArea();
+    trf::LocationRecord_t location;
+    trf::RoadRecord_t road;
+    trf::AreaRecord_t area;
+    EXPECT_EQ(Failure([&] { location.Init(wa, source.country, 1); }),
+              "Offset out of range while reading point location record");
+    EXPECT_EQ(Failure([&] { road.Init(wa, source.country, 1); }), "Offset out of range while reading road record");
+    EXPECT_EQ(Failure([&] { area.Init(wa, source.country, 1); }), "Country record offset is out of range");
+    trf::LabelSet_t labels;
+    location.infoOffset = 0x100;  // The info section's end.
+    trf::InfoTableRecord_t info;
+    EXPECT_EQ(Failure([&] { info.Init(wa, source.country, location, labels); }),
+              "Offset out of range while reading info table record");
+    area.infoOffset = 0x80;
+    trf::InfoTableAreaRecord_t areaInfo;
+    EXPECT_EQ(Failure([&] { areaInfo.Init(wa, source.country, area, labels); }),
+              "Invalid offset while reading in area info record");
+
+    // A plain label inserted first decides the kind: a second part then cannot be marked.
+    road.Init(wa, source.country, 0);
+    labels.insert(std::make_unique<trf::InfoRecordBase_t::LabelLang_t>(1, 9));
+    trf::InfoTableRoadRecord_t roadInfo;
+    EXPECT_EQ(Failure([&] { roadInfo.Init(wa, source.country, road, labels); }), "Unrecognized road label type");
+}
+
+TEST(TrfRecords, OlderFilesStoreRoadReferencesTwoHigher) {
+    for (auto [stored, expected] : {std::pair{2u, "1"}, {3u, "2"}, {1u, ""}}) {
+        Source_t source(RecordFile(0x0C, stored));  // Flag bits 0 and 1 clear.
+        trf::RoadRecord_t road;
+        road.Init(source.traffic.WorkArea(), source.country, 0);
+        trf::LabelSet_t labels;
+        trf::InfoTableRoadRecord_t info;
+        std::string const error = Failure([&] { info.Init(source.traffic.WorkArea(), source.country, road, labels); });
+        if (*expected == '\0') {
+            EXPECT_EQ(error, "Invalid road reference in older TRF file");
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(std::to_string(info.references[0]), expected);
+        }
+    }
+}
+
+TEST(TrfRecords, StrippingMapInfosRenumbersAndMakesTheIndexImplicit) {
+    Source_t source(RecordFile());
+    trf::LocationRecord_t location;
+    location.Init(source.traffic.WorkArea(), source.country, 0);
+    struct Case_t {
+        std::vector<unsigned long> kept;
+        std::vector<std::uint32_t> newIndices;
+        bool indexed;
+        bool hasMaps;
+    } const cases[] = {
+        {{5, 6}, {0, 1}, true, true}, {{6}, {0}, false, true}, {{3, 6, 6}, {1}, false, true},
+        {{}, {}, false, false},       {{7}, {}, false, false}, {{5, 5, 6}, {0, 2}, true, true},
+    };
+    std::vector<unsigned long> const fileIds = {5, 6};
+    for (Case_t const& c : cases) {
+        trf::LabelSet_t labels;
+        trf::InfoTableRecord_t info;
+        info.Init(source.traffic.WorkArea(), source.country, location, labels);
+        info.StripUnneededMapLocs(fileIds, c.kept);
+        std::vector<std::uint32_t> indices;
+        for (auto const& map : info.mapInfos) indices.push_back(map.newMapIndex);
+        EXPECT_EQ(indices, c.newIndices);
+        EXPECT_EQ((info.mapInfoFlags & 1) != 0, c.indexed);
+        EXPECT_EQ((info.flags & 0x02) != 0, c.hasMaps);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrfRecords, DamagedRecordsFailCleanly) {
+    test::ForEachDamaged(RecordFile(), 64, [](Bytes_t const& damaged) {
+        try {
+            Source_t source(damaged);
+            TRF_wa_type& wa = source.traffic.WorkArea();
+            trf::LabelSet_t labels;
+            trf::LocationRecord_t location;
+            location.Init(wa, source.country, 0);
+            trf::InfoTableRecord_t info;
+            info.Init(wa, source.country, location, labels);
+            trf::RoadRecord_t road;
+            road.Init(wa, source.country, 0);
+            trf::InfoTableRoadRecord_t roadInfo;
+            roadInfo.Init(wa, source.country, road, labels);
+            trf::AreaRecord_t area;
+            area.Init(wa, source.country, 0);
+            trf::InfoTableAreaRecord_t areaInfo;
+            areaInfo.Init(wa, source.country, area, labels);
+            EXPECT_LE(info.mapInfos.size(), 256u);
+        } catch (trf::Assert_t const&) {
+        }
+    });
+}
+
+}  // namespace
