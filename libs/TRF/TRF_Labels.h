@@ -6,7 +6,15 @@
 #include <set>
 #include <vector>
 
+#include "BIN_BitBuffer.h"
+#include "MDB_TrfWorkArea.h"
+
+struct trf_pckd_trf_hdr_type;
+
 namespace trf {
+
+class TRF_Writer_t;
+using BitBuffer_t = UTL::bit_buffer<std::vector<std::uint8_t>>;
 
 class InfoRecordBase_t {
 public:
@@ -20,6 +28,11 @@ public:
         std::uint32_t Offset() const { return mOffset; }
         std::uint32_t NewOffset() const { return mNewOffset; }  // 0xFFFFFFFF until copied.
         void SetNewOffset(std::uint32_t offset) { mNewOffset = offset; }
+
+        // Copies the label from the source's label section to the output, which sets its new offset.
+        virtual void CopyLabelTo(TRF_wa_type& wa, trf_pckd_trf_hdr_type const& header, TRF_Writer_t& writer);
+        // The language code in `languageBits` bits (none when 0) and the new offset.
+        void Write(BitBuffer_t& out, unsigned char languageBits, trf_pckd_trf_hdr_type const& header) const;
 
     private:
         std::uint8_t mLanguage;
@@ -39,6 +52,12 @@ public:
         std::uint32_t endSegment = 0;
         std::uint32_t bounds[4] = {};   // In the order read.
         std::uint32_t newMapIndex = 0;  // Among the kept maps.
+
+        void Write(BitBuffer_t& out, unsigned short flags, unsigned long mapCount, bool groupZero,
+                   trf_pckd_trf_hdr_type const& header) const;
+        // Bytes of one record, its last-bit included.
+        std::uint32_t GetMapInfoSize(unsigned short flags, trf_pckd_trf_hdr_type const& header,
+                                     unsigned long mapCount) const;
     };
 
     virtual ~InfoRecordBase_t() = default;
@@ -54,6 +73,8 @@ public:
 
     bool HasSecondPart() const { return mHasSecondPart; }
     void SetHasSecondPart() { mHasSecondPart = true; }
+    // With second parts in the source, the label and its second part (or an empty one).
+    void CopyLabelTo(TRF_wa_type& wa, trf_pckd_trf_hdr_type const& header, TRF_Writer_t& writer) override;
 
 private:
     bool mHasSecondPart = false;
@@ -88,5 +109,9 @@ private:
 
 using LabelList_t = std::vector<LabelSet_t::iterator>;
 using MapInfoList_t = std::vector<InfoRecordBase_t::MapInfo_t>;
+
+// A label list: the width code, each label with its last bit, then an align when `align`.
+void AppendLabelList(BitBuffer_t& out, unsigned char widthCode, LabelList_t const& list,
+                     trf_pckd_trf_hdr_type const& header, bool align);
 
 }  // namespace trf

@@ -6,6 +6,7 @@
 #include "TRF_Reader.h"
 #include "TRF_Records.h"
 #include "TRF_TrafficMessaging.h"
+#include "TRF_Writer.h"
 #include "Test_Files.h"
 #include "Test_MapBytes.h"
 
@@ -95,12 +96,13 @@ Bytes_t RecordFile(std::uint8_t flags = 0x0F, std::uint32_t roadReference = 0) {
     file.insert(file.end(), country.begin(), country.end());
     Bytes_t const maps = Hex("00 00 05 00 00 00 20 00 06 00 00 00");
     file.insert(file.end(), maps.begin(), maps.end());
-    file.resize(0x300, 0);
+    file.resize(0x410, 0);
     auto put = [&](std::size_t at, Bytes_t const& bytes) { std::copy(bytes.begin(), bytes.end(), file.begin() + at); };
     put(0x100, Hex("34 12 05 bc 3a 12 07 00 03 00 09 00 01"));  // Location, road and area records.
     put(0x205, LocationInfo());
     put(0x243, RoadInfo(roadReference));
     put(0x281, AreaInfo());
+    put(0x400, Hex("'xx' 00 00 'road' 00 'sub' 00 'zzz'"));  // Labels; the one at 13 runs to the section's end.
     return file;
 }
 
@@ -277,6 +279,147 @@ TEST(TrfRecords, DamagedRecordsFailCleanly) {
         } catch (trf::Assert_t const&) {
         }
     });
+}
+
+}  // namespace
+
+namespace {
+
+std::string Narrow(std::wstring const& path) {
+    return std::string(path.begin(), path.end());
+}
+
+// The header copy of an output whose label section starts at 0.
+trf_pckd_trf_hdr_type OutputHeader(Bytes_t const& file) {
+    trf_pckd_trf_hdr_type header;
+    std::copy(file.begin(), file.begin() + 73, header.bytes.begin());
+    header.Set(trf::hdr::cLabelOffset, 4, 0);
+    return header;
+}
+
+TEST(TrfRecords, WritesTheBytesItRead) {
+    Bytes_t const file = RecordFile();
+    Source_t source(file);
+    TRF_wa_type& wa = source.traffic.WorkArea();
+    trf_pckd_trf_hdr_type const header = OutputHeader(file);
+    trf::LabelSet_t labels;
+    trf::LocationRecord_t location;
+    location.Init(wa, source.country, 0);
+    trf::InfoTableRecord_t info;
+    info.Init(wa, source.country, location, labels);
+    trf::RoadRecord_t road;
+    road.Init(wa, source.country, 0);
+    trf::InfoTableRoadRecord_t roadInfo;
+    roadInfo.Init(wa, source.country, road, labels);
+    trf::AreaRecord_t area;
+    area.Init(wa, source.country, 0);
+    trf::InfoTableAreaRecord_t areaInfo;
+    areaInfo.Init(wa, source.country, area, labels);
+    location.info = &info;
+    road.info = &roadInfo;
+    area.info = &areaInfo;
+    info.area = &area;
+    info.road = &road;
+    roadInfo.firstRoad = &road;
+    roadInfo.parentRoad = &road;
+    areaInfo.parentArea = &area;
+    for (auto const& label : labels) label->SetNewOffset(label->Offset());
+    info.StripUnneededMapLocs({5, 6}, {5, 6});
+
+    auto pack = [](auto&& write) {
+        std::vector<std::uint8_t> bytes;
+        trf::BitBuffer_t out(bytes);
+        write(out);
+        return bytes;
+    };
+    EXPECT_EQ(pack([&](auto& out) { info.Write(out, 0x205, header, 1, 1, 1, 2, false); }), LocationInfo());
+    EXPECT_EQ(pack([&](auto& out) { roadInfo.Write(out, 0x243, 1, 1, header); }), RoadInfo(0));
+    EXPECT_EQ(pack([&](auto& out) { areaInfo.Write(out, 0x281, header, source.country); }), AreaInfo());
+    EXPECT_EQ(pack([&](auto& out) { location.Write(out, source.country, header); }), Hex("34 12 05 bc 3a 12"));
+    EXPECT_EQ(pack([&](auto& out) { road.Write(out, 0x40, 2, header); }), Hex("07 00 03 00"));
+    EXPECT_EQ(pack([&](auto& out) { area.Write(out, 0x80, 1, header); }), Hex("09 00 01"));
+
+    // With a map-0 group the written map indices move up by one.
+    Bytes_t const shifted = pack([&](auto& out) { info.Write(out, 0x205, header, 1, 1, 1, 3, true); });
+    EXPECT_EQ(shifted[6] & 7, 1 << 1);
+    EXPECT_EQ(shifted[13] & 7, 1 | 2 << 1);
+
+    // An info offset past its field's width, and an unwritten info record, are refused.
+    areaInfo.recordLoc = 0x200 + 0x80 + 0x100;
+    EXPECT_EQ(Failure([&] { pack([&](auto& out) { area.Write(out, 0x80, 1, header); }); }),
+              "Info offset does not fit its field");
+    areaInfo.recordLoc = -1;
+    EXPECT_EQ(Failure([&] { pack([&](auto& out) { area.Write(out, 0x80, 1, header); }); }),
+              "Invalid location returned by GetNewInfoOff in location base");
+}
+
+TEST(TrfRecords, AreaParentsAreWrittenAsTheirNewIndex) {
+    Source_t source(RecordFile());
+    trf::AreaRecord_t area;
+    area.Init(source.traffic.WorkArea(), source.country, 0);
+    trf::LabelSet_t labels;
+    trf::InfoTableAreaRecord_t info;
+    info.Init(source.traffic.WorkArea(), source.country, area, labels);
+    for (auto const& label : labels) label->SetNewOffset(4);
+    trf::AreaRecord_t parent;
+    parent.newIndex = 5;  // Of 6 areas: 3 bits.
+    info.parentArea = &parent;
+    trf_cntry_tbl_rec_type country = source.country;
+    country.tables[2].count = 6;
+    std::vector<std::uint8_t> bytes;
+    trf::BitBuffer_t out(bytes);
+    info.Write(out, 0, OutputHeader(RecordFile()), country);
+    EXPECT_EQ(bytes.back(), 5);
+    info.parentArea = nullptr;
+    bytes.clear();
+    trf::BitBuffer_t again(bytes);
+    EXPECT_EQ(Failure([&] { info.Write(again, 0, OutputHeader(RecordFile()), country); }),
+              "Unresolved reference in info record");
+}
+
+TEST(TrfRecords, CopiesLabelsOnceWithTheirSecondParts) {
+    struct Case_t {
+        std::uint8_t fileFlags;
+        bool road;
+        bool secondPart;
+        std::uint32_t offset;
+        Bytes_t written;
+        char const* error;
+    } const cases[] = {
+        {0x0F, false, false, 4, Hex("'road' 00"), ""},
+        {0x0F, true, true, 4, Hex("'road' 00 'sub' 00"), ""},
+        {0x0F, true, false, 4, Hex("'road' 00 00"), ""},
+        {0x03, true, true, 4, Hex("'road' 00"), ""},  // No second parts in this file.
+        {0x0F, false, false, 13, {}, "Can't get character for label from old trf"},
+        {0x0F, false, false, 16, {}, "Failed to initialize bit buffer while copying label"},
+    };
+    for (Case_t const& c : cases) {
+        Bytes_t const file = RecordFile(c.fileFlags);
+        Source_t source(file);
+        test::TempFolder_t out;
+        std::wstring const path = out / L"OUT.TRF";
+        std::unique_ptr<trf::InfoRecordBase_t::LabelLang_t> label;
+        if (c.road) {
+            auto main = std::make_unique<trf::RoadMainLabelLang_t>(0, c.offset);
+            if (c.secondPart) main->SetHasSecondPart();
+            label = std::move(main);
+        } else {
+            label = std::make_unique<trf::InfoRecordBase_t::LabelLang_t>(0, c.offset);
+        }
+        {
+            trf::TRF_Writer_t writer(Narrow(path));
+            writer.WriteString("x");
+            std::string const error =
+                Failure([&] { label->CopyLabelTo(source.traffic.WorkArea(), OutputHeader(file), writer); });
+            EXPECT_EQ(error, c.error) << c.offset;
+            writer.Close();
+        }
+        if (*c.error != '\0') continue;
+        EXPECT_EQ(label->NewOffset(), 2u);
+        std::ifstream in(Narrow(path), std::ios::binary);
+        Bytes_t const bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(Bytes_t(bytes.begin() + 2, bytes.end()), c.written);
+    }
 }
 
 }  // namespace
