@@ -5,6 +5,7 @@
 
 #include "TRF_Reader.h"
 #include "TRF_Records.h"
+#include "TRF_TestSupport.h"
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Writer.h"
 #include "Test_Files.h"
@@ -14,6 +15,8 @@ namespace {
 
 using test::Bytes_t;
 using test::Hex;
+using trftest::Failure;
+using trftest::Narrow;
 
 // One country of 12-bit positions at 73; data at 0x100 of 13 bytes; info at 0x200 of 256 bytes (2-byte bases);
 // labels of 16 bytes (5-bit offsets); 7-bit link ids; two map records at 102 (map 5 from 0, map 6 from 0x20).
@@ -114,16 +117,6 @@ struct Source_t {
     mpl::TrafficMessaging_t traffic;
     trf_cntry_tbl_rec_type country{};
 };
-
-template <typename Action_t>
-std::string Failure(Action_t&& action) {
-    try {
-        action();
-    } catch (trf::Assert_t const& error) {
-        return error.Message();
-    }
-    return "";
-}
 
 TEST(TrfRecords, ReadsTableRecordsAndTheirInfoRecords) {
     Source_t source(RecordFile());
@@ -284,10 +277,6 @@ TEST(TrfRecords, DamagedRecordsFailCleanly) {
 }  // namespace
 
 namespace {
-
-std::string Narrow(std::wstring const& path) {
-    return std::string(path.begin(), path.end());
-}
 
 // The header copy of an output whose label section starts at 0.
 trf_pckd_trf_hdr_type OutputHeader(Bytes_t const& file) {
