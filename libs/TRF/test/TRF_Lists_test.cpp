@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TRF_Reader.h"
+#include "TRF_TestSupport.h"
 #include "TRF_TrafficMessaging.h"
 #include "Test_Files.h"
 #include "Test_MapBytes.h"
@@ -12,6 +13,8 @@ namespace {
 
 using test::Bytes_t;
 using test::Hex;
+using trftest::Failure;
+using trftest::Narrow;
 using test::operator+;
 
 // 7-bit link ids; labels of 16 bytes (5-bit offsets); info at 0x100 of 300 bytes; no countries; three map records
@@ -49,16 +52,6 @@ struct Source_t {
     mpl::TrafficMessaging_t traffic;
     mdb_fbitbuf_tag_type reader;
 };
-
-template <typename Action_t>
-std::string Failure(Action_t&& action) {
-    try {
-        action();
-    } catch (trf::Assert_t const& error) {
-        return error.Message();
-    }
-    return "";
-}
 
 struct MapInfo_t {
     std::uint32_t last, index, direction, link, start, end, bounds[4];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TRF_Reader.h"
+#include "TRF_TestSupport.h"
 #include "TRF_TrafficMessaging.h"
 #include "Test_Files.h"
 #include "Test_MapBytes.h"
@@ -12,6 +13,8 @@ namespace {
 
 using test::Bytes_t;
 using test::Hex;
+using trftest::Failure;
+using trftest::Narrow;
 using test::operator+;
 
 // 20-bit coordinates; data at 0x200 of 255 bytes (1-byte table offsets); labels at 0x400; info at 0x300 of 300
@@ -51,17 +54,6 @@ struct Source_t {
     std::wstring path;
     mpl::TrafficMessaging_t traffic;
 };
-
-// The message of the Assert_t that `action` raises, or "" when it raises none.
-template <typename Action_t>
-std::string Failure(Action_t&& action) {
-    try {
-        action();
-    } catch (trf::Assert_t const& error) {
-        return error.Message();
-    }
-    return "";
-}
 
 TEST(TrfErrors, AssertComposesMessageFileAndLine) {
     trf::Assert_t const error("Out of memory", "libs/TRF/trf_here", 417);

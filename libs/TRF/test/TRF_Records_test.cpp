@@ -5,6 +5,7 @@
 
 #include "TRF_Reader.h"
 #include "TRF_Records.h"
+#include "TRF_TestSupport.h"
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Writer.h"
 #include "Test_Files.h"
@@ -14,6 +15,8 @@ namespace {
 
 using test::Bytes_t;
 using test::Hex;
+using trftest::Failure;
+using trftest::Narrow;
 
 // One country of 12-bit positions at 73; data at 0x100 of 13 bytes; info at 0x200 of 256 bytes (2-byte bases);
 // labels of 16 bytes (5-bit offsets); 7-bit link ids; two map records at 102 (map 5 from 0, map 6 from 0x20).
@@ -114,16 +117,6 @@ struct Source_t {
     mpl::TrafficMessaging_t traffic;
     trf_cntry_tbl_rec_type country{};
 };
-
-template <typename Action_t>
-std::string Failure(Action_t&& action) {
-    try {
-        action();
-    } catch (trf::Assert_t const& error) {
-        return error.Message();
-    }
-    return "";
-}
 
 TEST(TrfRecords, ReadsTableRecordsAndTheirInfoRecords) {
     Source_t source(RecordFile());
@@ -285,10 +278,6 @@ TEST(TrfRecords, DamagedRecordsFailCleanly) {
 
 namespace {
 
-std::string Narrow(std::wstring const& path) {
-    return std::string(path.begin(), path.end());
-}
-
 // The header copy of an output whose label section starts at 0.
 trf_pckd_trf_hdr_type OutputHeader(Bytes_t const& file) {
     trf_pckd_trf_hdr_type header;
@@ -420,6 +409,141 @@ TEST(TrfRecords, CopiesLabelsOnceWithTheirSecondParts) {
         Bytes_t const bytes((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(Bytes_t(bytes.begin() + 2, bytes.end()), c.written);
     }
+}
+
+}  // namespace
+
+#include "TRF_Trimmer.h"
+
+namespace {
+
+std::vector<int> gReports;
+bool Record(unsigned char percent, void*) {
+    gReports.push_back(percent);
+    return true;
+}
+bool Stop(unsigned char, void*) {
+    return false;
+}
+
+Bytes_t TrimSource() {
+    Bytes_t file = RecordFile();
+    file[0x40E] = 0;  // The road label's second part: "z".
+    return file;
+}
+
+TEST(TrfTrimmer, TrimsToTheChosenMapsAndReadsBack) {
+    Source_t source(TrimSource());
+    trf::Trimmer_t trimmer(source.traffic.WorkArea());
+    test::TempFolder_t out;
+    std::wstring const path = out / L"OUT.TRF";
+    gReports.clear();
+    trimmer.TrimTrf(Narrow(path), {6}, Record, nullptr);
+    EXPECT_FALSE(trimmer.IsEmpty());
+    EXPECT_EQ(gReports, (std::vector<int>{100, 100}));
+
+    std::ifstream in(Narrow(path), std::ios::binary);
+    Bytes_t const bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 84u);
+    EXPECT_EQ(bytes[0], 73);
+    EXPECT_EQ(bytes[69], 0x0F);
+    // Labels: "road", then "sub" with its second part.
+    EXPECT_EQ(Bytes_t(bytes.begin() + 73, bytes.begin() + 84), Hex("'road' 00 'sub' 00 'z' 00"));
+
+    mpl::TrafficMessaging_t trimmed(path);
+    ASSERT_TRUE(trimmed.IsOpen());
+    std::vector<unsigned long> ids;
+    trf::Trimmer_t again(trimmed.WorkArea());
+    again.GetMapIds(ids);
+    EXPECT_EQ(ids, (std::vector<unsigned long>{6}));
+    trf_cntry_tbl_rec_type country{};
+    trf::TRF_Reader_t::ReadCountryRec(trimmed.WorkArea(), 0, country);
+    EXPECT_EQ(country.tables[0].count, 1u);
+    EXPECT_EQ(country.tables[1].count, 1u);
+    EXPECT_EQ(country.tables[2].count, 1u);
+    trf::LabelSet_t labels;
+    trf::LocationRecord_t location;
+    location.Init(trimmed.WorkArea(), country, 0);
+    EXPECT_EQ(location.locationId, 0x1234);
+    EXPECT_EQ(location.position[0], 0xABCu);
+    trf::InfoTableRecord_t info;
+    info.Init(trimmed.WorkArea(), country, location, labels);
+    ASSERT_EQ(info.mapInfos.size(), 1u);
+    EXPECT_EQ(info.mapInfos[0].linkId, 101u);  // The map-6 entry, now implicit.
+    EXPECT_EQ(info.mapInfoFlags & 1, 0);
+    EXPECT_EQ(info.references[1], 1u);
+    trf::RoadRecord_t road;
+    road.Init(trimmed.WorkArea(), country, 0);
+    trf::InfoTableRoadRecord_t roadInfo;
+    roadInfo.Init(trimmed.WorkArea(), country, road, labels);
+    EXPECT_EQ(roadInfo.ex2, 5u);
+    EXPECT_EQ((*roadInfo.labels[0][0])->Offset(), 5u);
+
+    // Trimming the output again to the same map gives the same file.
+    std::wstring const second = out / L"AGAIN.TRF";
+    again.TrimTrf(Narrow(second), {6}, nullptr, nullptr);
+    std::ifstream in2(Narrow(second), std::ios::binary);
+    EXPECT_EQ(Bytes_t((std::istreambuf_iterator<char>(in2)), {}), bytes);
+}
+
+TEST(TrfTrimmer, NothingNeededWritesNothing) {
+    Source_t source(TrimSource());
+    trf::Trimmer_t trimmer(source.traffic.WorkArea());
+    test::TempFolder_t out;
+    std::wstring const existing = out.Write(L"OLD.TRF", Hex("01 02 03"));
+    for (std::vector<unsigned long> const& ids : {std::vector<unsigned long>{}, {8}, {8, 9}}) {
+        gReports.clear();
+        trimmer.TrimTrf(Narrow(existing), ids, Record, nullptr);
+        EXPECT_TRUE(trimmer.IsEmpty());
+        EXPECT_EQ(gReports, (std::vector<int>{100}));
+        std::ifstream in(Narrow(existing), std::ios::binary);
+        EXPECT_EQ(Bytes_t((std::istreambuf_iterator<char>(in)), {}), Hex("01 02 03"));
+    }
+    EXPECT_THROW(trimmer.TrimTrf(Narrow(out / L"NEW.TRF"), {5}, Stop, nullptr), trf::Abort_t);
+    mpl::TrafficMessaging_t closed;
+    EXPECT_EQ(Failure([&] { trf::Trimmer_t t(closed.WorkArea()); }),
+              "TRF file pointer is NULL in trf::Trimmer_t constructor");
+}
+
+TEST(TrfTrimmer, EstimatesTheShareOfTheInfoSection) {
+    Bytes_t const file = TrimSource();
+    Source_t source(file);
+    trf::Trimmer_t trimmer(source.traffic.WorkArea());
+    double const size = double(file.size());
+    struct Case_t {
+        std::vector<unsigned long> ids;
+        double infoBytes;  // Of 256: map 5 owns 0 to 0x20, map 6 the rest.
+    } const cases[] = {{{}, 0}, {{5}, 32}, {{6}, 224}, {{5, 6, 6}, 256}, {{7}, 0}};
+    for (Case_t const& c : cases) {
+        auto const expected = static_cast<unsigned long>(
+            static_cast<float>(static_cast<std::uint32_t>(size * (c.infoBytes / 256.0))) * 1.1f);
+        EXPECT_EQ(trimmer.EstimateSize(c.ids), expected);
+    }
+    Bytes_t noInfo = file;
+    noInfo[45] = noInfo[46] = 0;  // An info section of 0 bytes.
+    Source_t empty(noInfo);
+    trf::Trimmer_t none(empty.traffic.WorkArea());
+    EXPECT_EQ(none.EstimateSize({5}), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrfTrimmer, DamagedSourcesTrimOrFailCleanly) {
+    test::TempFolder_t out;
+    std::string const path = Narrow(out / L"OUT.TRF");
+    test::ForEachDamaged(TrimSource(), 64, [&](Bytes_t const& damaged) {
+        test::TempFolder_t folder;
+        mpl::TrafficMessaging_t traffic(folder.Write(L"D.TRF", damaged));
+        if (!traffic.IsOpen()) return;
+        try {
+            trf::Trimmer_t trimmer(traffic.WorkArea());
+            trimmer.EstimateSize({5, 6});
+            trimmer.TrimTrf(path, {5, 6}, nullptr, nullptr);
+        } catch (trf::Assert_t const&) {
+        }
+    });
 }
 
 }  // namespace

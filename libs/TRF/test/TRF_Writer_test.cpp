@@ -7,6 +7,7 @@
 
 #include "TRF_Reader.h"
 #include "TRF_Records.h"
+#include "TRF_TestSupport.h"
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Writer.h"
 #include "Test_Files.h"
@@ -17,20 +18,8 @@ namespace {
 
 using test::Bytes_t;
 using test::Hex;
-
-template <typename Action_t>
-std::string Failure(Action_t&& action) {
-    try {
-        action();
-    } catch (trf::Assert_t const& error) {
-        return error.Message();
-    }
-    return "";
-}
-
-std::string Narrow(std::wstring const& path) {
-    return std::string(path.begin(), path.end());
-}
+using trftest::Failure;
+using trftest::Narrow;
 
 Bytes_t ReadAll(std::wstring const& path) {
     std::ifstream in(Narrow(path), std::ios::binary);
