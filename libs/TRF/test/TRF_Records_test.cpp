@@ -82,13 +82,13 @@ Bytes_t RoadInfo(std::uint32_t reference) {
     return out.Bytes();
 }
 
-Bytes_t AreaInfo() {
+Bytes_t AreaInfo(std::uint32_t parent = 0) {
     test::LsbBitWriter_t out;
     out.Put(0x03, 8);
     for (std::uint32_t corner : {1u, 2u, 3u, 4u}) out.Put(corner, 12);
     out.PadToByte();
     out.Put(0x90, 8);
-    out.Put(0, 1);
+    out.Put(parent, 1);
     out.PadToByte();
     return out.Bytes();
 }
@@ -544,6 +544,42 @@ TEST(TrfTrimmer, DamagedSourcesTrimOrFailCleanly) {
         } catch (trf::Assert_t const&) {
         }
     });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrfTrimmer, AreaParentsFollowTheRenumbering) {
+    // Two areas, out of id order: id 9 (the one the location names) has the parent id 3, source index 1.
+    Bytes_t file = TrimSource();
+    file[27] = 16;  // Data of 16 bytes: two areas.
+    Bytes_t const second = Hex("03 00 20");
+    std::copy(second.begin(), second.end(), file.begin() + 0x10D);
+    Bytes_t const parentOne = AreaInfo(1);
+    std::copy(parentOne.begin(), parentOne.end(), file.begin() + 0x281);
+    file[0x2A0] = 0;  // The second area's info: no labels, no parent.
+    Source_t source(file);
+    ASSERT_EQ(source.country.tables[2].count, 2u);
+    trf::Trimmer_t trimmer(source.traffic.WorkArea());
+    test::TempFolder_t out;
+    std::wstring const path = out / L"OUT.TRF";
+    trimmer.TrimTrf(Narrow(path), {6}, nullptr, nullptr);
+    mpl::TrafficMessaging_t trimmed(path);
+    trf_cntry_tbl_rec_type country{};
+    trf::TRF_Reader_t::ReadCountryRec(trimmed.WorkArea(), 0, country);
+    ASSERT_EQ(country.tables[2].count, 2u);
+    trf::AreaRecord_t first;
+    trf::AreaRecord_t last;
+    first.Init(trimmed.WorkArea(), country, 0);
+    last.Init(trimmed.WorkArea(), country, 1);
+    EXPECT_EQ(first.locationId, 3);  // In id order.
+    EXPECT_EQ(last.locationId, 9);
+    trf::LabelSet_t labels;
+    trf::InfoTableAreaRecord_t info;
+    info.Init(trimmed.WorkArea(), country, last, labels);
+    EXPECT_EQ(info.flags, 0x03);
+    EXPECT_EQ(info.parent, 0u);  // Id 3's new index, not the source index 1.
 }
 
 }  // namespace
