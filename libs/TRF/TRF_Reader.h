@@ -45,6 +45,10 @@ inline constexpr std::uint32_t cMapSize = 65;
 inline constexpr std::uint32_t cFlags = 69;
 }  // namespace hdr
 
+// The byte-order hooks handed to the map reader's reads; the file is little-endian like this host, so both are empty.
+inline void ltoh_noop(void*, std::uint32_t) {}
+inline void ltoh_trf_header(void*, std::uint32_t) {}
+
 // A 1- to 4-byte little-endian field; any other width raises "Invalid size for offset".
 std::uint32_t ltoh_variable_byte_offset(std::uint8_t const* bytes, std::uint32_t width);
 
