@@ -35,3 +35,12 @@ int MDB_get_1st_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* positio
                           std::uint16_t capacity);
 int MDB_get_nxt_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* position, mdb_ual_type_tag* area,
                           std::uint16_t capacity);
+
+// The `count` lines of the walk at the current level and box nearest to the position, nearest first, ties in walk
+// order, by the flat distance with the cosine of the position's latitude. Once `count` are held the box shrinks to
+// the last one's distance. The nearest line is left in `line`, read at the capacity. Unfilled records carry no
+// result. The progress callback is asked before each subdivision that holds a walked line. The box, the level and
+// the filters are restored on every path. 0 with at least one line, 3 with none, 4 when the callback stops the
+// search, or a reader's failing status.
+int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
+                       std::uint16_t capacity, MDB_nrst_linfo_type* results, std::uint16_t count);

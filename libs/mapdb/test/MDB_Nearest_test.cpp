@@ -4,6 +4,7 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Nearest.h"
 #include "MDB_TestMap.h"
+#include "MDB_Window.h"
 #include "Test_Expect.h"
 
 namespace {
@@ -168,6 +169,73 @@ TEST(NearestArea, TheWalkGivesTheAreasThatHoldThePositionInWalkOrder) {
             held += wanted.size();
         }
         EXPECT_GT(held, 10u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+bool StopAtOnce(std::uint8_t, std::uint8_t, void* context) {
+    ++*static_cast<int*>(context);
+    return false;
+}
+
+TEST(NearestLines, TheBestLinesAgainstALinearScanWithTheWindowRestored) {
+    for (bool const vmp : {false, true}) {
+        test::MapModel_t const model = test::GridModel(vmp ? 9 : 10);
+        test::OpenedMap_t map(model, vmp);
+        ASSERT_EQ(map.status, 0);
+        std::mt19937 random(vmp ? 1 : 2);
+        MDB_srch_wa_type& search = map.wa->srch;
+        MDB_bbox_type_tag const whole{model.box.north, model.box.east, model.box.south, model.box.west};
+        std::size_t compared = 0;
+        for (int round = 0; round < 30; ++round) {
+            search.values.current_level = static_cast<std::uint8_t>(std::vector<int>{0, 2, 3}[round % 3]);
+            search.values.box = round % 2 ? whole : test::SeededBox(random, whole);
+            search.values.inner_box = *MDB_get_invalid_bbox();
+            search.line_types = mpl::Filter_t(mpl::Filter_t::Exclusive);
+            if (round % 4 == 1) search.line_types.insert(static_cast<std::uint16_t>(1 + random() % 6));
+            scposn_type const position{test::SeededBox(random, whole).north, test::SeededBox(random, whole).east};
+            std::int32_t const cosine = mdb_fxd_cos_s32(position.lat);
+            std::vector<MDB_nrst_linfo_type> scan;
+            MDB_uline_type line;
+            for (int s = MDB_get_1st_line(map.wa, &line, 2); s == 0; s = MDB_get_nxt_line(map.wa, &line, 2)) {
+                scan.emplace_back();
+                MDB_get_nrst_linfo(&position, cosine, nullptr, &line, &scan.back());
+            }
+            std::stable_sort(scan.begin(), scan.end(),
+                             [](auto const& a, auto const& b) { return a.distance < b.distance; });
+            auto const count = static_cast<std::uint16_t>(1 + random() % 6);
+            auto const before = search.values;
+            std::vector<MDB_nrst_linfo_type> results(count);
+            int const status = MDB_get_nrst_lines(map.wa, &position, &line, 2, results.data(), count);
+            EXPECT_EQ(status, scan.empty() ? 3 : 0);
+            for (std::uint16_t i = 0; i < count; ++i) {
+                if (i < scan.size()) {
+                    EXPECT_EQ(results[i].line, scan[i].line) << "round " << round << " rank " << i;
+                    EXPECT_EQ(results[i].distance, scan[i].distance);
+                    EXPECT_EQ(results[i].nearest, scan[i].nearest);
+                    ++compared;
+                } else {
+                    EXPECT_EQ(results[i].line, 0xFFFFFFFFu);
+                    EXPECT_EQ(results[i].distance, 0xFFFFFFFFu);
+                }
+            }
+            if (!scan.empty()) {
+                EXPECT_EQ(line.values.line_id, scan[0].line);
+            }
+            EXPECT_EQ(search.values.box, before.box);
+            EXPECT_EQ(search.values.current_level, before.current_level);
+
+            int asked = 0;
+            MDB_set_srch_prg_cb(map.wa, StopAtOnce, &asked);
+            EXPECT_EQ(MDB_get_nrst_lines(map.wa, &position, &line, 2, results.data(), count), scan.empty() ? 3 : 4);
+            EXPECT_EQ(asked, scan.empty() ? 0 : 1);
+            EXPECT_EQ(search.values.box, before.box);
+            MDB_set_srch_prg_cb(map.wa, nullptr, nullptr);
+        }
+        EXPECT_GT(compared, 40u);
     }
 }
 
