@@ -5,6 +5,7 @@
 
 #include "MDB_Feature.h"
 #include "MDB_Geometry.h"
+#include "MDB_WorkArea.h"
 
 // One nearest-line result. Without a result the distance, the line and the link are all ones.
 struct MDB_nrst_linfo_type {
@@ -26,3 +27,11 @@ struct MDB_nrst_linfo_type {
 // a line without points, or without a segment in the box, leaves a record without a result.
 void MDB_get_nrst_linfo(scposn_type const* position, std::int32_t cosine, MDB_bbox_type_tag const* box,
                         MDB_uline_type const* line, MDB_nrst_linfo_type* result);
+
+// The areas of the walk at the current level and box that hold the position by the even-odd rule, in walk order:
+// 0 with one, 3 at the end, or a reader's failing status. Every area is read with all its points, whatever the
+// capacity asks, for the shape is what is tested.
+int MDB_get_1st_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* position, mdb_ual_type_tag* area,
+                          std::uint16_t capacity);
+int MDB_get_nxt_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* position, mdb_ual_type_tag* area,
+                          std::uint16_t capacity);

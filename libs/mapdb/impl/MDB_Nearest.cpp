@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
 
 namespace {
@@ -55,4 +56,35 @@ void MDB_get_nrst_linfo(scposn_type const* position, std::int32_t cosine, MDB_bb
     bool const atFirst = result->point_index == 0 && result->nearest == line->points.front();
     bool const atLast = result->point_index + std::size_t{1} >= segments && result->nearest == line->points.back();
     result->position_on_line = atFirst ? 0 : atLast ? 2 : 1;
+}
+
+namespace {
+
+// Moves on from the walk's status to the first area that holds the position.
+int NextHolding(MDB_work_area_tag_type* wa, scposn_type const* position, mdb_ual_type_tag* area, std::uint16_t capacity,
+                int status) {
+    for (; status == 0; status = MDB_get_nxt_area(wa, area, capacity)) {
+        if (MDB_pnt_in_polygon(area->shape.data(), static_cast<std::uint32_t>(area->shape.size()), &area->values.bbox,
+                               position) != 0)
+            return 0;
+    }
+    return status;
+}
+
+std::uint16_t AllPoints(std::uint16_t capacity) {
+    return (capacity & 0x7FFF) < 2 ? static_cast<std::uint16_t>((capacity & 0x8000) | 2) : capacity;
+}
+
+}  // namespace
+
+int MDB_get_1st_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* position, mdb_ual_type_tag* area,
+                          std::uint16_t capacity) {
+    capacity = AllPoints(capacity);
+    return NextHolding(wa, position, area, capacity, MDB_get_1st_area(wa, area, capacity));
+}
+
+int MDB_get_nxt_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* position, mdb_ual_type_tag* area,
+                          std::uint16_t capacity) {
+    capacity = AllPoints(capacity);
+    return NextHolding(wa, position, area, capacity, MDB_get_nxt_area(wa, area, capacity));
 }

@@ -1,7 +1,9 @@
 #include <random>
 
+#include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_Nearest.h"
+#include "MDB_TestMap.h"
 #include "Test_Expect.h"
 
 namespace {
@@ -107,6 +109,65 @@ TEST(NearestSegment, MatchesALinearScanOfItsSegments) {
         MDB_get_nrst_linfo(&position, cosine, nullptr, &line, &result);
         EXPECT_EQ(result.distance, best);
         EXPECT_EQ(result.point_index, bestIndex);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Even-odd by a ray to the east, in 64-bit arithmetic.
+bool Holds(std::vector<scposn_type> const& shape, scposn_type const& p) {
+    bool inside = false;
+    for (std::size_t i = 0, j = shape.size() - 1; i < shape.size(); j = i++) {
+        std::int64_t const yi = shape[i].lat, yj = shape[j].lat, xi = shape[i].lon, xj = shape[j].lon;
+        if ((yi > p.lat) == (yj > p.lat)) continue;
+        // The crossing's longitude lies east of p: (xj − xi)(p.lat − yi) / (yj − yi) + xi > p.lon.
+        std::int64_t const lhs = (xj - xi) * (p.lat - yi), rhs = (p.lon - xi) * (yj - yi);
+        if (yj > yi ? lhs > rhs : lhs < rhs) inside = !inside;
+    }
+    return inside;
+}
+
+TEST(NearestArea, TheWalkGivesTheAreasThatHoldThePositionInWalkOrder) {
+    for (bool const vmp : {false, true}) {
+        test::MapModel_t const model = test::GridModel(vmp ? 7 : 8);
+        test::OpenedMap_t map(model, vmp);
+        ASSERT_EQ(map.status, 0);
+        std::mt19937 random(vmp ? 3 : 4);
+        std::size_t held = 0;
+        for (int round = 0; round < 40; ++round) {
+            MDB_srch_wa_type& search = map.wa->srch;
+            search.values.current_level = static_cast<std::uint8_t>(std::vector<int>{0, 2, 3}[round % 3]);
+            search.values.box = {model.box.north, model.box.east, model.box.south, model.box.west};
+            search.values.inner_box = *MDB_get_invalid_bbox();
+            std::vector<std::pair<std::uint32_t, std::vector<scposn_type>>> all;
+            mdb_ual_type_tag area;
+            for (int s = MDB_get_1st_area(map.wa, &area, 2); s == 0; s = MDB_get_nxt_area(map.wa, &area, 2))
+                all.push_back({area.values.area_id, area.shape});
+            std::vector<std::uint32_t> wanted;
+            scposn_type position{};
+            if (!all.empty()) {
+                // Inside or near a seeded area: the mean of its points, off its edges' grid by an odd amount.
+                auto const& shape = all[random() % all.size()].second;
+                std::int64_t lat = 0, lon = 0;
+                for (scposn_type const& v : shape) lat += v.lat, lon += v.lon;
+                auto const n = static_cast<std::int64_t>(shape.size());
+                position = {static_cast<std::int32_t>(lat / n) + static_cast<std::int32_t>(random() % 64) * 2 + 1,
+                            static_cast<std::int32_t>(lon / n) + static_cast<std::int32_t>(random() % 64) * 2 + 1};
+            }
+            for (auto const& [id, shape] : all)
+                if (Holds(shape, position)) wanted.push_back(id);
+            std::vector<std::uint32_t> found;
+            for (int s = MDB_get_1st_nrst_area(map.wa, &position, &area, 0); s == 0;
+                 s = MDB_get_nxt_nrst_area(map.wa, &position, &area, 0)) {
+                found.push_back(area.values.area_id);
+                EXPECT_GE(area.shape.size(), 3u);  // Read whole, though the capacity asked for the box alone.
+            }
+            EXPECT_EQ(found, wanted) << "round " << round;
+            held += wanted.size();
+        }
+        EXPECT_GT(held, 10u);
     }
 }
 
