@@ -583,3 +583,28 @@ TEST(TrfTrimmer, AreaParentsFollowTheRenumbering) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrfTrimmer, EveryKeptIdGetsAMapRecord) {
+    Source_t source(TrimSource());
+    trf::Trimmer_t trimmer(source.traffic.WorkArea());
+    test::TempFolder_t out;
+    std::wstring const path = out / L"OUT.TRF";
+    trimmer.TrimTrf(Narrow(path), {6, 8, 6}, nullptr, nullptr);  // 8 is not in the file.
+    std::ifstream in(Narrow(path), std::ios::binary);
+    Bytes_t const bytes((std::istreambuf_iterator<char>(in)), {});
+    trf_pckd_trf_hdr_type header;
+    std::copy(bytes.begin(), bytes.begin() + 73, header.bytes.begin());
+    std::uint32_t const infoSize = header.Get(trf::hdr::cInfoSize, 4);
+    ASSERT_LT(infoSize, 256u);
+    EXPECT_EQ(header.Get(trf::hdr::cMapRecordSize, 2), 5u);  // A 1-byte offset and the map id.
+    EXPECT_EQ(header.Get(trf::hdr::cMapSize, 4), 10u);
+    std::uint32_t const at = header.Get(trf::hdr::cMapOffset, 4);
+    ASSERT_LE(at + 10, bytes.size());
+    // The second 6 owns nothing: its range starts at the info section's end.
+    Bytes_t const expected = {0, 6, 0, 0, 0, static_cast<std::uint8_t>(infoSize), 6, 0, 0, 0};
+    EXPECT_EQ(Bytes_t(bytes.begin() + at, bytes.begin() + at + 10), expected);
+}
+
+}  // namespace
