@@ -1,0 +1,273 @@
+// Trims seeded traffic files and checks what is left against a closure computed straight from the model, read back
+// with the independent decoder.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TRF_TestSupport.h"
+#include "TRF_TrafficMessaging.h"
+#include "TRF_Trimmer.h"
+#include "Test_Files.h"
+#include "Test_TrafficModel.h"
+
+namespace {
+
+using trfix::Model_t;
+using trftest::Narrow;
+
+struct Rng_t {
+    explicit Rng_t(unsigned seed) : engine(seed) {}
+    std::uint32_t operator()() { return std::uint32_t(engine()); }
+    std::mt19937 engine;
+};
+
+trfix::Labels_t RandomLabels(Rng_t& rng, bool allowEmpty = true) {
+    static char const* const texts[] = {"Ring", "North", "A1", "Bridge", "Exit 4", "Old Town", "Port"};
+    trfix::Labels_t labels;
+    if (allowEmpty && rng() % 3 == 0) return labels;
+    labels.width = rng() % 4;
+    for (unsigned n = 1 + rng() % 3; n > 0; --n)
+        labels.items.push_back({labels.width ? unsigned(rng() % (1u << 2 * labels.width)) : 0u, texts[rng() % 7]});
+    return labels;
+}
+
+Model_t SeededModel(unsigned seed) {
+    Rng_t rng(seed);
+    Model_t model;
+    model.linkWidth = 5 + rng() % 20;
+    model.maps = {0, 101, 102, 103, 104};
+    std::uint32_t code = rng() % 1000;
+    for (unsigned ci = 0, countries = 1 + rng() % 3; ci < countries; ++ci) {
+        trfix::Country_t c;
+        c.code = code += 1 + rng() % 70000;
+        c.code &= 0x3FFFF;
+        if (!model.countries.empty() && c.code <= model.countries.back().code) break;
+        c.width = 1 + rng() % 32;
+        for (auto& bound : c.bounds) bound = rng() & 0xFF;
+        std::uint32_t const mask = c.width == 32 ? 0xFFFFFFFFu : (1u << c.width) - 1;
+        unsigned const nl = 1 + rng() % 6, nr = rng() % 4, na = rng() % 4;
+        auto pick = [&](unsigned count, std::uint16_t base) {
+            return count && rng() % 2 ? base + int(rng() % count) : -1;
+        };
+        for (unsigned i = 0; i < na; ++i) {
+            trfix::Area_t a;
+            a.id = std::uint16_t(3000 + i);
+            for (auto& corner : a.corners) corner = rng() & mask;
+            a.labels = RandomLabels(rng);
+            a.parent = pick(na, 3000);
+            c.areas.push_back(a);
+        }
+        for (unsigned i = 0; i < nr; ++i) {
+            trfix::Road_t r;
+            r.id = std::uint16_t(2000 + i);
+            r.first = pick(nr, 2000);
+            r.second = pick(nr, 2000);
+            r.location = pick(nl, 1000);
+            r.parent = pick(nr, 2000);
+            r.main = RandomLabels(rng);
+            r.second2 = RandomLabels(rng);
+            r.third = RandomLabels(rng);
+            r.fourth = RandomLabels(rng);
+            r.fifth = RandomLabels(rng);
+            r.extended = rng() % 2 || r.parent >= 0 || !r.fourth.items.empty() || !r.fifth.items.empty();
+            c.roads.push_back(r);
+        }
+        for (unsigned i = 0; i < nl; ++i) {
+            trfix::Location_t l;
+            l.id = std::uint16_t(1000 + i);
+            l.position[0] = rng() & mask;
+            l.position[1] = rng() & mask;
+            l.spare = std::uint8_t(rng() & 0xC0);
+            l.area = pick(na, 3000);
+            l.road = pick(nr, 2000);
+            l.location = pick(nl, 1000);
+            l.second = pick(nl, 1000);
+            l.labels = RandomLabels(rng);
+            l.segmentWidth = 1 + rng() % 32;
+            l.boundWidth = 1 + rng() % 32;  // Record sizes from 3 to well above 16 bytes.
+            l.explicitMaps = rng() % 2;
+            unsigned const count = rng() % 4;
+            std::uint32_t const home = 101 + rng() % 4;
+            for (unsigned k = 0; k < count; ++k) {
+                trfix::MapInfo_t mi;
+                mi.mapId = l.explicitMaps ? 101 + rng() % 4 : home;
+                mi.direction = rng() % 2;
+                mi.link = rng() & ((1u << model.linkWidth) - 1);
+                auto value = [&](unsigned width) { return std::uint32_t(rng()) >> (32 - width); };
+                mi.firstSegment = value(l.segmentWidth);
+                mi.lastSegment = value(l.segmentWidth);
+                for (auto& bound : mi.bounds) bound = value(l.boundWidth);
+                l.maps.push_back(mi);
+            }
+            if (count == 0) {
+                l.explicitMaps = false;
+                l.segmentWidth = l.boundWidth = 1;
+            }
+            c.locations.push_back(l);
+        }
+        model.countries.push_back(c);
+    }
+    return model;
+}
+
+// The model's closure under the kept map ids, as the trimmed file must decode.
+std::vector<trfix::Country_t> Closure(Model_t const& model, std::vector<unsigned long> const& kept) {
+    auto isKept = [&](std::uint32_t id) { return std::find(kept.begin(), kept.end(), id) != kept.end(); };
+    std::vector<trfix::Country_t> result;
+    for (auto const& c : model.countries) {
+        std::set<int> locations, roads;
+        std::vector<int> work;  // Positive: location ids; roads as their negation.
+        for (auto const& l : c.locations)
+            for (auto const& mi : l.maps)
+                if (isKept(mi.mapId) && locations.insert(l.id).second) work.push_back(l.id);
+        if (locations.empty()) continue;
+        auto addLocation = [&](int id) {
+            if (id >= 0 && locations.insert(id).second) work.push_back(id);
+        };
+        auto addRoad = [&](int id) {
+            if (id >= 0 && roads.insert(id).second) work.push_back(-id);
+        };
+        while (!work.empty()) {
+            int const next = work.back();
+            work.pop_back();
+            if (next > 0) {
+                auto const& l =
+                    *std::find_if(c.locations.begin(), c.locations.end(), [&](auto& x) { return x.id == next; });
+                addRoad(l.road);
+                addLocation(l.location);
+                addLocation(l.second);
+            } else {
+                auto const& r = *std::find_if(c.roads.begin(), c.roads.end(), [&](auto& x) { return x.id == -next; });
+                addRoad(r.first);
+                addRoad(r.second);
+                addRoad(r.parent);
+                addLocation(r.location);
+            }
+        }
+        trfix::Country_t out = c;
+        out.locations.clear();
+        out.roads.clear();
+        for (auto l : c.locations) {
+            if (!locations.count(l.id)) continue;
+            std::erase_if(l.maps, [&](auto const& mi) { return !isKept(mi.mapId); });
+            std::set<std::uint32_t> ids;
+            for (auto const& mi : l.maps) ids.insert(mi.mapId);
+            if (ids.size() < 2) l.explicitMaps = false;
+            if (l.maps.empty()) l.segmentWidth = l.boundWidth = 1;
+            out.locations.push_back(l);
+        }
+        for (auto const& r : c.roads)
+            if (roads.count(r.id)) out.roads.push_back(r);
+        result.push_back(out);
+    }
+    return result;
+}
+
+trfix::Bytes_t ReadFile(std::wstring const& path) {
+    std::ifstream in(Narrow(path), std::ios::binary);
+    return trfix::Bytes_t((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool Quiet(unsigned char, void*) {
+    return true;
+}
+
+// Trims `source` to `kept` and decodes the result; false when no file was written.
+bool Trim(std::wstring const& source, std::wstring const& out, std::vector<unsigned long> const& kept,
+          Model_t& decoded) {
+    std::filesystem::remove(Narrow(out));
+    mpl::TrafficMessaging_t traffic(source);
+    EXPECT_TRUE(traffic.IsOpen());
+    trf::Trimmer_t trimmer(traffic.WorkArea());
+    trimmer.TrimTrf(Narrow(out), kept, Quiet, nullptr);
+    if (!std::filesystem::exists(Narrow(out))) return false;
+    decoded = trfix::DecodeTraffic(ReadFile(out));
+    return true;
+}
+
+// Compares record by record, so that a failure names the record.
+void ExpectSameCountries(std::vector<trfix::Country_t> const& got, std::vector<trfix::Country_t> const& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].code, expected[i].code);
+        EXPECT_EQ(got[i].width, expected[i].width);
+        ASSERT_EQ(got[i].locations.size(), expected[i].locations.size()) << "country " << i;
+        for (std::size_t k = 0; k < got[i].locations.size(); ++k)
+            EXPECT_EQ(got[i].locations[k], expected[i].locations[k]) << "location " << expected[i].locations[k].id;
+        ASSERT_EQ(got[i].roads.size(), expected[i].roads.size()) << "country " << i;
+        for (std::size_t k = 0; k < got[i].roads.size(); ++k)
+            EXPECT_EQ(got[i].roads[k], expected[i].roads[k]) << "road " << expected[i].roads[k].id;
+        ASSERT_EQ(got[i].areas.size(), expected[i].areas.size()) << "country " << i;
+        for (std::size_t k = 0; k < got[i].areas.size(); ++k)
+            EXPECT_EQ(got[i].areas[k], expected[i].areas[k]) << "area " << expected[i].areas[k].id;
+    }
+}
+
+void ExpectClosure(Model_t const& model, Model_t const& decoded, std::vector<unsigned long> const& kept) {
+    auto const expected = Closure(model, kept);
+    std::vector<trfix::Country_t> got;
+    for (auto const& c : decoded.countries)
+        if (!c.locations.empty() || !c.roads.empty() || !c.areas.empty()) got.push_back(c);
+    ExpectSameCountries(got, expected);
+    // Every kept map id has one entry; map 0 stays first when present.
+    // A repeated id keeps an entry of its own.
+    std::multiset<std::uint32_t> wanted;
+    for (auto id : kept)
+        if (id != 0 && std::find(model.maps.begin(), model.maps.end(), id) != model.maps.end())
+            wanted.insert(std::uint32_t(id));
+    std::vector<std::uint32_t> listed;
+    for (std::size_t m = 0; m < decoded.maps.size(); ++m)
+        if (decoded.maps[m] != 0) {
+            listed.push_back(decoded.maps[m]);
+        } else {
+            EXPECT_EQ(m, 0u) << "map 0 only as the first entry";
+        }
+    EXPECT_EQ(std::multiset<std::uint32_t>(listed.begin(), listed.end()), wanted);
+}
+
+TEST(TrfOracle, TrimmedSeededModelsDecodeAsTheirClosure) {
+    std::vector<std::vector<unsigned long>> const sets = {
+        {}, {101}, {102}, {101, 102, 103, 104}, {103, 103, 101}, {999}, {104, 555}, {0}};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        Model_t const model = SeededModel(seed);
+        test::TempFolder_t folder;
+        auto const bytes = trfix::WriteTraffic(model);
+        {
+            SCOPED_TRACE("written seed " + std::to_string(seed));
+            ExpectSameCountries(trfix::DecodeTraffic(bytes).countries, model.countries);
+        }
+        std::wstring const source = folder.Write(L"SOURCE.TRF", std::string(bytes.begin(), bytes.end()));
+        for (auto const& kept : sets) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(kept.size()) + " ids");
+            Model_t decoded;
+            bool const written = Trim(source, folder / L"OUT.TRF", kept, decoded);
+            if (Closure(model, kept).empty()) {
+                EXPECT_FALSE(written);
+                continue;
+            }
+            ASSERT_TRUE(written);
+            ExpectClosure(model, decoded, kept);
+            // Trimming the trimmed file again equals trimming the source to the smaller set.
+            if (kept.size() > 1) {
+                std::vector<unsigned long> const smaller(kept.begin() + 1, kept.end());
+                std::filesystem::copy_file(Narrow(folder / L"OUT.TRF"), Narrow(folder / L"ONCE.TRF"),
+                                           std::filesystem::copy_options::overwrite_existing);
+                Model_t twice, direct;
+                bool const a = Trim(folder / L"ONCE.TRF", folder / L"TWICE.TRF", smaller, twice);
+                bool const b = Trim(source, folder / L"DIRECT.TRF", smaller, direct);
+                ASSERT_EQ(a, b);
+                if (a) {
+                    ExpectSameCountries(twice.countries, direct.countries);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

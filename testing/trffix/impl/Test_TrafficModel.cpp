@@ -1,0 +1,539 @@
+#include "Test_TrafficModel.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace trfix {
+namespace {
+
+unsigned Bits(std::uint64_t n) {
+    unsigned bits = 1;
+    while (bits < 64 && (n >> bits) != 0) ++bits;
+    return bits;
+}
+
+unsigned ByteWidth(std::uint64_t n) {
+    return n < 0x100 ? 1 : n < 0x10000 ? 2 : n < 0x1000000 ? 3 : 4;
+}
+
+class BitOut_t {
+public:
+    void Put(std::uint64_t value, unsigned bits) {
+        for (unsigned i = 0; i < bits; ++i, ++mBits) {
+            if (mBits % 8 == 0) bytes.push_back(0);
+            if ((value >> i) & 1) bytes.back() |= std::uint8_t(1u << (mBits % 8));
+        }
+    }
+    void Align() { mBits = bytes.size() * 8; }
+    Bytes_t bytes;
+
+private:
+    std::size_t mBits = 0;
+};
+
+class BitIn_t {
+public:
+    BitIn_t(Bytes_t const& file, std::size_t at, std::size_t end) : mFile(file), mBit(at * 8), mEnd(end) {}
+    std::uint32_t Get(unsigned bits) {
+        std::uint64_t value = 0;
+        for (unsigned i = 0; i < bits; ++i, ++mBit) {
+            if (mBit / 8 >= mEnd) throw std::runtime_error("read beyond its section");
+            value |= std::uint64_t((mFile[mBit / 8] >> (mBit % 8)) & 1) << i;
+        }
+        return std::uint32_t(value);
+    }
+    void Align() { mBit = (mBit + 7) / 8 * 8; }
+    std::size_t Byte() const { return mBit / 8; }
+    void Seek(std::size_t byte) { mBit = byte * 8; }
+
+private:
+    Bytes_t const& mFile;
+    std::size_t mBit;
+    std::size_t mEnd;
+};
+
+template <typename Record_t>
+int IndexOf(std::vector<Record_t> const& table, int id) {
+    if (id < 0) return -1;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].id == id) return int(i);
+    throw std::runtime_error("reference to a missing id");
+}
+
+struct Writer_t {
+    Model_t const& model;
+    std::map<std::string, std::uint32_t> labelAt;
+    Bytes_t labels;
+    unsigned labelBits = 1;
+
+    void Collect(Labels_t const& list) {
+        for (auto const& label : list.items)
+            if (labelAt.emplace(label.text, std::uint32_t(labels.size())).second) {
+                labels.insert(labels.end(), label.text.begin(), label.text.end());
+                labels.push_back(0);
+            }
+    }
+    void PutList(BitOut_t& out, Labels_t const& list) const {
+        out.Put(list.width, 2);
+        for (std::size_t i = 0; i < list.items.size(); ++i) {
+            if (list.width) out.Put(list.items[i].lang, 2 * list.width);
+            out.Put(labelAt.at(list.items[i].text), labelBits);
+            out.Put(i + 1 == list.items.size(), 1);
+        }
+    }
+    static void PutNumber(BitOut_t& out, int index, std::size_t count) { out.Put(index, 8 * ByteWidth(count)); }
+};
+
+}  // namespace
+
+Bytes_t WriteTraffic(Model_t const& model) {
+    Writer_t w{model, {}, {}};
+    for (auto const& c : model.countries) {
+        for (auto const& l : c.locations) w.Collect(l.labels);
+        for (auto const& r : c.roads)
+            for (auto const* list : {&r.main, &r.second2, &r.third, &r.fourth, &r.fifth}) w.Collect(*list);
+        for (auto const& a : c.areas) w.Collect(a.labels);
+    }
+    w.labelBits = Bits(w.labels.size());
+    std::size_t const mapCount = model.maps.size();
+    auto mapIndex = [&](std::uint32_t id) {
+        auto it = std::find(model.maps.begin(), model.maps.end(), id);
+        if (it == model.maps.end()) throw std::runtime_error("map info for a map the table lacks");
+        return std::size_t(it - model.maps.begin());
+    };
+
+    // Info section: roads and areas first, then the point locations grouped by map.
+    Bytes_t info;
+    struct Offsets_t {
+        std::vector<std::uint32_t> location, road, area;
+    };
+    std::vector<Offsets_t> offsets(model.countries.size());
+    for (std::size_t ci = 0; ci < model.countries.size(); ++ci) {
+        auto const& c = model.countries[ci];
+        for (auto const& r : c.roads) {
+            offsets[ci].road.push_back(std::uint32_t(info.size()));
+            BitOut_t out;
+            bool const ext = r.extended || r.parent >= 0 || !r.fourth.items.empty() || !r.fifth.items.empty();
+            out.Put((r.main.items.empty() ? 0 : 1) | (r.second2.items.empty() ? 0 : 2) |
+                        (r.third.items.empty() ? 0 : 4) | (r.first >= 0 ? 8 : 0) | (r.second >= 0 ? 0x10 : 0) |
+                        (r.location >= 0 ? 0x20 : 0) | (ext ? 0x40 : 0),
+                    8);
+            if (r.first >= 0) Writer_t::PutNumber(out, IndexOf(c.roads, r.first), c.roads.size());
+            if (r.second >= 0) Writer_t::PutNumber(out, IndexOf(c.roads, r.second), c.roads.size());
+            if (r.location >= 0) Writer_t::PutNumber(out, IndexOf(c.locations, r.location), c.locations.size());
+            for (auto const* list : {&r.main, &r.second2, &r.third})
+                if (!list->items.empty()) {
+                    w.PutList(out, *list);
+                    out.Align();
+                }
+            if (ext) {
+                out.Put((r.parent >= 0 ? 1 : 0) | (r.fourth.items.empty() ? 0 : 2) | (r.fifth.items.empty() ? 0 : 4),
+                        3);
+                if (r.parent >= 0) out.Put(IndexOf(c.roads, r.parent), Bits(c.roads.size() - 1));
+                if (!r.fourth.items.empty()) w.PutList(out, r.fourth);
+                if (!r.fifth.items.empty()) w.PutList(out, r.fifth);
+            }
+            info.insert(info.end(), out.bytes.begin(), out.bytes.end());
+        }
+        for (auto const& a : c.areas) {
+            offsets[ci].area.push_back(std::uint32_t(info.size()));
+            BitOut_t out;
+            out.Put((a.labels.items.empty() ? 0 : 1) | (a.parent >= 0 ? 2 : 0), 8);
+            for (auto corner : a.corners) out.Put(corner, c.width);
+            out.Align();
+            if (!a.labels.items.empty()) {
+                w.PutList(out, a.labels);
+                out.Align();
+            }
+            if (a.parent >= 0) out.Put(IndexOf(c.areas, a.parent), Bits(c.areas.size() - 1));
+            info.insert(info.end(), out.bytes.begin(), out.bytes.end());
+        }
+        offsets[ci].location.assign(c.locations.size(), 0);
+    }
+    std::vector<std::uint32_t> mapStart(mapCount);
+    for (std::size_t m = 0; m < mapCount; ++m) {
+        mapStart[m] = std::uint32_t(info.size());
+        for (std::size_t ci = 0; ci < model.countries.size(); ++ci) {
+            auto const& c = model.countries[ci];
+            for (std::size_t li = 0; li < c.locations.size(); ++li) {
+                auto const& l = c.locations[li];
+                std::size_t const home = l.maps.empty() ? mapIndex(0) : mapIndex(l.maps.front().mapId);
+                if (home != m) continue;
+                offsets[ci].location[li] = std::uint32_t(info.size());
+                BitOut_t out;
+                out.Put(l.spare | (l.labels.items.empty() ? 0 : 1) | (l.maps.empty() ? 0 : 2) | (l.area >= 0 ? 4 : 0) |
+                            (l.road >= 0 ? 8 : 0) | (l.location >= 0 ? 0x10 : 0) | (l.second >= 0 ? 0x20 : 0),
+                        8);
+                if (l.area >= 0) Writer_t::PutNumber(out, IndexOf(c.areas, l.area), c.areas.size());
+                if (l.road >= 0) Writer_t::PutNumber(out, IndexOf(c.roads, l.road), c.roads.size());
+                for (int ref : {l.location, l.second})
+                    if (ref >= 0) Writer_t::PutNumber(out, IndexOf(c.locations, ref), c.locations.size());
+                if (!l.labels.items.empty()) {
+                    w.PutList(out, l.labels);
+                    out.Align();
+                }
+                if (!l.maps.empty()) {
+                    unsigned const bits = model.linkWidth + 2 * l.segmentWidth + 4 * l.boundWidth + 2 +
+                                          (l.explicitMaps ? Bits(mapCount) : 0);
+                    unsigned const size = (bits + 7) / 8;
+                    unsigned flags = (l.explicitMaps ? 1 : 0) | (l.segmentWidth - 1) << 1 | (l.boundWidth - 1) << 6;
+                    flags |= (size >= 16 ? 15 : size - 1) << 11;
+                    out.Put(flags, 16);
+                    if (size >= 16) out.Put(size - 16, 8);
+                    for (std::size_t i = 0; i < l.maps.size(); ++i) {
+                        auto const& mi = l.maps[i];
+                        if (!l.explicitMaps && mi.mapId != l.maps.front().mapId)
+                            throw std::runtime_error("implicit map infos of two maps");
+                        std::size_t const start = out.bytes.size();
+                        out.Put(i + 1 == l.maps.size(), 1);
+                        if (l.explicitMaps) out.Put(mapIndex(mi.mapId), Bits(mapCount));
+                        out.Put(mi.direction, 1);
+                        out.Put(mi.link, model.linkWidth);
+                        out.Put(mi.firstSegment, l.segmentWidth);
+                        out.Put(mi.lastSegment, l.segmentWidth);
+                        for (auto bound : mi.bounds) out.Put(bound, l.boundWidth);
+                        out.Align();
+                        out.bytes.resize(start + size, 0);
+                        out.Align();
+                    }
+                }
+                info.insert(info.end(), out.bytes.begin(), out.bytes.end());
+            }
+        }
+    }
+    std::uint32_t const infoSize = std::uint32_t(info.size());
+
+    // Data section.
+    Bytes_t data;
+    struct Tables_t {
+        std::uint32_t location, road, area, widths;
+        std::uint16_t sizes[3];
+    };
+    std::vector<Tables_t> tables;
+    for (std::size_t ci = 0; ci < model.countries.size(); ++ci) {
+        auto const& c = model.countries[ci];
+        auto const& o = offsets[ci];
+        auto width = [](std::vector<std::uint32_t> const& list) {
+            std::uint32_t largest = 0;
+            for (auto v : list) largest = std::max(largest, v);
+            return ByteWidth(largest);
+        };
+        unsigned const lw = width(o.location), rw = width(o.road), aw = width(o.area);
+        Tables_t t{};
+        t.widths = (lw - 1) | (rw - 1) << 2 | (aw - 1) << 4;
+        t.sizes[0] = std::uint16_t(2 + lw + (2 * c.width + 7) / 8);
+        t.sizes[1] = std::uint16_t(2 + rw);
+        t.sizes[2] = std::uint16_t(2 + aw);
+        t.location = std::uint32_t(data.size());
+        for (std::size_t i = 0; i < c.locations.size(); ++i) {
+            BitOut_t out;
+            out.Put(c.locations[i].id, 16);
+            out.Put(o.location[i], 8 * lw);
+            out.Put(c.locations[i].position[0], c.width);
+            out.Put(c.locations[i].position[1], c.width);
+            data.insert(data.end(), out.bytes.begin(), out.bytes.end());
+        }
+        t.road = std::uint32_t(data.size());
+        for (std::size_t i = 0; i < c.roads.size(); ++i) {
+            BitOut_t out;
+            out.Put(c.roads[i].id, 16);
+            out.Put(o.road[i], 8 * rw);
+            data.insert(data.end(), out.bytes.begin(), out.bytes.end());
+        }
+        t.area = std::uint32_t(data.size());
+        for (std::size_t i = 0; i < c.areas.size(); ++i) {
+            BitOut_t out;
+            out.Put(c.areas[i].id, 16);
+            out.Put(o.area[i], 8 * aw);
+            data.insert(data.end(), out.bytes.begin(), out.bytes.end());
+        }
+        tables.push_back(t);
+    }
+    std::uint32_t const dataSize = std::uint32_t(data.size());
+
+    Bytes_t countries;
+    unsigned countrySize = 0;
+    for (std::size_t ci = 0; ci < model.countries.size(); ++ci) {
+        auto const& c = model.countries[ci];
+        auto const& t = tables[ci];
+        BitOut_t out;
+        out.Put(c.code & 0xFF, 8);
+        out.Put(c.code >> 8 & 0x3F, 6);
+        out.Put(c.code >> 14 & 0xF, 4);
+        out.Put(c.width - 1, 5);
+        out.Put(0, 1);
+        for (auto bound : c.bounds) out.Put(bound, model.coordinateWidth);
+        out.Align();
+        unsigned const dw = 8 * ByteWidth(dataSize), iw = 8 * ByteWidth(infoSize);
+        out.Put(t.location, dw);
+        out.Put(t.sizes[0], 16);
+        out.Put(t.road, dw);
+        out.Put(t.sizes[1], 16);
+        out.Put(t.area, dw);
+        out.Put(t.sizes[2], 16);
+        out.Put(t.widths, 8);
+        for (int kind = 0; kind < 3; ++kind) out.Put(0, iw);  // Offsets are section-relative: bases of 0.
+        countrySize = unsigned(out.bytes.size());
+        countries.insert(countries.end(), out.bytes.begin(), out.bytes.end());
+    }
+    if (model.countries.empty()) countrySize = 1;
+
+    unsigned const mapRecord = ByteWidth(infoSize) + 4;
+    Bytes_t mapTable;
+    for (std::size_t m = 0; m < mapCount; ++m) {
+        BitOut_t out;
+        out.Put(mapStart[m], 8 * (mapRecord - 4));
+        out.Put(model.maps[m], 32);
+        mapTable.insert(mapTable.end(), out.bytes.begin(), out.bytes.end());
+    }
+
+    std::uint32_t const countryAt = 73, mapAt = countryAt + std::uint32_t(countries.size());
+    std::uint32_t const dataAt = mapAt + std::uint32_t(mapTable.size()), infoAt = dataAt + dataSize;
+    std::uint32_t const labelAt = infoAt + infoSize;
+    BitOut_t h;
+    h.Put(73, 16);
+    for (char ch : std::string("TALDEX TRF")) h.Put(std::uint8_t(ch), 8);
+    h.Put(1, 16);
+    h.Put(0, 56);
+    h.Put(model.coordinateWidth, 8);
+    h.Put(model.linkWidth, 8);
+    for (std::uint32_t v : {dataAt, dataSize, labelAt, std::uint32_t(w.labels.size())}) h.Put(v, 32);
+    h.Put(0, 16);
+    for (std::uint32_t v : {infoAt, infoSize, countryAt}) h.Put(v, 32);
+    h.Put(countrySize, 16);
+    h.Put(countries.size(), 32);
+    h.Put(mapAt, 32);
+    h.Put(mapRecord, 16);
+    h.Put(mapTable.size(), 32);
+    h.Put(model.formatFlags, 32);
+    Bytes_t file = h.bytes;
+    for (auto const* part : {&countries, &mapTable, &data, &info, &w.labels})
+        file.insert(file.end(), part->begin(), part->end());
+    return file;
+}
+
+Model_t DecodeTraffic(Bytes_t const& file) {
+    if (file.size() < 73) throw std::runtime_error("short header");
+    BitIn_t h(file, 0, 73);
+    Model_t model;
+    if (h.Get(16) != 73) throw std::runtime_error("header length");
+    std::string magic;
+    for (int i = 0; i < 10; ++i) magic += char(h.Get(8));
+    if (magic != "TALDEX TRF" || h.Get(16) != 1) throw std::runtime_error("magic or version");
+    h.Get(32), h.Get(24);
+    model.coordinateWidth = h.Get(8);
+    model.linkWidth = h.Get(8);
+    std::uint32_t const dataAt = h.Get(32), dataSize = h.Get(32), labelAt = h.Get(32), labelSize = h.Get(32);
+    h.Get(16);
+    std::uint32_t const infoAt = h.Get(32), infoSize = h.Get(32), countryAt = h.Get(32);
+    std::uint32_t const countrySize = h.Get(16), countryTable = h.Get(32), mapAt = h.Get(32);
+    std::uint32_t const mapRecord = h.Get(16), mapTable = h.Get(32);
+    model.formatFlags = h.Get(32);
+    if ((model.formatFlags & 3) != 3 || (model.formatFlags >> 2 & 0x1F) != 0) throw std::runtime_error("format flags");
+    auto inside = [&](std::uint64_t at, std::uint64_t size) {
+        if (at + size > file.size()) throw std::runtime_error("section beyond the file");
+    };
+    inside(dataAt, dataSize), inside(labelAt, labelSize), inside(infoAt, infoSize);
+    if (countrySize == 0 || mapRecord < 5 || mapRecord > 8) throw std::runtime_error("record sizes");
+    inside(countryAt, countryTable), inside(mapAt, mapTable);
+
+    std::vector<std::uint32_t> mapStart;
+    for (std::uint32_t at = 0; at + mapRecord <= mapTable; at += mapRecord) {
+        BitIn_t in(file, mapAt + at, mapAt + at + mapRecord);
+        mapStart.push_back(in.Get(8 * (mapRecord - 4)));
+        model.maps.push_back(in.Get(32));
+    }
+    std::size_t const mapCount = model.maps.size();
+    auto mapOf = [&](std::size_t infoOffset) {
+        std::size_t found = mapCount;
+        for (std::size_t m = 0; m < mapCount; ++m) {
+            std::size_t const end = m + 1 < mapCount ? mapStart[m + 1] : infoSize;
+            if (mapStart[m] <= infoOffset && infoOffset < end) found = m;
+        }
+        if (found == mapCount) throw std::runtime_error("record on no map");
+        return model.maps[found];
+    };
+    auto labelText = [&](std::uint32_t offset) {
+        if (offset >= labelSize) throw std::runtime_error("label offset");
+        std::string text;
+        for (std::size_t at = labelAt + offset;; ++at) {
+            if (at >= labelAt + labelSize) throw std::runtime_error("label without its end");
+            if (file[at] == 0) return text;
+            text += char(file[at]);
+        }
+    };
+    unsigned const labelBits = Bits(labelSize);
+    auto list = [&](BitIn_t& in) {
+        Labels_t labels;
+        labels.width = in.Get(2);
+        for (bool last = false; !last;) {
+            Label_t label;
+            if (labels.width) label.lang = in.Get(2 * labels.width);
+            label.text = labelText(in.Get(labelBits));
+            last = in.Get(1) != 0;
+            labels.items.push_back(label);
+        }
+        return labels;
+    };
+
+    struct Raw_t {
+        std::uint32_t location, road, area;
+        std::uint16_t sizes[3];
+        unsigned widths;
+        std::uint32_t bases[3];
+    };
+    std::vector<Raw_t> raw;
+    for (std::uint32_t at = 0; at + countrySize <= countryTable; at += countrySize) {
+        BitIn_t in(file, countryAt + at, countryAt + at + countrySize);
+        Country_t c;
+        c.code = in.Get(8);
+        c.code |= in.Get(6) << 8;
+        c.code |= in.Get(4) << 14;
+        c.width = in.Get(5) + 1;
+        in.Get(1);
+        for (auto& bound : c.bounds) bound = in.Get(model.coordinateWidth);
+        in.Align();
+        unsigned const dw = 8 * ByteWidth(dataSize), iw = 8 * ByteWidth(infoSize);
+        Raw_t r{};
+        r.location = in.Get(dw), r.sizes[0] = std::uint16_t(in.Get(16));
+        r.road = in.Get(dw), r.sizes[1] = std::uint16_t(in.Get(16));
+        r.area = in.Get(dw), r.sizes[2] = std::uint16_t(in.Get(16));
+        r.widths = in.Get(8);
+        for (auto& base : r.bases) base = in.Get(iw);
+        if (!model.countries.empty() && c.code <= model.countries.back().code)
+            throw std::runtime_error("countries out of order");
+        model.countries.push_back(c);
+        raw.push_back(r);
+    }
+    for (std::size_t ci = 0; ci < raw.size(); ++ci) {
+        auto const& r = raw[ci];
+        auto& c = model.countries[ci];
+        std::uint32_t const end = ci + 1 < raw.size() ? raw[ci + 1].location : dataSize;
+        if (r.location > r.road || r.road > r.area || r.area > end) throw std::runtime_error("tables");
+        for (auto size : r.sizes)
+            if (size == 0) throw std::runtime_error("record size 0");
+        std::size_t const counts[3] = {(r.road - r.location) / r.sizes[0], (r.area - r.road) / r.sizes[1],
+                                       (end - r.area) / r.sizes[2]};
+        std::uint32_t const starts[3] = {r.location, r.road, r.area};
+        std::vector<std::uint32_t> infoOffset[3];
+        std::vector<std::uint16_t> ids[3];
+        for (int kind = 0; kind < 3; ++kind)
+            for (std::size_t i = 0; i < counts[kind]; ++i) {
+                std::size_t const at = dataAt + starts[kind] + i * r.sizes[kind];
+                BitIn_t in(file, at, at + r.sizes[kind]);
+                ids[kind].push_back(std::uint16_t(in.Get(16)));
+                infoOffset[kind].push_back(r.bases[kind] + in.Get(8 * ((r.widths >> 2 * kind & 3) + 1)));
+                if (ids[kind].size() > 1 && ids[kind].back() <= ids[kind][ids[kind].size() - 2])
+                    throw std::runtime_error("table out of id order");
+                if (kind == 0) {
+                    Location_t l;
+                    l.id = ids[0].back();
+                    l.position[0] = in.Get(c.width);
+                    l.position[1] = in.Get(c.width);
+                    c.locations.push_back(l);
+                }
+            }
+        auto number = [&](BitIn_t& in, int kind) -> int {
+            std::uint32_t const index = in.Get(8 * ByteWidth(counts[kind]));
+            if (index >= counts[kind]) throw std::runtime_error("record number beyond its table");
+            return ids[kind][index];
+        };
+        for (std::size_t i = 0; i < counts[0]; ++i) {
+            auto& l = c.locations[i];
+            if (infoOffset[0][i] >= infoSize) throw std::runtime_error("info offset");
+            BitIn_t in(file, infoAt + infoOffset[0][i], infoAt + infoSize);
+            unsigned const flags = in.Get(8);
+            l.spare = std::uint8_t(flags & 0xC0);
+            if (flags & 4) l.area = number(in, 2);
+            if (flags & 8) l.road = number(in, 1);
+            if (flags & 0x10) l.location = number(in, 0);
+            if (flags & 0x20) l.second = number(in, 0);
+            if (flags & 1) {
+                l.labels = list(in);
+                in.Align();
+            }
+            if (flags & 2) {
+                unsigned const mflags = in.Get(16);
+                l.explicitMaps = mflags & 1;
+                l.segmentWidth = (mflags >> 1 & 0x1F) + 1;
+                l.boundWidth = (mflags >> 6 & 0x1F) + 1;
+                unsigned size = (mflags >> 11 & 0xF) + 1;
+                if (size == 16) size += in.Get(8);
+                unsigned const bits =
+                    model.linkWidth + 2 * l.segmentWidth + 4 * l.boundWidth + 2 + (l.explicitMaps ? Bits(mapCount) : 0);
+                if (size != (bits + 7) / 8) throw std::runtime_error("map info size");
+                for (bool last = false; !last;) {
+                    std::size_t const next = in.Byte() + size;
+                    MapInfo_t mi;
+                    last = in.Get(1) != 0;
+                    if (l.explicitMaps) {
+                        std::uint32_t const index = in.Get(Bits(mapCount));
+                        if (index >= mapCount) throw std::runtime_error("map index");
+                        mi.mapId = model.maps[index];
+                    } else {
+                        mi.mapId = mapOf(infoOffset[0][i]);
+                    }
+                    mi.direction = in.Get(1);
+                    mi.link = in.Get(model.linkWidth);
+                    mi.firstSegment = in.Get(l.segmentWidth);
+                    mi.lastSegment = in.Get(l.segmentWidth);
+                    for (auto& bound : mi.bounds) bound = in.Get(l.boundWidth);
+                    l.maps.push_back(mi);
+                    in.Seek(next);
+                }
+            }
+        }
+        for (std::size_t i = 0; i < counts[1]; ++i) {
+            Road_t road;
+            road.id = ids[1][i];
+            if (infoOffset[1][i] >= infoSize) throw std::runtime_error("info offset");
+            BitIn_t in(file, infoAt + infoOffset[1][i], infoAt + infoSize);
+            unsigned const flags = in.Get(8);
+            if (flags & 8) road.first = number(in, 1);
+            if (flags & 0x10) road.second = number(in, 1);
+            if (flags & 0x20) road.location = number(in, 0);
+            Labels_t* lists[] = {&road.main, &road.second2, &road.third};
+            for (int k = 0; k < 3; ++k)
+                if (flags & (1u << k)) {
+                    *lists[k] = list(in);
+                    in.Align();
+                }
+            if (flags & 0x40) {
+                road.extended = true;
+                unsigned const ext = in.Get(3);
+                if (ext & 1) {
+                    std::uint32_t const index = in.Get(Bits(counts[1] - 1));
+                    if (index >= counts[1]) throw std::runtime_error("parent road");
+                    road.parent = ids[1][index];
+                }
+                if (ext & 2) road.fourth = list(in);
+                if (ext & 4) road.fifth = list(in);
+            }
+            if (flags & 0x80) throw std::runtime_error("ex2 value of width 0");
+            c.roads.push_back(road);
+        }
+        for (std::size_t i = 0; i < counts[2]; ++i) {
+            Area_t area;
+            area.id = ids[2][i];
+            if (infoOffset[2][i] >= infoSize) throw std::runtime_error("info offset");
+            BitIn_t in(file, infoAt + infoOffset[2][i], infoAt + infoSize);
+            unsigned const flags = in.Get(8);
+            for (auto& corner : area.corners) corner = in.Get(c.width);
+            in.Align();
+            if (flags & 1) {
+                area.labels = list(in);
+                in.Align();
+            }
+            if (flags & 2) {
+                std::uint32_t const index = in.Get(Bits(counts[2] - 1));
+                if (index >= counts[2]) throw std::runtime_error("parent area");
+                area.parent = ids[2][index];
+            }
+            c.areas.push_back(area);
+        }
+    }
+    return model;
+}
+
+}  // namespace trfix
