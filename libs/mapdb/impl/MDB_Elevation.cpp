@@ -307,22 +307,95 @@ int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std
 
 namespace {
 
-// The shade value at a position from one map's shading layer, through the cache.
-int ShadeAt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, scposn_type const& p, std::uint32_t* value) {
+// Where a row or column of the raster falls in a shading layer: its tile row or column, its sample there and the
+// 8-bit fraction towards the next one.
+struct ShadeAxis_t {
+    std::uint32_t tile;
+    std::uint16_t sample;
+    std::uint8_t fraction;
+    bool inside;
+};
+
+ShadeAxis_t Axis(std::uint64_t f, std::uint16_t tileSize, std::uint16_t tiles) {
+    std::uint64_t const s = f >> 8;
+    auto const tile = static_cast<std::uint32_t>(std::min<std::uint64_t>(s / tileSize, tiles - 1u));
+    return {tile, static_cast<std::uint16_t>(s - std::uint64_t{tile} * tileSize), static_cast<std::uint8_t>(f & 255),
+            true};
+}
+
+// One map's shading layer and where the raster's columns fall in it, made when the map is first asked.
+struct ShadeGrid_t {
+    MDB_dem_layer_type const* layer = nullptr;
+    std::uint8_t index = cNoLayer;
+    bool made = false;
+    std::vector<ShadeAxis_t> columns;
+};
+
+// The tile the last shade came from, while no other fetch can have reused its entry.
+struct HeldTile_t {
+    MDB_work_area_tag_type const* wa = nullptr;
+    std::uint8_t layer = cNoLayer;
+    std::uint32_t tile = cNone;
+    mdb_dem_tile_cache_node_t const* record = nullptr;
+};
+
+void MakeGrid(ShadeGrid_t& grid, MDB_work_area_tag_type const* wa, std::vector<std::int32_t> const& longitudes) {
+    grid.made = true;
+    grid.layer = mdb_dem_shading_layer(wa, &grid.index);
+    grid.columns.clear();
+    if (grid.layer == nullptr || grid.layer->tiles == 0) return;
+    MDB_dem_layer_type const& l = *grid.layer;
+    auto const spanX = static_cast<std::uint32_t>(l.box.east) - static_cast<std::uint32_t>(l.box.west);
+    grid.columns.reserve(longitudes.size());
+    for (std::int32_t const lon : longitudes) {
+        auto const dx = static_cast<std::uint32_t>(lon) - static_cast<std::uint32_t>(l.box.west);
+        if (dx > spanX) {
+            grid.columns.push_back({0, 0, 0, false});
+            continue;
+        }
+        std::uint64_t const fx = spanX == 0 ? 0 : std::uint64_t{dx} * (SamplesAcross(l) - 1) * 256 / spanX;
+        grid.columns.push_back(Axis(fx, l.tile_width, l.columns));
+    }
+}
+
+// Where a latitude falls in a grid's layer, as SamplePosition places it.
+ShadeAxis_t RowAxis(MDB_dem_layer_type const& l, std::int32_t lat) {
+    auto const dy = static_cast<std::uint32_t>(l.box.north) - static_cast<std::uint32_t>(lat);
+    auto const spanY = static_cast<std::uint32_t>(l.box.north) - static_cast<std::uint32_t>(l.box.south);
+    if (dy > spanY || lat > l.box.north || lat < l.box.south) return {0, 0, 0, false};
+    return Axis(spanY == 0 ? 0 : std::uint64_t{dy} * (SamplesDown(l) - 1) * 256 / spanY, l.tile_height, l.rows);
+}
+
+// The shade between the four samples of a tile from (down, across) on, as mdb_dem_shd_cache_get_pnt interpolates.
+[[gnu::always_inline]] inline std::int32_t Interpolate(mdb_dem_tile_cache_node_t const& t, ShadeAxis_t const& down,
+                                                       ShadeAxis_t const& across) {
+    std::uint8_t const* s = t.samples + std::size_t{down.sample} * t.width + across.sample;
+    std::int32_t const c0 = s[0], c1 = s[1], c2 = s[t.width], c3 = s[t.width + 1];
+    std::int32_t const left = c0 + (((c2 - c0) * down.fraction) >> 8);
+    std::int32_t const right = c1 + (((c3 - c1) * down.fraction) >> 8);
+    return left + (((right - left) * across.fraction) >> 8);
+}
+
+// The shade value of a raster cell from one map, as mdb_dem_shd_cache_get_pnt interpolates it: from the held tile
+// when the four samples lie in it, else through the cache.
+int ShadeAt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, ShadeGrid_t const& grid, ShadeAxis_t const& down,
+            ShadeAxis_t const& across, HeldTile_t* held, std::uint32_t* value) {
     *value = MDB_DEM_NO_VALUE;
-    std::uint8_t index = 0;
-    MDB_dem_layer_type const* layer = mdb_dem_shading_layer(wa, &index);
-    std::uint64_t fx = 0, fy = 0;
-    if (layer == nullptr || layer->tiles == 0 || !SamplePosition(*layer, p, &fx, &fy)) return 3;
-    std::uint64_t const x = fx >> 8, y = fy >> 8;
-    std::uint32_t const column =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(x / layer->tile_width, layer->columns - 1u));
-    std::uint32_t const row =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(y / layer->tile_height, layer->rows - 1u));
-    mdb_dem_read_struct const request{row * layer->columns + column, static_cast<std::uint8_t>(fy & 255),
-                                      static_cast<std::uint16_t>(y - std::uint64_t{row} * layer->tile_height),
-                                      static_cast<std::uint8_t>(fx & 255),
-                                      static_cast<std::uint16_t>(x - std::uint64_t{column} * layer->tile_width)};
+    if (grid.columns.empty() || !down.inside || !across.inside) return 3;
+    mdb_dem_read_struct const request{down.tile * grid.layer->columns + across.tile, down.fraction, down.sample,
+                                      across.fraction, across.sample};
+    if (held->record == nullptr || held->wa != wa || held->layer != grid.index || held->tile != request.tile) {
+        *held = {};
+        mdb_dem_tile_cache_node_t* record = nullptr;
+        if (int const status = mdb_dem_shd_cache_fetch(cache, wa, request.tile, &record); status != 0) return status;
+        if (record->samples == nullptr) return 2;
+        *held = {wa, grid.index, request.tile, record};
+    }
+    if (request.row + 1u < held->record->height && request.column + 1u < held->record->width) {
+        *value = static_cast<std::uint32_t>(Interpolate(*held->record, down, across));
+        return 0;
+    }
+    *held = {};  // The samples beyond may come from other tiles, whose fetches can reuse the entry.
     return mdb_dem_shd_cache_get_pnt(cache, wa, &request, value, 1);
 }
 
@@ -350,24 +423,68 @@ int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
     std::int64_t const north = r->window.north;
     std::int64_t const height = north - r->window.south;
     std::uint32_t const width = static_cast<std::uint32_t>(r->window.east) - static_cast<std::uint32_t>(r->window.west);
+    std::vector<std::int32_t> longitudes(r->columns);
+    for (std::uint32_t column = 0; column < r->columns; ++column) {
+        longitudes[column] = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(r->window.west) +
+            static_cast<std::uint32_t>((2 * std::uint64_t{column} + 1) * width / (2 * std::uint64_t{r->columns})));
+    }
+    ShadeAxis_t const outside{0, 0, 0, false};
+    std::vector<ShadeGrid_t> grids(shades ? maps.size() : 0);
+    std::vector<ShadeAxis_t> downs(grids.size());
     for (std::uint32_t row = 0; row < r->rows; ++row) {
         scposn_type p;
         p.lat = static_cast<std::int32_t>(north - (2 * std::int64_t{row} + 1) * height / (2 * std::int64_t{r->rows}));
-        for (std::uint32_t column = 0; column < r->columns; ++column) {
-            p.lon = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(r->window.west) +
-                static_cast<std::uint32_t>((2 * std::uint64_t{column} + 1) * width / (2 * std::uint64_t{r->columns})));
-            if (shades) shadeRow[column] = -1;
-            if (elevations) elevationRow[column] = -1;
-            for (MDB_work_area_tag_type* wa : maps) {
+        for (std::size_t m = 0; m < grids.size(); ++m) {
+            if (grids[m].made) {  // The layer stays that of the level read; should it move, the grid follows.
+                std::uint8_t index = cNoLayer;
+                MDB_dem_layer_type const* layer = mdb_dem_shading_layer(maps[m], &index);
+                if (layer != grids[m].layer || (layer != nullptr && index != grids[m].index)) grids[m].made = false;
+            }
+            downs[m] = grids[m].made && !grids[m].columns.empty() ? RowAxis(*grids[m].layer, p.lat) : outside;
+        }
+        if (shades) std::fill(shadeRow, shadeRow + r->columns, -1);
+        HeldTile_t held;
+        for (std::size_t m = 0; m < grids.size(); ++m) {  // Map by map, each cell from the first that has a value.
+            if (std::find(shadeRow, shadeRow + r->columns, -1) == shadeRow + r->columns) break;
+            ShadeGrid_t& grid = grids[m];
+            if (!grid.made) {
+                MakeGrid(grid, maps[m], longitudes);
+                if (!grid.columns.empty()) downs[m] = RowAxis(*grid.layer, p.lat);
+            }
+            ShadeAxis_t const& down = downs[m];
+            if (grid.columns.empty() || !down.inside) continue;
+            std::uint32_t const firstTile = down.tile * grid.layer->columns;
+            for (std::uint32_t column = 0; column < r->columns; ++column) {
+                if (shadeRow[column] != -1) continue;
                 std::uint32_t value = MDB_DEM_NO_VALUE;
-                if (shades && shadeRow[column] == -1 && ShadeAt(r->cache, wa, p, &value) == 0 &&
+                if (ShadeAt(r->cache, maps[m], grid, down, grid.columns[column], &held, &value) == 0 &&
                     value != MDB_DEM_NO_VALUE) {
                     shadeRow[column] = static_cast<std::int32_t>(value);
                 }
-                if (elevations && elevationRow[column] == -1 && MDB_dem_get_pnt(wa, &p, 1, &value) == 0 &&
-                    value != MDB_DEM_NO_VALUE && value != MDB_DEM_NO_TILES) {
-                    elevationRow[column] = static_cast<std::int32_t>(value);
+                // The cells that follow in the held tile, away from its last row and column, need no fetch.
+                if (held.record == nullptr || held.wa != maps[m] || held.layer != grid.index) continue;
+                mdb_dem_tile_cache_node_t const& t = *held.record;
+                if (down.sample + 1u >= t.height) continue;
+                while (column + 1 < r->columns && shadeRow[column + 1] == -1) {
+                    ShadeAxis_t const& across = grid.columns[column + 1];
+                    if (!across.inside || firstTile + across.tile != held.tile || across.sample + 1u >= t.width) break;
+                    ++column;
+                    shadeRow[column] = Interpolate(t, down, across);
+                }
+            }
+        }
+        if (elevations) {
+            for (std::uint32_t column = 0; column < r->columns; ++column) {
+                p.lon = longitudes[column];
+                elevationRow[column] = -1;
+                for (MDB_work_area_tag_type* wa : maps) {
+                    std::uint32_t value = MDB_DEM_NO_VALUE;
+                    if (MDB_dem_get_pnt(wa, &p, 1, &value) == 0 && value != MDB_DEM_NO_VALUE &&
+                        value != MDB_DEM_NO_TILES) {
+                        elevationRow[column] = static_cast<std::int32_t>(value);
+                        break;
+                    }
                 }
             }
         }
