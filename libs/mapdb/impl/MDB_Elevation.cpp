@@ -366,14 +366,20 @@ ShadeAxis_t RowAxis(MDB_dem_layer_type const& l, std::int32_t lat) {
     return Axis(spanY == 0 ? 0 : std::uint64_t{dy} * (SamplesDown(l) - 1) * 256 / spanY, l.tile_height, l.rows);
 }
 
-// The shade between the four samples of a tile from (down, across) on, as mdb_dem_shd_cache_get_pnt interpolates.
+// The shade between four samples, north-west, north-east, south-west and south-east, as
+// mdb_dem_shd_cache_get_pnt interpolates.
+[[gnu::always_inline]] inline std::int32_t Blend(std::int32_t const (&c)[4], ShadeAxis_t const& down,
+                                                 ShadeAxis_t const& across) {
+    std::int32_t const left = c[0] + (((c[2] - c[0]) * down.fraction) >> 8);
+    std::int32_t const right = c[1] + (((c[3] - c[1]) * down.fraction) >> 8);
+    return left + (((right - left) * across.fraction) >> 8);
+}
+
+// The shade between the four samples of a tile from (down, across) on.
 [[gnu::always_inline]] inline std::int32_t Interpolate(mdb_dem_tile_cache_node_t const& t, ShadeAxis_t const& down,
                                                        ShadeAxis_t const& across) {
     std::uint8_t const* s = t.samples + std::size_t{down.sample} * t.width + across.sample;
-    std::int32_t const c0 = s[0], c1 = s[1], c2 = s[t.width], c3 = s[t.width + 1];
-    std::int32_t const left = c0 + (((c2 - c0) * down.fraction) >> 8);
-    std::int32_t const right = c1 + (((c3 - c1) * down.fraction) >> 8);
-    return left + (((right - left) * across.fraction) >> 8);
+    return Blend({s[0], s[1], s[t.width], s[t.width + 1]}, down, across);
 }
 
 // The shade value of a raster cell from one map, as mdb_dem_shd_cache_get_pnt interpolates it: from the held tile
@@ -391,8 +397,29 @@ int ShadeAt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, ShadeGrid_t
         if (record->samples == nullptr) return 2;
         *held = {wa, grid.index, request.tile, record};
     }
-    if (request.row + 1u < held->record->height && request.column + 1u < held->record->width) {
-        *value = static_cast<std::uint32_t>(Interpolate(*held->record, down, across));
+    mdb_dem_tile_cache_node_t const& t = *held->record;
+    if (request.row + 1u < t.height && request.column + 1u < t.width) {
+        *value = static_cast<std::uint32_t>(Interpolate(t, down, across));
+        return 0;
+    }
+    if (request.row + 1u < t.height && request.column + 1u == t.width && !(t.flags & MDB_DEM_LAST_COLUMN)) {
+        // The last column of a tile with another to its east: the two samples beyond are that tile's first.
+        std::uint8_t const* s = t.samples + std::size_t{request.row} * t.width + request.column;
+        std::int32_t c[4] = {s[0], s[0], s[t.width], s[0]};
+        *held = {};
+        mdb_dem_tile_cache_node_t* east = nullptr;
+        if (int const status = mdb_dem_shd_cache_fetch(cache, wa, request.tile + 1, &east); status == 0) {
+            if (east->samples == nullptr) return 2;
+            if (east->width > 0 && request.row < east->height)
+                c[1] = east->samples[std::size_t{request.row} * east->width];
+            if (east->width > 0 && request.row + 1u < east->height) {
+                c[3] = east->samples[(std::size_t{request.row} + 1) * east->width];
+            }
+            *held = {wa, grid.index, request.tile + 1, east};
+        } else if (status != 3) {
+            return status;
+        }
+        *value = static_cast<std::uint32_t>(Blend(c, down, across));
         return 0;
     }
     *held = {};  // The samples beyond may come from other tiles, whose fetches can reuse the entry.
