@@ -14,6 +14,7 @@
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Trimmer.h"
 #include "Test_Files.h"
+#include "Test_MapBytes.h"
 #include "Test_TrafficModel.h"
 
 namespace {
@@ -268,6 +269,47 @@ TEST(TrfOracle, TrimmedSeededModelsDecodeAsTheirClosure) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture writer's bytes, worked out by hand from the layout, so that writer and decoder cannot share a misreading.
+TEST(TrfOracle, FixtureWriterLaysOutTheFileByteForByte) {
+    Model_t model;
+    trfix::Country_t country;
+    country.code = 0x21;
+    country.width = 12;
+    trfix::Location_t location;
+    location.id = 1000;
+    location.position[0] = 5;
+    location.position[1] = 6;
+    country.locations.push_back(location);
+    trfix::Road_t road;
+    road.id = 2000;
+    country.roads.push_back(road);
+    trfix::Area_t area;
+    area.id = 3000;
+    area.corners[0] = 1, area.corners[1] = 2, area.corners[2] = 3, area.corners[3] = 4;
+    country.areas.push_back(area);
+    model.countries.push_back(country);
+    model.maps = {0};
+    auto const bytes = trfix::WriteTraffic(model);
+    test::Bytes_t const expected = test::Hex(
+        // Header: country table at 73, map table at 93, data at 98 (12 bytes), info at 110 (9), no labels at 119.
+        "49 00 'TALDEX TRF' 01 00 00*7 08 07 62 00 00 00 0c 00 00 00 77 00 00 00 00 00 00 00 00 00 "
+        "6e 00 00 00 09 00 00 00 49 00 00 00 14 00 14 00 00 00 5d 00 00 00 05 00 05 00 00 00 03 00 00 00 "
+        // Country 0x21 of 12-bit positions; tables at 0, 6 and 9 of 6, 3 and 3 bytes; 1-byte offsets and bases.
+        "21 00 2c 00 00 00 00 00 06 00 06 03 00 09 03 00 00 00 00 00 "
+        // Map 0 from info offset 8.
+        "08 00 00 00 00 "
+        // Location 1000 (info at 8, at 5 and 6), road 2000 (info at 0), area 3000 (info at 1).
+        "e8 03 08 05 60 00 d0 07 00 b8 0b 01 "
+        // Road info without flags, area info with corners 1 to 4, location info without flags.
+        "00 00 01 20 00 03 40 00 00");
+    EXPECT_EQ(trfix::Bytes_t(expected.begin(), expected.end()), bytes);
+    ExpectSameCountries(trfix::DecodeTraffic(bytes).countries, model.countries);
 }
 
 }  // namespace
