@@ -313,3 +313,61 @@ TEST(TrfOracle, FixtureWriterLaysOutTheFileByteForByte) {
 }
 
 }  // namespace
+
+namespace {
+
+trfix::Location_t OnMaps(std::uint16_t id, std::vector<std::uint32_t> const& maps) {
+    trfix::Location_t location;
+    location.id = id;
+    location.explicitMaps = maps.size() > 1;
+    for (auto map : maps) {
+        trfix::MapInfo_t info;
+        info.mapId = map;
+        info.link = id % 100;
+        location.maps.push_back(info);
+    }
+    return location;
+}
+
+// A kept location that refers to one on no kept map puts that one in the group of map 0, which comes first and
+// moves the stored map indices up by one; a source without point locations trims to no file.
+TEST(TrfOracle, GroupZeroAndASourceWithoutPointLocations) {
+    Model_t model;
+    model.maps = {101, 102, 103};
+    trfix::Country_t country;
+    country.code = 7;
+    country.locations = {OnMaps(1, {101, 103}), OnMaps(2, {102})};
+    country.locations[0].location = 2;
+    model.countries.push_back(country);
+    test::TempFolder_t folder;
+    auto const bytes = trfix::WriteTraffic(model);
+    std::wstring const source = folder.Write(L"SOURCE.TRF", std::string(bytes.begin(), bytes.end()));
+    Model_t decoded;
+    ASSERT_TRUE(Trim(source, folder / L"OUT.TRF", {101, 103}, decoded));
+    EXPECT_EQ(decoded.maps, (std::vector<std::uint32_t>{0, 101, 103}));
+    ExpectClosure(model, decoded, {101, 103});
+
+    Model_t empty;
+    empty.maps = {101};
+    trfix::Country_t roadsOnly;
+    roadsOnly.code = 9;
+    roadsOnly.roads.resize(1);
+    roadsOnly.roads[0].id = 5;
+    roadsOnly.areas.resize(1);
+    roadsOnly.areas[0].id = 6;
+    empty.countries.push_back(roadsOnly);
+    auto const emptyBytes = trfix::WriteTraffic(empty);
+    std::wstring const emptySource = folder.Write(L"EMPTY.TRF", std::string(emptyBytes.begin(), emptyBytes.end()));
+    mpl::TrafficMessaging_t traffic(emptySource);
+    trf::Trimmer_t trimmer(traffic.WorkArea());
+    std::vector<int> reports;
+    auto record = [](unsigned char percent, void* context) {
+        static_cast<std::vector<int>*>(context)->push_back(percent);
+        return true;
+    };
+    trimmer.TrimTrf(Narrow(folder / L"NONE.TRF"), {101}, record, &reports);
+    EXPECT_FALSE(std::filesystem::exists(Narrow(folder / L"NONE.TRF")));
+    for (int percent : reports) EXPECT_LE(percent, 100);
+}
+
+}  // namespace
