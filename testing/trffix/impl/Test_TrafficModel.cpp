@@ -234,20 +234,18 @@ Bytes_t WriteTraffic(Model_t const& model) {
             out.Put(c.locations[i].position[1], c.width);
             data.insert(data.end(), out.bytes.begin(), out.bytes.end());
         }
-        t.road = std::uint32_t(data.size());
-        for (std::size_t i = 0; i < c.roads.size(); ++i) {
-            BitOut_t out;
-            out.Put(c.roads[i].id, 16);
-            out.Put(o.road[i], 8 * rw);
-            data.insert(data.end(), out.bytes.begin(), out.bytes.end());
-        }
-        t.area = std::uint32_t(data.size());
-        for (std::size_t i = 0; i < c.areas.size(); ++i) {
-            BitOut_t out;
-            out.Put(c.areas[i].id, 16);
-            out.Put(o.area[i], 8 * aw);
-            data.insert(data.end(), out.bytes.begin(), out.bytes.end());
-        }
+        auto putTable = [&](auto const& records, std::vector<std::uint32_t> const& infos, unsigned bytes) {
+            std::uint32_t const start = std::uint32_t(data.size());
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                BitOut_t out;
+                out.Put(records[i].id, 16);
+                out.Put(infos[i], 8 * bytes);
+                data.insert(data.end(), out.bytes.begin(), out.bytes.end());
+            }
+            return start;
+        };
+        t.road = putTable(c.roads, o.road, rw);
+        t.area = putTable(c.areas, o.area, aw);
         tables.push_back(t);
     }
     std::uint32_t const dataSize = std::uint32_t(data.size());
