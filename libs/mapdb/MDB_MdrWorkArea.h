@@ -98,8 +98,14 @@ struct MDB_mdr_pls_tbl_type {
     std::uint32_t flags;
 };
 
-enum MDB_mdr_pls_level : std::uint8_t { MDB_PLS_STATES, MDB_PLS_TOWNSHIPS, MDB_PLS_RANGES, MDB_PLS_SECTIONS,
-                                        MDB_PLS_OBJECTS, MDB_PLS_LEVELS };
+enum MDB_mdr_pls_level : std::uint8_t {
+    MDB_PLS_STATES,
+    MDB_PLS_TOWNSHIPS,
+    MDB_PLS_RANGES,
+    MDB_PLS_SECTIONS,
+    MDB_PLS_OBJECTS,
+    MDB_PLS_LEVELS
+};
 
 // The first-stage result of a type-ahead search by name, kept for one typed prefix.
 struct MDB_mdr_name_cache_type {
@@ -137,12 +143,12 @@ struct MDB_mdr_wa_type {
         MDB_mdr_token_tbl_type suffixes;
         std::array<MDB_mdr_wide_tbl_type, MDB_MDR_WIDE_TABLES> wide_tables;
         std::uint32_t word616;
-        std::uint32_t delims_offset;          // 0: no delimiter string.
-        std::uint32_t cntry_lloc_range_end;   // The last record of the second-range country localities.
+        std::uint32_t delims_offset;         // 0: no delimiter string.
+        std::uint32_t cntry_lloc_range_end;  // The last record of the second-range country localities.
         std::array<MDB_mdr_pls_tbl_type, MDB_PLS_LEVELS> survey;
-        std::uint8_t map_width;   // Bytes of a map record number.
-        std::uint8_t lbl_width;   // Bytes of an index label reference: 3 or 4.
-        std::uint16_t feat_width; // Bytes of a feature reference with its mark.
+        std::uint8_t map_width;    // Bytes of a map record number.
+        std::uint8_t lbl_width;    // Bytes of an index label reference: 3 or 4.
+        std::uint16_t feat_width;  // Bytes of a feature reference with its mark.
     } values{};
 };
 

@@ -54,7 +54,7 @@ struct IxSpelled_t {
 };
 struct IxCity_t {
     std::uint32_t map = 0;
-    std::uint32_t index = 0;  // Map-local, with the index flag in its top bit where the flags say.
+    std::uint32_t index = 0;        // Map-local, with the index flag in its top bit where the flags say.
     std::uint32_t labelOffset = 0;  // 24 bits; bit 23 marks a run's first record.
     std::uint32_t field16 = 0;
     std::string label;

@@ -16,14 +16,14 @@ using mdb::U16;
 using mdb::U32;
 
 constexpr std::uint32_t cNameLength = 10;
-constexpr std::uint32_t cSortIds = 21;        // Code page and two sort ids, read above this header length.
+constexpr std::uint32_t cSortIds = 21;  // Code page and two sort ids, read above this header length.
 constexpr std::int32_t cSortIdGate = 28;
 constexpr std::uint32_t cDescriptors = 29;
-constexpr std::int32_t cShortHeader = 700;    // Ends after the word at 616.
+constexpr std::int32_t cShortHeader = 700;  // Ends after the word at 616.
 constexpr std::uint32_t cLateDescriptors = 620;
 constexpr std::uint32_t cStreetFlag = 0x4000;
 constexpr std::uint32_t cLocalityBits = 0x38;
-constexpr std::uint32_t cSurveyBytes = 80;    // Five descriptors of 14 bytes, and room.
+constexpr std::uint32_t cSurveyBytes = 80;  // Five descriptors of 14 bytes, and room.
 constexpr std::uint32_t cSurveyMaxLength = 82;
 
 enum class Form_t : std::uint8_t { table, list, groups, labels, accelerators, tokens, wide, word, survey };
@@ -39,8 +39,10 @@ struct Descriptor_t {
 
 constexpr std::uint32_t Size(Form_t form) {
     switch (form) {
-        case Form_t::table: case Form_t::list: return 14;
-        case Form_t::groups: case Form_t::accelerators: return 12;
+        case Form_t::table:
+        case Form_t::list: return 14;
+        case Form_t::groups:
+        case Form_t::accelerators: return 12;
         case Form_t::labels: return 9;
         case Form_t::tokens: return 22;
         case Form_t::wide: return 16;
@@ -127,8 +129,7 @@ void Store(MDB_mdr_wa_type::values_type& v, Descriptor_t const& descriptor, std:
             v.labels_size = U32(d, 4);
             v.label_coding = d[8];
             break;
-        case Form_t::tokens:
-        {
+        case Form_t::tokens: {
             MDB_mdr_token_tbl_type& tokens = descriptor.slot == 0 ? v.prefixes : v.suffixes;
             tokens.table = Table(d);
             tokens.first_word = U32(d, 14);
@@ -149,8 +150,9 @@ void Store(MDB_mdr_wa_type::values_type& v, Descriptor_t const& descriptor, std:
         }
         case Form_t::word: {
             std::uint32_t const word = U32(d, 0);
-            (descriptor.slot == cWord616 ? v.word616 : descriptor.slot == cDelimiters ? v.delims_offset
-                                                                                      : v.cntry_lloc_range_end) = word;
+            (descriptor.slot == cWord616      ? v.word616
+             : descriptor.slot == cDelimiters ? v.delims_offset
+                                              : v.cntry_lloc_range_end) = word;
             break;
         }
         case Form_t::survey: break;

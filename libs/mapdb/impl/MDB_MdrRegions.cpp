@@ -135,8 +135,8 @@ int MDB_mdr_get_cntry_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha
     if (record.Read(wa, table, n) != 0) return 1;
     std::uint32_t const f = table.flags;
     bool const language = (f & 0x80) != 0;
-    std::uint32_t const localities = language ? std::max(CountOf(wa, MDB_MDR_CNTRY_LLOCS), table.count)
-                                              : CountOf(wa, MDB_MDR_CNTRY_LLOCS);
+    std::uint32_t const localities =
+        language ? std::max(CountOf(wa, MDB_MDR_CNTRY_LLOCS), table.count) : CountOf(wa, MDB_MDR_CNTRY_LLOCS);
     std::uint32_t byte = 0;
     Fields_t take{record};
     take(true, Rnum(wa, MDB_MDR_CNTRIES_BY_NAME), out->first_cntry_alpha);
@@ -165,8 +165,8 @@ int MDB_mdr_get_state_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha
     if (record.Read(wa, table, n) != 0) return 1;
     std::uint32_t const g = table.flags;
     bool const language = (g & 0x40) != 0;
-    std::uint32_t const localities = language ? std::max(CountOf(wa, MDB_MDR_STATE_LLOCS), table.count)
-                                              : CountOf(wa, MDB_MDR_STATE_LLOCS);
+    std::uint32_t const localities =
+        language ? std::max(CountOf(wa, MDB_MDR_STATE_LLOCS), table.count) : CountOf(wa, MDB_MDR_STATE_LLOCS);
     std::uint32_t const formats = wa->mdr.values.wide_tables[MDB_MDR_ADDR_FORMATS].count;
     std::uint32_t byte = 0;
     Fields_t take{record};
@@ -267,8 +267,8 @@ int MDB_mdr_get_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_fndr_type*
     out->lbl = lbl;
     out->extra = extra;
     if (place >= places.count || record.Read(wa, places, place + 1) != 0) return 1;
-    std::uint32_t const regions = (places.flags & 0x20) ? CountOf(wa, MDB_MDR_SPELLED_CNTRIES)
-                                                        : CountOf(wa, MDB_MDR_SPELLED_STATES);
+    std::uint32_t const regions =
+        (places.flags & 0x20) ? CountOf(wa, MDB_MDR_SPELLED_CNTRIES) : CountOf(wa, MDB_MDR_SPELLED_STATES);
     status = record.Take(MdrBitsOf(CountOf(wa, MDB_MDR_MAPS)), &out->map_rnum);
     if (status == 0) status = record.Take((places.flags & 0x1F) + 1, &out->fndr_ndx);
     if (status == 0) status = record.Take(regions == 0 ? 0 : MdrBitsOf(regions), &out->region);

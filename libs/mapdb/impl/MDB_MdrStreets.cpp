@@ -310,8 +310,8 @@ int MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, std::u
     if (status == 0 && (f & 0x4)) status = record.Take(2, &out->field16);
     if (status == 0 && (f & 0x8)) status = record.Take(v.lbl_width, &lbl);
     out->lbl = status == 0 ? lbl : MDB_MDR_NO_LABEL;
-    if (status == 0 && (f & 0x100)) status = record.Take(MdrBytesOf(Table(wa, MDB_MDR_CITY_LLOCS).count),
-                                                         &out->first_city_lloc);
+    if (status == 0 && (f & 0x100))
+        status = record.Take(MdrBytesOf(Table(wa, MDB_MDR_CITY_LLOCS).count), &out->first_city_lloc);
     if (status == 0 && (f & 0x800) && !(f & 0x100)) {
         status = record.Take(MdrBytesOf(Table(wa, MDB_MDR_CITY_LLOCS).size), &out->block_offset);
     }

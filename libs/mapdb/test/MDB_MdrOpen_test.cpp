@@ -44,11 +44,11 @@ TEST(MdrOpen, HeaderGatesReadEachDescriptorOnlyWhenTheLengthPassesItsLastByte) {
         std::uint16_t codePage, sortId, secondSortId;
         std::uint32_t maps, cities, delimiters, zones;
     } const cases[] = {
-        {28, 0, 0, 0, 0, 0, 0, 0},             // No code page, no section.
-        {42, 1250, 7, 0x8009, 0, 0, 0, 0},     // The sort ids; the maps descriptor ends at 42.
-        {43, 1250, 7, 0x8009, 10, 0, 0, 0},    // The maps only.
-        {99, 1250, 7, 0x8009, 10, 5, 0, 0},    // Up to the cities.
-        {700, 1250, 7, 0x8009, 10, 5, 0, 0},   // Exactly 700: nothing from 620 on.
+        {28, 0, 0, 0, 0, 0, 0, 0},              // No code page, no section.
+        {42, 1250, 7, 0x8009, 0, 0, 0, 0},      // The sort ids; the maps descriptor ends at 42.
+        {43, 1250, 7, 0x8009, 10, 0, 0, 0},     // The maps only.
+        {99, 1250, 7, 0x8009, 10, 5, 0, 0},     // Up to the cities.
+        {700, 1250, 7, 0x8009, 10, 5, 0, 0},    // Exactly 700: nothing from 620 on.
         {668, 1250, 7, 0x8009, 10, 5, 620, 3},  // The late descriptors.
         {701, 1250, 7, 0x8009, 10, 5, 620, 3},
     };
@@ -156,12 +156,10 @@ TEST(MdrOpen, ReadsTheLandSurveyBlockUpToWhatItsLengthDescriptorAndFileHold) {
         std::uint32_t objectsOffset;  // The fifth descriptor's offset, 0 where it was not read.
         std::uint32_t statesCount;
     } const cases[] = {
-        {72, 72, 0x55, 0x11},  // All five.
-        {16, 72, 0, 0x11},     // One descriptor.
-        {0, 72, 0x55, 0x11},   // Length 0: 80 bytes.
-        {1, 72, 0x55, 0x11},
-        {200, 72, 0x55, 0x11},
-        {72, 16, 0, 0x11},     // The descriptor's size holds one.
+        {72, 72, 0x55, 0x11},                                            // All five.
+        {16, 72, 0, 0x11},                                               // One descriptor.
+        {0, 72, 0x55, 0x11},                                             // Length 0: 80 bytes.
+        {1, 72, 0x55, 0x11},  {200, 72, 0x55, 0x11}, {72, 16, 0, 0x11},  // The descriptor's size holds one.
     };
     for (auto const& c : cases) {
         Bytes_t bytes = Header(668, 700);
@@ -169,7 +167,7 @@ TEST(MdrOpen, ReadsTheLandSurveyBlockUpToWhatItsLengthDescriptorAndFileHold) {
         block[0] = static_cast<std::uint8_t>(c.length);
         block[1] = static_cast<std::uint8_t>(c.length >> 8);
         for (int k = 0; k < 5; ++k) block[2 + 14 * k] = static_cast<std::uint8_t>(0x11 * (k + 1));  // Offsets.
-        for (int k = 0; k < 5; ++k) block[2 + 14 * k + 4] = 0x11;                                  // Counts.
+        for (int k = 0; k < 5; ++k) block[2 + 14 * k + 4] = 0x11;                                   // Counts.
         PutWord(bytes, 660, 700);
         PutWord(bytes, 664, c.size);
         test::OpenedIndex_t index(bytes + block);
@@ -195,7 +193,7 @@ TEST(MdrOpen, LoadsTheLabelsHuffmanTableOnlyWhenItFitsItsSection) {
     test::OpenedIndex_t cut(bytes);
     ASSERT_EQ(cut.status, 0);
     EXPECT_EQ(cut.wa->mdr.values.tables[MDB_MDR_HUFFMAN].count, 1u);
-    EXPECT_EQ(cut.huffman, 1);  // Four zero bytes are no table.
+    EXPECT_EQ(cut.huffman, 1);               // Four zero bytes are no table.
     Put(bytes, 232, 296, 4 * 0x4000, 4, 0);  // A table beyond the file.
     EXPECT_EQ(test::OpenedIndex_t(bytes).huffman, 1);
 }

@@ -11,20 +11,19 @@
 namespace test {
 
 struct OpenedIndex_t {
-    explicit OpenedIndex_t(Bytes_t const& bytes, char const* sortName = nullptr) {
-        database.Add(L"FAMILY.MDR", bytes);
-        handle.database = database;
-        status = MDB_mdr_open(wa, "FAMILY", sortName, handle);
-        if (status == 0) huffman = MDB_mdr_init_huff_tbl(wa);
+    explicit OpenedIndex_t(Bytes_t const& bytes, char const* sortName = nullptr) { Open(bytes, sortName); }
+    explicit OpenedIndex_t(IndexModel_t const& model, char const* sortName = nullptr) : written(WriteIndex(model)) {
+        Open(written.bytes, sortName);
     }
-    explicit OpenedIndex_t(IndexModel_t const& model) : OpenedIndex_t(Written(model)) {}
     ~OpenedIndex_t() { MDB_mdr_close(wa); }
     OpenedIndex_t(OpenedIndex_t const&) = delete;
     OpenedIndex_t& operator=(OpenedIndex_t const&) = delete;
 
-    Bytes_t Written(IndexModel_t const& model) {
-        written = WriteIndex(model);
-        return written.bytes;
+    void Open(Bytes_t const& bytes, char const* sortName) {
+        database.Add(L"FAMILY.MDR", bytes);
+        handle.database = database;
+        status = MDB_mdr_open(wa, "FAMILY", sortName, handle);
+        if (status == 0) huffman = MDB_mdr_init_huff_tbl(wa);
     }
 
     MemoryMapsDatabase_t database;

@@ -83,7 +83,8 @@ private:
         for (auto const& r : model.spelledStates.records) texts.insert(r.label);
         for (auto const& r : model.cities.records) texts.insert(r.label);
         for (auto const& r : model.postcodes.records) texts.insert(r.label);
-        for (auto const* s : {&model.streets, &model.cityLocalities, &model.stateLocalities, &model.countryLocalities}) {
+        for (auto const* s :
+             {&model.streets, &model.cityLocalities, &model.stateLocalities, &model.countryLocalities}) {
             for (auto const& r : s->records) texts.insert(r.label);
         }
         for (auto const& r : model.features.records) texts.insert(r.label);
@@ -135,7 +136,8 @@ private:
     void Section(std::size_t at, IndexSection_t<Record> const& section, Encode encode, bool wide = false) {
         std::vector<Bytes_t> records;
         for (Record const& r : section.records) records.push_back(encode(r).mBytes);
-        Placed_t const placed = records.empty() && !section.recordSize ? Placed_t{} : Place(records, section.recordSize);
+        Placed_t const placed =
+            records.empty() && !section.recordSize ? Placed_t{} : Place(records, section.recordSize);
         if (wide) {
             DescribeWide(at, placed, section.flags);
         } else {
@@ -238,8 +240,11 @@ WrittenIndex_t Writer_t::Write() {
             .Field(((e >> 17) & 7) != 0, x.extra, static_cast<int>((e >> 17) & 7));
     });
     Section(195, m.states, [&](IxState_t const& s) {
-        return Record_t().Field(true, s.map, mapWidth).Field(true, s.id, 2).Field(true, s.country, 2).Field(
-            true, Label(s.label), labelWidth);
+        return Record_t()
+            .Field(true, s.map, mapWidth)
+            .Field(true, s.id, 2)
+            .Field(true, s.country, 2)
+            .Field(true, Label(s.label), labelWidth);
     });
     Section(209, m.countries, [&](IxCountry_t const& c) {
         return Record_t().Field(true, c.map, mapWidth).Field(true, c.id, 2).Field(true, Label(c.label), labelWidth);
@@ -262,8 +267,11 @@ WrittenIndex_t Writer_t::Write() {
     Streets(300, m.stateLocalities, true);
     Streets(314, m.countryLocalities, true);
     Section(328, m.statesByName, [&](IxRegionByName_t const& s) {
-        return Record_t().Field(true, s.map, mapWidth).Field(true, s.id, 2).Field(true, s.country, 2).Field(
-            true, s.mapLabel, 3);
+        return Record_t()
+            .Field(true, s.map, mapWidth)
+            .Field(true, s.id, 2)
+            .Field(true, s.country, 2)
+            .Field(true, s.mapLabel, 3);
     });
     Section(342, m.countriesByName, [&](IxRegionByName_t const& c) {
         return Record_t().Field(true, c.map, mapWidth).Field(true, c.id, 2).Field(true, c.mapLabel, 3);
@@ -294,8 +302,8 @@ WrittenIndex_t Writer_t::Write() {
     });
     Section(412, m.spelledCountries, [&](IxSpelled_t const& s) {
         std::uint32_t const f = m.spelledCountries.flags;
-        std::size_t const localities = (f & 0x80) ? std::max(count(m.countryLocalities), count(m.spelledCountries))
-                                                  : count(m.countryLocalities);
+        std::size_t const localities =
+            (f & 0x80) ? std::max(count(m.countryLocalities), count(m.spelledCountries)) : count(m.countryLocalities);
         return Record_t()
             .Field(true, s.firstByName, BytesFor(count(m.countriesByName)))
             .Field(f & 1, Label(s.label), labelWidth)
@@ -316,16 +324,22 @@ WrittenIndex_t Writer_t::Write() {
         Word(620, static_cast<std::uint32_t>(mOut.Size()));
         mOut.Text(m.delimiters, true);
     }
-    Section(624, m.addressFormats, [&](IxPair_t const& p) {
-        std::uint32_t const a = m.addressFormats.flags;
-        return Record_t().Field(a & 1, p.first, 4).Field(a & 2, p.second, 4);
-    }, true);
+    Section(
+        624, m.addressFormats,
+        [&](IxPair_t const& p) {
+            std::uint32_t const a = m.addressFormats.flags;
+            return Record_t().Field(a & 1, p.first, 4).Field(a & 2, p.second, 4);
+        },
+        true);
     Word(640, m.rangeEnd);
-    Section(644, m.zones, [&](IxPair_t const& p) {
-        std::uint32_t const z = m.zones.flags;
-        int const w = BytesFor(count(m.spelledCountries));
-        return Record_t().Field(z & 1, p.first, w).Field(z & 2, p.second, w);
-    }, true);
+    Section(
+        644, m.zones,
+        [&](IxPair_t const& p) {
+            std::uint32_t const z = m.zones.flags;
+            int const w = BytesFor(count(m.spelledCountries));
+            return Record_t().Field(z & 1, p.first, w).Field(z & 2, p.second, w);
+        },
+        true);
     WrittenIndex_t written{mOut.Bytes(), mLabels.mOffsets};
     return written;
 }
@@ -371,7 +385,12 @@ IndexModel_t FamilyIndex() {
     m.cities.flags = 0x8 | 0x10 | 0x100 | 0x400 | 0x1000;
     m.cities.records = {
         {.map = 1, .index = 1, .labelOffset = 0x800000 | 0x11, .label = "Ashford", .firstLocality = 1, .spelled = 2},
-        {.map = 2, .index = 1, .labelOffset = 0x11, .label = "Ashford", .firstLocality = 1, .spelled = 2,
+        {.map = 2,
+         .index = 1,
+         .labelOffset = 0x11,
+         .label = "Ashford",
+         .firstLocality = 1,
+         .spelled = 2,
          .flagByte = 0x00},
         {.map = 2, .index = 2, .labelOffset = 0x800000 | 0x12, .label = "Ashford", .firstLocality = 3, .spelled = 3},
         {.map = 3, .index = 1, .labelOffset = 0x800000 | 0x13, .label = "Brook", .firstLocality = 4, .spelled = 1},
@@ -388,8 +407,11 @@ IndexModel_t FamilyIndex() {
     };
     m.cityLocalities.flags = 0x800 | 0x8000;
     m.cityLocalities.recordSize = 1;
-    m.cityLocalities.records = {{.reference = 1 << 1 | 1}, {.reference = 2 << 1}, {.reference = 4 << 1 | 1},
-                                {.reference = 3 << 1}, {.reference = 1 << 1}};
+    m.cityLocalities.records = {{.reference = 1 << 1 | 1},
+                                {.reference = 2 << 1},
+                                {.reference = 4 << 1 | 1},
+                                {.reference = 3 << 1},
+                                {.reference = 1 << 1}};
     m.stateLocalities.flags = 0x1 | 0x4 | (1 << 3) | (3 << 6);
     m.stateLocalities.records = {
         {.map = 1, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x15},
@@ -399,8 +421,8 @@ IndexModel_t FamilyIndex() {
     };
     m.countryLocalities.flags = 0x1000 | 0x10000 | 0x20000;
     m.countryLocalities.recordSize = 2;
-    m.countryLocalities.records = {{.reference = 1 << 2 | 1}, {.reference = 2 << 2 | 2}, {.reference = 4 << 2 | 3},
-                                   {.reference = 3 << 2}};
+    m.countryLocalities.records = {
+        {.reference = 1 << 2 | 1}, {.reference = 2 << 2 | 2}, {.reference = 4 << 2 | 3}, {.reference = 3 << 2}};
     // Features: 3-byte point and label references, city references of 2 bytes, index labels and language bytes;
     // feature 4 continues in feature 5, feature 3 takes its label from extra record 1.
     m.features.flags = 0x1 | 0x2 | 0x400 | 0x800 | (1 << 14) | (2 << 17);
