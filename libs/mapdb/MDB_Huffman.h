@@ -49,6 +49,9 @@ struct mdb_rte_huff_state_type {
     MDB_huffman_tbl_type const* table = nullptr;
 };
 
+// Tops the window up to 32 bits, within the record: 0, or 1 when a read fails.
+int mdb_huff_state_fill(mdb_rte_huff_state_type* state);
+
 // Decodes one symbol from a forward reader that takes bit 7 of each byte first. The window is topped up, within the
 // record, when it holds fewer bits than the longest code. 0 (check the end flag); 1 when a read fails, there is no
 // table or the bits are no code.
