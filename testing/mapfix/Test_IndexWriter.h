@@ -146,4 +146,7 @@ int BytesFor(std::uint64_t count);
 // streets with their localities and features: every section filled, labels plain.
 IndexModel_t FamilyIndex();
 
+// The model without its labels section: every record names its map's label instead.
+void DropIndexLabels(IndexModel_t& model);
+
 }  // namespace test

@@ -456,3 +456,19 @@ IndexModel_t FamilyIndex() {
 }
 
 }  // namespace test
+
+namespace test {
+
+void DropIndexLabels(IndexModel_t& m) {
+    m.labels = IndexLabels_t::none;
+    m.cities.flags &= ~0x8u;
+    m.features.flags &= ~0x2u;
+    m.postcodes.flags &= ~0x4u;
+    m.spelledCountries.flags &= ~0x1u;
+    m.spelledStates.flags &= ~0x1u;
+    for (auto* section : {&m.streets, &m.cityLocalities, &m.stateLocalities, &m.countryLocalities}) {
+        section->flags &= ~0x1u;
+    }
+}
+
+}  // namespace test
