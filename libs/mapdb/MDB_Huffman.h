@@ -49,9 +49,9 @@ struct mdb_rte_huff_state_type {
     MDB_huffman_tbl_type const* table = nullptr;
 };
 
-// Tops the window up to at least `bits` bits where the record has them, taking up to 32 − (bits in the window) at a
-// time from the reader: a backward one, or a forward one that takes bit 7 of each byte first. 0; 1 when a read fails.
-int mdb_rte_huff_fill(mdb_rte_huff_state_type* state, std::uint32_t bits);
+// Tops the window up to 32 bits, within the record, from the state's reader: a backward one, or a forward one that
+// takes bit 7 of each byte first. 0, or 1 when a read fails.
+int mdb_huff_state_fill(mdb_rte_huff_state_type* state);
 
 // Decodes one symbol from a forward reader that takes bit 7 of each byte first. The window is topped up, within the
 // record, when it holds fewer bits than the longest code. 0 (check the end flag); 1 when a read fails, there is no

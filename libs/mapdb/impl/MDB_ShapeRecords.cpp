@@ -32,7 +32,9 @@ int mdb_rte_huff_read_hdr(mdb_rte_huff_state_type* state, std::uint32_t* spare, 
 }
 
 int mdb_rte_huff_get_bits(mdb_rte_huff_state_type* state, std::uint32_t bits, std::uint32_t* value) {
-    if (bits < 1 || bits > 24 || mdb_rte_huff_fill(state, bits) != 0 || state->windowBits < bits) return 1;
+    if (bits < 1 || bits > 24) return 1;
+    if (state->windowBits < bits && mdb_huff_state_fill(state) != 0) return 1;
+    if (state->windowBits < bits) return 1;
     *value = state->window >> (32 - bits);
     state->window = static_cast<std::uint32_t>(std::uint64_t{state->window} << bits);
     state->windowBits = static_cast<std::uint8_t>(state->windowBits - bits);
