@@ -4,12 +4,9 @@
 #include <algorithm>
 
 #include "MDB_Search.h"
+#include "impl/MDB_MdrRecord.h"
 
 namespace {
-
-MDB_mdr_tbl_type const& Table(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
-    return wa->mdr.values.tables[index];
-}
 
 // The map record number and map-local id of record n of a kind.
 int MapOf(MDB_mdr_work_area_type* wa, std::uint8_t kind, std::uint32_t n, std::uint32_t* map, std::uint32_t* id,
@@ -64,9 +61,9 @@ int MapCompare(void* context, std::uint32_t index) {
 // The countries by name of one spelled country's own run.
 int OwnRun(MDB_mdr_work_area_type* wa, std::uint32_t s, MDB_mdr_ucntry_alpha_spl_type const& spelled,
            std::uint32_t* first, std::uint32_t* count) {
-    std::uint32_t const total = Table(wa, MDB_MDR_CNTRIES_BY_NAME).count;
+    std::uint32_t const total = mdb::MdrTable(wa, MDB_MDR_CNTRIES_BY_NAME).count;
     std::uint32_t end = total + 1;
-    if (s < Table(wa, MDB_MDR_SPELLED_CNTRIES).count) {
+    if (s < mdb::MdrTable(wa, MDB_MDR_SPELLED_CNTRIES).count) {
         MDB_mdr_ucntry_alpha_spl_type next{};
         int const status = MDB_mdr_get_cntry_alpha_spl(wa, &next, s + 1);
         if (status != 0) return status;
@@ -112,8 +109,8 @@ int mdb_mdr_get_state_spell_range(MDB_mdr_work_area_type* wa, std::uint32_t s, s
     int status = MDB_mdr_get_state_alpha_spl(wa, &spelled, s);
     if (status != 0) return status;
     *first = spelled.first_state_alpha;
-    std::uint64_t end = std::uint64_t{Table(wa, MDB_MDR_STATES_BY_NAME).count} + 1;
-    if (s < Table(wa, MDB_MDR_SPELLED_STATES).count) {
+    std::uint64_t end = std::uint64_t{mdb::MdrTable(wa, MDB_MDR_STATES_BY_NAME).count} + 1;
+    if (s < mdb::MdrTable(wa, MDB_MDR_SPELLED_STATES).count) {
         MDB_mdr_ustate_alpha_spl_type next{};
         status = MDB_mdr_get_state_alpha_spl(wa, &next, s + 1);
         if (status != 0) return status;
@@ -181,7 +178,7 @@ int mdb_mdr_get_cntry_alpha_range(MDB_mdr_work_area_type* wa, std::uint32_t s,
     MDB_mdr_ucntry_alpha_spl_type spelled{};
     int status = MDB_mdr_get_cntry_alpha_spl(wa, &spelled, s);
     if (status != 0) return status;
-    std::uint32_t const total = Table(wa, MDB_MDR_CNTRIES_BY_NAME).count;
+    std::uint32_t const total = mdb::MdrTable(wa, MDB_MDR_CNTRIES_BY_NAME).count;
     if (spelled.first_cntry_lloc != 0 || spelled.second_first_cntry_lloc == 0) {
         std::uint32_t first = 0, count = 0;
         status = OwnRun(wa, s, spelled, &first, &count);

@@ -25,10 +25,6 @@ constexpr std::uint32_t cIndexCodePage = 0x800000;
 constexpr std::uint32_t cMapLabelBits = 0x3FFFFF;
 constexpr std::uint32_t cCountryRef = 0x4000;
 
-MDB_mdr_tbl_type const& Table(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
-    return wa->mdr.values.tables[index];
-}
-
 bool IsControl(unsigned char c) {
     return (c >= 8 && c <= 26) || c == 127;
 }
@@ -64,7 +60,7 @@ int FeatureMapLabel(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type const& featur
 
 int PostcodeLabel(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_type const& postcode, char* buffer, std::uint16_t length,
                   std::uint32_t options) {
-    if (Table(wa, MDB_MDR_POSTCODES).flags & 4) return get_mdr_lbl(wa, postcode.lbl, buffer, length, options);
+    if (mdb::MdrTable(wa, MDB_MDR_POSTCODES).flags & 4) return get_mdr_lbl(wa, postcode.lbl, buffer, length, options);
     std::uint32_t label = 0;
     {
         LoadedMap_t loaded(wa, postcode.map_rnum);
@@ -77,7 +73,7 @@ int PostcodeLabel(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_type const& postcod
 
 int FinderLabel(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_fndr_type const& finder, char* buffer, std::uint16_t length,
                 std::uint32_t options) {
-    if (Table(wa, MDB_MDR_PCODE_FNDRS).flags & 1) return get_mdr_lbl(wa, finder.lbl, buffer, length, options);
+    if (mdb::MdrTable(wa, MDB_MDR_PCODE_FNDRS).flags & 1) return get_mdr_lbl(wa, finder.lbl, buffer, length, options);
     LoadedMap_t loaded(wa, finder.map_rnum);
     if (loaded.status != 0) return loaded.status;
     return MDB_get_pcode_fndr_info(loaded.map(), finder.fndr_ndx, finder.code, nullptr, nullptr, nullptr, buffer,
@@ -166,8 +162,8 @@ int MapCityLabels(MDB_mdr_work_area_type* wa, std::uint32_t map, MDB_mdr_ucity_t
     }
     *cityLabel = city.lbl_offset & cMapLabelBits;
     sources->city = MDB_mdr_lbl_src_type::map;
-    if (!(Table(wa, MDB_MDR_CITIES).flags & 0x400) || city.spelled_rnum == 0) return 1;
-    if (Table(wa, MDB_MDR_SPELLED_STATES).count != 0) {
+    if (!(mdb::MdrTable(wa, MDB_MDR_CITIES).flags & 0x400) || city.spelled_rnum == 0) return 1;
+    if (mdb::MdrTable(wa, MDB_MDR_SPELLED_STATES).count != 0) {
         std::uint32_t first = 0, count = 0, id = 0, rnum = 0, run = 0;
         std::uint8_t flag = 0;
         int status = mdb_mdr_get_state_spell_range(wa, city.spelled_rnum, &first, &count);
@@ -192,14 +188,14 @@ int MapCityLabels(MDB_mdr_work_area_type* wa, std::uint32_t map, MDB_mdr_ucity_t
 int MDB_mdr_map_rnum_to_id(MDB_mdr_work_area_type* wa, std::uint32_t rnum, std::uint32_t* id) {
     *id = 0;
     mdb::MdrRecord_t record;
-    MDB_mdr_tbl_type const& maps = Table(wa, MDB_MDR_MAPS);
+    MDB_mdr_tbl_type const& maps = mdb::MdrTable(wa, MDB_MDR_MAPS);
     if (maps.record_size < 4 || record.Read(wa, maps, rnum) != 0) return 1;
     return record.Take(4, id);
 }
 
 int MDB_mdr_map_id_to_rnum(MDB_mdr_work_area_type* wa, std::uint32_t id, std::uint32_t* rnum) {
     *rnum = 0xFFFFFFFF;
-    std::uint32_t const count = Table(wa, MDB_MDR_MAPS).count;
+    std::uint32_t const count = mdb::MdrTable(wa, MDB_MDR_MAPS).count;
     if (count == 0) return 3;
     MapIdSearch_t search{wa, id, 0};
     std::uint32_t at = 0;
@@ -289,7 +285,7 @@ int get_street_lbl(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* stree
     // Cut in the code page of the name's source, then convert. The prefix cuts are made here, by the prefix length.
     bool const dropPrefix = body && (options & cBodyOnly) && street->prefix_len != 0;
     std::uint32_t const read = (options | cIndexCodePage) & ~cCutAtPrefix & ~(dropPrefix ? cBodyOnly : 0u);
-    bool const fromIndex = Table(wa, MDB_MDR_STREETS).flags & 1;
+    bool const fromIndex = mdb::MdrTable(wa, MDB_MDR_STREETS).flags & 1;
     std::uint16_t codePage = wa->mdr.code_page;
     int status = 0;
     if (fromIndex) {
@@ -350,7 +346,7 @@ int MDB_mdr_get_delims(MDB_mdr_work_area_type* wa, char* buffer, std::uint16_t l
 
 int cntry2lbl_id(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t country, std::uint32_t* label,
                  MDB_mdr_lbl_src_type* source) {
-    std::uint32_t const count = Table(wa, MDB_MDR_COUNTRIES).count;
+    std::uint32_t const count = mdb::MdrTable(wa, MDB_MDR_COUNTRIES).count;
     if (wa->mdr.values.labels_size != 0 && count != 0) {
         RegionSearch_t search{wa, map, country, false, 0, 0, 0};
         int const status = FindRegion(&search, count);
@@ -370,7 +366,7 @@ int cntry2lbl_id(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t co
 
 int state2lbl_id(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t state, std::uint32_t* stateLabel,
                  std::uint32_t* countryLabel, MDB_mdr_lbl_src_type* stateSource, MDB_mdr_lbl_src_type* countrySource) {
-    std::uint32_t const count = Table(wa, MDB_MDR_STATES).count;
+    std::uint32_t const count = mdb::MdrTable(wa, MDB_MDR_STATES).count;
     if (wa->mdr.values.labels_size != 0 && count != 0) {
         RegionSearch_t search{wa, map, state, true, 0, 0, 0};
         int const status = FindRegion(&search, count);
@@ -396,7 +392,7 @@ int MDB_mdr_get_city_st_cntry(MDB_mdr_work_area_type* wa, std::uint32_t map, std
     MDB_mdr_csc_lbl_src_type ignored{};
     MDB_mdr_csc_lbl_src_type* src = sources ? sources : &ignored;
     *src = {};
-    std::uint32_t const e = Table(wa, MDB_MDR_FEATURES).flags;
+    std::uint32_t const e = mdb::MdrTable(wa, MDB_MDR_FEATURES).flags;
     std::uint32_t const width = ((e >> 2) & 3) + 2;
     std::uint32_t const mark = 1u << (8 * width - 1);
     bool indexCity = direct;
@@ -410,7 +406,7 @@ int MDB_mdr_get_city_st_cntry(MDB_mdr_work_area_type* wa, std::uint32_t map, std
     if (indexCity) {
         int const status = MDB_mdr_get_city(wa, &record, city);
         if (status != 0) return status;
-        if ((Table(wa, MDB_MDR_CITIES).flags & 0xC) == 0xC) {
+        if ((mdb::MdrTable(wa, MDB_MDR_CITIES).flags & 0xC) == 0xC) {
             *cityLabel = record.lbl;
             src->city = MDB_mdr_lbl_src_type::index;
             // Its 16-bit field is the map-local region of the city, as a reference without the mark is.
@@ -444,12 +440,13 @@ int MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, std::uint8_t
             MDB_mdr_ufeat_type feature{};
             int const status = MDB_mdr_get_feat(wa, &feature, *static_cast<std::uint32_t const*>(record));
             if (status != 0) return status;
-            if (Table(wa, MDB_MDR_FEATURES).flags & 2) return get_mdr_lbl(wa, feature.lbl, buffer, length, options);
+            if (mdb::MdrTable(wa, MDB_MDR_FEATURES).flags & 2)
+                return get_mdr_lbl(wa, feature.lbl, buffer, length, options);
             return FeatureMapLabel(wa, feature, buffer, length, options);
         }
         case MDB_MDR_LBL_CITY: {
             auto const& city = *static_cast<MDB_mdr_ucity_type const*>(record);
-            if (Table(wa, MDB_MDR_CITIES).flags & 8) return get_mdr_lbl(wa, city.lbl, buffer, length, options);
+            if (mdb::MdrTable(wa, MDB_MDR_CITIES).flags & 8) return get_mdr_lbl(wa, city.lbl, buffer, length, options);
             return MapLabel(wa, city.map_rnum, city.lbl_offset, buffer, length, options);
         }
         case MDB_MDR_LBL_STREET:
@@ -470,7 +467,7 @@ int MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, std::uint8_t
             return get_zmap_lbl(wa, static_cast<MDB_mdr_zmap_lbl_info_type const*>(record), buffer, length, options);
         case MDB_MDR_LBL_SPELLED_STATE: {
             auto const& spelled = *static_cast<MDB_mdr_ustate_alpha_spl_type const*>(record);
-            if (Table(wa, MDB_MDR_SPELLED_STATES).flags & 1)
+            if (mdb::MdrTable(wa, MDB_MDR_SPELLED_STATES).flags & 1)
                 return get_mdr_lbl(wa, spelled.lbl, buffer, length, options);
             MDB_mdr_ustate_alpha_type state{};
             int const status = MDB_mdr_get_state_alpha(wa, &state, spelled.first_state_alpha);
@@ -478,7 +475,7 @@ int MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, std::uint8_t
         }
         case MDB_MDR_LBL_SPELLED_CNTRY: {
             auto const& spelled = *static_cast<MDB_mdr_ucntry_alpha_spl_type const*>(record);
-            if (Table(wa, MDB_MDR_SPELLED_CNTRIES).flags & 1) {
+            if (mdb::MdrTable(wa, MDB_MDR_SPELLED_CNTRIES).flags & 1) {
                 return get_mdr_lbl(wa, spelled.lbl, buffer, length, options);
             }
             MDB_mdr_ucntry_alpha_type country{};

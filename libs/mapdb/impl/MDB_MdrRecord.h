@@ -10,6 +10,15 @@
 
 namespace mdb {
 
+inline MDB_mdr_tbl_type const& MdrTable(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
+    return wa->mdr.values.tables[index];
+}
+
+// The language byte of a spelled region or a feature.
+inline constexpr std::uint8_t cMdrNameHolder = 0x80;
+inline constexpr std::uint8_t cMdrDefaultName = 0x40;
+inline constexpr std::uint8_t cMdrLanguage = 0x3F;
+
 // The smallest number of bytes that holds n, 1 for 0.
 inline std::uint8_t MdrBytesOf(std::uint64_t n) {
     std::uint8_t bytes = 1;

@@ -12,16 +12,8 @@ using mdb::MdrBitsOf;
 using mdb::MdrBytesOf;
 using mdb::MdrRecord_t;
 
-constexpr std::uint8_t cNameHolder = 0x80;
-constexpr std::uint8_t cDefaultName = 0x40;
-constexpr std::uint8_t cLanguage = 0x3F;
-
-MDB_mdr_tbl_type const& Table(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
-    return wa->mdr.values.tables[index];
-}
-
 std::uint32_t CountOf(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
-    return Table(wa, index).count;
+    return mdb::MdrTable(wa, index).count;
 }
 
 std::uint32_t Rnum(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
@@ -52,16 +44,16 @@ void SplitLanguage(Record* out, bool present, std::uint32_t byte) {
         out->language = 0;
         return;
     }
-    out->name_holder = (byte & cNameHolder) ? 1 : 0;
-    out->default_name = (byte & cDefaultName) ? 1 : 0;
-    out->language = static_cast<std::uint16_t>(byte & cLanguage);
+    out->name_holder = (byte & mdb::cMdrNameHolder) ? 1 : 0;
+    out->default_name = (byte & mdb::cMdrDefaultName) ? 1 : 0;
+    out->language = static_cast<std::uint16_t>(byte & mdb::cMdrLanguage);
 }
 
 // A record of a region list: one record number as wide as the record.
 int ListEntry(MDB_mdr_work_area_type* wa, MDB_mdr_tbl_index index, std::uint32_t n, std::uint32_t* out) {
     *out = 0;
     MdrRecord_t record;
-    MDB_mdr_tbl_type const& table = Table(wa, index);
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, index);
     if (table.record_size > 4 || record.Read(wa, table, n) != 0) return 1;
     return record.Take(table.record_size, out);
 }
@@ -69,7 +61,7 @@ int ListEntry(MDB_mdr_work_area_type* wa, MDB_mdr_tbl_index index, std::uint32_t
 int BitListEntry(MDB_mdr_work_area_type* wa, MDB_mdr_tbl_index index, std::uint32_t n, std::uint32_t* out) {
     *out = 0;
     MdrBitRecord_t record;
-    MDB_mdr_tbl_type const& table = Table(wa, index);
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, index);
     if (table.record_size > 32 || record.Read(wa, table, n) != 0) return 1;
     return record.Take(table.record_size, out);
 }
@@ -85,7 +77,7 @@ int ReadWide(MDB_mdr_work_area_type* wa, MDB_mdr_wide_tbl_type const& table, std
 int MDB_mdr_get_country(MDB_mdr_work_area_type* wa, MDB_mdr_ucountry_type* out, std::uint32_t n) {
     *out = {};
     MdrRecord_t record;
-    if (record.Read(wa, Table(wa, MDB_MDR_COUNTRIES), n) != 0) return 1;
+    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_COUNTRIES), n) != 0) return 1;
     Fields_t take{record};
     take(true, wa->mdr.values.map_width, out->map_rnum);
     take(true, 2, out->cntry_id);
@@ -96,7 +88,7 @@ int MDB_mdr_get_country(MDB_mdr_work_area_type* wa, MDB_mdr_ucountry_type* out, 
 int MDB_mdr_get_cntry_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha_type* out, std::uint32_t n) {
     *out = {};
     MdrRecord_t record;
-    if (record.Read(wa, Table(wa, MDB_MDR_CNTRIES_BY_NAME), n) != 0) return 1;
+    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_CNTRIES_BY_NAME), n) != 0) return 1;
     Fields_t take{record};
     take(true, wa->mdr.values.map_width, out->map_rnum);
     take(true, 2, out->cntry_id);
@@ -107,7 +99,7 @@ int MDB_mdr_get_cntry_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha_typ
 int MDB_mdr_get_state(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_type* out, std::uint32_t n) {
     *out = {};
     MdrRecord_t record;
-    if (record.Read(wa, Table(wa, MDB_MDR_STATES), n) != 0) return 1;
+    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_STATES), n) != 0) return 1;
     Fields_t take{record};
     take(true, wa->mdr.values.map_width, out->map_rnum);
     take(true, 2, out->state_id);
@@ -119,7 +111,7 @@ int MDB_mdr_get_state(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_type* out, std:
 int MDB_mdr_get_state_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha_type* out, std::uint32_t n) {
     *out = {};
     MdrRecord_t record;
-    if (record.Read(wa, Table(wa, MDB_MDR_STATES_BY_NAME), n) != 0) return 1;
+    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_STATES_BY_NAME), n) != 0) return 1;
     Fields_t take{record};
     take(true, wa->mdr.values.map_width, out->map_rnum);
     take(true, 2, out->state_id);
@@ -130,7 +122,7 @@ int MDB_mdr_get_state_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha_typ
 
 int MDB_mdr_get_cntry_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha_spl_type* out, std::uint32_t n) {
     *out = {};
-    MDB_mdr_tbl_type const& table = Table(wa, MDB_MDR_SPELLED_CNTRIES);
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_SPELLED_CNTRIES);
     MdrRecord_t record;
     if (record.Read(wa, table, n) != 0) return 1;
     std::uint32_t const f = table.flags;
@@ -142,8 +134,8 @@ int MDB_mdr_get_cntry_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha
     take(true, Rnum(wa, MDB_MDR_CNTRIES_BY_NAME), out->first_cntry_alpha);
     take(f & 0x1, wa->mdr.values.lbl_width, out->lbl);
     take(f & 0x2, MdrBytesOf(localities), out->first_cntry_lloc);
-    take(f & 0x4, Table(wa, MDB_MDR_CNTRY_CITIES).record_size, out->first_cntry_city);
-    take(f & 0x8, Table(wa, MDB_MDR_CNTRY_STATES).record_size, out->first_cntry_state);
+    take(f & 0x4, mdb::MdrTable(wa, MDB_MDR_CNTRY_CITIES).record_size, out->first_cntry_city);
+    take(f & 0x8, mdb::MdrTable(wa, MDB_MDR_CNTRY_STATES).record_size, out->first_cntry_state);
     take(((f >> 4) & 3) != 0, (f >> 4) & 3, out->accel_start);
     take(f & 0x40, 2, out->accel_flags);
     take(language, 1, byte);
@@ -160,7 +152,7 @@ int MDB_mdr_get_cntry_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha
 
 int MDB_mdr_get_state_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha_spl_type* out, std::uint32_t n) {
     *out = {};
-    MDB_mdr_tbl_type const& table = Table(wa, MDB_MDR_SPELLED_STATES);
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_SPELLED_STATES);
     MdrRecord_t record;
     if (record.Read(wa, table, n) != 0) return 1;
     std::uint32_t const g = table.flags;
@@ -173,7 +165,7 @@ int MDB_mdr_get_state_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha
     take(true, Rnum(wa, MDB_MDR_STATES_BY_NAME), out->first_state_alpha);
     take(g & 0x1, wa->mdr.values.lbl_width, out->lbl);
     take(g & 0x2, MdrBytesOf(localities), out->first_state_lloc);
-    take(g & 0x4, Table(wa, MDB_MDR_STATE_CITIES).record_size, out->first_state_city);
+    take(g & 0x4, mdb::MdrTable(wa, MDB_MDR_STATE_CITIES).record_size, out->first_state_city);
     take(((g >> 3) & 3) != 0, (g >> 3) & 3, out->accel_start);
     take(g & 0x20, 2, out->accel_flags);
     take(language, 1, byte);
@@ -237,7 +229,7 @@ int MDB_mdr_get_addr_frmt_info(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_
 int MDB_mdr_get_pcode(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_type* out, std::uint32_t n) {
     *out = {};
     out->lbl = MDB_MDR_NO_LABEL;
-    MDB_mdr_tbl_type const& table = Table(wa, MDB_MDR_POSTCODES);
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_POSTCODES);
     MdrRecord_t record;
     if (record.Read(wa, table, n) != 0) return 1;
     Fields_t take{record};
@@ -252,8 +244,8 @@ int MDB_mdr_get_pcode(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_type* out, std:
 int MDB_mdr_get_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_fndr_type* out, std::uint32_t n) {
     *out = {};
     out->lbl = MDB_MDR_NO_LABEL;
-    MDB_mdr_tbl_type const& finders = Table(wa, MDB_MDR_PCODE_FNDRS);
-    MDB_mdr_tbl_type const& places = Table(wa, MDB_MDR_PCODE_FNDR_PLACES);
+    MDB_mdr_tbl_type const& finders = mdb::MdrTable(wa, MDB_MDR_PCODE_FNDRS);
+    MDB_mdr_tbl_type const& places = mdb::MdrTable(wa, MDB_MDR_PCODE_FNDR_PLACES);
     if (places.count == 0) return 1;
     MdrBitRecord_t record;
     if (record.Read(wa, finders, n) != 0) return 1;

@@ -11,18 +11,10 @@ namespace {
 using mdb::MdrBytesOf;
 using mdb::MdrRecord_t;
 
-constexpr std::uint8_t cNameHolder = 0x80;
-constexpr std::uint8_t cDefaultName = 0x40;
-constexpr std::uint8_t cLanguage = 0x3F;
-
-MDB_mdr_tbl_type const& Table(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
-    return wa->mdr.values.tables[index];
-}
-
 void SplitLanguage(MDB_mdr_ufeat_type* out, std::uint32_t byte) {
-    out->name_holder = (byte & cNameHolder) ? 1 : 0;
-    out->default_name = (byte & cDefaultName) ? 1 : 0;
-    out->language = static_cast<std::uint8_t>(byte & cLanguage);
+    out->name_holder = (byte & mdb::cMdrNameHolder) ? 1 : 0;
+    out->default_name = (byte & mdb::cMdrDefaultName) ? 1 : 0;
+    out->language = static_cast<std::uint8_t>(byte & mdb::cMdrLanguage);
 }
 
 // A 3-byte map label reference keeps its flag in bit 31.
@@ -40,9 +32,9 @@ std::uint32_t PointRef(std::uint32_t value, std::uint32_t width) {
 // One feature record, steps 1 to 4 of the feature getter.
 int ReadFeature(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, std::uint32_t n) {
     auto const& v = wa->mdr.values;
-    std::uint32_t const e = Table(wa, MDB_MDR_FEATURES).flags;
+    std::uint32_t const e = mdb::MdrTable(wa, MDB_MDR_FEATURES).flags;
     MdrRecord_t record;
-    if (record.Read(wa, Table(wa, MDB_MDR_FEATURES), n) != 0) {
+    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_FEATURES), n) != 0) {
         out->lbl = MDB_MDR_NO_LABEL;
         return 1;
     }
@@ -69,7 +61,7 @@ int ReadFeature(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, std::uint32
         std::uint32_t const x = label & ((1u << extraBit) - 1);
         out->lbl_ref = 0;
         out->language = 0;
-        MDB_mdr_tbl_type const& extras = Table(wa, MDB_MDR_FEAT_EXTRAS);
+        MDB_mdr_tbl_type const& extras = mdb::MdrTable(wa, MDB_MDR_FEAT_EXTRAS);
         MdrRecord_t extra;
         if (x == 0 || x > extras.count || extra.Read(wa, extras, x) != 0) return 1;
         std::uint32_t extraLabel = 0, extraByte = 0;
@@ -141,7 +133,7 @@ int ReadReference(MDB_mdr_work_area_type* wa, MDB_mdr_tbl_type const& table, std
 int ReadLocality(MDB_mdr_work_area_type* wa, MDB_mdr_tbl_index index, MDB_mdr_ustreet_type* out, std::uint32_t n) {
     *out = {};
     out->lbl = MDB_MDR_NO_LABEL;
-    MDB_mdr_tbl_type const& table = Table(wa, index);
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, index);
     std::uint32_t const l = table.flags;
     bool const city = index == MDB_MDR_CITY_LLOCS;
     if (city && (l & 0x20000) && (l & 0x40000) && !(l & 0x800)) return 1;
@@ -179,7 +171,7 @@ int FeatIdCompare(void* context, std::uint32_t index) {
 
 int MDB_mdr_get_feat_ex(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, std::uint32_t n, bool follow) {
     *out = {};
-    std::uint32_t const count = Table(wa, MDB_MDR_FEATURES).count;
+    std::uint32_t const count = mdb::MdrTable(wa, MDB_MDR_FEATURES).count;
     if (n == 0 || n > count) {
         out->lbl = MDB_MDR_NO_LABEL;
         return 1;
@@ -201,7 +193,7 @@ int MDB_mdr_get_feat(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, std::u
 
 int MDB_mdr_get_feat_hdr_rec(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_hdr_type* out, std::uint32_t n) {
     *out = {};
-    MDB_mdr_tbl_type const& table = Table(wa, MDB_MDR_FEAT_HEADERS);
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_FEAT_HEADERS);
     MdrRecord_t record;
     if (table.record_size < 1 || table.record_size - 1u > 4 || record.Read(wa, table, n) != 0) return 1;
     std::uint32_t type = 0;
@@ -214,7 +206,7 @@ int MDB_mdr_get_feat_grp_rec(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_grp_type*
     *out = {};
     std::uint32_t const width = wa->mdr.values.feat_width;
     MDB_mdr_tbl_type const groups{wa->mdr.values.feat_groups.offset, 0, static_cast<std::uint16_t>(width), 0,
-                                  Table(wa, MDB_MDR_FEATURES).count};
+                                  mdb::MdrTable(wa, MDB_MDR_FEATURES).count};
     MdrRecord_t record;
     if (width < 2 || width - 1 > 4 || record.Read(wa, groups, n) != 0) return 1;
     std::uint32_t subtype = 0;
@@ -227,8 +219,8 @@ int MDB_mdr_get_grp_stype_for_feat_id(MDB_mdr_work_area_type* wa, std::uint32_t 
                                       std::uint8_t* subtype, std::uint32_t* group) {
     *type = *subtype = 0;
     *group = 0;
-    std::uint32_t const features = Table(wa, MDB_MDR_FEATURES).count;
-    std::uint32_t const headers = Table(wa, MDB_MDR_FEAT_HEADERS).count;
+    std::uint32_t const features = mdb::MdrTable(wa, MDB_MDR_FEATURES).count;
+    std::uint32_t const headers = mdb::MdrTable(wa, MDB_MDR_FEAT_HEADERS).count;
     if (n == 0 || n > features) return 1;
     MDB_mdr_ufeat_hdr_type header{};
     int status = MDB_mdr_get_feat_hdr_rec(wa, &header, 1);
@@ -263,7 +255,7 @@ int MDB_mdr_get_grp_stype_for_feat_id(MDB_mdr_work_area_type* wa, std::uint32_t 
 int MDB_mdr_get_street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, std::uint32_t n) {
     *out = {};
     out->lbl = MDB_MDR_NO_LABEL;
-    MDB_mdr_tbl_type const& table = Table(wa, MDB_MDR_STREETS);
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_STREETS);
     std::uint32_t const s = table.flags;
     return ReadFullStreet(wa, table, n, {(s & 1) != 0, (s & 0x20) != 0, (s >> 6) & 7, (s >> 9) & 0x1F}, out);
 }
@@ -283,7 +275,7 @@ int MDB_mdr_get_cntry_lloc(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out
 int MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(MDB_mdr_work_area_type* wa, std::uint32_t* out, std::uint32_t block,
                                           std::uint32_t /*unused*/, std::uint8_t width, std::uint32_t i) {
     *out = 0;
-    MDB_mdr_tbl_type const& table = Table(wa, MDB_MDR_CITY_LLOCS);
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_CITY_LLOCS);
     if ((table.flags & 0x60000) != 0x60000 || width > 32) return 1;
     std::uint64_t const first = std::uint64_t{block} * 8 + std::uint64_t{i} * width;
     mdb::MdrBitRecord_t record;
@@ -295,12 +287,12 @@ int MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, std::u
     *out = {};
     out->lbl = MDB_MDR_NO_LABEL;
     auto const& v = wa->mdr.values;
-    MDB_mdr_tbl_type const& table = Table(wa, MDB_MDR_CITIES);
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_CITIES);
     std::uint32_t const f = table.flags;
     MdrRecord_t record;
     if (record.Read(wa, table, n) != 0) return 1;
-    std::uint32_t const spelledStates = Table(wa, MDB_MDR_SPELLED_STATES).count;
-    std::uint32_t const spelled = spelledStates != 0 ? spelledStates : Table(wa, MDB_MDR_SPELLED_CNTRIES).count;
+    std::uint32_t const spelledStates = mdb::MdrTable(wa, MDB_MDR_SPELLED_STATES).count;
+    std::uint32_t const spelled = spelledStates != 0 ? spelledStates : mdb::MdrTable(wa, MDB_MDR_SPELLED_CNTRIES).count;
     std::uint32_t const formats = v.wide_tables[MDB_MDR_ADDR_FORMATS].count;
     std::uint32_t const indexWidth = (f & 3) + 1;
     std::uint32_t lbl = MDB_MDR_NO_LABEL, flagByte = 0;
@@ -311,9 +303,9 @@ int MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, std::u
     if (status == 0 && (f & 0x8)) status = record.Take(v.lbl_width, &lbl);
     out->lbl = status == 0 ? lbl : MDB_MDR_NO_LABEL;
     if (status == 0 && (f & 0x100))
-        status = record.Take(MdrBytesOf(Table(wa, MDB_MDR_CITY_LLOCS).count), &out->first_city_lloc);
+        status = record.Take(MdrBytesOf(mdb::MdrTable(wa, MDB_MDR_CITY_LLOCS).count), &out->first_city_lloc);
     if (status == 0 && (f & 0x800) && !(f & 0x100)) {
-        status = record.Take(MdrBytesOf(Table(wa, MDB_MDR_CITY_LLOCS).size), &out->block_offset);
+        status = record.Take(MdrBytesOf(mdb::MdrTable(wa, MDB_MDR_CITY_LLOCS).size), &out->block_offset);
     }
     if (status == 0 && (f & 0x400)) status = record.Take(MdrBytesOf(spelled), &out->spelled_rnum);
     if (status == 0 && (f & 0x1000)) status = record.Take(1, &flagByte);
