@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TRF_Reader.h"
 #include "TRF_TestSupport.h"
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Trimmer.h"
@@ -38,10 +39,14 @@ trfix::Labels_t RandomLabels(Rng_t& rng, bool allowEmpty = true) {
     return labels;
 }
 
+// Sources of every layout: older rules for references and map-info sizes, ex2 values with second parts of road
+// labels, and tables out of id order.
 Model_t SeededModel(unsigned seed) {
     Rng_t rng(seed);
     Model_t model;
     model.linkWidth = 5 + rng() % 20;
+    static unsigned const ex2Widths[] = {0, 1, 5, 31};
+    model.formatFlags = rng() % 4 | ex2Widths[rng() % 4] << 2;
     model.maps = {0, 101, 102, 103, 104};
     std::uint32_t code = rng() % 1000;
     for (unsigned ci = 0, countries = 1 + rng() % 3; ci < countries; ++ci) {
@@ -76,7 +81,12 @@ Model_t SeededModel(unsigned seed) {
             r.third = RandomLabels(rng);
             r.fourth = RandomLabels(rng);
             r.fifth = RandomLabels(rng);
-            r.extended = rng() % 2 || r.parent >= 0 || !r.fourth.items.empty() || !r.fifth.items.empty();
+            if (model.Ex2Width() != 0 && rng() % 2) {
+                r.ex2 = rng() >> (32 - model.Ex2Width());
+                if (r.ex2 & 1)
+                    for (auto& label : r.main.items) label.second = rng() % 3 ? "bis" : "";
+            }
+            r.extended = rng() % 2 || r.parent >= 0 || !r.fourth.items.empty() || !r.fifth.items.empty() || r.ex2 >= 0;
             c.roads.push_back(r);
         }
         for (unsigned i = 0; i < nl; ++i) {
@@ -111,6 +121,11 @@ Model_t SeededModel(unsigned seed) {
                 l.segmentWidth = l.boundWidth = 1;
             }
             c.locations.push_back(l);
+        }
+        if (rng() % 2) {
+            std::shuffle(c.locations.begin(), c.locations.end(), rng.engine);
+            std::shuffle(c.roads.begin(), c.roads.end(), rng.engine);
+            std::shuffle(c.areas.begin(), c.areas.end(), rng.engine);
         }
         model.countries.push_back(c);
     }
@@ -165,6 +180,10 @@ std::vector<trfix::Country_t> Closure(Model_t const& model, std::vector<unsigned
         }
         for (auto const& r : c.roads)
             if (roads.count(r.id)) out.roads.push_back(r);
+        auto byId = [](auto const& a, auto const& b) { return a.id < b.id; };
+        std::sort(out.locations.begin(), out.locations.end(), byId);
+        std::sort(out.roads.begin(), out.roads.end(), byId);
+        std::sort(out.areas.begin(), out.areas.end(), byId);
         result.push_back(out);
     }
     return result;
@@ -216,6 +235,7 @@ void ExpectClosure(Model_t const& model, Model_t const& decoded, std::vector<uns
     for (auto const& c : decoded.countries)
         if (!c.locations.empty() || !c.roads.empty() || !c.areas.empty()) got.push_back(c);
     ExpectSameCountries(got, expected);
+    EXPECT_EQ(decoded.formatFlags, (model.formatFlags & 0x7F) | 3);
     // Every kept map id has one entry; map 0 stays first when present.
     // A repeated id keeps an entry of its own.
     std::multiset<std::uint32_t> wanted;
@@ -368,6 +388,78 @@ TEST(TrfOracle, GroupZeroAndASourceWithoutPointLocations) {
     trimmer.TrimTrf(Narrow(folder / L"NONE.TRF"), {101}, record, &reports);
     EXPECT_FALSE(std::filesystem::exists(Narrow(folder / L"NONE.TRF")));
     for (int percent : reports) EXPECT_LE(percent, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A point location whose info record is over 300 bytes: twelve map infos of 26 bytes each.
+trfix::Location_t Large(std::uint16_t id, std::uint32_t map) {
+    trfix::Location_t location = OnMaps(id, std::vector<std::uint32_t>(12, map));
+    location.segmentWidth = location.boundWidth = 32;
+    for (auto& info : location.maps) info.bounds[3] = 0xFFFFFFFF;
+    return location;
+}
+
+trf_cntry_tbl_rec_type CountryOf(std::wstring const& path, unsigned short index) {
+    mpl::TrafficMessaging_t traffic(path);
+    trf_cntry_tbl_rec_type country{};
+    country.index = index;
+    trf::TRF_Reader_t::ReadCountryRec(traffic.WorkArea(), index, country);
+    return country;
+}
+
+// The source lists map 102 before map 101, the output in ascending id. Country 1's two point locations then lie on
+// either side of country 2's large one, and their offsets need two bytes where the source's needed one: the location
+// records grow by that byte.
+TEST(TrfOracle, OffsetsThatOutgrowTheirSourceWidthWidenTheirField) {
+    Model_t model;
+    model.maps = {102, 101};
+    trfix::Country_t first, second;
+    first.code = 1;
+    first.locations = {OnMaps(1, {101}), OnMaps(2, {102})};
+    second.code = 2;
+    second.locations = {Large(3, 101)};
+    model.countries = {first, second};
+    test::TempFolder_t folder;
+    auto const bytes = trfix::WriteTraffic(model);
+    std::wstring const source = folder.Write(L"SOURCE.TRF", std::string(bytes.begin(), bytes.end()));
+    auto const before = CountryOf(source, 0);
+    ASSERT_EQ(before.byte & 3, 0);  // One byte.
+
+    Model_t decoded;
+    ASSERT_TRUE(Trim(source, folder / L"OUT.TRF", {101, 102}, decoded));
+    ExpectClosure(model, decoded, {101, 102});
+    auto const after = CountryOf(folder / L"OUT.TRF", 0);
+    EXPECT_EQ(after.byte & 3, 1);  // Two bytes.
+    EXPECT_EQ(after.tables[0].record_size, before.tables[0].record_size + 1);
+    EXPECT_EQ(after.tables[1].record_size, before.tables[1].record_size);
+}
+
+// Trimmed once, country 1 keeps its road, whose info follows more than 255 bytes of point locations. Trimmed again
+// to map 102, it keeps no road, and the new info section is too small for the old road base: the base of the empty
+// table becomes 0 instead of failing the trim.
+TEST(TrfOracle, TheBaseOfAnEmptyTableNeverFailsATrim) {
+    Model_t model;
+    model.maps = {101, 102};
+    trfix::Country_t country;
+    country.code = 1;
+    country.locations = {Large(1, 101), OnMaps(2, {102})};
+    country.locations[0].road = 10;
+    country.roads.resize(1);
+    country.roads[0].id = 10;
+    model.countries = {country};
+    test::TempFolder_t folder;
+    auto const bytes = trfix::WriteTraffic(model);
+    std::wstring const source = folder.Write(L"SOURCE.TRF", std::string(bytes.begin(), bytes.end()));
+    Model_t decoded;
+    ASSERT_TRUE(Trim(source, folder / L"ONCE.TRF", {101, 102}, decoded));
+    ASSERT_GT(CountryOf(folder / L"ONCE.TRF", 0).offsets[1], 255u);
+
+    ASSERT_TRUE(Trim(folder / L"ONCE.TRF", folder / L"TWICE.TRF", {102}, decoded));
+    ExpectClosure(model, decoded, {102});
+    EXPECT_EQ(CountryOf(folder / L"TWICE.TRF", 0).offsets[1], 0u);
 }
 
 }  // namespace
