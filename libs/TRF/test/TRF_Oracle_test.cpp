@@ -332,6 +332,54 @@ TEST(TrfOracle, FixtureWriterLaysOutTheFileByteForByte) {
     ExpectSameCountries(trfix::DecodeTraffic(bytes).countries, model.countries);
 }
 
+// The same for the parts of an older file with an ex2 width: a label list with language codes, explicit map infos,
+// a road reference stored 2 higher and a road main label stored as two strings.
+TEST(TrfOracle, FixtureWriterLaysOutListsMapInfosAndOlderRoadsByteForByte) {
+    Model_t model;
+    model.formatFlags = 3 << 2;  // Both older rules, ex2 values of 3 bits.
+    model.maps = {101, 102};
+    trfix::Country_t country;
+    country.code = 0x21;
+    country.width = 12;
+    trfix::Location_t location;
+    location.id = 1000;
+    location.position[0] = 5;
+    location.position[1] = 6;
+    location.labels = {1, {{2, "Ab", ""}}};
+    location.explicitMaps = true;
+    location.segmentWidth = 2;
+    location.maps = {{101, 1, 3, 1, 2, {0, 1, 0, 1}}, {102, 0, 4, 0, 3, {1, 1, 1, 1}}};
+    country.locations.push_back(location);
+    trfix::Road_t road;
+    road.id = 2000;
+    road.first = 2000;
+    road.main = {0, {{0, "R", "x"}}};
+    road.ex2 = 5;
+    road.extended = true;
+    country.roads.push_back(road);
+    model.countries.push_back(country);
+    auto const bytes = trfix::WriteTraffic(model);
+    test::Bytes_t const expected = test::Hex(
+        // Country table at 73, map table at 93, data at 103 (9 bytes), info at 112 (14), labels at 126 (7).
+        "49 00 'TALDEX TRF' 01 00 00*7 08 07 67 00 00 00 09 00 00 00 7e 00 00 00 07 00 00 00 00 00 "
+        "70 00 00 00 0e 00 00 00 49 00 00 00 14 00 14 00 00 00 5d 00 00 00 05 00 0a 00 00 00 0c 00 00 00 "
+        "21 00 2c 00 00 00 00 00 06 00 06 03 00 09 03 00 00 00 00 00 "
+        // Map 101 from info offset 4, map 102 from 14 (empty).
+        "04 65 00 00 00 0e 66 00 00 00 "
+        "e8 03 04 05 60 00 d0 07 00 "
+        // Road: main labels, first road, extended part and ex2; the reference 0 stored as 2; the label at 3 in 3 bits
+        // and the last bit; no extended flags, then ex2 5 in 3 bits.
+        "c9 02 2c 28 "
+        // Location: labels and map infos; width code 1, language 2, offset 0, last; map-info flags: explicit,
+        // segments of 2 bits, bounds of 1, 3 bytes each; map index 0 then 1 in 2 bits.
+        "03 89 03 10 38 48 05 43 e0 07 "
+        "'Ab' 00 'R' 00 'x' 00");
+    EXPECT_EQ(trfix::Bytes_t(expected.begin(), expected.end()), bytes);
+    Model_t const decoded = trfix::DecodeTraffic(bytes);
+    EXPECT_EQ(decoded.formatFlags, model.formatFlags);
+    ExpectSameCountries(decoded.countries, model.countries);
+}
+
 }  // namespace
 
 namespace {
@@ -460,6 +508,82 @@ TEST(TrfOracle, TheBaseOfAnEmptyTableNeverFailsATrim) {
     ASSERT_TRUE(Trim(folder / L"ONCE.TRF", folder / L"TWICE.TRF", {102}, decoded));
     ExpectClosure(model, decoded, {102});
     EXPECT_EQ(CountryOf(folder / L"TWICE.TRF", 0).offsets[1], 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of a seeded source are estimated and trimmed: each gives trf::Assert_t or a file that reads back.
+TEST(TrfOracle, DamagedSourcesFailOrTrimToAReadableFile) {
+    for (unsigned seed : {3u, 32u}) {
+        auto const bytes = trfix::WriteTraffic(SeededModel(seed));
+        test::TempFolder_t folder;
+        std::wstring const out = folder / L"OUT.TRF";
+        int written = 0;
+        test::ForEachDamaged(test::Bytes_t(bytes.begin(), bytes.end()), 300, [&](test::Bytes_t const& damaged) {
+            std::filesystem::remove(Narrow(out));
+            mpl::TrafficMessaging_t traffic(folder.Write(L"D.TRF", std::string(damaged.begin(), damaged.end())));
+            if (!traffic.IsOpen()) return;
+            try {
+                trf::Trimmer_t trimmer(traffic.WorkArea());
+                trimmer.EstimateSize({101, 102, 103});
+                trimmer.TrimTrf(Narrow(out), {101, 102, 103}, Quiet, nullptr);
+            } catch (trf::Assert_t const&) {
+                return;
+            }
+            if (!std::filesystem::exists(Narrow(out))) return;
+            ++written;
+            EXPECT_NO_THROW(trfix::DecodeTraffic(ReadFile(out))) << "seed " << seed;
+        });
+        EXPECT_GT(written, 0) << "seed " << seed;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct Reports_t {
+    std::vector<int> percents;
+    std::size_t stopAt = 0;  // 1-based; 0 never stops.
+};
+
+bool Report(unsigned char percent, void* context) {
+    auto& reports = *static_cast<Reports_t*>(context);
+    reports.percents.push_back(percent);
+    return reports.percents.size() != reports.stopAt;
+}
+
+// The percentages rise to 100; a stop at any report ends the trim with trf::Abort_t. A written file replaces what
+// was at its path.
+TEST(TrfOracle, ProgressRisesToAHundredAndEveryReportCanStop) {
+    Model_t const model = SeededModel(7);
+    auto const bytes = trfix::WriteTraffic(model);
+    test::TempFolder_t folder;
+    std::wstring const source = folder.Write(L"SOURCE.TRF", std::string(bytes.begin(), bytes.end()));
+    std::wstring const out = folder.Write(L"OUT.TRF", std::string(100000, 'x'));
+    mpl::TrafficMessaging_t traffic(source);
+    trf::Trimmer_t trimmer(traffic.WorkArea());
+    std::vector<unsigned long> const kept = {101, 102, 103, 104};
+    ASSERT_FALSE(Closure(model, kept).empty());
+
+    Reports_t reports;
+    trimmer.TrimTrf(Narrow(out), kept, Report, &reports);
+    ASSERT_GE(reports.percents.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(reports.percents.begin(), reports.percents.end()));
+    EXPECT_LT(reports.percents.front(), 100);
+    EXPECT_EQ(reports.percents.back(), 100);
+    auto const file = ReadFile(out);
+    EXPECT_LT(file.size(), 100000u);
+    ExpectClosure(model, trfix::DecodeTraffic(file), kept);
+
+    for (std::size_t stop = 1; stop <= reports.percents.size(); ++stop) {
+        Reports_t stopping;
+        stopping.stopAt = stop;
+        EXPECT_THROW(trimmer.TrimTrf(Narrow(folder / L"STOPPED.TRF"), kept, Report, &stopping), trf::Abort_t);
+        EXPECT_EQ(stopping.percents.size(), stop);
+    }
 }
 
 }  // namespace

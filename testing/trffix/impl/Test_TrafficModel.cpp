@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace trfix {
 namespace {
@@ -53,13 +54,27 @@ private:
     std::size_t mEnd;
 };
 
-template <typename Record_t>
-int IndexOf(std::vector<Record_t> const& table, int id) {
-    if (id < 0) return -1;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].id == id) return int(i);
-    throw std::runtime_error("reference to a missing id");
-}
+// The index of each id of a table, for references.
+class Ids_t {
+public:
+    template <typename Record_t>
+    explicit Ids_t(std::vector<Record_t> const& table) {
+        for (std::size_t i = 0; i < table.size(); ++i) mIndex.emplace(table[i].id, int(i));
+    }
+    int Of(int id) const {
+        auto const found = mIndex.find(id);
+        if (found == mIndex.end()) throw std::runtime_error("reference to a missing id");
+        return found->second;
+    }
+
+private:
+    std::unordered_map<int, int> mIndex;
+};
+
+struct CountryIds_t {
+    explicit CountryIds_t(Country_t const& c) : location(c.locations), road(c.roads), area(c.areas) {}
+    Ids_t location, road, area;
+};
 
 struct Writer_t {
     Model_t const& model;
@@ -108,11 +123,15 @@ Bytes_t WriteTraffic(Model_t const& model) {
     }
     w.labelBits = Bits(w.labels.size());
     std::size_t const mapCount = model.maps.size();
+    std::unordered_map<std::uint32_t, std::size_t> mapIndices;
+    for (std::size_t m = mapCount; m-- > 0;) mapIndices[model.maps[m]] = m;  // The first of equal ids.
     auto mapIndex = [&](std::uint32_t id) {
-        auto it = std::find(model.maps.begin(), model.maps.end(), id);
-        if (it == model.maps.end()) throw std::runtime_error("map info for a map the table lacks");
-        return std::size_t(it - model.maps.begin());
+        auto const found = mapIndices.find(id);
+        if (found == mapIndices.end()) throw std::runtime_error("map info for a map the table lacks");
+        return found->second;
     };
+    std::vector<CountryIds_t> ids;
+    for (auto const& c : model.countries) ids.emplace_back(c);
 
     // Info section: roads and areas first, then the point locations grouped by map.
     Bytes_t info;
@@ -122,6 +141,7 @@ Bytes_t WriteTraffic(Model_t const& model) {
     std::vector<Offsets_t> offsets(model.countries.size());
     for (std::size_t ci = 0; ci < model.countries.size(); ++ci) {
         auto const& c = model.countries[ci];
+        auto const& id = ids[ci];
         for (auto const& r : c.roads) {
             offsets[ci].road.push_back(std::uint32_t(info.size()));
             BitOut_t out;
@@ -133,10 +153,10 @@ Bytes_t WriteTraffic(Model_t const& model) {
                         (r.third.items.empty() ? 0 : 4) | (r.first >= 0 ? 8 : 0) | (r.second >= 0 ? 0x10 : 0) |
                         (r.location >= 0 ? 0x20 : 0) | (ext ? 0x40 : 0) | (r.ex2 >= 0 ? 0x80 : 0),
                     8);
-            if (r.first >= 0) Writer_t::PutNumber(out, IndexOf(c.roads, r.first) + referenceBias, c.roads.size());
-            if (r.second >= 0) Writer_t::PutNumber(out, IndexOf(c.roads, r.second) + referenceBias, c.roads.size());
+            if (r.first >= 0) Writer_t::PutNumber(out, id.road.Of(r.first) + referenceBias, c.roads.size());
+            if (r.second >= 0) Writer_t::PutNumber(out, id.road.Of(r.second) + referenceBias, c.roads.size());
             if (r.location >= 0)
-                Writer_t::PutNumber(out, IndexOf(c.locations, r.location) + referenceBias, c.locations.size());
+                Writer_t::PutNumber(out, id.location.Of(r.location) + referenceBias, c.locations.size());
             if (!r.main.items.empty()) {
                 w.PutList(out, r.main, twoStrings);
                 out.Align();
@@ -149,7 +169,7 @@ Bytes_t WriteTraffic(Model_t const& model) {
             if (ext) {
                 out.Put((r.parent >= 0 ? 1 : 0) | (r.fourth.items.empty() ? 0 : 2) | (r.fifth.items.empty() ? 0 : 4),
                         3);
-                if (r.parent >= 0) out.Put(IndexOf(c.roads, r.parent), Bits(c.roads.size() - 1));
+                if (r.parent >= 0) out.Put(id.road.Of(r.parent), Bits(c.roads.size() - 1));
                 if (!r.fourth.items.empty()) w.PutList(out, r.fourth);
                 if (!r.fifth.items.empty()) w.PutList(out, r.fifth);
                 if (r.ex2 >= 0) out.Put(std::uint64_t(r.ex2), ex2Width);
@@ -166,62 +186,65 @@ Bytes_t WriteTraffic(Model_t const& model) {
                 w.PutList(out, a.labels);
                 out.Align();
             }
-            if (a.parent >= 0) out.Put(IndexOf(c.areas, a.parent), Bits(c.areas.size() - 1));
+            if (a.parent >= 0) out.Put(id.area.Of(a.parent), Bits(c.areas.size() - 1));
             info.insert(info.end(), out.bytes.begin(), out.bytes.end());
         }
         offsets[ci].location.assign(c.locations.size(), 0);
     }
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> homes(mapCount);  // Country and location index.
+    for (std::size_t ci = 0; ci < model.countries.size(); ++ci)
+        for (std::size_t li = 0; li < model.countries[ci].locations.size(); ++li) {
+            auto const& l = model.countries[ci].locations[li];
+            homes[l.maps.empty() ? mapIndex(0) : mapIndex(l.maps.front().mapId)].emplace_back(ci, li);
+        }
     std::vector<std::uint32_t> mapStart(mapCount);
     for (std::size_t m = 0; m < mapCount; ++m) {
         mapStart[m] = std::uint32_t(info.size());
-        for (std::size_t ci = 0; ci < model.countries.size(); ++ci) {
+        for (auto [ci, li] : homes[m]) {
             auto const& c = model.countries[ci];
-            for (std::size_t li = 0; li < c.locations.size(); ++li) {
-                auto const& l = c.locations[li];
-                std::size_t const home = l.maps.empty() ? mapIndex(0) : mapIndex(l.maps.front().mapId);
-                if (home != m) continue;
-                offsets[ci].location[li] = std::uint32_t(info.size());
-                BitOut_t out;
-                out.Put(l.spare | (l.labels.items.empty() ? 0 : 1) | (l.maps.empty() ? 0 : 2) | (l.area >= 0 ? 4 : 0) |
-                            (l.road >= 0 ? 8 : 0) | (l.location >= 0 ? 0x10 : 0) | (l.second >= 0 ? 0x20 : 0),
-                        8);
-                if (l.area >= 0) Writer_t::PutNumber(out, IndexOf(c.areas, l.area), c.areas.size());
-                if (l.road >= 0) Writer_t::PutNumber(out, IndexOf(c.roads, l.road), c.roads.size());
-                for (int ref : {l.location, l.second})
-                    if (ref >= 0) Writer_t::PutNumber(out, IndexOf(c.locations, ref), c.locations.size());
-                if (!l.labels.items.empty()) {
-                    w.PutList(out, l.labels);
+            auto const& id = ids[ci];
+            auto const& l = c.locations[li];
+            offsets[ci].location[li] = std::uint32_t(info.size());
+            BitOut_t out;
+            out.Put(l.spare | (l.labels.items.empty() ? 0 : 1) | (l.maps.empty() ? 0 : 2) | (l.area >= 0 ? 4 : 0) |
+                        (l.road >= 0 ? 8 : 0) | (l.location >= 0 ? 0x10 : 0) | (l.second >= 0 ? 0x20 : 0),
+                    8);
+            if (l.area >= 0) Writer_t::PutNumber(out, id.area.Of(l.area), c.areas.size());
+            if (l.road >= 0) Writer_t::PutNumber(out, id.road.Of(l.road), c.roads.size());
+            for (int ref : {l.location, l.second})
+                if (ref >= 0) Writer_t::PutNumber(out, id.location.Of(ref), c.locations.size());
+            if (!l.labels.items.empty()) {
+                w.PutList(out, l.labels);
+                out.Align();
+            }
+            if (!l.maps.empty()) {
+                unsigned const bits =
+                    model.linkWidth + 2 * l.segmentWidth + 4 * l.boundWidth + 2 + (l.explicitMaps ? Bits(mapCount) : 0);
+                unsigned const size = (bits + 7) / 8;
+                unsigned flags = (l.explicitMaps ? 1 : 0) | (l.segmentWidth - 1) << 1 | (l.boundWidth - 1) << 6;
+                // An older file takes a computed size of 16 from the flags alone.
+                bool const extraByte = size > 16 || (size == 16 && (model.formatFlags & 2));
+                flags |= (size >= 16 ? 15 : size - 1) << 11;
+                out.Put(flags, 16);
+                if (extraByte) out.Put(size - 16, 8);
+                for (std::size_t i = 0; i < l.maps.size(); ++i) {
+                    auto const& mi = l.maps[i];
+                    if (!l.explicitMaps && mi.mapId != l.maps.front().mapId)
+                        throw std::runtime_error("implicit map infos of two maps");
+                    std::size_t const start = out.bytes.size();
+                    out.Put(i + 1 == l.maps.size(), 1);
+                    if (l.explicitMaps) out.Put(mapIndex(mi.mapId), Bits(mapCount));
+                    out.Put(mi.direction, 1);
+                    out.Put(mi.link, model.linkWidth);
+                    out.Put(mi.firstSegment, l.segmentWidth);
+                    out.Put(mi.lastSegment, l.segmentWidth);
+                    for (auto bound : mi.bounds) out.Put(bound, l.boundWidth);
+                    out.Align();
+                    out.bytes.resize(start + size, 0);
                     out.Align();
                 }
-                if (!l.maps.empty()) {
-                    unsigned const bits = model.linkWidth + 2 * l.segmentWidth + 4 * l.boundWidth + 2 +
-                                          (l.explicitMaps ? Bits(mapCount) : 0);
-                    unsigned const size = (bits + 7) / 8;
-                    unsigned flags = (l.explicitMaps ? 1 : 0) | (l.segmentWidth - 1) << 1 | (l.boundWidth - 1) << 6;
-                    // An older file takes a computed size of 16 from the flags alone.
-                    bool const extraByte = size > 16 || (size == 16 && (model.formatFlags & 2));
-                    flags |= (size >= 16 ? 15 : size - 1) << 11;
-                    out.Put(flags, 16);
-                    if (extraByte) out.Put(size - 16, 8);
-                    for (std::size_t i = 0; i < l.maps.size(); ++i) {
-                        auto const& mi = l.maps[i];
-                        if (!l.explicitMaps && mi.mapId != l.maps.front().mapId)
-                            throw std::runtime_error("implicit map infos of two maps");
-                        std::size_t const start = out.bytes.size();
-                        out.Put(i + 1 == l.maps.size(), 1);
-                        if (l.explicitMaps) out.Put(mapIndex(mi.mapId), Bits(mapCount));
-                        out.Put(mi.direction, 1);
-                        out.Put(mi.link, model.linkWidth);
-                        out.Put(mi.firstSegment, l.segmentWidth);
-                        out.Put(mi.lastSegment, l.segmentWidth);
-                        for (auto bound : mi.bounds) out.Put(bound, l.boundWidth);
-                        out.Align();
-                        out.bytes.resize(start + size, 0);
-                        out.Align();
-                    }
-                }
-                info.insert(info.end(), out.bytes.begin(), out.bytes.end());
             }
+            info.insert(info.end(), out.bytes.begin(), out.bytes.end());
         }
     }
     std::uint32_t const infoSize = std::uint32_t(info.size());
@@ -435,11 +458,14 @@ Model_t DecodeTraffic(Bytes_t const& file) {
         auto& c = model.countries[ci];
         std::uint32_t const end = ci + 1 < raw.size() ? raw[ci + 1].location : dataSize;
         if (r.location > r.road || r.road > r.area || r.area > end) throw std::runtime_error("tables");
-        for (auto size : r.sizes)
-            if (size == 0) throw std::runtime_error("record size 0");
-        std::size_t const counts[3] = {(r.road - r.location) / r.sizes[0], (r.area - r.road) / r.sizes[1],
-                                       (end - r.area) / r.sizes[2]};
         std::uint32_t const starts[3] = {r.location, r.road, r.area};
+        std::uint32_t const ends[3] = {r.road, r.area, end};
+        std::size_t counts[3];
+        for (int kind = 0; kind < 3; ++kind) {
+            std::uint32_t const bytes = ends[kind] - starts[kind];
+            if (r.sizes[kind] == 0 && bytes != 0) throw std::runtime_error("records of size 0");
+            counts[kind] = r.sizes[kind] ? bytes / r.sizes[kind] : 0;  // An empty table may have any record size.
+        }
         std::vector<std::uint32_t> infoOffset[3];
         std::vector<std::uint16_t> ids[3];
         for (int kind = 0; kind < 3; ++kind)
