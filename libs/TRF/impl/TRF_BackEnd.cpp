@@ -71,15 +71,14 @@ void TRF_TrimmerBackEnd_t::AddToGroup(InfoTableRecord_t& info, bool needed) {
 void TRF_TrimmerBackEnd_t::GetNeededRecords(Country_t& country, unsigned long index) {
     auto location = std::make_unique<LocationRecord_t>();
     location->Init(mWorkArea, country.source, index);
-    {
-        LabelSet_t scratch;
-        InfoTableRecord_t test;
-        test.Init(mWorkArea, country.source, *location, scratch);
-        if (!NeedLocation(test)) return;
-    }
-    if (country.locations.count(location->locationId) != 0) return;
+    // The info record is read once, into a label set of its own; a kept record's labels then join the others, as
+    // if it had been read again into theirs.
+    LabelSet_t scratch;
     auto info = std::make_unique<InfoTableRecord_t>();
-    info->Init(mWorkArea, country.source, *location, mLabels);
+    info->Init(mWorkArea, country.source, *location, scratch);
+    if (!NeedLocation(*info)) return;
+    if (country.locations.count(location->locationId) != 0) return;
+    mLabels.Adopt(scratch, info->labels);
     info->StripUnneededMapLocs(mFileIds, mKept);
     location->info = info.get();
     AddToGroup(*info, true);
