@@ -110,6 +110,25 @@ struct ExitService_t {
     bool last = false;
 };
 
+// A postcode of a postcode-finder record: its trailing characters (6-bit label codes), its position (multiples of
+// 256) and its extended block. The first item holds the fields the section's flags name, then its bytes.
+struct FinderPostcode_t {
+    std::vector<std::uint8_t> trailing;  // As many codes as the section's character count.
+    Point_t at;
+    std::uint32_t first = 0, second = 0;  // 22-bit references.
+    Point_t step;                         // Multiples of 256.
+    std::vector<Bytes_t> items{{}};       // None needs an item count (flags bit 12).
+    int lengthBytes = 0;                  // Of each item's length, 1 to 4, or more if it needs them.
+};
+
+// A postcode-finder record: up to 256 postcodes of one postcode record (from 1).
+struct PostcodeFinder_t {
+    bool flag = false;
+    std::uint32_t postcode = 1;
+    bool ownSigns = false;  // Each step has its sign bit even where all share one.
+    std::vector<FinderPostcode_t> postcodes;
+};
+
 struct MapLevel_t {
     int level = 0;
     int bits = 24;
@@ -157,6 +176,12 @@ struct MapModel_t {
     int detailsShift = 0;
     std::vector<ExitService_t> exitServices;
     std::vector<Bytes_t> chartMetadata;  // Records of one size.
+    // The postcode-finder section (LBL 334, read from a header length of 346): flags bits 3-5 and 8-13, and the
+    // number of the map's Huffman table (1 to 7) that codes the record counts and the steps. Tables between the
+    // label table and it repeat it.
+    std::vector<PostcodeFinder_t> postcodeFinders;
+    std::uint32_t finderFlags = 0;
+    int finderTable = 1;
 };
 
 struct WrittenMap_t {
@@ -168,6 +193,8 @@ struct WrittenMap_t {
     std::vector<std::vector<std::uint16_t>> variantSizes;          // Compressed sizes; 0 plain.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> records;  // RGN position and size of each feature record.
     std::vector<std::uint32_t> detailsReferences;
+    std::vector<std::uint32_t> finderOffsets;  // Of each postcode-finder record in its section.
+    std::uint32_t finderSection = 0;           // Of the section in the LBL subfile.
 };
 
 WrittenMap_t WriteMap(MapModel_t const& model);

@@ -12,6 +12,7 @@
 #include "MDB_Open.h"
 #include "MDB_Places.h"
 #include "MDB_Points.h"
+#include "MDB_PostcodeFinders.h"
 #include "MDB_TestMap.h"
 #include "MDB_Texts.h"
 #include "Test_MapFiles.h"
@@ -271,6 +272,10 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
     model.exitServices = {{"Fuel", {1, 2, 3}, true}};
     model.states = {{"Staat", 0, 1}};
     model.cities = {{"Stadt", 1, 0, 1}, {"Ville", 2, 0, 1}, {"Citta", 3, 0, MDB_REGION_COUNTRY | 2}};
+    model.lblLength = 346;
+    model.postcodes = {"D1", "D2"};
+    model.finderFlags = 1 << 3 | 0x100 | 0x200 | 0x400 | 0x800 | 0x1000;
+    model.postcodeFinders = {{true, 2, false, {{{3}, {0x100, 0x200}, 1, 2, {0x100, 0}}, {{4}, {0x300, 0x100}}}}};
     test::WrittenMap_t const written = test::WriteMap(model);
     for (char const* damaged : {".TRE", ".RGN", ".LBL"}) {
         test::ForEachDamaged(written.subfiles.at(damaged), 60, [&](test::Bytes_t const& bytes) {
@@ -320,6 +325,14 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                 record.number = number;
                 record.kind = MDB_CSC_CITY;
                 mdb_csc_get_base_or_last_rec(&wa, &record, number % 2);
+            }
+            for (std::uint16_t const entry : {std::uint16_t{0}, std::uint16_t{1}}) {
+                scposn_type position;
+                MDB_pcode_fndr_ext_info_type extended;
+                std::uint32_t postcode = 0;
+                std::uint8_t flag = 0;
+                MDB_get_pcode_fndr_info(&wa, 0, entry, &position, &postcode, &flag, text, sizeof text, 0x800000,
+                                        &extended);
             }
             std::uint16_t length = 0, compressed = 0;
             std::uint32_t reference = 0;

@@ -144,6 +144,117 @@ Bytes_t PointRecord(MapPoint_t const& point, Labels_t const& labels, bool indexe
     return out.Bytes();
 }
 
+// The symbols of the postcode-finder records: record sizes less one and step magnitudes.
+HuffmanCode_t FinderCode(MapModel_t const& model) {
+    std::map<std::uint32_t, std::uint64_t> frequencies{{0, 1}, {1, 1}};
+    auto const magnitude = [](std::int32_t step) {
+        return static_cast<std::uint32_t>(step < 0 ? -std::int64_t{step} : step) >> 8;
+    };
+    for (PostcodeFinder_t const& record : model.postcodeFinders) {
+        ++frequencies[static_cast<std::uint32_t>(record.postcodes.size() - 1)];
+        for (std::size_t i = 0; i < record.postcodes.size(); ++i) {
+            FinderPostcode_t const& p = record.postcodes[i];
+            for (std::int32_t step : {p.step.lon, p.step.lat}) ++frequencies[magnitude(step)];
+            if (i == 0) continue;
+            FinderPostcode_t const& before = record.postcodes[i - 1];
+            ++frequencies[magnitude(p.at.lon - before.at.lon)];
+            ++frequencies[magnitude(p.at.lat - before.at.lat)];
+        }
+    }
+    return HuffmanCode_t::FromFrequencies(frequencies, 4);
+}
+
+// An item's length: one byte whose low bits say how many more bytes follow, most significant first, above its own;
+// at least `bytes` of them.
+void PutItemLength(MsbBitWriter_t& out, std::uint32_t length, int bytes) {
+    bytes = std::max(bytes, length < 0x80 ? 1 : length < 0x4000 ? 2 : length < 0x200000 ? 3 : 4);
+    if (bytes == 1) {
+        out.Put(length << 1 | 1, 8);
+    } else if (bytes == 2) {
+        out.Put((length & 0x3F) << 2 | 2, 8);
+        out.Put(length >> 6, 8);
+    } else {
+        out.Put((length & 0x1F) << 3 | (bytes == 3 ? 4 : 0), 8);
+        out.Put(length >> 5, 8 * (bytes - 1));
+    }
+}
+
+// A step: its magnitude in units of 256 and, unless it is 0 or the steps share a sign, its sign bit.
+void PutStep(MsbBitWriter_t& out, HuffmanCode_t const& code, std::int32_t step, bool ownSign) {
+    std::uint32_t const magnitude = static_cast<std::uint32_t>(step < 0 ? -std::int64_t{step} : step) >> 8;
+    code.Put(out, magnitude);
+    if (ownSign && magnitude != 0) out.Put(step < 0 ? 1 : 0, 1);
+}
+
+Bytes_t FinderRecord(PostcodeFinder_t const& record, MapModel_t const& model, HuffmanCode_t const& code) {
+    std::uint32_t const flags = model.finderFlags;
+    std::uint32_t const characters = flags >> 3 & 7;
+    std::uint32_t const k = static_cast<std::uint32_t>(model.postcodes.size());
+    int width = 1;
+    while (width < 32 && (k - 1) >> width) ++width;
+    MsbBitWriter_t out;
+    out.Put(record.flag ? 1 : 0, 1);
+    code.Put(out, static_cast<std::uint32_t>(record.postcodes.size() - 1));
+    out.Put(record.postcode - 1, width);
+    for (FinderPostcode_t const& p : record.postcodes) {
+        if (p.trailing.size() != characters) throw std::invalid_argument("trailing characters");
+        for (std::uint8_t c : p.trailing) out.Put(c, 6);
+    }
+    out.PadToByte();
+    FinderPostcode_t const& start = record.postcodes[0];
+    out.Put(static_cast<std::uint32_t>(start.at.lon) >> 8, 24);
+    out.Put(static_cast<std::uint32_t>(start.at.lat) >> 8, 24);
+    // Sign rules: 0 own signs, 10 all positive, 11 all negative.
+    std::array<bool, 2> own{};
+    for (int axis = 0; axis < 2; ++axis) {
+        bool positive = false, negative = false;
+        for (std::size_t i = 1; i < record.postcodes.size(); ++i) {
+            auto const value = [&](Point_t const& at) { return axis == 0 ? at.lon : at.lat; };
+            std::int32_t const step = value(record.postcodes[i].at) - value(record.postcodes[i - 1].at);
+            positive |= step > 0;
+            negative |= step < 0;
+        }
+        own[axis] = record.ownSigns || (positive && negative);
+        if (own[axis])
+            out.Put(0, 1);
+        else
+            out.Put(negative ? 3 : 2, 2);
+    }
+    for (std::size_t i = 1; i < record.postcodes.size(); ++i) {
+        Point_t const& at = record.postcodes[i].at;
+        Point_t const& before = record.postcodes[i - 1].at;
+        PutStep(out, code, at.lon - before.lon, own[0]);
+        PutStep(out, code, at.lat - before.lat, own[1]);
+    }
+    out.PadToByte();
+    if (flags & 0x100) {
+        out.Put(0, 24);
+        for (FinderPostcode_t const& p : record.postcodes) {
+            if (flags & 0x1000)
+                out.Put(static_cast<std::uint32_t>(p.items.size()), flags & 0x2000 ? 8 : 4);
+            else if (p.items.size() != 1)
+                throw std::invalid_argument("items without an item count");
+            for (std::size_t i = 0; i < p.items.size(); ++i) {
+                MsbBitWriter_t item;
+                if (i == 0) {
+                    if (flags & 0x200) item.Put(p.first, 22);
+                    if (flags & 0x400) item.Put(p.second, 22);
+                    if (flags & 0x800) {
+                        PutStep(item, code, p.step.lon, true);
+                        PutStep(item, code, p.step.lat, true);
+                    }
+                    item.PadToByte();
+                }
+                Bytes_t const bytes = item.Bytes() + p.items[i];
+                PutItemLength(out, static_cast<std::uint32_t>(bytes.size()), p.lengthBytes);
+                for (std::uint8_t b : bytes) out.Put(b, 8);
+            }
+        }
+        out.PadToByte();
+    }
+    return out.Bytes();
+}
+
 int LowestLevel(MapModel_t const& model) {
     int lowest = 9;
     for (MapLevel_t const& level : model.levels) lowest = std::min(lowest, level.level);
@@ -234,7 +345,15 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     constexpr std::uint32_t cExtension = 14;
     std::uint32_t const dataAt = model.rgnLength + cExtension;
     Bytes_t const table0 = labels.Table();
-    Bytes_t const huffman = Vs(static_cast<std::uint32_t>(table0.size())) + table0;
+    Bytes_t huffman = Vs(static_cast<std::uint32_t>(table0.size())) + table0;
+    HuffmanCode_t const finderCode = FinderCode(model);
+    if (!model.postcodeFinders.empty()) {
+        if (model.finderTable < 1 || model.finderTable > 7) throw std::invalid_argument("postcode-finder table");
+        Bytes_t const finderTable = finderCode.Table();
+        for (int n = 1; n <= model.finderTable; ++n) {
+            huffman = huffman + Vs(static_cast<std::uint32_t>(finderTable.size())) + finderTable;
+        }
+    }
     std::uint32_t const huffmanAt = dataAt + static_cast<std::uint32_t>(data.Size());
     std::uint32_t const refinementsAt = huffmanAt + static_cast<std::uint32_t>(huffman.size());
     SubfileHeader_t rgn("RGN", model.rgnLength);
@@ -431,6 +550,11 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     }
     ByteWriter_t charts;
     for (Bytes_t const& record : model.chartMetadata) charts.Append(record);
+    ByteWriter_t finders;
+    for (PostcodeFinder_t const& record : model.postcodeFinders) {
+        written.finderOffsets.push_back(static_cast<std::uint32_t>(finders.Size()));
+        finders.Append(FinderRecord(record, model, finderCode));
+    }
     ByteWriter_t textLists;
     for (std::size_t i = 0; i < model.textLists.size(); ++i) {
         auto const& list = model.textLists[i];
@@ -457,6 +581,12 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     std::uint32_t const detailsAt = placesAt + static_cast<std::uint32_t>(places.Size());
     std::uint32_t const servicesAt = detailsAt + static_cast<std::uint32_t>(details.Size());
     std::uint32_t const chartsAt = servicesAt + static_cast<std::uint32_t>(services.Size());
+    std::uint32_t const findersAt = chartsAt + static_cast<std::uint32_t>(charts.Size());
+    if (!model.postcodeFinders.empty()) {
+        std::uint32_t const flags = (model.finderFlags & ~7u) | static_cast<std::uint32_t>(model.finderTable);
+        lbl.Put(334, findersAt, 4).Put(338, static_cast<std::uint32_t>(finders.Size()), 4).Put(342, flags, 4);
+    }
+    written.finderSection = findersAt;
     lbl.Put(87, detailsAt, 4).Put(91, static_cast<std::uint32_t>(details.Size()), 4);
     lbl.Put(95, static_cast<std::uint32_t>(model.detailsShift), 1);
     lbl.Put(142, servicesAt, 4).Put(146, static_cast<std::uint32_t>(services.Size()), 4).Put(150, 8, 2);
@@ -473,7 +603,7 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     written.subfiles[".TRE"] = treBytes;
     written.subfiles[".RGN"] = rgnBytes;
     written.subfiles[".LBL"] = lbl.Bytes() + texts + exitRoads.Bytes() + textTable.Bytes() + textLists.Bytes() +
-                               places.Bytes() + details.Bytes() + services.Bytes() + charts.Bytes();
+                               places.Bytes() + details.Bytes() + services.Bytes() + charts.Bytes() + finders.Bytes();
     written.labels = labels.Offsets();
     return written;
 }
