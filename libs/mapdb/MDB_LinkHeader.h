@@ -96,5 +96,12 @@ struct mdb_lnk_blk_srch_type {
 // Compares the key with link block table entry `index` (the compare callback of mdb_binary_search).
 int lnk_blk_lctn_bscf(void* context, std::uint32_t index);
 
+// Appends a blank and the compass letter of the line's direction to a road label: the direction code of the label of
+// the line's link that is the line's label, "N", "S", "E", "W", "N", "S", "E", "O", "N", "S", "E", "O" for codes 1
+// to 12. 1 when a letter was appended; 0 for a line or link id all ones, an empty text or one of size − 3 bytes or
+// more, a link header that cannot be read, a label the link lacks, or a code of 0 or above 12. `codePage` is not used.
+int mdb_append_direction_sys_cp(MDB_work_area_tag_type* wa, MDB_uline_type const* line, char* text, std::uint32_t size,
+                                std::uint16_t codePage);
+
 // Whether a map's routing data are in format 2: its NOD header declares link types.
 bool mdb_is_frmt2(MDB_work_area_tag_type const* wa);

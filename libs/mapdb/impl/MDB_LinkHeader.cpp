@@ -1,6 +1,7 @@
 #include "MDB_LinkHeader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "MDB_BitReader.h"
 #include "MDB_Features.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr std::uint32_t cWindow = 46;  // The classic record's labels, flags, length and level counts.
 constexpr int cLabels = 4;
+constexpr char const* cCompassLetters[13] = {"", "N", "S", "E", "W", "N", "S", "E", "O", "N", "S", "E", "O"};
 constexpr MDB_bbox_type_tag cWholeWorld{0x40000000, 0x7FFFFFFF, static_cast<std::int32_t>(0xC0000000u),
                                         static_cast<std::int32_t>(0x80000000u)};
 
@@ -401,5 +403,25 @@ int mdb_find_link_node_block_ndx(MDB_work_area_tag_type* wa, std::uint32_t linkI
         }
     }
     *blockIndex = k;
+    return 0;
+}
+
+int mdb_append_direction_sys_cp(MDB_work_area_tag_type* wa, MDB_uline_type const* line, char* text, std::uint32_t size,
+                                std::uint16_t) {
+    if (line->values.line_id == cNone || line->values.link_id == cNone || text == nullptr || text[0] == 0) return 0;
+    std::size_t const length = strnlen(text, size);
+    if (size < 3 || length >= size - 3) return 0;
+    MDB_ulnk_hdr_type hdr{};
+    hdr.lnk_id = line->values.link_id;
+    if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) != 0) return 0;
+    for (int i = 0; i < cLabels && hdr.lbl[i].lbl_id != cNone; ++i) {
+        if (hdr.lbl[i].lbl_id != line->values.label) continue;
+        std::uint8_t const code = hdr.lbl_dir[i];
+        if (code == 0 || code > 12) return 0;
+        text[length] = ' ';
+        text[length + 1] = cCompassLetters[code][0];
+        text[length + 2] = 0;
+        return 1;
+    }
     return 0;
 }

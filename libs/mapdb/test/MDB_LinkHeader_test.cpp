@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "MDB_LinkHeader.h"
@@ -371,6 +373,45 @@ TEST(LinkBlockTable, FindsTheFirstBlockOfTheRunBelowTheKey) {
     net.map.wa->net.values.block_count = 0;
     std::uint32_t block = 0;
     EXPECT_EQ(mdb_find_link_node_block_ndx(net.map.wa, 5, &block), 1);
+}
+
+TEST(LinkHeader, CompassLetterOfALinesDirection) {
+    test::ClassicLink_t link{.labels = {{.id = 10}, {.id = 11}, {.id = 12}, {.id = 13}}, .lines = {{Line(2, 1)}}};
+    link.extension = true;
+    link.directions = {8, 4, 0, 13};
+    NetMap_t net({.classic = {link}});
+    struct {
+        std::uint32_t label;
+        char const* text;
+        std::uint32_t size;
+        int appended;
+        char const* result;
+    } const cases[] = {
+        {10, "MAIN ST", 20, 1, "MAIN ST O"},
+        {11, "MAIN ST", 20, 1, "MAIN ST W"},
+        {11, "MAIN ST", 10, 0, "MAIN ST"},  // 7 bytes in 10: no room kept for the letter.
+        {11, "MAIN ST", 11, 1, "MAIN ST W"},
+        {12, "MAIN ST", 20, 0, "MAIN ST"},  // Code 0.
+        {13, "MAIN ST", 20, 0, "MAIN ST"},  // Code 13.
+        {14, "MAIN ST", 20, 0, "MAIN ST"},  // Not a label of the link.
+        {10, "", 20, 0, ""},
+    };
+    for (auto const& c : cases) {
+        MDB_uline_type line;
+        line.values.line_id = 0x20001;
+        line.values.link_id = net.net.linkIds[0];
+        line.values.label = c.label;
+        char text[32] = {};
+        std::strcpy(text, c.text);
+        EXPECT_EQ(mdb_append_direction_sys_cp(net.map.wa, &line, text, c.size, 1252), c.appended) << c.label;
+        EXPECT_STREQ(text, c.result);
+    }
+    MDB_uline_type line;
+    line.values.line_id = 0x20001;
+    line.values.link_id = cNone;
+    line.values.label = 10;
+    char text[32] = "MAIN ST";
+    EXPECT_EQ(mdb_append_direction_sys_cp(net.map.wa, &line, text, 32, 1252), 0);
 }
 
 TEST(LinkHeader, PackedLineIds) {
