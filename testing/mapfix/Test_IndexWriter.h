@@ -63,6 +63,17 @@ struct IxCity_t {
     std::uint32_t spelled = 0;
     std::uint8_t flagByte = 0x80;
     std::uint32_t addressFormat = 0;
+    int block = -1;  // Of the model's city blocks: its offset replaces `blockOffset`.
+};
+// A city's block of the city localities: entries of `width` bits, least significant bit first, padded to a byte.
+struct IxCityBlock_t {
+    int width = 1;
+    std::vector<std::uint32_t> entries;
+};
+// A record of the street locality index: a prefix of the section's prefix length and a street number.
+struct IxStreetIndex_t {
+    std::string prefix;
+    std::uint32_t first = 0;
 };
 struct IxPostcode_t {
     std::uint32_t map = 0, id = 0;
@@ -120,6 +131,8 @@ struct IndexModel_t {
     IndexSection_t<IxCity_t> cities;
     IndexSection_t<IxPostcode_t> postcodes;
     IndexSection_t<IxStreet_t> streets, cityLocalities, stateLocalities, countryLocalities;
+    std::vector<IxCityBlock_t> cityBlocks;        // In place of the city localities' records when not empty.
+    IndexSection_t<IxStreetIndex_t> streetIndex;  // Flags bits 8-15: the prefix length.
     IndexSection_t<IxFeature_t> features;
     IndexSection_t<IxFeatureExtra_t> featureExtras;
     IndexSection_t<IxFeatureHeader_t> featureHeaders;

@@ -118,7 +118,7 @@ inline IndexModel_t LinkedIndex(std::vector<MapModel_t> const& maps) {
         m.statesByName.records[k].mapLabel = label(m.statesByName.records[k].map, stateNames[k]);
     }
     for (auto& c : m.cities.records) c.labelOffset = (c.labelOffset & 0x800000) | label(c.map, c.label);
-    m.streets.records[2].label = m.stateLocalities.records[3].label = "Le\x1EMill Rd";
+    m.streets.records[2].label = m.stateLocalities.records[0].label = "Le\x1EMill Rd";
     for (auto* section : {&m.streets, &m.stateLocalities}) {
         for (auto& s : section->records) s.labelOffset = (s.labelOffset & 0x800000) | label(s.map, s.label);
     }
