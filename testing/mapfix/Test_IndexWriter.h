@@ -114,6 +114,26 @@ struct IxPair_t {
     std::uint32_t first = 0, second = 0;  // Zone number and spelled country; or the two words of a format.
 };
 
+// An accelerator entry: a name prefix and the first record whose name starts with it.
+struct IxAccelEntry_t {
+    std::string prefix;
+    std::uint32_t record = 0;
+};
+// A run of entries in one layout word: bit 0 entries, bits 1-2 record-number bytes − 1, bits 3-7 entry size − 2,
+// bits 8-11 prefix length − 1.
+struct IxAccelBlock_t {
+    std::uint16_t layout = 0;
+    std::vector<IxAccelEntry_t> entries;
+};
+// An accelerator table: an entry table (flags bit 0) of one block, or a table of region blocks (flags bit 15)
+// whose second word precedes its blocks, laid end to end.
+struct IxAccelTable_t {
+    std::uint16_t flags = 0;
+    std::uint16_t second = 0;
+    std::vector<IxAccelBlock_t> blocks;
+    int lengthWidth = 0;  // Of its vs length, 0 for the shortest.
+};
+
 enum class IndexLabels_t { plain, huffman, none };
 
 struct IndexModel_t {
@@ -139,7 +159,8 @@ struct IndexModel_t {
     std::vector<IxFeatureGroup_t> featureGroups;
     IndexSection_t<std::uint32_t> countryCities, countryStates, stateCities;  // Record size: the field's width.
     IndexSection_t<IxPair_t> zones, addressFormats;
-    std::string delimiters;  // Empty: none.
+    std::vector<IxAccelTable_t> accelerators;  // Numbered from 1.
+    std::string delimiters;                    // Empty: none.
     std::uint32_t rangeEnd = 0;
     std::uint32_t word616 = 0;
 };
@@ -151,6 +172,9 @@ struct WrittenIndex_t {
 };
 
 WrittenIndex_t WriteIndex(IndexModel_t const& model);
+
+// The bytes of one accelerator entry in a layout.
+int AccelEntrySize(std::uint16_t layout);
 
 // The bytes of a record-number field of a section of `count` records.
 int BytesFor(std::uint64_t count);

@@ -281,6 +281,30 @@ WrittenIndex_t Writer_t::Write() {
             Describe(232, Place(records, 1), 0);
         }
     }
+    if (!m.accelerators.empty()) {
+        auto const at = static_cast<std::uint32_t>(mOut.Size());
+        for (IxAccelTable_t const& table : m.accelerators) {
+            ByteWriter_t body;
+            body.U16(table.flags);
+            if (table.flags & 0x8000) body.U16(table.second);
+            for (IxAccelBlock_t const& block : table.blocks) {
+                int const prefix = ((block.layout >> 8) & 0xF) + 1, width = ((block.layout >> 1) & 3) + 1;
+                for (IxAccelEntry_t const& entry : block.entries) {
+                    Record_t r;
+                    for (int k = 0; k < prefix; ++k) {
+                        r.Field(true, k < static_cast<int>(entry.prefix.size()) ? entry.prefix[k] : 0, 1);
+                    }
+                    r.Field(true, entry.record, width);
+                    r.mBytes.resize(AccelEntrySize(block.layout));
+                    body.Append(r.mBytes);
+                }
+            }
+            mOut.Append(Vs(static_cast<std::uint32_t>(body.Size()), table.lengthWidth));
+            mOut.Append(body.Bytes());
+        }
+        Word(246, at);
+        Word(250, static_cast<std::uint32_t>(mOut.Size()) - at);
+    }
     if (m.cityBlocks.empty()) {
         Streets(286, m.cityLocalities, true);
     } else {
@@ -369,6 +393,10 @@ WrittenIndex_t Writer_t::Write() {
 }
 
 }  // namespace
+
+int AccelEntrySize(std::uint16_t layout) {
+    return ((layout >> 3) & 0x1F) + 2;
+}
 
 int BytesFor(std::uint64_t count) {
     int bytes = 1;
