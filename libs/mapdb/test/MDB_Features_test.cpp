@@ -22,6 +22,7 @@
 
 namespace {
 
+using test::Bytes_t;
 using test::MapModel_t;
 using test::MapShape_t;
 using test::Point_t;
@@ -319,6 +320,24 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
     model.postcodes = {"D1", "D2"};
     model.finderFlags = 1 << 3 | 0x100 | 0x200 | 0x400 | 0x800 | 0x1000;
     model.postcodeFinders = {{true, 2, false, {{{3}, {0x100, 0x200}, 1, 2, {0x100, 0}}, {{4}, {0x300, 0x100}}}}};
+    // Extended features with local fields and class blocks in the last subdivision.
+    test::MapSubdivision_t& last = model.subdivisions[4];
+    last.regionBits = 1;
+    model.localFields[2] = {1u << 0 | 1u << 5 | 1u << 8, true, {{0, 3}, {5, 1}, {8, 3}}};
+    test::ExtendedFeature_t lamp;
+    lamp.type = 0x115;
+    lamp.label = "Inn";
+    lamp.points = {last.centre};
+    lamp.fields = {{0, test::AliasBlock(5, {{1, 0, 2, true, true}})}, {5, {0x0D, 0x0E}}, {8, {0x07}}};
+    lamp.classBlock = test::ClassBlock_t{1, 0, test::LightPayload({Bytes_t(8, 1)}, {Bytes_t(8, 2)})};
+    last.extendedPoints = {lamp, lamp};
+    test::ExtendedFeature_t shape;
+    shape.type = 0x201;
+    shape.points = last.lines[0].points;
+    shape.classBlock = test::ClassBlock_t{0x13, 1, test::LandSurveyPayload({1, 2, 0, 1, 3, 1, 0, 4, 5}, true)};
+    last.extendedLines = {shape};
+    shape.type = 0x301;
+    last.extendedAreas = {shape};
     test::WrittenMap_t const written = test::WriteMap(model);
     for (char const* damaged : {".TRE", ".RGN", ".LBL"}) {
         test::ForEachDamaged(written.subfiles.at(damaged), 60, [&](test::Bytes_t const& bytes) {
@@ -346,10 +365,22 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                 line.values.line_id = 2u << 16 | 1;
                 MDB_get_line(&wa, &line, 2);
                 MDB_upnt_type point;
-                for (int status = MDB_get_1st_pnt(&wa, &point), n = 0; status != 3 && n < 100;
-                     status = MDB_get_nxt_pnt(&wa, &point), ++n) {
+                MDB_aux_info_type aux;
+                for (int status = MDB_get_1st_pnt(&wa, &point, &aux), n = 0; status != 3 && n < 100;
+                     status = MDB_get_nxt_pnt(&wa, &point, &aux), ++n) {
                     MDB_upinfo_type details;
                     if (status == 0) MDB_get_pinfo(&wa, &details, &point);
+                    MDB_light_sctr_sws_type sectors;
+                    MDB_light_sctr_type sector;
+                    for (int s = MDB_get_1st_light_sctr(&wa, &aux, &sectors, &sector), k = 0; s == 0 && k < 300;
+                         s = MDB_get_nxt_light_sctr(&wa, &sectors, &sector), ++k) {
+                    }
+                }
+                for (std::uint32_t number = 1; number < 4; ++number) {
+                    line.values.line_id = 5u << 16 | 0x8000 | number;
+                    MDB_get_line(&wa, &line, 2, &aux);
+                    area.values.area_id = line.values.line_id;
+                    MDB_get_area(&wa, &area, 2, &aux);
                 }
             }
             char text[5];
