@@ -69,20 +69,17 @@ int mdb_aux_get_common(MDB_work_area_tag_type* wa, std::uint8_t kind, std::uint3
 
 // The sectors and flashes of a light (class kind 1): u8 sector count, u8 flash count, then 8 bytes for each,
 // sectors first. 1 for a feature that is no light or a payload too short for its counts; 3 after the last.
-struct MDB_light_sctr_type {
+struct MDB_light_rec_type {
     std::array<std::uint8_t, 8> bytes{};
 };
-struct MDB_light_flash_type {
-    std::array<std::uint8_t, 8> bytes{};
-};
-struct MDB_light_sctr_sws_type {
+using MDB_light_sctr_type = MDB_light_rec_type;
+using MDB_light_flash_type = MDB_light_rec_type;
+struct MDB_light_sws_type {
     std::uint32_t position = 0;
     std::uint8_t left = 0;
 };
-struct MDB_light_flash_sws_type {
-    std::uint32_t position = 0;
-    std::uint8_t left = 0;
-};
+using MDB_light_sctr_sws_type = MDB_light_sws_type;
+using MDB_light_flash_sws_type = MDB_light_sws_type;
 int MDB_get_1st_light_sctr(MDB_work_area_tag_type* wa, MDB_aux_info_type const* aux, MDB_light_sctr_sws_type* state,
                            MDB_light_sctr_type* sector);
 int MDB_get_nxt_light_sctr(MDB_work_area_tag_type* wa, MDB_light_sctr_sws_type* state, MDB_light_sctr_type* sector);

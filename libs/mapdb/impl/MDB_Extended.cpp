@@ -189,51 +189,49 @@ int mdb_aux_get_common(MDB_work_area_tag_type* wa, std::uint8_t kind, std::uint3
 namespace {
 
 // The sectors or the flashes of a light's payload.
-int StartLight(MDB_work_area_tag_type* wa, MDB_aux_info_type const* aux, bool flashes, std::uint32_t& position,
-               std::uint8_t& left) {
-    position = 0;
-    left = 0;
+int StartLight(MDB_work_area_tag_type* wa, MDB_aux_info_type const* aux, bool flashes, MDB_light_sws_type* state) {
+    *state = {};
     if (wa == nullptr || aux == nullptr || aux->class_kind != MDB_CLASS_LIGHT || aux->class_size < 2) return 1;
     std::uint8_t counts[2];
     if (mdb_fread(wa->rgn.file, aux->class_data, counts, 2, nullptr) != 0) return 1;
     if (2 + std::uint32_t{cLightRecord} * (counts[0] + counts[1]) > aux->class_size) return 1;
-    position = aux->class_data + 2 + (flashes ? cLightRecord * counts[0] : 0);
-    left = counts[flashes ? 1 : 0];
+    state->position = aux->class_data + 2 + (flashes ? cLightRecord * counts[0] : 0);
+    state->left = counts[flashes ? 1 : 0];
     return 0;
 }
 
-int NextLightRecord(MDB_work_area_tag_type* wa, std::uint32_t& position, std::uint8_t& left,
-                    std::array<std::uint8_t, 8>& bytes) {
-    if (wa == nullptr) return 1;
-    if (left == 0) return 3;
-    if (mdb_fread(wa->rgn.file, position, bytes.data(), cLightRecord, nullptr) != 0) return 1;
-    position += cLightRecord;
-    --left;
+int NextLightRecord(MDB_work_area_tag_type* wa, MDB_light_sws_type* state, MDB_light_rec_type* record) {
+    if (wa == nullptr || state == nullptr || record == nullptr) return 1;
+    if (state->left == 0) return 3;
+    if (mdb_fread(wa->rgn.file, state->position, record->bytes.data(), cLightRecord, nullptr) != 0) return 1;
+    state->position += cLightRecord;
+    --state->left;
     return 0;
+}
+
+int FirstLightRecord(MDB_work_area_tag_type* wa, MDB_aux_info_type const* aux, bool flashes, MDB_light_sws_type* state,
+                     MDB_light_rec_type* record) {
+    if (state == nullptr || record == nullptr) return 1;
+    if (int const status = StartLight(wa, aux, flashes, state)) return status;
+    return NextLightRecord(wa, state, record);
 }
 
 }  // namespace
 
 int MDB_get_1st_light_sctr(MDB_work_area_tag_type* wa, MDB_aux_info_type const* aux, MDB_light_sctr_sws_type* state,
                            MDB_light_sctr_type* sector) {
-    if (state == nullptr || sector == nullptr) return 1;
-    if (int const status = StartLight(wa, aux, false, state->position, state->left)) return status;
-    return MDB_get_nxt_light_sctr(wa, state, sector);
+    return FirstLightRecord(wa, aux, false, state, sector);
 }
 
 int MDB_get_nxt_light_sctr(MDB_work_area_tag_type* wa, MDB_light_sctr_sws_type* state, MDB_light_sctr_type* sector) {
-    if (state == nullptr || sector == nullptr) return 1;
-    return NextLightRecord(wa, state->position, state->left, sector->bytes);
+    return NextLightRecord(wa, state, sector);
 }
 
 int MDB_get_1st_light_flash(MDB_work_area_tag_type* wa, MDB_aux_info_type const* aux, MDB_light_flash_sws_type* state,
                             MDB_light_flash_type* flash) {
-    if (state == nullptr || flash == nullptr) return 1;
-    if (int const status = StartLight(wa, aux, true, state->position, state->left)) return status;
-    return MDB_get_nxt_light_flash(wa, state, flash);
+    return FirstLightRecord(wa, aux, true, state, flash);
 }
 
 int MDB_get_nxt_light_flash(MDB_work_area_tag_type* wa, MDB_light_flash_sws_type* state, MDB_light_flash_type* flash) {
-    if (state == nullptr || flash == nullptr) return 1;
-    return NextLightRecord(wa, state->position, state->left, flash->bytes);
+    return NextLightRecord(wa, state, flash);
 }

@@ -213,13 +213,7 @@ using mdb::ReadSubdivision;
 using mdb::S32;
 
 // One line or area record at `position`, below `end`, and where the next one starts.
-struct Shape_t {
-    std::uint16_t type = 0;
-    std::uint8_t subtype = 0;
-    std::uint8_t flags = 0;
-    std::uint32_t label = 0;
-    MDB_bbox_type_tag box;
-};
+using Shape_t = MDB_aux_feature_type;
 
 int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t position, std::uint32_t end,
               std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points, std::uint32_t& next) {
@@ -261,7 +255,7 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
     ws.bits.end = r + total;
     std::uint16_t const count = mdb_unpck_dlts(&ws, &points, 1, 0);
     if (count == 0) return 2;
-    shape.box = ws.bbox;
+    shape.bbox = ws.bbox;
     std::uint32_t const refinementAt = position + cShapeHeader + mainBytes;
     if (refinement == 1 && s.extra_bits != 0) {
         MDB_unpck_dlts_ws_type fine;
@@ -269,15 +263,15 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
         fine.bytes_left = refinementBytes;
         fine.wa = wa;
         if (mdb_fseek(wa->rgn.file, refinementAt, 0) < 0) return 1;
-        if (mdb_unpck_dlts(&fine, &points, count, 1) != 0) shape.box = fine.bbox;
+        if (mdb_unpck_dlts(&fine, &points, count, 1) != 0) shape.bbox = fine.bbox;
     } else if (refinement == 2 && s.extra_bits != 0) {
         MDB_unpck_er_dlts_ws_type fine;
         fine.extra_bits = s.extra_bits;
         fine.bytes_left = refinementBytes;
         fine.wa = wa;
-        fine.bbox = shape.box;
+        fine.bbox = shape.bbox;
         if (mdb_fseek(wa->rgn.file, refinementAt, 0) < 0) return 1;
-        if (mdb_unpck_nbit_er_dlts(&fine, &points) != 0) shape.box = fine.bbox;
+        if (mdb_unpck_nbit_er_dlts(&fine, &points) != 0) shape.bbox = fine.bbox;
         if (points.empty()) return 2;
     }
     std::uint16_t const wanted = capacity & ~cNodeBits;
@@ -294,12 +288,10 @@ struct Kind_t {
 constexpr Kind_t cLines{MDB_SECTION_LINES, 0x40, mdb::cAuxLines, 2};
 constexpr Kind_t cAreas{MDB_SECTION_AREAS, 0x80, mdb::cAuxAreas, 0};
 
+// Extended lines carry no one-way flag and no link.
 void FromAux(Shape_t& shape, MDB_aux_feature_type const& feature) {
-    shape.type = feature.type;
-    shape.subtype = feature.subtype;
-    shape.flags = 0;  // Extended lines carry no one-way flag and no link.
-    shape.label = feature.label;
-    shape.box = feature.bbox;
+    shape = feature;
+    shape.flags = 0;
 }
 
 void FillLine(MDB_uline_type* line, Shape_t const& shape, std::uint32_t reference) {
@@ -311,7 +303,7 @@ void FillLine(MDB_uline_type* line, Shape_t const& shape, std::uint32_t referenc
     bool const link = shape.flags & cLinkLabel;
     v.link_id = link ? shape.label : cNoLabel;
     v.label = link ? cNoLabel : shape.label;
-    v.bbox = shape.box;
+    v.bbox = shape.bbox;
     v.one_way = shape.flags & 1;
 }
 
@@ -322,7 +314,7 @@ void FillArea(mdb_ual_type_tag* area, Shape_t const& shape, std::uint32_t refere
     v.subtype = shape.subtype;
     v.area_id = reference;
     v.label = shape.label;
-    v.bbox = shape.box;
+    v.bbox = shape.bbox;
 }
 
 // The record `reference` names, read by stepping through its section.
@@ -426,7 +418,7 @@ int NextShape(MDB_work_area_tag_type* wa, MDB_rgn_walk_type& walk, Kind_t kind, 
         ++walk.number;
         if (status == 2) return 2;
         if (!walk.extended && shape.type >= kind.typeLimit) continue;
-        if (!InWindow(wa->srch, shape.box) || !filter.has(shape.type, shape.subtype)) continue;
+        if (!InWindow(wa->srch, shape.bbox) || !filter.has(shape.type, shape.subtype)) continue;
         return 0;
     }
 }
