@@ -34,7 +34,7 @@ struct MDB_rte_adj_wa_type {
 struct adj_prv_workarea_type {
     adj_prv_workarea_type() = default;  // Only the bit reader is prepared; init_prv_wa sets the rest.
 
-    bool absolute = false;  // Node flag bit 5.
+    bool absolute = false;   // Node flag bit 5.
     bool externals = false;  // Node flag bit 6: neighbours may be external.
     bool forward_seen = false;
     bool reverse_seen = false;
@@ -74,8 +74,8 @@ int read_adj_node_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* sta
 int read_posn_est(mdb_fbitbuf_tag_type* bits, std::uint8_t* angle, std::uint8_t* ratio);
 int read_opt_adj_data(MDB_nod_wa_type* nod, mdb_fbitbuf_tag_type* bits);
 int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state);
-int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request,
-                                 adj_prv_workarea_type* state, RTE_wa_type* route);
+int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state,
+                                 RTE_wa_type* route);
 
 // The format-2 list of `request->node`. A full array is 3; a 31st forward record is 2.
 int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route);

@@ -60,8 +60,8 @@ int mdb_rte_get_node_info_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type* b
 // 256), and the position placed against the block's bases.
 int mdb_rte_get_node_rec_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_info_type* node, std::int32_t* lonDelta,
                                std::int32_t* latDelta);
-void mdb_rte_place_node_frmt1(MDB_rte_node_block_type const* block, MDB_rte_node_info_type* node,
-                              std::int32_t lonDelta, std::int32_t latDelta, std::uint8_t roundBits);
+void mdb_rte_place_node_frmt1(MDB_rte_node_block_type const* block, MDB_rte_node_info_type* node, std::int32_t lonDelta,
+                              std::int32_t latDelta, std::uint8_t roundBits);
 // External node id `index` of a format-1 block whose header was read.
 int mdb_get_extern_node_id_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t index,
                                  std::uint32_t* id);

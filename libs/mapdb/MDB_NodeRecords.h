@@ -27,8 +27,8 @@ struct MDB_rte_node_block_type {
     std::uint32_t dr_len = 0;  // Bytes of driving-restriction data, 24 bits.
     std::uint8_t lnk_cnt = 0;  // L in format 1, E in format 2.
     std::uint8_t ext_cnt = 0;
-    std::uint8_t cnt3 = 0;      // Format 1: the third link count.
-    std::uint8_t val_cnt = 0;   // Format 2 from here on.
+    std::uint8_t cnt3 = 0;     // Format 1: the third link count.
+    std::uint8_t val_cnt = 0;  // Format 2 from here on.
     std::uint8_t type_cnt = 0;
     std::uint8_t opt_mask = 0;
     std::uint16_t lnk_bits = 0;  // W, the width of a link entry.

@@ -79,8 +79,8 @@ int RTE_get_node_adjacency(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::u
 // (may be null) gets the file position after the list on success.
 int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
                           MDB_rte_node_block_type const* block, std::uint8_t minLevel, MDB_adj_node_info_type* out,
-                          std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end, std::uint32_t const* neighbour,
-                          std::uint32_t const* link, std::uint8_t allLevels);
+                          std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end,
+                          std::uint32_t const* neighbour, std::uint32_t const* link, std::uint8_t allLevels);
 
 // ---- The map table.
 
@@ -116,7 +116,7 @@ struct edge_node_bscf_type {
     std::int32_t lat;
     int status;
     std::uint32_t node;
-    std::uint32_t table;          // Its file position.
+    std::uint32_t table;  // Its file position.
     std::uint32_t record_size;
 };
 // Compares the sought position with edge-node record `index`: 1 below it, 2 above it, 0 equal (the node kept), 3

@@ -34,10 +34,10 @@ struct MDB_rte_nod_wa_type {
         char map_name[11];
         std::uint32_t map_id;
         MDB_bbox_type_tag bbox;
-        std::uint16_t series;       // The two map-information words that name the map's family.
+        std::uint16_t series;  // The two map-information words that name the map's family.
         std::uint16_t family;
-        std::uint8_t round_bits;    // Node positions are rounded to this many bits; 0 none.
-        std::uint8_t open_flags;    // Bit 0 auto close, bit 1 own files.
+        std::uint8_t round_bits;  // Node positions are rounded to this many bits; 0 none.
+        std::uint8_t open_flags;  // Bit 0 auto close, bit 1 own files.
     } values{};
 };
 
@@ -122,9 +122,9 @@ struct MDB_rte_start_info_type {
     std::uint8_t origin = 0;
     std::uint8_t bearing = 0;  // 256 to a turn.
     std::uint8_t bearing_known = 0;
-    std::uint8_t adjust = 0;  // Asks for the one-way adjustment of a route start.
-    MDB_rte_cfg_type const* cfg = nullptr;            // Null: no restriction is read.
-    scposn_type const* ref_posn = nullptr;            // Null: none.
+    std::uint8_t adjust = 0;                         // Asks for the one-way adjustment of a route start.
+    MDB_rte_cfg_type const* cfg = nullptr;           // Null: no restriction is read.
+    scposn_type const* ref_posn = nullptr;           // Null: none.
     MDB_nrst_linfo_type const* nrst_line = nullptr;  // Null: search; else snap onto that result's link.
 };
 

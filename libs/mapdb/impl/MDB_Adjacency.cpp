@@ -1,7 +1,8 @@
 // The adjacency lists behind the node records, in both formats (docs/map-format.md, "Routing nodes").
+#include "MDB_Adjacency.h"
+
 #include <array>
 
-#include "MDB_Adjacency.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_NodImpl.h"
 #include "MDB_NodeBlocks.h"
@@ -24,8 +25,8 @@ std::uint32_t Metres(std::uint32_t distance) {
 // A forward reader over the list's bytes, spent at the first failure.
 struct ListBits_t {
     ListBits_t(fil::FilePtr_t const& file, std::uint64_t position) {
-        failed = position > 0xFFFFFFFFu ||
-                 mdb_fbitbuf_init(file, static_cast<std::uint32_t>(position), 0, &reader) != 0;
+        failed =
+            position > 0xFFFFFFFFu || mdb_fbitbuf_init(file, static_cast<std::uint32_t>(position), 0, &reader) != 0;
     }
     std::uint32_t Get(std::uint32_t bits) {
         std::uint32_t value = 0;
@@ -41,12 +42,12 @@ struct ListBits_t {
 // The extra data that may follow each record, by network flags bits 3-4.
 void SkipExtra(ListBits_t& bits, std::uint32_t netFlags) {
     switch ((netFlags >> 3) & 3u) {
-    case 1: bits.Get(8); break;
-    case 2: bits.Get(16); break;
-    case 3:
-        for (std::uint32_t n = (bits.Get(8) & 15u) + 1; n > 0 && !bits.failed; --n) bits.Get(8);
-        break;
-    default: break;
+        case 1: bits.Get(8); break;
+        case 2: bits.Get(16); break;
+        case 3:
+            for (std::uint32_t n = (bits.Get(8) & 15u) + 1; n > 0 && !bits.failed; --n) bits.Get(8);
+            break;
+        default: break;
     }
 }
 
@@ -221,9 +222,10 @@ int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info
             ferry = true;
         }
         if (int const status = RushHour(view, route, block, linkIndex, &entry.adj_flags, &linkClass)) return status;
-        entry.adj_class = static_cast<std::uint8_t>(linkClass | (((attributes >> 11) & 15u) << 3) | (ferry ? 0x80u : 0u));
-        entry.adj_dist = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            std::uint64_t{RunningDistance(running, shift)} * 256, 0xFFFFFFFFu));
+        entry.adj_class =
+            static_cast<std::uint8_t>(linkClass | (((attributes >> 11) & 15u) << 3) | (ferry ? 0x80u : 0u));
+        entry.adj_dist = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::uint64_t{RunningDistance(running, shift)} * 256, 0xFFFFFFFFu));
         entry.adj_dist_m = Metres(entry.adj_dist);
         entry.adj_bearing = static_cast<std::uint8_t>(bearing);
         entry.adj_est_angle = estimate ? angle : entry.adj_bearing;
@@ -274,8 +276,10 @@ constexpr std::array<Code_t, 8> cCodes = {{{0, true, false, false, true},
 // The bearing from one position to another as the forward records derive it: a fixed-point angle of the
 // cosine-scaled difference, turned so that north is 0 and east 64.
 std::uint8_t DirectBearing(scposn_type const& from, scposn_type const& to, std::int32_t cosine) {
-    auto const dlon = static_cast<std::int32_t>(static_cast<std::uint32_t>(to.lon) - static_cast<std::uint32_t>(from.lon));
-    auto const dlat = static_cast<std::int32_t>(static_cast<std::uint32_t>(to.lat) - static_cast<std::uint32_t>(from.lat));
+    auto const dlon =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(to.lon) - static_cast<std::uint32_t>(from.lon));
+    auto const dlat =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(to.lat) - static_cast<std::uint32_t>(from.lat));
     std::int32_t const x = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(mdb_fxd_mul_s32(cosine, dlon)));
     std::int32_t const angle = mdb_fxd_atan2_s32(x, dlat);
     return static_cast<std::uint8_t>(((angle >> 23) - 127) >> 1);
@@ -284,7 +288,8 @@ std::uint8_t DirectBearing(scposn_type const& from, scposn_type const& to, std::
 std::int32_t MeanCosine(scposn_type const& a, scposn_type const& b) {
     auto const mean = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(a.lat) +
-        static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lat) - static_cast<std::uint32_t>(a.lat)) / 2));
+        static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lat) - static_cast<std::uint32_t>(a.lat)) / 2));
     return mdb_fxd_cos_s32(mean);
 }
 
@@ -416,15 +421,15 @@ int read_posn_est(mdb_fbitbuf_tag_type* bits, std::uint8_t* angle, std::uint8_t*
 int read_opt_adj_data(MDB_nod_wa_type* nod, mdb_fbitbuf_tag_type* bits) {
     std::uint32_t value = 0;
     switch ((NodHeader_t(nod).NetFlags() >> 3) & 3u) {
-    case 1: return mdb_fbitbuf_fetch(bits, &value, 8);
-    case 2: return mdb_fbitbuf_fetch(bits, &value, 16);
-    case 3:
-        if (mdb_fbitbuf_fetch(bits, &value, 8) != 0) return 1;
-        for (std::uint32_t n = (value & 15u) + 1; n > 0; --n) {
+        case 1: return mdb_fbitbuf_fetch(bits, &value, 8);
+        case 2: return mdb_fbitbuf_fetch(bits, &value, 16);
+        case 3:
             if (mdb_fbitbuf_fetch(bits, &value, 8) != 0) return 1;
-        }
-        return 0;
-    default: return 0;
+            for (std::uint32_t n = (value & 15u) + 1; n > 0; --n) {
+                if (mdb_fbitbuf_fetch(bits, &value, 8) != 0) return 1;
+            }
+            return 0;
+        default: return 0;
     }
 }
 
@@ -461,13 +466,14 @@ int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_worka
     }
     if (!state->forward_seen) {
         if (state->pair_cnt >= cMaxPairs) return 2;
-        state->pairs[state->pair_cnt++] = {static_cast<std::uint8_t>(state->entry.adj_lnk_ndx), state->entry.adj_bearing};
+        state->pairs[state->pair_cnt++] = {static_cast<std::uint8_t>(state->entry.adj_lnk_ndx),
+                                           state->entry.adj_bearing};
     }
     return 0;
 }
 
-int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request,
-                                 adj_prv_workarea_type* state, RTE_wa_type* route) {
+int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state,
+                                 RTE_wa_type* route) {
     MDB_rte_node_block_type own = *request->block;
     if (state->external && NeighbourBlock(request->nod, state->entry.adj_node, &own) != 0) return 1;
     MDB_rte_node_info_type neighbour;
@@ -477,8 +483,8 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     std::uint8_t found = 0;
     std::uint8_t const kindForward = 1;
     std::uint32_t const self = request->node->node_id;
-    MDB_rte_adj_wa_type inner{request->nod, &neighbour, &own, 0, &forward, 1, &found, nullptr, &self, nullptr, 0,
-                              &kindForward, 0};
+    MDB_rte_adj_wa_type inner{request->nod, &neighbour, &own,    0, &forward,     1, &found,
+                              nullptr,      &self,      nullptr, 0, &kindForward, 0};
     int const status = rte_get_node_adj_list_frmt2(view, &inner, route);
     if (status != 0 && !(status == 3 && found == 1)) return status;
     if (found != 1) return 1;
@@ -555,7 +561,8 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
         MDB_adj_node_info_type& entry = state.entry;
         if (state.external) {
             MDB_rte_node_block_type header = *block;
-            if (int const status = rte_get_external_node_id(route, view, &header, state.external_index, &entry.adj_node)) {
+            if (int const status =
+                    rte_get_external_node_id(route, view, &header, state.external_index, &entry.adj_node)) {
                 return status;
             }
         }
@@ -697,13 +704,13 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
 
 int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
                           MDB_rte_node_block_type const* block, std::uint8_t minLevel, MDB_adj_node_info_type* out,
-                          std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end, std::uint32_t const* neighbour,
-                          std::uint32_t const* link, std::uint8_t allLevels) {
+                          std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end,
+                          std::uint32_t const* neighbour, std::uint32_t const* link, std::uint8_t allLevels) {
     *count = 0;
     if (end) *end = 0;
     if (mdb_nod_is_frmt2(&view->nod)) {
-        MDB_rte_adj_wa_type request{&view->nod, node,     block,   minLevel, out,     capacity, count,
-                                    end,        neighbour, link,   0,        nullptr, allLevels};
+        MDB_rte_adj_wa_type request{&view->nod, node,      block, minLevel, out,     capacity, count,
+                                    end,        neighbour, link,  0,        nullptr, allLevels};
         return rte_get_node_adj_list_frmt2(view, &request, route);
     }
     return ListFormat1(view, route, node, block, minLevel, out, capacity, count, end, neighbour, link, allLevels);

@@ -13,8 +13,8 @@ constexpr std::uint32_t cBlock2Fixed = 19;
 constexpr std::uint32_t cBlock1Fixed = 9;
 
 // The longitude and latitude widths of the format-2 node record's width codes; code 7 is invalid.
-constexpr std::array<std::array<std::uint8_t, 2>, 7> cNodeWidths = {{
-    {12, 12}, {8, 16}, {16, 8}, {16, 16}, {12, 20}, {20, 12}, {20, 20}}};
+constexpr std::array<std::array<std::uint8_t, 2>, 7> cNodeWidths = {
+    {{12, 12}, {8, 16}, {16, 8}, {16, 16}, {12, 20}, {20, 12}, {20, 20}}};
 
 std::uint32_t FlagBit(std::uint32_t flags, int bit) {
     return (flags >> bit) & 1u;
@@ -29,8 +29,7 @@ bool Block2Position(NodHeader_t const& h, std::uint32_t blockId, std::uint64_t* 
 
 bool Block1Position(NodHeader_t const& h, std::uint32_t blockId, std::uint64_t* position) {
     std::uint64_t relative = 0;
-    return Shifted(blockId, h.BlockShift(), &relative) &&
-           InSection(h.Node1Offset(), h.Node1Size(), relative, position);
+    return Shifted(blockId, h.BlockShift(), &relative) && InSection(h.Node1Offset(), h.Node1Size(), relative, position);
 }
 
 // The bytes of a format-2 block before its external ids: the fixed part and the link entries.
@@ -49,8 +48,9 @@ std::uint64_t Block2ValuesStart(NodHeader_t const& h, MDB_rte_node_block_type co
 }
 
 int ReadAt(MDB_nod_wa_type const* nod, std::uint64_t position, void* buffer, std::uint32_t length) {
-    return position > 0xFFFFFFFFu ? 1 : mdb_fread(nod->files[0], static_cast<std::int64_t>(position), buffer, length,
-                                                  nullptr);
+    return position > 0xFFFFFFFFu
+               ? 1
+               : mdb_fread(nod->files[0], static_cast<std::int64_t>(position), buffer, length, nullptr);
 }
 
 std::uint32_t ReadValue(MDB_nod_wa_type const* nod, std::uint64_t position, std::uint32_t bytes, int* status) {
@@ -153,7 +153,9 @@ int mdb_get_node_block_header_cached_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_bl
 int mdb_get_blk_from_ndx_frmt2(MDB_nod_wa_type* nod, std::uint32_t index, MDB_rte_node_block_type* block) {
     MDB_nod_caches_type& caches = nod->values.caches;
     // All ones marks headers whose location record is not known: never a key.
-    std::size_t const hit = index == 0xFFFFFFFF ? caches.headers.size() : FindHeader(caches, [&](MDB_rte_node_block_type const& e) { return e.lctn_ndx == index; });
+    std::size_t const hit =
+        index == 0xFFFFFFFF ? caches.headers.size()
+                            : FindHeader(caches, [&](MDB_rte_node_block_type const& e) { return e.lctn_ndx == index; });
     if (hit < caches.headers.size()) {
         std::uint32_t const mapId = block->map_id;
         *block = caches.headers[hit];
@@ -290,10 +292,10 @@ int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type co
     if (!bits.Get(&lonDelta, lonBits) || !bits.Get(&latDelta, latBits)) return 1;
     std::uint32_t const precision = h.Precision();
     std::uint32_t const shift = 32 - precision;
-    std::uint32_t lon = static_cast<std::uint32_t>(block->lon_base) +
-                        (static_cast<std::uint32_t>(Signed(lonDelta, lonBits)) << shift);
-    std::uint32_t lat = static_cast<std::uint32_t>(block->lat_base) +
-                        (static_cast<std::uint32_t>(Signed(latDelta, latBits)) << shift);
+    std::uint32_t lon =
+        static_cast<std::uint32_t>(block->lon_base) + (static_cast<std::uint32_t>(Signed(lonDelta, lonBits)) << shift);
+    std::uint32_t lat =
+        static_cast<std::uint32_t>(block->lat_base) + (static_cast<std::uint32_t>(Signed(latDelta, latBits)) << shift);
     std::uint32_t length2 = 1 + (lonBits + latBits) / 8u;
     if ((flags & 8u) && precision <= 27) {
         std::uint32_t lonFraction = 0, latFraction = 0;
@@ -333,8 +335,8 @@ int mdb_get_node_block_header_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_typ
     block->lat_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(Signed(U24(fixed, 4) & 0x7FFFFFu, 23)) << 8);
     block->lnk_cnt = fixed[7];
     block->ext_cnt = fixed[8];
-    std::uint64_t at = position + cBlock1Fixed + std::uint64_t{block->lnk_cnt} * h.LinkRecordSize() +
-                       3ull * block->ext_cnt;
+    std::uint64_t at =
+        position + cBlock1Fixed + std::uint64_t{block->lnk_cnt} * h.LinkRecordSize() + 3ull * block->ext_cnt;
     if (std::uint32_t const width = flags & 3u; width != 0) {
         int status = 0;
         block->dr_len = ReadValue(nod, at, width, &status);
@@ -383,12 +385,12 @@ int mdb_rte_get_node_rec_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_info_type* nod
     return 0;
 }
 
-void mdb_rte_place_node_frmt1(MDB_rte_node_block_type const* block, MDB_rte_node_info_type* node,
-                              std::int32_t lonDelta, std::int32_t latDelta, std::uint8_t roundBits) {
-    std::uint32_t const lon = (static_cast<std::uint32_t>(block->lon_base) & ~0xFFu) +
-                              (static_cast<std::uint32_t>(lonDelta) << 8);
-    std::uint32_t const lat = (static_cast<std::uint32_t>(block->lat_base) & ~0xFFu) +
-                              (static_cast<std::uint32_t>(latDelta) << 8);
+void mdb_rte_place_node_frmt1(MDB_rte_node_block_type const* block, MDB_rte_node_info_type* node, std::int32_t lonDelta,
+                              std::int32_t latDelta, std::uint8_t roundBits) {
+    std::uint32_t const lon =
+        (static_cast<std::uint32_t>(block->lon_base) & ~0xFFu) + (static_cast<std::uint32_t>(lonDelta) << 8);
+    std::uint32_t const lat =
+        (static_cast<std::uint32_t>(block->lat_base) & ~0xFFu) + (static_cast<std::uint32_t>(latDelta) << 8);
     node->posn = {static_cast<std::int32_t>(lat), static_cast<std::int32_t>(lon)};
     node->rnd_lat = node->posn.lat;
     node->rnd_lon = node->posn.lon;
@@ -566,10 +568,10 @@ int mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
     if (FlagBit(h.NetFlags(), 14) && !bits.Get(&ignored, 6)) return 1;
     std::uint32_t linkClass = 7;
     switch ((block->blk_flags >> 13) & 3u) {
-    case 1: bits.Get(&linkClass, 3); break;
-    case 2: linkClass = bits.Get(&linkClass, 3) ? linkClass + 8 : 0; break;
-    case 3: bits.Get(&linkClass, 4); break;
-    default: break;
+        case 1: bits.Get(&linkClass, 3); break;
+        case 2: linkClass = bits.Get(&linkClass, 3) ? linkClass + 8 : 0; break;
+        case 3: bits.Get(&linkClass, 4); break;
+        default: break;
     }
     info->lnk_attr |= linkClass << 8;
     for (std::uint32_t maskBit = 0; maskBit < 3; ++maskBit) {

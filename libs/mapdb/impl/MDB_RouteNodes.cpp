@@ -131,7 +131,8 @@ int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
         std::uint64_t relative = 0;
         if (!Shifted(node->node_id, h.NodeShift(), &relative)) return 1;
         MDB_rte_blk_lctn_type location;
-        if (int const status = mdb_find_blk_lctn_type_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location)) {
+        if (int const status =
+                mdb_find_blk_lctn_type_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location)) {
             return status;
         }
         if (location.blk_id < 0) return 1;
@@ -380,8 +381,8 @@ void RTE_cleanup_work_area(RTE_wa_type* route, std::uint32_t const* linkMapIds, 
     for (std::uint16_t i = 0; i < route->map_cnt; ++i) {
         MDB_rte_nod_wa_type* view = route->maps[i];
         if (!AutoClose(view)) continue;
-        bool const used = linkMapIds && std::find(linkMapIds, linkMapIds + linkCount, view->values.map_id) !=
-                                            linkMapIds + linkCount;
+        bool const used =
+            linkMapIds && std::find(linkMapIds, linkMapIds + linkCount, view->values.map_id) != linkMapIds + linkCount;
         if (!used) MDB_close_rte_nod_work_area(view);
     }
     // Copies lie below the top of the buffer, one after the other downwards from where the first was placed.
@@ -459,8 +460,7 @@ void rte_estimate_position(RTE_wa_type const* route, scposn_type const* position
     std::int64_t const lonUnits = std::int64_t{mdb_fxd_mul_s32(d, factors[0])} * cMetresToUnits;
     // The latitude scale is 64 bits wide: the product is taken in 128-bit steps of 31.
     auto const scale = static_cast<std::int64_t>(route->lat_scale / 2);
-    std::int64_t const lonOffset =
-        2 * static_cast<std::int64_t>((static_cast<Wide_t>(lonUnits) * scale) >> 31);
+    std::int64_t const lonOffset = 2 * static_cast<std::int64_t>((static_cast<Wide_t>(lonUnits) * scale) >> 31);
     std::int64_t const latOffset = std::int64_t{mdb_fxd_mul_s32(d, factors[1])} * cMetresToUnits;
     std::uint32_t lon = static_cast<std::uint32_t>(position->lon);
     std::uint32_t lat = static_cast<std::uint32_t>(position->lat);
@@ -500,7 +500,8 @@ int edge_node_bscf(void* context, std::uint32_t index) {
     return MDB_BSCF_MATCH;
 }
 
-int RTE_find_edge_node(MDB_rte_nod_wa_type* view, scposn_type const* position, std::uint32_t* node, std::uint8_t level) {
+int RTE_find_edge_node(MDB_rte_nod_wa_type* view, scposn_type const* position, std::uint32_t* node,
+                       std::uint8_t level) {
     *node = 0xFFFFFFFF;
     NodHeader_t const h(&view->nod);
     bool const second = level >= h.EdgeLevel() && h.Edge2Size() != 0;
