@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "MDB_Open.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
+#include "MPB_FileHooks.h"
 #include "Test_NetworkModel.h"
 #include "Test_NodWriter.h"
 
@@ -430,6 +432,421 @@ TEST(RoutingNodeBytes, EdgeNodesInBothFormats) {
         EXPECT_EQ(RTE_find_edge_node(c.view, &position, &node, c.level), c.status) << (&c - cases);
         EXPECT_EQ(node, c.node) << (&c - cases);
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint32_t> HeaderIds(MDB_nod_caches_type const& caches) {
+    std::vector<std::uint32_t> ids;
+    for (MDB_rte_node_block_type const& e : caches.headers) ids.push_back(e.blk_id);
+    return ids;
+}
+
+TEST(RoutingNodeCaches, MostRecentlyUsedFirstAndOnlyWhatWasRead) {
+    test::NodOptions_t options;
+    options.format = 2;
+    options.nodesPerBlock = 1;
+    test::WrittenNod_t const written = test::WriteNod(test::SmallNetwork(), options);
+    NodView_t nod(written.bytes);
+    ASSERT_EQ(nod.status, 0);
+    MDB_nod_wa_type* const wa = &nod.view.nod;
+    std::vector<std::uint32_t> const& blocks = written.layout.blockIds;  // by model node
+    auto const header = [&](std::uint32_t id) {
+        MDB_rte_node_block_type block;
+        block.blk_id = id;
+        return mdb_get_node_block_header_cached_frmt2(wa, &block);
+    };
+    std::uint32_t const none = 0xFFFFFFFF;
+    EXPECT_EQ(HeaderIds(wa->values.caches), (std::vector<std::uint32_t>{none, none, none, none}));
+    for (std::uint32_t n : {0u, 1u, 2u, 3u, 4u}) ASSERT_EQ(header(blocks[n]), 0);
+    EXPECT_EQ(HeaderIds(wa->values.caches), (std::vector<std::uint32_t>{blocks[4], blocks[3], blocks[2], blocks[1]}));
+    EXPECT_EQ(wa->values.caches.headers[0].lctn_ndx, none);  // read by block id, not by location record
+    ASSERT_EQ(header(blocks[2]), 0);                         // a hit moves to the front
+    EXPECT_EQ(HeaderIds(wa->values.caches), (std::vector<std::uint32_t>{blocks[2], blocks[4], blocks[3], blocks[1]}));
+    EXPECT_EQ(header(0xFFFFFF), 1);  // beyond the section: no entry
+    EXPECT_EQ(HeaderIds(wa->values.caches), (std::vector<std::uint32_t>{blocks[2], blocks[4], blocks[3], blocks[1]}));
+    // By location record: an entry read by block id never answers for an index.
+    MDB_rte_node_block_type byIndex;
+    ASSERT_EQ(mdb_get_blk_from_ndx_frmt2(wa, 0, &byIndex), 0);
+    EXPECT_EQ(byIndex.blk_id, blocks[0]);
+    EXPECT_EQ(wa->values.caches.headers[0].lctn_ndx, 0u);
+    EXPECT_EQ(mdb_get_blk_from_ndx_frmt2(wa, 99, &byIndex), 1);
+
+    // Locations: each lookup enters its record; the fifth pushes out the oldest; a miss enters nothing.
+    for (std::uint32_t n : {0u, 1u, 2u, 3u, 4u}) {
+        MDB_rte_blk_lctn_type location;
+        ASSERT_EQ(mdb_find_blk_lctn_type_frmt2(wa, written.layout.nodeIds[n] << options.nodeShift, &location), 0);
+        EXPECT_EQ(location.blk_id, static_cast<std::int32_t>(blocks[n]));
+    }
+    EXPECT_EQ(wa->values.caches.locations[0].lctn_ndx, 4u);
+    EXPECT_EQ(wa->values.caches.locations[3].lctn_ndx, 1u);
+    MDB_rte_blk_lctn_type beyond;
+    ASSERT_EQ(mdb_find_blk_lctn_type_frmt2(wa, 0xFFFFFF, &beyond), 0);
+    EXPECT_EQ(beyond.blk_id, -1);
+    EXPECT_EQ(wa->values.caches.locations[0].lctn_ndx, 4u);
+
+    // Link types by block and index.
+    MDB_rte_node_block_type block;
+    block.blk_id = blocks[0];
+    ASSERT_EQ(mdb_get_node_block_header_frmt2(wa, &block), 0);
+    MDB_rte_link_type_frmt2_type type;
+    ASSERT_EQ(mdb_find_link_type_frmt2(wa, &block, 0, &type), 0);
+    EXPECT_EQ(wa->values.caches.types[0].blk_id, static_cast<std::int32_t>(blocks[0]));
+    EXPECT_EQ(wa->values.caches.types[1].blk_id, -1);
+    MDB_rte_node_block_type empty = block;
+    empty.type_cnt = 0;
+    MDB_reset_nod_caches(&wa->values.caches);
+    EXPECT_EQ(mdb_find_link_type_frmt2(wa, &empty, 0, &type), 1);  // no records: nothing to search
+    EXPECT_EQ(wa->values.caches.types[0].blk_id, -1);
+
+    // A cache left half rearranged is reset before use.
+    wa->values.caches.headers_mark = 1;
+    ASSERT_EQ(header(blocks[5]), 0);
+    EXPECT_EQ(HeaderIds(wa->values.caches), (std::vector<std::uint32_t>{blocks[5], none, none, none}));
+}
+
+// A route work area over storage of its own, with the configuration's defaults.
+struct RouteArea_t {
+    explicit RouteArea_t(std::uint8_t blockCache = 2, std::uint8_t linkCache = 2) {
+        MDB_init_route_config(&cfg);
+        cfg.blk_cache_cnt = blockCache;
+        cfg.lnk_cache_cnt = linkCache;
+        route.cfg = &cfg;
+        route.maps = maps.data();
+        route.auto_close = autoClose.data();
+        blocks.resize(blockCache);
+        links.resize(linkCache);
+        route.blk_cache = blocks.data();
+        route.lnk_cache = links.data();
+        route.stats = &stats;
+        buffer.resize(64 * 1024);
+        route.buf_start = buffer.data();
+        route.buf_len = static_cast<std::uint32_t>(buffer.size());
+        route.buf_end = buffer.data() + buffer.size();
+        mdb_create_blk_heap(&route.clist_heap, buffer.data(), route.buf_len, 64);
+    }
+    ~RouteArea_t() { RTE_cleanup_work_area(&route, nullptr, 0); }
+
+    MDB_rte_cfg_type cfg;
+    RTE_wa_type route;
+    std::array<MDB_rte_nod_wa_type*, 48> maps{};
+    std::array<std::uint16_t, 16> autoClose{};
+    std::vector<MDB_rte_node_block_type> blocks;
+    std::vector<rte_link_info_type> links;
+    MDB_rte_stats_type stats;
+    std::vector<unsigned char> buffer;
+};
+
+TEST(RouteNodeAccess, CachesCountHitsAndMisses) {
+    test::WrittenNod_t const written = test::WriteNod(test::SmallNetwork(), {.format = 1, .nodesPerBlock = 2});
+    NodView_t nod(written.bytes);
+    RouteArea_t area;
+    auto const info = [&](std::uint32_t n) {
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+        node.node_id = written.layout.nodeIds[n];
+        return RTE_get_node_info(&nod.view, &block, &node, &area.route);
+    };
+    ASSERT_EQ(info(0), 0);
+    ASSERT_EQ(info(1), 0);  // the same block
+    ASSERT_EQ(info(2), 0);
+    ASSERT_EQ(info(4), 0);  // a third block pushes out the first
+    ASSERT_EQ(info(0), 0);
+    EXPECT_EQ(area.stats.blk_hits, 1u);
+    EXPECT_EQ(area.stats.blk_misses, 4u);
+    EXPECT_EQ(area.blocks[0].blk_id, written.layout.blockIds[0]);
+    EXPECT_EQ(area.blocks[1].blk_id, written.layout.blockIds[4]);
+    rte_link_info_type link;
+    link.blk_id = written.layout.blockIds[0];
+    link.lnk_ndx = 0;
+    ASSERT_EQ(rte_get_link_info(&nod.view, &area.route, &link, nullptr), 0);
+    ASSERT_EQ(rte_get_link_info(&nod.view, &area.route, &link, nullptr), 0);
+    EXPECT_EQ(area.stats.lnk_hits, 1u);
+    EXPECT_EQ(area.stats.lnk_misses, 1u);
+    link.lnk_ndx = 200;  // beyond L: fails and enters nothing
+    EXPECT_EQ(rte_get_link_info(&nod.view, &area.route, &link, nullptr), 1);
+    EXPECT_EQ(area.stats.lnk_misses, 1u);
+}
+
+TEST(RouteNodeAccess, MapTableAndAutoCloseList) {
+    test::WrittenNod_t const written = test::WriteNod(test::SmallNetwork());
+    test::MemoryMapsDatabase_t database;
+    database.Add(L"A.NOD", written.bytes);
+    database.Add(L"B.NOD", written.bytes);
+    database.Add(L"C.NOD", written.bytes);
+    MDB_user_hndl_type handle;
+    handle.database = database;
+    std::array<MDB_rte_nod_wa_type, 3> views;
+    char const* names[] = {"A", "B", "C"};
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        ASSERT_EQ(MDB_open_nod_file(&views[i].nod, names[i], handle, nullptr, 0), 0);
+        std::strcpy(views[i].values.map_name, names[i]);
+        views[i].values.map_id = static_cast<std::uint32_t>(0x100 + i);
+        views[i].values.open_flags = MDB_RTE_AUTO_CLOSE | MDB_RTE_OWN_FILES;
+        views[i].user_hndl = handle;
+    }
+    RouteArea_t area;
+    area.cfg.auto_close_max = 2;
+    std::uint16_t index = 99;
+    ASSERT_EQ(RTE_add_map(&area.route, &views[0], &index, 0), 0);
+    EXPECT_EQ(index, 0);
+    ASSERT_EQ(RTE_add_map(&area.route, &views[0], &index, 1), 0);  // again: its first index, no copy
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(area.route.copy_cnt, 0);
+    ASSERT_EQ(RTE_add_map(&area.route, &views[1], &index, 0), 0);
+    EXPECT_TRUE(MDB_fopen_chk(views[0].nod.files[0]));
+    ASSERT_EQ(RTE_add_map(&area.route, &views[2], &index, 0), 0);  // the list is full: A closes
+    EXPECT_EQ(index, 2);
+    EXPECT_FALSE(MDB_fopen_chk(views[0].nod.files[0]) || MDB_fopen_chk(views[0].nod.files[1]));
+    EXPECT_EQ(area.route.auto_close_cnt, 2);
+    EXPECT_EQ(area.autoClose[0], 2);
+    EXPECT_EQ(area.autoClose[1], 1);
+    // Using A again reopens it, closing B.
+    MDB_rte_nod_wa_type* const a = RTE_get_auto_close_map(&area.route, 0);
+    ASSERT_EQ(a, &views[0]);
+    EXPECT_TRUE(MDB_fopen_chk(views[0].nod.files[0]) && MDB_fopen_chk(views[0].nod.files[1]));
+    EXPECT_FALSE(MDB_fopen_chk(views[1].nod.files[0]));
+    EXPECT_EQ(area.autoClose[0], 0);
+    MDB_rte_node_block_type block;
+    MDB_rte_node_info_type node;
+    node.node_id = written.layout.nodeIds[1];
+    EXPECT_EQ(RTE_get_node_info(a, &block, &node, &area.route), 0);
+    // C used while the list is full moves to the front without reopening anything.
+    RTE_get_auto_close_map(&area.route, 2);
+    EXPECT_EQ(area.autoClose[0], 2);
+    EXPECT_EQ(area.autoClose[1], 0);
+    EXPECT_EQ(RTE_get_auto_close_map(&area.route, 7), nullptr);
+    // A full table, or node ids that do not fit the key, are refused.
+    area.cfg.max_maps = 3;
+    MDB_rte_nod_wa_type fourth;
+    fourth.values.map_id = 0x200;
+    EXPECT_EQ(RTE_add_map(&area.route, &fourth, &index, 0), 1);
+    area.cfg.max_maps = 48;
+    area.cfg.node_shift = 4;                                     // 16 node ids
+    EXPECT_EQ(RTE_add_map(&area.route, &fourth, &index, 0), 0);  // no NOD data: nothing to fit
+    MDB_rte_nod_wa_type fifth;
+    fifth.nod = views[2].nod;
+    fifth.values.map_id = 0x300;
+    EXPECT_EQ(RTE_add_map(&area.route, &fifth, &index, 0), 1);
+    // The route keeps C: B and A close, C stays open.
+    std::uint32_t const used[] = {0x102};
+    RTE_cleanup_work_area(&area.route, used, 1);
+    EXPECT_FALSE(MDB_fopen_chk(views[0].nod.files[0]));
+    EXPECT_TRUE(MDB_fopen_chk(views[2].nod.files[0]));
+    EXPECT_EQ(views[0].values.open_flags, 0);
+    for (MDB_rte_nod_wa_type& view : views) MDB_close_rte_nod_work_area(&view);
+    fifth.nod.files = {};
+}
+
+TEST(RouteNodeAccess, ViewCopiesAreDestroyedAtCleanUp) {
+    test::WrittenNod_t const written = test::WriteNod(test::SmallNetwork());
+    NodView_t nod(written.bytes);
+    nod.view.values.open_flags = MDB_RTE_OWN_FILES;
+    RouteArea_t area;
+    std::uint32_t const blocksBefore = area.route.clist_heap.total_cnt;
+    std::uint16_t index = 0;
+    ASSERT_EQ(RTE_add_map(&area.route, &nod.view, &index, 1), 0);
+    EXPECT_EQ(area.route.copy_cnt, 1);
+    EXPECT_NE(area.route.maps[0], &nod.view);
+    EXPECT_LT(area.route.clist_heap.total_cnt, blocksBefore);
+    EXPECT_EQ(area.route.maps[0]->values.map_id, 0x100u);
+    int const opened = nod.database.OpenCount();
+    RTE_cleanup_work_area(&area.route, reinterpret_cast<std::uint32_t const*>(&index), 1);
+    EXPECT_EQ(area.route.copy_cnt, 0);
+    EXPECT_EQ(nod.database.OpenCount(), opened);  // the copy shared the view's files
+    EXPECT_TRUE(MDB_fopen_chk(nod.view.nod.files[0]));
+}
+
+TEST(RouteNodeAccess, ProgressRecordsAndKeys) {
+    RouteArea_t area;
+    std::array<MDB_rte_nod_wa_type, 4> views;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        views[i].values.map_id = static_cast<std::uint32_t>(0x500 + i);
+        area.maps[i] = &views[i];
+    }
+    area.route.map_cnt = 4;
+    struct Seen_t {
+        std::uint8_t kind = 0;
+        MDB_rte_node_id_type first, second;
+        std::uint8_t percentage = 0;
+        bool stop = false;
+    } seen;
+    area.route.progress_ud = &seen;
+    area.route.progress_pct = 42;
+    area.route.progress_fn = [](std::uint8_t kind, MDB_rte_node_id_type* first, MDB_rte_node_id_type* second,
+                                std::uint8_t percentage, void* context) -> std::uint8_t {
+        auto* s = static_cast<Seen_t*>(context);
+        s->kind = kind;
+        s->first = *first;
+        s->second = *second;
+        s->percentage = percentage;
+        return s->stop ? 0 : 1;
+    };
+    RTE_olist_entry_type entry;
+    entry.node = 3u << 24 | 291;  // map index 3, node 291
+    EXPECT_EQ(rte_update_progress(&area.route, 1, &entry, nullptr), 0);
+    EXPECT_EQ(seen.kind, 1);
+    EXPECT_EQ(seen.percentage, 42);
+    EXPECT_EQ(seen.first.map_id, 0x503u);
+    EXPECT_EQ(std::tie(seen.first.node_lo, seen.first.node_hi), std::make_tuple(291, 0));
+    EXPECT_EQ(std::tie(seen.first.reserved_lo, seen.first.reserved_hi), std::make_tuple(0xFFFF, 0xFF));
+    EXPECT_EQ(std::tie(seen.first.word_a, seen.first.word_b), std::make_tuple(0u, 0u));
+    EXPECT_EQ(seen.second.map_id, 0u);  // absent
+    EXPECT_EQ(std::tie(seen.second.node_lo, seen.second.node_hi), std::make_tuple(0xFFFF, 0xFF));
+    std::uint32_t const other = 1u << 24 | 0x123456;
+    seen.stop = true;
+    EXPECT_EQ(rte_update_progress(&area.route, 3, &entry, &other), 1);  // the callback asks to stop
+    EXPECT_EQ(seen.second.map_id, 0x501u);
+    EXPECT_EQ(std::tie(seen.second.node_lo, seen.second.node_hi), std::make_tuple(0x3456, 0x12));
+}
+
+TEST(RouteNodeAccess, LevelLimitsForEverySetAndLevel) {
+    RouteArea_t area;
+    area.route.clist_heap.total_cnt = 1000;
+    for (std::uint8_t set = 0; set < 5; ++set) {
+        for (std::uint8_t level = 0; level <= 5; ++level) {
+            for (int longRoute : {0, 1}) {
+                for (int quick : {0, 1}) {
+                    area.cfg.lyr_cfg = set;
+                    area.route.long_route = static_cast<std::uint8_t>(longRoute);
+                    area.cfg.lyr_quick = static_cast<std::uint8_t>(quick);
+                    RTE_srch_wa_type side;
+                    side.lyr = level;
+                    RTE_update_level_blk_switch(&area.route, &side);
+                    std::uint32_t blk = 1000, fin = 1000;  // level 5: no row
+                    if (level < 5) {
+                        RTE_lyr_threshold_type const& row = rte_lyr_thresholds[set * 5 + level];
+                        std::uint32_t c = row.blk_pct, b = row.fin_pct;
+                        if (longRoute && level <= 2) c = c * 77 / 128;
+                        if (quick && level <= 1) c = c * (level + 1) / 4, b = 0;
+                        blk = (100 - c) * 10, fin = (100 - b) * 10;
+                    }
+                    EXPECT_EQ(side.blk_lim, blk) << int(set) << int(level) << longRoute << quick;
+                    EXPECT_EQ(side.fin_lim, fin) << int(set) << int(level) << longRoute << quick;
+                }
+            }
+        }
+    }
+    // The Part's own case: level 0 with the quick setting: a quarter of c, and the second limit is the whole.
+    area.cfg.lyr_cfg = 0;
+    area.cfg.lyr_quick = 1;
+    area.route.long_route = 0;
+    RTE_srch_wa_type side;
+    RTE_update_level_blk_switch(&area.route, &side);
+    EXPECT_EQ(side.blk_lim, (100u - 10 / 4) * 10);
+    EXPECT_EQ(side.fin_lim, 1000u);
+}
+
+TEST(RouteNodeAccess, EstimatesInEveryQuarterTurn) {
+    RouteArea_t area;
+    for (std::size_t k = 0; k < 17; ++k) {
+        double const angle = (90.0 - 5.625 * static_cast<double>(k)) * std::numbers::pi / 180;
+        area.route.trig[k] = {static_cast<std::int32_t>(std::lround(std::cos(angle) * 2147483647.0)),
+                              static_cast<std::int32_t>(std::lround(std::sin(angle) * 2147483647.0))};
+    }
+    area.route.lat_scale = 1ull << 31;  // cosine 1: 2^62 / 2^31
+    scposn_type const from{1000000, 2000000};
+    // 1000 m: Q31(1000, 1.0) is 999 and Q31(1000, cos 45°) 707, times 107 units; the longitude offset is twice
+    // Q31 of that by half the latitude scale, which rounds it down to an even number.
+    struct {
+        std::uint8_t angle;
+        std::int32_t dlat, dlon;
+    } const cases[] = {
+        {0, 106893, 0},     {64, 0, 106892},     {128, -106893, 0},     {192, 0, -106892},
+        {32, 75649, 75648}, {96, -75649, 75648}, {160, -75649, -75648}, {224, 75649, -75648},
+    };
+    for (auto const& c : cases) {
+        scposn_type to;
+        rte_estimate_position(&area.route, &from, c.angle, 1000, &to);
+        EXPECT_EQ(to.lat - from.lat, c.dlat) << int(c.angle);
+        EXPECT_EQ(to.lon - from.lon, c.dlon) << int(c.angle);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every node, list, link, external id and edge node of the model, read whatever comes back.
+void ReadEverything(MDB_rte_nod_wa_type* view, test::NodLayout_t const& layout, NetworkModel_t const& model) {
+    RouteArea_t area;
+    for (std::uint32_t n = 0; n < model.nodes.size(); ++n) {
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+        node.node_id = layout.nodeIds[n];
+        std::array<MDB_adj_node_info_type, 30> list;
+        std::uint8_t count = 0;
+        std::uint32_t end = 0;
+        if (RTE_get_node_info(view, &block, &node, n % 2 ? &area.route : nullptr) == 0) {
+            RTE_get_node_adj_list(view, n % 2 ? &area.route : nullptr, &node, &block, 1, list.data(), 30, &count, &end,
+                                  nullptr, nullptr, 0);
+            std::uint8_t level = 0;
+            RTE_get_node_max_rte_lvl(view, &area.route, &block, &node, &level);
+            for (std::uint32_t index = 0; index < 4; ++index) {
+                std::uint32_t id = 0;
+                rte_get_external_node_id(&area.route, view, &block, index, &id);
+            }
+        }
+        MDB_get_node_adj_list(view, node.node_id, list.data(), 30, &count, &end, nullptr, 1);
+        MDB_adj_node_info_type one;
+        RTE_get_node_adjacency_along_link(&area.route, view, node.node_id, 16, 1, &one);
+        RTE_get_node_adjacency(&area.route, view, node.node_id, 0, 0, 1, &one);
+        scposn_type const at{model.nodes[n].at.lat, model.nodes[n].at.lon};
+        std::uint32_t edge = 0;
+        RTE_find_edge_node(view, &at, &edge, static_cast<std::uint8_t>(n % 4));
+    }
+}
+
+TEST(RoutingNodeDamage, SurvivesCutAndFlippedFiles) {
+    NetworkModel_t const model = test::SmallNetwork();
+    for (int format : {1, 2}) {
+        test::NodOptions_t options;
+        options.format = format;
+        options.nodesPerBlock = 3;
+        options.coding = test::NodCoding_t::alternating;
+        test::WrittenNod_t const written = test::WriteNod(model, options);
+        test::ForEachDamaged(written.bytes, 300, [&](Bytes_t const& bytes) {
+            NodView_t nod(bytes);
+            if (nod.status == 0) ReadEverything(&nod.view, written.layout, model);
+        });
+    }
+}
+
+TEST(RoutingNodeViews, OpenOnAMapWithOwnOrSharedFiles) {
+    NetworkModel_t const model = test::SmallNetwork();
+    test::WrittenNod_t const nod = test::WriteNod(model, {.format = 2});
+    test::MapModel_t map = test::NetworkMap(model, nod.linkOffsets);
+    map.series = 0x1234;
+    map.dateWord = 0x0567;
+    test::MemoryMapsDatabase_t database;
+    auto subfiles = test::WriteMap(map).subfiles;
+    subfiles[".NOD"] = nod.bytes;
+    for (auto const& [extension, bytes] : subfiles)
+        database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+    MDB_user_hndl_type handle;
+    handle.database = database;
+    MDB_work_area_tag_type wa;
+    ASSERT_EQ(MDB_open(&wa, "M", nullptr, handle), 0);
+    for (std::uint8_t own : {std::uint8_t{0}, std::uint8_t{1}}) {
+        MDB_rte_nod_wa_type view;
+        ASSERT_EQ(MDB_open_rte_nod_work_area(&wa, &view, own, 1), 0);
+        EXPECT_STREQ(view.values.map_name, "M");
+        EXPECT_EQ(view.values.map_id, wa.values.map_id);
+        EXPECT_EQ(view.values.bbox, wa.values.bbox);
+        EXPECT_EQ(std::tie(view.values.series, view.values.family), std::make_tuple(0x1234, 0x0567));
+        EXPECT_EQ(view.values.round_bits, 24);
+        EXPECT_EQ(view.values.open_flags, own ? 3 : 1);
+        Read_t const read = ReadList(&view, nod.layout.nodeIds[0]);
+        EXPECT_EQ(read.status, 0);
+        EXPECT_EQ(read.list.size(), 4u);
+        EXPECT_EQ(MDB_close_rte_nod_work_area(&view), 0);
+        EXPECT_EQ(view.values.open_flags, 0);
+        EXPECT_EQ(MDB_fopen_chk(view.nod.files[0]), !own);  // shared files stay open
+        EXPECT_TRUE(MDB_fopen_chk(wa.nod.files[0]));
+    }
+    MDB_close(&wa);
 }
 
 }  // namespace
