@@ -49,10 +49,17 @@ struct mdb_rte_huff_state_type {
     MDB_huffman_tbl_type const* table = nullptr;
 };
 
+// Tops the window up to 32 bits, within the record, from the state's reader: a backward one, or a forward one that
+// takes bit 7 of each byte first. 0, or 1 when a read fails.
+int mdb_huff_state_fill(mdb_rte_huff_state_type* state);
+
 // Decodes one symbol from a forward reader that takes bit 7 of each byte first. The window is topped up, within the
 // record, when it holds fewer bits than the longest code. 0 (check the end flag); 1 when a read fails, there is no
 // table or the bits are no code.
 int mdb_decode_huff_sym_frwd(mdb_rte_huff_state_type* state, std::int32_t* symbol);
+// The same from a backward reader (the data before a link's record in the NET subfile). Either decoder serves both
+// readers: the fill follows the reader's direction.
+int decode_huff_sym(mdb_rte_huff_state_type* state, std::int32_t* symbol);
 
 // The key of a scrambled TRE level table.
 struct CRP_level_key_type {

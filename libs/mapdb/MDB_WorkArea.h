@@ -288,16 +288,20 @@ struct MDB_sbdv_walk_type {
 struct MDB_rgn_walk_type {
     MDB_sbdv_walk_type subdivisions;
     std::uint8_t in_section;
-    std::uint16_t number;  // Of the next record.
+    std::uint8_t extended;  // In the subdivision's run of extended records.
+    std::uint16_t number;   // Of the next record.
     std::uint32_t position;
 };
 
-// Where the point reader stands in a subdivision: the subdivision whose RGN record it holds, and the next ordinary
-// point record (its number among the ordinary points, from 1, and its file position).
+// Where the point reader stands in a subdivision: the subdivision whose RGN record it holds, the next ordinary point
+// record (its number among the ordinary points, from 1, and its file position) and the next extended point (0: none
+// read yet).
 struct MDB_pnt_cursor_type {
     std::uint16_t subdivision;
     std::uint16_t number;
     std::uint32_t position;
+    std::uint16_t aux_number;
+    std::uint32_t aux_position;
 };
 
 // The search state of an open map: its window and level, and three visible-type filters.

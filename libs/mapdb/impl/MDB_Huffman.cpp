@@ -59,18 +59,22 @@ int mdb_get_huffman_sym(MDB_huffman_tbl_type const* table, std::uint32_t window,
     return 1;
 }
 
+int mdb_huff_state_fill(mdb_rte_huff_state_type* state) {
+    std::uint32_t const wanted = std::min<std::uint32_t>(32 - state->windowBits, state->total - state->taken);
+    if (wanted == 0) return 0;
+    std::uint32_t bits = 0;
+    int const status = state->reader.backward ? mdb_fbitbuf_rev_fetch(&state->reader, &bits, wanted)
+                                              : mdb_fbitbuf_fetch_rev(&state->reader, &bits, wanted);
+    if (status != 0) return 1;
+    state->window |= static_cast<std::uint32_t>(std::uint64_t{bits} << (32 - state->windowBits - wanted));
+    state->windowBits = static_cast<std::uint8_t>(state->windowBits + wanted);
+    state->taken += wanted;
+    return 0;
+}
+
 int mdb_decode_huff_sym_frwd(mdb_rte_huff_state_type* state, std::int32_t* symbol) {
     if (state->table == nullptr || state->table->longest == 0) return 1;
-    if (state->windowBits < state->table->longest) {
-        std::uint32_t const wanted = std::min<std::uint32_t>(32 - state->windowBits, state->total - state->taken);
-        if (wanted > 0) {
-            std::uint32_t bits = 0;
-            if (mdb_fbitbuf_fetch_rev(&state->reader, &bits, wanted) != 0) return 1;
-            state->window |= static_cast<std::uint32_t>(std::uint64_t{bits} << (32 - state->windowBits - wanted));
-            state->windowBits = static_cast<std::uint8_t>(state->windowBits + wanted);
-            state->taken += wanted;
-        }
-    }
+    if (state->windowBits < state->table->longest && mdb_huff_state_fill(state) != 0) return 1;
     std::uint32_t value = 0;
     std::uint8_t length = 0;
     if (mdb_get_huffman_sym(state->table, state->window, &value, &length) != 0) {
@@ -87,6 +91,10 @@ int mdb_decode_huff_sym_frwd(mdb_rte_huff_state_type* state, std::int32_t* symbo
     }
     *symbol = static_cast<std::int32_t>(value);
     return 0;
+}
+
+int decode_huff_sym(mdb_rte_huff_state_type* state, std::int32_t* symbol) {
+    return mdb_decode_huff_sym_frwd(state, symbol);
 }
 
 int mdb_unpack_huffman(std::uint8_t* destination, std::uint32_t size, MDB_huffman_tbl_type const* table,

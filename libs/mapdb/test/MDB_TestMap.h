@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,9 +16,12 @@
 
 namespace test {
 
-// The model written and opened as map "M", from separate files or from one VMP file.
+// The model written and opened as map "M", from separate files or from one VMP file, with further subfiles by
+// extension (".NET", ".NOD").
 struct OpenedMap_t {
-    explicit OpenedMap_t(MapModel_t const& model, bool vmp = false) : database(vmp), written(WriteMap(model)) {
+    explicit OpenedMap_t(MapModel_t const& model, bool vmp = false, std::map<std::string, Bytes_t> const& extra = {})
+        : database(vmp), written(WriteMap(model)) {
+        for (auto const& [extension, bytes] : extra) written.subfiles[extension] = bytes;
         if (vmp) {
             database.Add(L"M.VMP", PackVmp(written.subfiles));
         } else {

@@ -1,0 +1,183 @@
+#include "Test_NetWriter.h"
+
+#include <stdexcept>
+
+#include "Test_MapBytes.h"
+#include "Test_MapFiles.h"
+
+namespace test {
+namespace {
+
+constexpr std::uint32_t cLastLabel = 0x800000;
+constexpr std::uint32_t cNetIdFollows = 0x400000;
+constexpr std::uint32_t cLocal = 0x400000;
+
+// The bytes just before a classic record, in file order: languages, direction bytes, extension, auxiliary flags.
+Bytes_t ClassicPrefix(ClassicLink_t const& link) {
+    ByteWriter_t prefix;
+    if (link.extension) {
+        if (link.languageWidth != 0) {
+            LsbBitWriter_t languages;
+            for (std::uint8_t language : link.languages) languages.Put(language, 2 * link.languageWidth);
+            prefix.Append(languages.Bytes());
+        }
+        if (!link.directions.empty()) {
+            auto const pair = [&](std::size_t i) {
+                auto const at = [&](std::size_t k) {
+                    return k < link.directions.size() ? link.directions[k] & 15u : 0u;
+                };
+                return at(i) | at(i + 1) << 4;
+            };
+            prefix.U8(pair(0));
+            if (link.directions.size() > 2) prefix.U8(pair(2));
+        }
+        prefix.U8((link.directions.empty() ? 0u : 1u) | (link.firstRoute ? 2u : 0u) |
+                  static_cast<std::uint32_t>(link.languageWidth) << 2);
+    }
+    if (link.auxFlags) prefix.U8(*link.auxFlags);
+    return prefix.Bytes();
+}
+
+Bytes_t ClassicRecord(ClassicLink_t const& link) {
+    ByteWriter_t out;
+    for (std::size_t i = 0; i < link.labels.size(); ++i) {
+        NetLabel_t const& label = link.labels[i];
+        bool const last = link.lastMark && i + 1 == link.labels.size();
+        out.U24((label.id & 0x3FFFFF) | (label.netId ? cNetIdFollows : 0) | (last ? cLastLabel : 0));
+        if (label.netId) out.U24(*label.netId);
+    }
+    std::uint32_t const flags = (link.wideCounts ? 1u : 0u) | (link.thirdRoute ? 2u : 0u) | (link.auxFlags ? 0u : 4u) |
+                                (link.secondRoute ? 8u : 0u) | (link.address ? 0x10u : 0u) | (link.side ? 0x20u : 0u) |
+                                (link.routing ? 0x40u : 0u) | (link.extension ? 0x80u : 0u);
+    out.U8(flags).U24(link.length);
+    std::vector<std::uint32_t> counts = link.counts;
+    if (counts.empty()) {
+        for (auto const& lines : link.lines) counts.push_back(static_cast<std::uint32_t>(lines.size()));
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        bool const last = link.endMark && i + 1 == counts.size();
+        if (link.wideCounts) {
+            out.U16(counts[i] | (last ? 0x8000u : 0u));
+        } else {
+            out.U8(counts[i] | (last ? 0x80u : 0u));
+        }
+    }
+    for (auto const& lines : link.lines) {
+        for (std::uint32_t id : lines) out.U24(id);
+    }
+    out.Append(link.addressBytes);
+    if (link.routing) {
+        RoutingRef_t const& routing = *link.routing;
+        out.U8(routing.widthCode | (routing.form & 7u) << 2 | (routing.further & 7u) << 5);
+        if (routing.widthCode != 0) out.Uint(routing.offset, routing.widthCode + 1);
+    }
+    return out.Bytes();
+}
+
+// A format-2 record: a bit stream, least significant bit first, each group from a byte boundary.
+Bytes_t Format2Record(Format2Link_t const& link) {
+    LsbBitWriter_t out;
+    auto const block = [&](Bytes_t const& bytes) {
+        out.PadToByte();
+        for (std::uint8_t byte : Vs(static_cast<std::uint32_t>(bytes.size())) + bytes) out.Put(byte, 8);
+    };
+    bool const second = link.secondFlags || !link.directions.empty() || link.languageWidth != 0 || link.continuation ||
+                        link.destinations1 || link.destinations2 || link.guidanceKind != 0;
+    out.Put((link.labels.empty() ? 0u : 1u) | (link.address ? 2u : 0u) | (link.formFlag ? 4u : 0u) |
+                (link.firstRoute ? 8u : 0u) | (link.side ? 0x10u : 0u) | (second ? 0x20u : 0u),
+            8);
+    for (std::size_t i = 0; i < link.labels.size(); ++i) {
+        bool const last = link.lastMark && i + 1 == link.labels.size();
+        out.Put((link.labels[i].id & 0x3FFFFF) | (link.labels[i].local ? cLocal : 0) | (last ? cLastLabel : 0), 24);
+    }
+    if (link.address) block(*link.address);
+    if (!second) return out.Bytes();
+    out.PadToByte();
+    out.Put((link.directions.empty() ? 0u : 1u) | static_cast<std::uint32_t>(link.languageWidth / 2) << 1 |
+                (link.continuation ? 8u : 0u) | (link.destinations1 ? 0x10u : 0u) | (link.destinations2 ? 0x20u : 0u) |
+                static_cast<std::uint32_t>(link.guidanceKind) << 6,
+            8);
+    for (std::uint8_t direction : link.directions) out.Put(direction, 4);
+    out.PadToByte();
+    for (std::uint8_t language : link.languages) out.Put(language, link.languageWidth);
+    out.PadToByte();
+    if (link.continuation) out.Put(*link.continuation, 24);
+    if (link.destinations1) block(*link.destinations1);
+    if (link.destinations2) block(*link.destinations2);
+    out.PadToByte();
+    for (std::uint8_t byte : link.guidance) out.Put(byte, 8);
+    out.PadToByte();
+    return out.Bytes();
+}
+
+}  // namespace
+
+WrittenNet_t WriteNet(NetFile_t const& net) {
+    if (!net.classic.empty() && !net.format2.empty()) throw std::invalid_argument("one layout per file");
+    bool const format2 = !net.format2.empty();
+    std::uint32_t const sectionAt = net.headerLength;
+    std::uint32_t const unit = 1u << net.shift;
+    ByteWriter_t section;
+    WrittenNet_t written;
+    auto const place = [&](Bytes_t const& before, Bytes_t const& record) {
+        std::size_t at = (section.Size() + before.size() + unit - 1) / unit * unit;
+        section.PadTo(at - before.size()).Append(before).Append(record);
+        written.linkIds.push_back(static_cast<std::uint32_t>(at >> net.shift));
+        written.recordAt.push_back(static_cast<std::uint32_t>(sectionAt + at));
+    };
+    for (ClassicLink_t const& link : net.classic) place(ClassicPrefix(link), ClassicRecord(link));
+    for (Format2Link_t const& link : net.format2) place(link.before, Format2Record(link));
+
+    auto const streetsAt = static_cast<std::uint32_t>(sectionAt + section.Size());
+    Bytes_t streets;
+    if (net.packedStreets) {
+        LsbBitWriter_t packed;
+        for (StreetEntry_t const& entry : net.streets) {
+            std::size_t const start = packed.Bits();
+            packed.Put(entry.label, 2);
+            packed.Put(written.linkIds.at(entry.link), static_cast<int>(net.linkBits));
+            packed.Put(entry.postcode, static_cast<int>(net.postcodeBits));
+            packed.Put(entry.city, static_cast<int>(net.cityBits));
+            while (packed.Bits() < start + net.streetRecordSize) packed.Put(0, 1);
+        }
+        streets = packed.Bytes();
+    } else {
+        ByteWriter_t plain;
+        for (StreetEntry_t const& entry : net.streets) {
+            std::size_t const start = plain.Size();
+            plain.U24((written.linkIds.at(entry.link) & 0x3FFFFF) | entry.label << 22);
+            plain.PadTo(start + net.streetRecordSize);
+        }
+        streets = plain.Bytes();
+    }
+    auto const blocksAt = static_cast<std::uint32_t>(streetsAt + streets.size());
+    ByteWriter_t blocks;
+    for (std::uint32_t value : net.blockTable) {
+        std::size_t const start = blocks.Size();
+        blocks.Uint(value, net.blockWidth);
+        blocks.PadTo(start + net.blockRecordSize);
+    }
+
+    SubfileHeader_t header("NET", net.headerLength);
+    header.Date(2006, 5, 6);
+    auto const sectionSize = static_cast<std::uint32_t>(section.Size());
+    header.Put(format2 ? 67 : 21, sectionAt, 4)
+        .Put(format2 ? 71 : 25, sectionSize, 4)
+        .Put(format2 ? 75 : 29, net.shift, 1);
+    auto const streetSize = static_cast<std::uint32_t>(streets.size());
+    if (net.packedStreets) {
+        header.Put(76, streetsAt, 4).Put(80, streetSize, 4).Put(84, net.streetRecordSize, 2);
+    } else {
+        header.Put(39, streetsAt, 4).Put(43, streetSize, 4).Put(47, net.streetRecordSize, 2);
+    }
+    if (net.addressByte) header.Put(53, 1, 1).Put(54, *net.addressByte, 1);
+    header.Put(55, net.flags, 4);
+    if (!net.blockTable.empty()) {
+        header.Put(86, blocksAt, 4).Put(90, static_cast<std::uint32_t>(blocks.Size()), 4);
+        header.Put(94, net.blockRecordSize, 2).Put(96, static_cast<std::uint32_t>(net.blockWidth - 1), 4);
+    }
+    written.bytes = header.Bytes() + section.Bytes() + streets + blocks.Bytes();
+    return written;
+}
+
+}  // namespace test
