@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_Aliases.h"
 #include "MDB_Details.h"
 #include "MDB_Extended.h"
 #include "MDB_Features.h"
@@ -370,6 +371,13 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                      status = MDB_get_nxt_pnt(&wa, &point, &aux), ++n) {
                     MDB_upinfo_type details;
                     if (status == 0) MDB_get_pinfo(&wa, &details, &point);
+                    if (status == 0 && (point.values.point_id & 0x8000)) {
+                        char name[12];
+                        MDB_get_lbl_id(&wa, &point, MDB_LBL_POINT, name, sizeof name, 0x800000);
+                        mdb_get_alias_idx(&wa, point.values.references[0], point.values.label, 3);
+                        mdb_lcl_ha_type_info_type types;
+                        mdb_get_lcl_type_info(&wa, point.values.references[1], &types);
+                    }
                     MDB_light_sctr_sws_type sectors;
                     MDB_light_sctr_type sector;
                     for (int s = MDB_get_1st_light_sctr(&wa, &aux, &sectors, &sector), k = 0; s == 0 && k < 300;
