@@ -14,6 +14,7 @@
 #include "MDB_ElevationLines.h"
 #include "MDB_Geometry.h"
 #include "MDB_Huffman.h"
+#include "MDB_NodeRecords.h"
 #include "MPB_Filter.h"
 #include "MPB_UserHandle.h"
 
@@ -183,12 +184,7 @@ struct MDB_nod_wa_type {
     std::array<fil::FilePtr_t, 2> files;
     struct values_type {
         std::array<std::uint8_t, 127> header;  // By position: gated fields left 0, offsets with the base added.
-        std::array<std::uint32_t, 16> block_cache;
-        std::uint8_t block_cache_mark;
-        std::array<std::uint32_t, 8> type_cache;
-        std::uint8_t type_cache_mark;
-        std::array<std::uint32_t, 40> header_cache;
-        std::uint8_t header_cache_mark;
+        MDB_nod_caches_type caches;
         std::int32_t base_offset;  // Of the subfile in its file.
     } values{};
     MDB_huffman_tbl_type huffman;
