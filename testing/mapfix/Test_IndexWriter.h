@@ -25,6 +25,17 @@ struct IndexSection_t {
     std::optional<std::uint32_t> recordSize;
 };
 
+// Postcode finders and their places, bit-packed: record sizes in bits.
+struct IxFinder_t {
+    std::uint32_t place = 0;  // 0-based.
+    std::uint32_t code = 0;
+    std::string label;
+    std::uint32_t extra = 0;
+};
+struct IxFinderPlace_t {
+    std::uint32_t map = 0, index = 0, region = 0;
+};
+
 // A label of the index's labels section, by text; a map label id where the record names one.
 struct IxCountry_t {
     std::uint32_t map = 0, id = 0;
@@ -159,8 +170,11 @@ struct IndexModel_t {
     std::vector<IxFeatureGroup_t> featureGroups;
     IndexSection_t<std::uint32_t> countryCities, countryStates, stateCities;  // Record size: the field's width.
     IndexSection_t<IxPair_t> zones, addressFormats;
-    std::vector<IxAccelTable_t> accelerators;  // Numbered from 1.
-    std::string delimiters;                    // Empty: none.
+    IndexSection_t<IxFinder_t> finders;  // Bit-packed sections: the writer gives record sizes in bits.
+    IndexSection_t<IxFinderPlace_t> finderPlaces;
+    IndexSection_t<std::uint32_t> stateFinders, countryFinders;  // Record size: the bits of the field.
+    std::vector<IxAccelTable_t> accelerators;                    // Numbered from 1.
+    std::string delimiters;                                      // Empty: none.
     std::uint32_t rangeEnd = 0;
     std::uint32_t word616 = 0;
 };
