@@ -217,6 +217,40 @@ WrittenIndex_t Writer_t::Write() {
     int const mapWidth = MapWidth(), labelWidth = LabelWidth();
     auto const count = [](auto const& section) { return section.records.size(); };
 
+    // The land survey first, so that an index cut short keeps its block.
+    if (m.survey) {
+        std::array<Placed_t, 5> placed{};
+        for (std::size_t k = 0; k < 5; ++k) {
+            IxSurveyLevel_t const& level = m.survey->levels[k];
+            int size = static_cast<int>(level.recordSize.value_or(0));
+            for (auto const& fields : level.records) {
+                int bits = 0;
+                for (auto const& field : fields) bits += field.second;
+                if (!level.recordSize) size = std::max(size, bits);
+            }
+            LsbBitWriter_t out;
+            for (auto const& fields : level.records) {
+                int used = 0;
+                for (auto const& [value, bits] : fields) {
+                    if (bits > 0) out.Put(value, bits);
+                    used += bits;
+                }
+                if (size > used) out.Put(0, size - used);
+            }
+            placed[k] = {static_cast<std::uint32_t>(mOut.Size()),
+                         level.count.value_or(static_cast<std::uint32_t>(level.records.size())),
+                         static_cast<std::uint32_t>(size)};
+            mOut.Append(out.Bytes());
+            mOut.Zeros(8);  // Room for the last record's read-ahead.
+        }
+        auto const at = static_cast<std::uint32_t>(mOut.Size());
+        mOut.U16(m.survey->length.value_or(2 + 14 * 5));
+        for (int k = 0; k < m.survey->descriptors; ++k) {
+            mOut.U32(placed[k].offset).U32(placed[k].size).U16(placed[k].recordSize).U32(m.survey->levels[k].flags);
+        }
+        Word(660, at);
+        Word(664, static_cast<std::uint32_t>(mOut.Size()) - at);
+    }
     // Maps: a u32 map id each.
     {
         std::vector<Bytes_t> records;
