@@ -1,6 +1,7 @@
 // The labels and map infos that the records of a traffic file carry, as the trimmer holds them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -98,6 +99,17 @@ public:
     // one is dropped.
     std::pair<iterator, bool> insert(std::unique_ptr<InfoRecordBase_t::LabelLang_t> label) {
         return mLabels.insert(std::move(label));
+    }
+    // Moves the labels of `list` from `from` into this set, as insert does, and points `list` at their places here.
+    void Adopt(LabelSet_t& from, std::vector<iterator>& list) {
+        std::vector<InfoRecordBase_t::LabelLang_t const*> labels;  // A list may name one label twice.
+        for (iterator place : list) labels.push_back(place->get());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            auto const first = std::find(labels.begin(), labels.begin() + static_cast<std::ptrdiff_t>(i), labels[i]);
+            list[i] = first != labels.begin() + static_cast<std::ptrdiff_t>(i)
+                          ? list[static_cast<std::size_t>(first - labels.begin())]
+                          : mLabels.insert(from.mLabels.extract(list[i])).position;
+        }
     }
     iterator begin() const { return mLabels.begin(); }
     iterator end() const { return mLabels.end(); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "TRF_Reader.h"
 #include "TRF_Records.h"
@@ -40,8 +41,15 @@ public:
 
 private:
     void WriteBuffer(std::vector<std::uint8_t> const& bytes) { WriteBytes(-1, bytes.data(), bytes.size()); }
+    // The bytes of the record being packed, kept from record to record so that packing allocates nothing.
+    std::vector<std::uint8_t>& Scratch() {
+        mRecord.clear();
+        return mRecord;
+    }
 
     std::ofstream mOut;
+    std::uint64_t mPosition = 0;  // Of the next byte written.
+    std::vector<std::uint8_t> mRecord;
 };
 
 }  // namespace trf

@@ -32,14 +32,24 @@ int mdb_get_aux_lctn_rec(MDB_work_area_tag_type* wa, std::uint16_t number);
 int mdb_get_nxt_rgn(MDB_work_area_tag_type* wa, std::uint8_t level);
 void mdb_restart_rgn_walk(MDB_work_area_tag_type* wa);
 
-// Reads the line named by line->values.line_id (subdivision << 16 | number 1 to 4095). Road references (0x4000) and
-// extended lines (0x8000) are not read here: 1.
-int MDB_get_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity);
-// The lines of the current level that pass the walk, in walk order; 3 after the last.
-int MDB_get_1st_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity);
-int MDB_get_nxt_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity);
+struct MDB_aux_info_type;  // MDB_Extended.h
+
+// Reads the line named by line->values.line_id (subdivision << 16 | number 1 to 4095; 0x8000 for an extended line,
+// with what it carries in `aux`, which is cleared for an ordinary one). Road references (0x4000) are not read here:
+// 1. So is an extended line with Huffman-coded geometry (RGN flags bits 1-4).
+int MDB_get_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity,
+                 MDB_aux_info_type* aux = nullptr);
+// The lines of the current level that pass the walk, in walk order: in each subdivision its lines, then its extended
+// lines; 3 after the last.
+int MDB_get_1st_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity,
+                     MDB_aux_info_type* aux = nullptr);
+int MDB_get_nxt_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity,
+                     MDB_aux_info_type* aux = nullptr);
 
 // The same for areas, named by area->values.area_id.
-int MDB_get_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity);
-int MDB_get_1st_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity);
-int MDB_get_nxt_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity);
+int MDB_get_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity,
+                 MDB_aux_info_type* aux = nullptr);
+int MDB_get_1st_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity,
+                     MDB_aux_info_type* aux = nullptr);
+int MDB_get_nxt_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity,
+                     MDB_aux_info_type* aux = nullptr);

@@ -30,13 +30,16 @@ struct MDB_upnt_type {
     } values{};
 };
 
-// The point that point->values.point_id names, with no filter and no box test. Extended points are not read here
-// (1, or 3 when the subdivision has none).
-int MDB_get_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point);
+struct MDB_aux_info_type;  // MDB_Extended.h
 
-// The points of the current level in the search window that pass the point filter; 3 after the last.
-int MDB_get_1st_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point);
-int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point);
+// The point that point->values.point_id names, with no filter and no box test; an extended point with what it
+// carries in `aux`, which is cleared for an ordinary one.
+int MDB_get_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux = nullptr);
+
+// The points of the current level in the search window that pass the point filter: in each subdivision the indexed
+// and ordinary points, then the extended ones; 3 after the last.
+int MDB_get_1st_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux = nullptr);
+int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux = nullptr);
 
 // An entry of the exit-road list: the caller sets `number` (from 1).
 struct MDB_ex_rd_type {

@@ -14,6 +14,7 @@
 #include "MDB_ElevationLines.h"
 #include "MDB_Geometry.h"
 #include "MDB_Huffman.h"
+#include "MDB_NodeRecords.h"
 #include "MPB_Filter.h"
 #include "MPB_UserHandle.h"
 
@@ -183,12 +184,7 @@ struct MDB_nod_wa_type {
     std::array<fil::FilePtr_t, 2> files;
     struct values_type {
         std::array<std::uint8_t, 127> header;  // By position: gated fields left 0, offsets with the base added.
-        std::array<std::uint32_t, 16> block_cache;
-        std::uint8_t block_cache_mark;
-        std::array<std::uint32_t, 8> type_cache;
-        std::uint8_t type_cache_mark;
-        std::array<std::uint32_t, 40> header_cache;
-        std::uint8_t header_cache_mark;
+        MDB_nod_caches_type caches;
         std::int32_t base_offset;  // Of the subfile in its file.
     } values{};
     MDB_huffman_tbl_type huffman;
@@ -292,16 +288,20 @@ struct MDB_sbdv_walk_type {
 struct MDB_rgn_walk_type {
     MDB_sbdv_walk_type subdivisions;
     std::uint8_t in_section;
-    std::uint16_t number;  // Of the next record.
+    std::uint8_t extended;  // In the subdivision's run of extended records.
+    std::uint16_t number;   // Of the next record.
     std::uint32_t position;
 };
 
-// Where the point reader stands in a subdivision: the subdivision whose RGN record it holds, and the next ordinary
-// point record (its number among the ordinary points, from 1, and its file position).
+// Where the point reader stands in a subdivision: the subdivision whose RGN record it holds, the next ordinary point
+// record (its number among the ordinary points, from 1, and its file position) and the next extended point (0: none
+// read yet).
 struct MDB_pnt_cursor_type {
     std::uint16_t subdivision;
     std::uint16_t number;
     std::uint32_t position;
+    std::uint16_t aux_number;
+    std::uint32_t aux_position;
 };
 
 // The search state of an open map: its window and level, and three visible-type filters.

@@ -53,6 +53,51 @@ struct MapPoint_t {
     Point_t refinement;  // lat, lon
 };
 
+// A class block of an extended feature: its kind (1 a light, 0x13 a land survey position), flags and payload.
+struct ClassBlock_t {
+    std::uint8_t kind = 0;
+    std::uint8_t flags = 0;
+    Bytes_t payload;
+};
+
+// An extended point, line or area. A point has one position; the points of a line or an area after the first differ
+// from it by multiples of its level's unit.
+struct ExtendedFeature_t {
+    std::uint16_t type = 0;
+    std::uint8_t subtype = 0;  // 0 to 31.
+    std::string label;
+    std::vector<Point_t> points;
+    DeltaOptions_t coding;          // Its resolution is the level's and its data announced; the writer sets them.
+    std::map<int, Bytes_t> fields;  // Local fields by number: the bytes of a fixed field, the data of a variable one.
+    int maskBytes = 0;              // Of the presence mask, 1 to 4, or more if it needs them.
+    std::optional<ClassBlock_t> classBlock;
+};
+
+// The local fields that the features of a kind can carry (RGN group values 5 to 7).
+struct LocalFields_t {
+    std::uint32_t defined = 0;  // Bits 0 to 28.
+    bool presenceMask = false;
+    std::map<int, int> codes;  // Of the defined fields by number: 0 to 2 for 1 to 3 bytes, 3 variable; missing 0.
+};
+
+// Payloads of class blocks and the data of alias blocks, as docs/map-format.md and the alias block lay them out.
+struct LandSurvey_t {
+    std::uint16_t reference = 0;
+    int meridian = 0, townshipDirection = 0, townshipFraction = 0, township = 0;
+    int rangeDirection = 0, rangeFraction = 0, range = 0, section = 0;
+};
+Bytes_t LandSurveyPayload(LandSurvey_t const& survey, bool wideSection);
+Bytes_t LightPayload(std::vector<Bytes_t> const& sectors, std::vector<Bytes_t> const& flashes);  // 8 bytes each.
+struct AliasEntry_t {
+    std::uint32_t label = 0;  // 22 bits.
+    int kind = 0;             // 0 to 3.
+    int language = 0;         // 0 to 63.
+    bool typed = false;
+    bool last = false;
+};
+// The data of an alias block: a header byte (the own label's language, bit 6 when entries follow), the entries.
+Bytes_t AliasBlock(int language, std::vector<AliasEntry_t> const& entries);
+
 struct MapSubdivision_t {
     int level = 0;
     Point_t centre;
@@ -64,6 +109,8 @@ struct MapSubdivision_t {
     int firstChild = 0;                     // Numbers of its children, which lie at the next lower present level.
     int children = 0;
     std::optional<std::uint32_t> regionBits;  // An extended record; only the last subdivisions may have one.
+    // Extended features: only a subdivision with an extended record may have them.
+    std::vector<ExtendedFeature_t> extendedAreas, extendedLines, extendedPoints;
 };
 
 // A text entity of the LBL text table: plain, or coded with the map's Huffman table 0.
@@ -180,6 +227,11 @@ struct MapModel_t {
     // number of the map's Huffman table (1 to 7) that codes the record counts and the steps. Tables between the
     // label table and it repeat it.
     std::vector<PostcodeFinder_t> postcodeFinders;
+    // Extended features: the local fields of areas, lines and points, the default alias type (points group value 3)
+    // and further RGN flags (bits 1-4 announce Huffman-coded geometry).
+    std::array<LocalFields_t, 3> localFields;
+    std::uint8_t defaultAliasType = 0;
+    std::uint32_t rgnFlags = 0;
     std::uint32_t finderFlags = 0;
     int finderTable = 1;
 };
@@ -210,5 +262,9 @@ MapLevel_t const& LevelOf(MapModel_t const& model, MapSubdivision_t const& subdi
 // ordinary points. The bottom subdivisions have region bits 1 << (number % 4); the map has 2 extra bits, type
 // lists and region information.
 MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision = 3);
+
+// Seeded extended areas (types 0x301 to 0x304), lines (0x201 to 0x204) and points (0x110 to 0x115), with subtypes,
+// in every subdivision that has an extended record.
+void AddExtendedFeatures(MapModel_t& model, std::uint32_t seed);
 
 }  // namespace test

@@ -29,11 +29,12 @@ struct NetNode_t {
 };
 
 // A link: a road segment from its first node to its last, through further routing nodes. Its attributes hold along
-// the whole link. At most one of roundabout, unpaved and ferry is set.
+// the whole link. At most one of roundabout, unpaved and ferry is set. From each node the adjacency records go to the
+// next node along the link, on the level of that node's class bits (at most the link's level), and when that is not
+// the link's end, on to the end on the link's own level.
 struct NetLink_t {
     std::vector<std::uint32_t> nodes;          // Model nodes in the link's direction, at least two.
     std::vector<std::vector<Point_t>> shapes;  // Shape points between nodes k and k + 1; empty: straight throughout.
-    std::vector<std::uint8_t> levels;          // Route level of the stretch from node k; empty: `level` throughout.
     std::string name;
     std::uint8_t lineType = 6;  // Of its lines; roundabouts, unpaved roads and ferries take their own.
     std::uint8_t level = 0;     // Route level, 0-7.
@@ -54,8 +55,6 @@ struct NetLink_t {
     std::uint8_t Attribute() const;
     // The line type that both formats give the link: 12 roundabout, 10 unpaved, 26 ferry, else `lineType`.
     std::uint8_t LineType() const;
-    // The level of the stretch from node k.
-    std::uint8_t LevelAt(std::size_t k) const { return levels.empty() ? level : levels.at(k); }
     // Every point of the link: its nodes' positions with the shape points between them.
     std::vector<Point_t> Points(std::vector<NetNode_t> const& allNodes) const;
 };
@@ -100,8 +99,8 @@ struct NodLayout_t {
     std::uint8_t nodeShift = 0;
     std::vector<std::uint32_t> nodeIds;   // A foreign node's own id.
     std::vector<std::uint32_t> blockIds;  // 0xFFFFFFFF for a foreign node.
-    // The index of a link among the links of the block of its first node.
-    std::vector<std::uint8_t> linkIndex;
+    // By model node: the index of each of its links among the links of the node's block.
+    std::vector<std::map<std::uint32_t, std::uint8_t>> linkIndex;
     // By block id: the model nodes named by the block's external node ids, in index order.
     std::map<std::uint32_t, std::vector<std::uint32_t>> externals;
 };

@@ -13,6 +13,7 @@ using Bytes_t = std::vector<std::uint8_t>;
 struct Label_t {
     unsigned lang = 0;
     std::string text;
+    std::string second;  // Of a road main label in a file with an ex2 width: the string stored after the label.
     bool operator==(Label_t const&) const = default;
 };
 
@@ -47,6 +48,8 @@ struct Road_t {
     int first = -1, second = -1, location = -1, parent = -1;
     Labels_t main, second2, third, fourth, fifth;
     bool extended = false;  // Written with an extended part even when it holds nothing.
+    std::int64_t ex2 = -1;  // In the header's ex2 width; needs the extended part. Bit 0: the main labels' second
+                            // strings are their second parts, which are empty otherwise.
     bool operator==(Road_t const&) const = default;
 };
 
@@ -62,7 +65,7 @@ struct Country_t {
     std::uint32_t code = 0;  // 18 bits.
     unsigned width = 16;     // Of positions and corners.
     std::uint32_t bounds[4] = {};
-    std::vector<Location_t> locations;  // Each table in ascending id.
+    std::vector<Location_t> locations;  // Each table in any order of unique ids.
     std::vector<Road_t> roads;
     std::vector<Area_t> areas;
     bool operator==(Country_t const&) const = default;
@@ -72,11 +75,14 @@ struct Model_t {
     unsigned coordinateWidth = 8, linkWidth = 7;
     std::vector<Country_t> countries;  // In ascending code.
     std::vector<std::uint32_t> maps;   // The map table's ids; 0 is the group of no listed map.
+    // Bit 0 clear: road references stored 2 higher. Bit 1 clear: the older map-info size rule. Bits 2 to 6: the
+    // width of ex2 values; when not 0, road main labels are stored as two strings.
     std::uint32_t formatFlags = 3;
+    unsigned Ex2Width() const { return formatFlags >> 2 & 0x1F; }
 };
 
-// The file of a model (both format flag bits set). Point-location info records follow the map table by their
-// first map info; those without one go to the entry of map 0, which the model must then hold.
+// The file of a model. Point-location info records follow the map table by their first map info; those without one
+// go to the entry of map 0, which the model must then hold.
 Bytes_t WriteTraffic(Model_t const& model);
 
 // Reads a traffic file; throws std::runtime_error on anything it cannot read.

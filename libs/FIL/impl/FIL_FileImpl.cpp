@@ -53,9 +53,11 @@ std::span<std::byte const> FileImpl_t::Window(std::uint32_t start, std::uint32_t
     if (!mAccess.read) throw FileError_t(mPath);
     if (start >= mSize) return {};
     size = std::min(size, mSize - start);
-    if (!mLoaded.Holds(start, size)) Load(start);
-    std::uint32_t const offset = start - mLoaded.start;
-    return {mLoaded.bytes.get() + offset, std::min(size, mLoaded.size - offset)};
+    auto held = std::find_if(mLoaded.begin(), mLoaded.end(), [&](Stretch_t const& s) { return s.Holds(start, size); });
+    Stretch_t& stretch = held != mLoaded.end() ? *held : Load(start);
+    stretch.used = ++mReads;
+    std::uint32_t const offset = start - stretch.start;
+    return {stretch.bytes.get() + offset, std::min(size, stretch.size - offset)};
 }
 
 void FileImpl_t::Write(std::span<std::byte const> bytes) {
@@ -63,7 +65,7 @@ void FileImpl_t::Write(std::span<std::byte const> bytes) {
     if (mAccess.append) mPosition = mSize;
     if (!mAccess.write || bytes.size() > UINT32_MAX - mPosition) throw FileError_t(mPath);
     auto const count = static_cast<std::uint32_t>(bytes.size());
-    mLoaded.size = 0;
+    for (Stretch_t& stretch : mLoaded) stretch.size = 0;
 
     if (!mPending.Holds(mPosition, 0) || mPosition - mPending.start + bytes.size() > cWriteCapacity) {
         Flush();
@@ -99,11 +101,15 @@ std::uint32_t FileImpl_t::ReadDirectly(std::uint32_t offset, std::span<std::byte
     return static_cast<std::uint32_t>(*count);
 }
 
-void FileImpl_t::Load(std::uint32_t offset) {
-    if (!mLoaded.bytes) mLoaded.bytes = std::make_unique_for_overwrite<std::byte[]>(cReadCapacity);
-    mLoaded.size = 0;  // Stays so if the read fails.
-    mLoaded.start = offset;
-    mLoaded.size = ReadDirectly(offset, {mLoaded.bytes.get(), cReadCapacity});
+// Into the stretch that was read from longest ago.
+FileImpl_t::Stretch_t& FileImpl_t::Load(std::uint32_t offset) {
+    Stretch_t& stretch = *std::min_element(mLoaded.begin(), mLoaded.end(),
+                                           [](Stretch_t const& a, Stretch_t const& b) { return a.used < b.used; });
+    if (!stretch.bytes) stretch.bytes = std::make_unique_for_overwrite<std::byte[]>(cReadCapacity);
+    stretch.size = 0;  // Stays so if the read fails.
+    stretch.start = offset;
+    stretch.size = ReadDirectly(offset, {stretch.bytes.get(), cReadCapacity});
+    return stretch;
 }
 
 // Once something is lost it stays lost, so that Close() reports it even if an earlier error was dropped.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,7 @@
 
 namespace fil {
 
-// An open disk file. One stretch of it is held for reading and one for writing; never both at a time.
+// An open disk file. A few stretches of it are held for reading and one for writing; never both at a time.
 class FileImpl_t {
 public:
     FileImpl_t(std::wstring path, FileIntf_t::OpenFor_t mode);
@@ -39,10 +40,11 @@ private:
         std::unique_ptr<std::byte[]> bytes;
         std::uint32_t start = 0;
         std::uint32_t size = 0;
+        std::uint64_t used = 0;  // When it was last read from; 0 for never.
     };
 
     std::uint32_t ReadDirectly(std::uint32_t offset, std::span<std::byte> bytes);
-    void Load(std::uint32_t offset);
+    Stretch_t& Load(std::uint32_t offset);
     bool WriteOut();
 
     std::wstring mPath;
@@ -50,7 +52,9 @@ private:
     platform::File_t mFile;
     std::uint32_t mSize = 0;
     std::uint32_t mPosition = 0;
-    Stretch_t mLoaded;
+    // Readers of structured files go back and forth between a few tables; each keeps its own stretch.
+    std::array<Stretch_t, 8> mLoaded;
+    std::uint64_t mReads = 0;
     Stretch_t mPending;
     bool mHasLostData = false;
 };

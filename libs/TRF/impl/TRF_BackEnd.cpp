@@ -71,15 +71,14 @@ void TRF_TrimmerBackEnd_t::AddToGroup(InfoTableRecord_t& info, bool needed) {
 void TRF_TrimmerBackEnd_t::GetNeededRecords(Country_t& country, unsigned long index) {
     auto location = std::make_unique<LocationRecord_t>();
     location->Init(mWorkArea, country.source, index);
-    {
-        LabelSet_t scratch;
-        InfoTableRecord_t test;
-        test.Init(mWorkArea, country.source, *location, scratch);
-        if (!NeedLocation(test)) return;
-    }
-    if (country.locations.count(location->locationId) != 0) return;
+    // The info record is read once, into a label set of its own; a kept record's labels then join the others, as
+    // if it had been read again into theirs.
+    LabelSet_t scratch;
     auto info = std::make_unique<InfoTableRecord_t>();
-    info->Init(mWorkArea, country.source, *location, mLabels);
+    info->Init(mWorkArea, country.source, *location, scratch);
+    if (!NeedLocation(*info)) return;
+    if (country.locations.count(location->locationId) != 0) return;
+    mLabels.Adopt(scratch, info->labels);
     info->StripUnneededMapLocs(mFileIds, mKept);
     location->info = info.get();
     AddToGroup(*info, true);
@@ -269,6 +268,17 @@ void TRF_TrimmerBackEnd_t::WriteTables(TRF_Writer_t& writer, trf_pckd_trf_hdr_ty
     }
     std::uint32_t const infoSize = writer.GetCurrentSize() - infoOffset;
     header.Set(hdr::cInfoSize, 4, infoSize);
+
+    // A country without road or area info records keeps its source base, which no record uses. From a larger source
+    // it may not fit the new info section's width; it is then 0, so that a sound source always trims.
+    std::uint32_t const baseBytes = TRF_Reader_t::GetRequiredBytes(infoSize);
+    for (Country_t& country : mCountries) {
+        if (country.created == nullptr) continue;
+        bool const unused[3] = {false, country.roadInfos.empty(), country.areaInfos.empty()};
+        for (unsigned k = 1; k < 3; ++k)
+            if (unused[k] && baseBytes < 4 && country.created->offsets[k] >> (8 * baseBytes) != 0)
+                country.created->offsets[k] = 0;
+    }
 
     // Offsets that outgrow the source's widths widen their field, and their records with it.
     for (Country_t& country : mCountries) {

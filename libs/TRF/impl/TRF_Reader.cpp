@@ -265,10 +265,16 @@ void TRF_Reader_t::ReadMapInfoRecords(TRF_wa_type const& wa, mdb_fbitbuf_tag_typ
         for (std::uint32_t& bound : info.bounds) {
             Check(Fetch(reader, boundBits, bound), "Can't get bounding box value for map info", __LINE__);
         }
-        // The fields must fit the record; the reader then moves to the next one (after the last record the file
-        // may end there).
+        // The fields must fit the record; the reader then skips its padding to the next one (after the last record
+        // the file may end there).
         bool const fits = BitPosition(reader) <= next * 8 && next <= 0xFFFFFFFFu;
-        bool const moved = fits && mdb_fbitbuf_init(wa.file, static_cast<std::uint32_t>(next), 0, reader) == 0;
+        bool moved = fits;
+        for (std::uint64_t gap = fits ? next * 8 - BitPosition(reader) : 0; moved && gap > 0;) {
+            std::uint32_t const step = static_cast<std::uint32_t>(std::min<std::uint64_t>(gap, 32));
+            std::uint32_t padding = 0;
+            moved = Fetch(reader, step, padding);
+            gap -= step;
+        }
         Check(moved || (fits && last != 0), "Can't move to next map info record", __LINE__);
         list.push_back(info);
     }

@@ -25,9 +25,13 @@ TRF_Writer_t::TRF_Writer_t(std::string const& path) : mOut(path, std::ios::binar
 }
 
 void TRF_Writer_t::WriteBytes(long position, void const* data, unsigned long length) {
-    if (position >= 0) mOut.seekp(position);
+    if (position >= 0) {
+        mOut.seekp(position);
+        mPosition = static_cast<std::uint64_t>(position);
+    }
     mOut.write(static_cast<char const*>(data), static_cast<std::streamsize>(length));
     Check(!mOut.fail(), cWriteFailed, __LINE__);
+    mPosition += length;
 }
 
 void TRF_Writer_t::WriteHeader(trf_pckd_trf_hdr_type const& header) {
@@ -37,12 +41,13 @@ void TRF_Writer_t::WriteHeader(trf_pckd_trf_hdr_type const& header) {
 void TRF_Writer_t::WriteString(std::string const& text) {
     mOut.write(text.c_str(), static_cast<std::streamsize>(text.size() + 1));
     Check(!mOut.fail(), "Failed to write string", __LINE__);
+    mPosition += text.size() + 1;
 }
 
 std::uint32_t TRF_Writer_t::GetCurrentSize() {
-    std::streamoff const size = mOut.tellp();
-    Check(size >= 0 && size <= 0xFFFFFFFF, "Output TRF file too large", __LINE__);
-    return static_cast<std::uint32_t>(size);
+    // The stream's own position costs a system call each time.
+    Check(mPosition <= 0xFFFFFFFF, "Output TRF file too large", __LINE__);
+    return static_cast<std::uint32_t>(mPosition);
 }
 
 void TRF_Writer_t::Close() {
@@ -59,7 +64,7 @@ void TRF_Writer_t::WriteLabelLangRecs(BitBuffer_t& out, unsigned char widthCode,
 
 std::uint32_t TRF_Writer_t::WriteCountryRecord(trf_cntry_tbl_rec_type const& country,
                                                trf_pckd_trf_hdr_type const& header) {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = Scratch();
     BitBuffer_t out(bytes);
     std::uint32_t const width = header.Get(hdr::cCoordinateBits, 1);
     Check(width >= 1 && width <= 32, "Invalid coordinate width in TRF header", __LINE__);
@@ -83,7 +88,7 @@ std::uint32_t TRF_Writer_t::WriteCountryRecord(trf_cntry_tbl_rec_type const& cou
 
 void TRF_Writer_t::WriteLocationRecord(LocationRecord_t const& record, trf_cntry_tbl_rec_type const& country,
                                        trf_pckd_trf_hdr_type const& header) {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = Scratch();
     BitBuffer_t out(bytes);
     record.Write(out, country, header);
     Check(bytes.size() == country.tables[0].record_size, "Wrote wrong number of bits for location table record",
@@ -93,7 +98,7 @@ void TRF_Writer_t::WriteLocationRecord(LocationRecord_t const& record, trf_cntry
 
 void TRF_Writer_t::WriteRoadRecord(RoadRecord_t const& record, trf_cntry_tbl_rec_type const& country,
                                    trf_pckd_trf_hdr_type const& header) {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = Scratch();
     BitBuffer_t out(bytes);
     record.Write(out, country.offsets[1], ((country.byte >> 2) & 3u) + 1, header);
     Check(bytes.size() == country.tables[1].record_size, "Wrote wrong number of bits for road table record", __LINE__);
@@ -102,7 +107,7 @@ void TRF_Writer_t::WriteRoadRecord(RoadRecord_t const& record, trf_cntry_tbl_rec
 
 void TRF_Writer_t::WriteAreaRecord(AreaRecord_t const& record, trf_cntry_tbl_rec_type const& country,
                                    trf_pckd_trf_hdr_type const& header) {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = Scratch();
     BitBuffer_t out(bytes);
     record.Write(out, country.offsets[2], ((country.byte >> 4) & 3u) + 1, header);
     Check(bytes.size() == country.tables[2].record_size, "Wrote wrong number of bits for area table record", __LINE__);
@@ -112,7 +117,7 @@ void TRF_Writer_t::WriteAreaRecord(AreaRecord_t const& record, trf_cntry_tbl_rec
 void TRF_Writer_t::WriteLocInfoRecord(InfoTableRecord_t& record, trf_pckd_trf_hdr_type const& header,
                                       unsigned long locationCount, unsigned long roadCount, unsigned long areaCount,
                                       unsigned long mapCount, bool groupZero) {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = Scratch();
     BitBuffer_t out(bytes);
     record.Write(out, GetCurrentSize(), header, locationCount, roadCount, areaCount, mapCount, groupZero);
     WriteBuffer(bytes);
@@ -120,7 +125,7 @@ void TRF_Writer_t::WriteLocInfoRecord(InfoTableRecord_t& record, trf_pckd_trf_hd
 
 void TRF_Writer_t::WriteRoadInfoRecord(InfoTableRoadRecord_t& record, unsigned long locationCount,
                                        unsigned long roadCount, trf_pckd_trf_hdr_type const& header) {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = Scratch();
     BitBuffer_t out(bytes);
     record.Write(out, GetCurrentSize(), locationCount, roadCount, header);
     WriteBuffer(bytes);
@@ -128,7 +133,7 @@ void TRF_Writer_t::WriteRoadInfoRecord(InfoTableRoadRecord_t& record, unsigned l
 
 void TRF_Writer_t::WriteAreaInfoRecord(InfoTableAreaRecord_t& record, trf_pckd_trf_hdr_type const& header,
                                        trf_cntry_tbl_rec_type const& country) {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = Scratch();
     BitBuffer_t out(bytes);
     record.Write(out, GetCurrentSize(), header, country);
     WriteBuffer(bytes);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TRF_Reader.h"
 #include "TRF_TestSupport.h"
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Trimmer.h"
@@ -38,10 +39,14 @@ trfix::Labels_t RandomLabels(Rng_t& rng, bool allowEmpty = true) {
     return labels;
 }
 
+// Sources of every layout: older rules for references and map-info sizes, ex2 values with second parts of road
+// labels, and tables out of id order.
 Model_t SeededModel(unsigned seed) {
     Rng_t rng(seed);
     Model_t model;
     model.linkWidth = 5 + rng() % 20;
+    static unsigned const ex2Widths[] = {0, 1, 5, 31};
+    model.formatFlags = rng() % 4 | ex2Widths[rng() % 4] << 2;
     model.maps = {0, 101, 102, 103, 104};
     std::uint32_t code = rng() % 1000;
     for (unsigned ci = 0, countries = 1 + rng() % 3; ci < countries; ++ci) {
@@ -76,7 +81,12 @@ Model_t SeededModel(unsigned seed) {
             r.third = RandomLabels(rng);
             r.fourth = RandomLabels(rng);
             r.fifth = RandomLabels(rng);
-            r.extended = rng() % 2 || r.parent >= 0 || !r.fourth.items.empty() || !r.fifth.items.empty();
+            if (model.Ex2Width() != 0 && rng() % 2) {
+                r.ex2 = rng() >> (32 - model.Ex2Width());
+                if (r.ex2 & 1)
+                    for (auto& label : r.main.items) label.second = rng() % 3 ? "bis" : "";
+            }
+            r.extended = rng() % 2 || r.parent >= 0 || !r.fourth.items.empty() || !r.fifth.items.empty() || r.ex2 >= 0;
             c.roads.push_back(r);
         }
         for (unsigned i = 0; i < nl; ++i) {
@@ -111,6 +121,11 @@ Model_t SeededModel(unsigned seed) {
                 l.segmentWidth = l.boundWidth = 1;
             }
             c.locations.push_back(l);
+        }
+        if (rng() % 2) {
+            std::shuffle(c.locations.begin(), c.locations.end(), rng.engine);
+            std::shuffle(c.roads.begin(), c.roads.end(), rng.engine);
+            std::shuffle(c.areas.begin(), c.areas.end(), rng.engine);
         }
         model.countries.push_back(c);
     }
@@ -165,6 +180,10 @@ std::vector<trfix::Country_t> Closure(Model_t const& model, std::vector<unsigned
         }
         for (auto const& r : c.roads)
             if (roads.count(r.id)) out.roads.push_back(r);
+        auto byId = [](auto const& a, auto const& b) { return a.id < b.id; };
+        std::sort(out.locations.begin(), out.locations.end(), byId);
+        std::sort(out.roads.begin(), out.roads.end(), byId);
+        std::sort(out.areas.begin(), out.areas.end(), byId);
         result.push_back(out);
     }
     return result;
@@ -216,6 +235,7 @@ void ExpectClosure(Model_t const& model, Model_t const& decoded, std::vector<uns
     for (auto const& c : decoded.countries)
         if (!c.locations.empty() || !c.roads.empty() || !c.areas.empty()) got.push_back(c);
     ExpectSameCountries(got, expected);
+    EXPECT_EQ(decoded.formatFlags, (model.formatFlags & 0x7F) | 3);
     // Every kept map id has one entry; map 0 stays first when present.
     // A repeated id keeps an entry of its own.
     std::multiset<std::uint32_t> wanted;
@@ -312,6 +332,54 @@ TEST(TrfOracle, FixtureWriterLaysOutTheFileByteForByte) {
     ExpectSameCountries(trfix::DecodeTraffic(bytes).countries, model.countries);
 }
 
+// The same for the parts of an older file with an ex2 width: a label list with language codes, explicit map infos,
+// a road reference stored 2 higher and a road main label stored as two strings.
+TEST(TrfOracle, FixtureWriterLaysOutListsMapInfosAndOlderRoadsByteForByte) {
+    Model_t model;
+    model.formatFlags = 3 << 2;  // Both older rules, ex2 values of 3 bits.
+    model.maps = {101, 102};
+    trfix::Country_t country;
+    country.code = 0x21;
+    country.width = 12;
+    trfix::Location_t location;
+    location.id = 1000;
+    location.position[0] = 5;
+    location.position[1] = 6;
+    location.labels = {1, {{2, "Ab", ""}}};
+    location.explicitMaps = true;
+    location.segmentWidth = 2;
+    location.maps = {{101, 1, 3, 1, 2, {0, 1, 0, 1}}, {102, 0, 4, 0, 3, {1, 1, 1, 1}}};
+    country.locations.push_back(location);
+    trfix::Road_t road;
+    road.id = 2000;
+    road.first = 2000;
+    road.main = {0, {{0, "R", "x"}}};
+    road.ex2 = 5;
+    road.extended = true;
+    country.roads.push_back(road);
+    model.countries.push_back(country);
+    auto const bytes = trfix::WriteTraffic(model);
+    test::Bytes_t const expected = test::Hex(
+        // Country table at 73, map table at 93, data at 103 (9 bytes), info at 112 (14), labels at 126 (7).
+        "49 00 'TALDEX TRF' 01 00 00*7 08 07 67 00 00 00 09 00 00 00 7e 00 00 00 07 00 00 00 00 00 "
+        "70 00 00 00 0e 00 00 00 49 00 00 00 14 00 14 00 00 00 5d 00 00 00 05 00 0a 00 00 00 0c 00 00 00 "
+        "21 00 2c 00 00 00 00 00 06 00 06 03 00 09 03 00 00 00 00 00 "
+        // Map 101 from info offset 4, map 102 from 14 (empty).
+        "04 65 00 00 00 0e 66 00 00 00 "
+        "e8 03 04 05 60 00 d0 07 00 "
+        // Road: main labels, first road, extended part and ex2; the reference 0 stored as 2; the label at 3 in 3 bits
+        // and the last bit; no extended flags, then ex2 5 in 3 bits.
+        "c9 02 2c 28 "
+        // Location: labels and map infos; width code 1, language 2, offset 0, last; map-info flags: explicit,
+        // segments of 2 bits, bounds of 1, 3 bytes each; map index 0 then 1 in 2 bits.
+        "03 89 03 10 38 48 05 43 e0 07 "
+        "'Ab' 00 'R' 00 'x' 00");
+    EXPECT_EQ(trfix::Bytes_t(expected.begin(), expected.end()), bytes);
+    Model_t const decoded = trfix::DecodeTraffic(bytes);
+    EXPECT_EQ(decoded.formatFlags, model.formatFlags);
+    ExpectSameCountries(decoded.countries, model.countries);
+}
+
 }  // namespace
 
 namespace {
@@ -368,6 +436,154 @@ TEST(TrfOracle, GroupZeroAndASourceWithoutPointLocations) {
     trimmer.TrimTrf(Narrow(folder / L"NONE.TRF"), {101}, record, &reports);
     EXPECT_FALSE(std::filesystem::exists(Narrow(folder / L"NONE.TRF")));
     for (int percent : reports) EXPECT_LE(percent, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A point location whose info record is over 300 bytes: twelve map infos of 26 bytes each.
+trfix::Location_t Large(std::uint16_t id, std::uint32_t map) {
+    trfix::Location_t location = OnMaps(id, std::vector<std::uint32_t>(12, map));
+    location.segmentWidth = location.boundWidth = 32;
+    for (auto& info : location.maps) info.bounds[3] = 0xFFFFFFFF;
+    return location;
+}
+
+trf_cntry_tbl_rec_type CountryOf(std::wstring const& path, unsigned short index) {
+    mpl::TrafficMessaging_t traffic(path);
+    trf_cntry_tbl_rec_type country{};
+    country.index = index;
+    trf::TRF_Reader_t::ReadCountryRec(traffic.WorkArea(), index, country);
+    return country;
+}
+
+// The source lists map 102 before map 101, the output in ascending id. Country 1's two point locations then lie on
+// either side of country 2's large one, and their offsets need two bytes where the source's needed one: the location
+// records grow by that byte.
+TEST(TrfOracle, OffsetsThatOutgrowTheirSourceWidthWidenTheirField) {
+    Model_t model;
+    model.maps = {102, 101};
+    trfix::Country_t first, second;
+    first.code = 1;
+    first.locations = {OnMaps(1, {101}), OnMaps(2, {102})};
+    second.code = 2;
+    second.locations = {Large(3, 101)};
+    model.countries = {first, second};
+    test::TempFolder_t folder;
+    auto const bytes = trfix::WriteTraffic(model);
+    std::wstring const source = folder.Write(L"SOURCE.TRF", std::string(bytes.begin(), bytes.end()));
+    auto const before = CountryOf(source, 0);
+    ASSERT_EQ(before.byte & 3, 0);  // One byte.
+
+    Model_t decoded;
+    ASSERT_TRUE(Trim(source, folder / L"OUT.TRF", {101, 102}, decoded));
+    ExpectClosure(model, decoded, {101, 102});
+    auto const after = CountryOf(folder / L"OUT.TRF", 0);
+    EXPECT_EQ(after.byte & 3, 1);  // Two bytes.
+    EXPECT_EQ(after.tables[0].record_size, before.tables[0].record_size + 1);
+    EXPECT_EQ(after.tables[1].record_size, before.tables[1].record_size);
+}
+
+// Trimmed once, country 1 keeps its road, whose info follows more than 255 bytes of point locations. Trimmed again
+// to map 102, it keeps no road, and the new info section is too small for the old road base: the base of the empty
+// table becomes 0 instead of failing the trim.
+TEST(TrfOracle, TheBaseOfAnEmptyTableNeverFailsATrim) {
+    Model_t model;
+    model.maps = {101, 102};
+    trfix::Country_t country;
+    country.code = 1;
+    country.locations = {Large(1, 101), OnMaps(2, {102})};
+    country.locations[0].road = 10;
+    country.roads.resize(1);
+    country.roads[0].id = 10;
+    model.countries = {country};
+    test::TempFolder_t folder;
+    auto const bytes = trfix::WriteTraffic(model);
+    std::wstring const source = folder.Write(L"SOURCE.TRF", std::string(bytes.begin(), bytes.end()));
+    Model_t decoded;
+    ASSERT_TRUE(Trim(source, folder / L"ONCE.TRF", {101, 102}, decoded));
+    ASSERT_GT(CountryOf(folder / L"ONCE.TRF", 0).offsets[1], 255u);
+
+    ASSERT_TRUE(Trim(folder / L"ONCE.TRF", folder / L"TWICE.TRF", {102}, decoded));
+    ExpectClosure(model, decoded, {102});
+    EXPECT_EQ(CountryOf(folder / L"TWICE.TRF", 0).offsets[1], 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of a seeded source are estimated and trimmed: each gives trf::Assert_t or a file that reads back.
+TEST(TrfOracle, DamagedSourcesFailOrTrimToAReadableFile) {
+    for (unsigned seed : {3u, 32u}) {
+        auto const bytes = trfix::WriteTraffic(SeededModel(seed));
+        test::TempFolder_t folder;
+        std::wstring const out = folder / L"OUT.TRF";
+        int written = 0;
+        test::ForEachDamaged(test::Bytes_t(bytes.begin(), bytes.end()), 300, [&](test::Bytes_t const& damaged) {
+            std::filesystem::remove(Narrow(out));
+            mpl::TrafficMessaging_t traffic(folder.Write(L"D.TRF", std::string(damaged.begin(), damaged.end())));
+            if (!traffic.IsOpen()) return;
+            try {
+                trf::Trimmer_t trimmer(traffic.WorkArea());
+                trimmer.EstimateSize({101, 102, 103});
+                trimmer.TrimTrf(Narrow(out), {101, 102, 103}, Quiet, nullptr);
+            } catch (trf::Assert_t const&) {
+                return;
+            }
+            if (!std::filesystem::exists(Narrow(out))) return;
+            ++written;
+            EXPECT_NO_THROW(trfix::DecodeTraffic(ReadFile(out))) << "seed " << seed;
+        });
+        EXPECT_GT(written, 0) << "seed " << seed;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct Reports_t {
+    std::vector<int> percents;
+    std::size_t stopAt = 0;  // 1-based; 0 never stops.
+};
+
+bool Report(unsigned char percent, void* context) {
+    auto& reports = *static_cast<Reports_t*>(context);
+    reports.percents.push_back(percent);
+    return reports.percents.size() != reports.stopAt;
+}
+
+// The percentages rise to 100; a stop at any report ends the trim with trf::Abort_t. A written file replaces what
+// was at its path.
+TEST(TrfOracle, ProgressRisesToAHundredAndEveryReportCanStop) {
+    Model_t const model = SeededModel(7);
+    auto const bytes = trfix::WriteTraffic(model);
+    test::TempFolder_t folder;
+    std::wstring const source = folder.Write(L"SOURCE.TRF", std::string(bytes.begin(), bytes.end()));
+    std::wstring const out = folder.Write(L"OUT.TRF", std::string(100000, 'x'));
+    mpl::TrafficMessaging_t traffic(source);
+    trf::Trimmer_t trimmer(traffic.WorkArea());
+    std::vector<unsigned long> const kept = {101, 102, 103, 104};
+    ASSERT_FALSE(Closure(model, kept).empty());
+
+    Reports_t reports;
+    trimmer.TrimTrf(Narrow(out), kept, Report, &reports);
+    ASSERT_GE(reports.percents.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(reports.percents.begin(), reports.percents.end()));
+    EXPECT_LT(reports.percents.front(), 100);
+    EXPECT_EQ(reports.percents.back(), 100);
+    auto const file = ReadFile(out);
+    EXPECT_LT(file.size(), 100000u);
+    ExpectClosure(model, trfix::DecodeTraffic(file), kept);
+
+    for (std::size_t stop = 1; stop <= reports.percents.size(); ++stop) {
+        Reports_t stopping;
+        stopping.stopAt = stop;
+        EXPECT_THROW(trimmer.TrimTrf(Narrow(folder / L"STOPPED.TRF"), kept, Report, &stopping), trf::Abort_t);
+        EXPECT_EQ(stopping.percents.size(), stop);
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "MDB_Deltas.h"
+#include "MDB_Extended.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_TypeLists.h"
 #include "MPB_FileHooks.h"
+#include "impl/MDB_ExtendedImpl.h"
 #include "impl/MDB_FeaturesImpl.h"
 #include "impl/MDB_HeaderBytes.h"
 
@@ -211,12 +213,7 @@ using mdb::ReadSubdivision;
 using mdb::S32;
 
 // One line or area record at `position`, below `end`, and where the next one starts.
-struct Shape_t {
-    std::uint8_t type = 0;
-    std::uint8_t flags = 0;
-    std::uint32_t label = 0;
-    MDB_bbox_type_tag box;
-};
+using Shape_t = MDB_aux_feature_type;
 
 int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t position, std::uint32_t end,
               std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points, std::uint32_t& next) {
@@ -239,6 +236,7 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
         r = record.data();
     }
     shape.type = r[0];
+    shape.subtype = 0;
     shape.flags = r[1];
     shape.label = U32(r, 2);
     std::uint32_t const refinement = (shape.flags >> 3) & 3;
@@ -257,7 +255,7 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
     ws.bits.end = r + total;
     std::uint16_t const count = mdb_unpck_dlts(&ws, &points, 1, 0);
     if (count == 0) return 2;
-    shape.box = ws.bbox;
+    shape.bbox = ws.bbox;
     std::uint32_t const refinementAt = position + cShapeHeader + mainBytes;
     if (refinement == 1 && s.extra_bits != 0) {
         MDB_unpck_dlts_ws_type fine;
@@ -265,15 +263,15 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
         fine.bytes_left = refinementBytes;
         fine.wa = wa;
         if (mdb_fseek(wa->rgn.file, refinementAt, 0) < 0) return 1;
-        if (mdb_unpck_dlts(&fine, &points, count, 1) != 0) shape.box = fine.bbox;
+        if (mdb_unpck_dlts(&fine, &points, count, 1) != 0) shape.bbox = fine.bbox;
     } else if (refinement == 2 && s.extra_bits != 0) {
         MDB_unpck_er_dlts_ws_type fine;
         fine.extra_bits = s.extra_bits;
         fine.bytes_left = refinementBytes;
         fine.wa = wa;
-        fine.bbox = shape.box;
+        fine.bbox = shape.bbox;
         if (mdb_fseek(wa->rgn.file, refinementAt, 0) < 0) return 1;
-        if (mdb_unpck_nbit_er_dlts(&fine, &points) != 0) shape.box = fine.bbox;
+        if (mdb_unpck_nbit_er_dlts(&fine, &points) != 0) shape.bbox = fine.bbox;
         if (points.empty()) return 2;
     }
     std::uint16_t const wanted = capacity & ~cNodeBits;
@@ -284,19 +282,28 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
 struct Kind_t {
     int section;
     std::uint8_t typeLimit;
+    int group;  // Of its extended features.
+    std::uint8_t kind;
 };
-constexpr Kind_t cLines{MDB_SECTION_LINES, 0x40};
-constexpr Kind_t cAreas{MDB_SECTION_AREAS, 0x80};
+constexpr Kind_t cLines{MDB_SECTION_LINES, 0x40, mdb::cAuxLines, 2};
+constexpr Kind_t cAreas{MDB_SECTION_AREAS, 0x80, mdb::cAuxAreas, 0};
+
+// Extended lines carry no one-way flag and no link.
+void FromAux(Shape_t& shape, MDB_aux_feature_type const& feature) {
+    shape = feature;
+    shape.flags = 0;
+}
 
 void FillLine(MDB_uline_type* line, Shape_t const& shape, std::uint32_t reference) {
     auto& v = line->values;
     v = {};
     v.type = shape.type;
+    v.subtype = shape.subtype;
     v.line_id = reference;
     bool const link = shape.flags & cLinkLabel;
     v.link_id = link ? shape.label : cNoLabel;
     v.label = link ? cNoLabel : shape.label;
-    v.bbox = shape.box;
+    v.bbox = shape.bbox;
     v.one_way = shape.flags & 1;
 }
 
@@ -304,15 +311,23 @@ void FillArea(mdb_ual_type_tag* area, Shape_t const& shape, std::uint32_t refere
     auto& v = area->values;
     v = {};
     v.type = shape.type;
+    v.subtype = shape.subtype;
     v.area_id = reference;
     v.label = shape.label;
-    v.bbox = shape.box;
+    v.bbox = shape.bbox;
 }
 
 // The record `reference` names, read by stepping through its section.
 int ReadByReference(MDB_work_area_tag_type* wa, std::uint32_t reference, Kind_t kind, std::uint16_t capacity,
-                    Shape_t& shape, std::vector<scposn_type>& points) {
-    if (reference & (cRoadReference | cExtended)) return 1;
+                    Shape_t& shape, std::vector<scposn_type>& points, MDB_aux_info_type* aux) {
+    if (aux != nullptr) *aux = {};
+    if (reference & cRoadReference) return 1;
+    if (reference & cExtended) {
+        MDB_aux_feature_type feature;
+        int const status = mdb_aux_get_common(wa, kind.kind, reference, capacity, &feature, &points, aux);
+        if (status == 0) FromAux(shape, feature);
+        return status;
+    }
     std::uint32_t const number = reference & 0xFFF;
     MDB_sbdv_type s;
     if (ReadSubdivision(wa, reference >> 16, s) != 0 || ReadRgnRecord(wa, s) != 0) return 1;
@@ -333,34 +348,77 @@ int ReadByReference(MDB_work_area_tag_type* wa, std::uint32_t reference, Kind_t 
     return ReadShape(wa, s, position, end, capacity, shape, points, next);
 }
 
-// The next record of the walk that passes; 3 at the end.
+// Starts the walk on the current subdivision's ordinary records, or on its extended ones.
+int StartRun(MDB_work_area_tag_type* wa, MDB_rgn_walk_type& walk, Kind_t kind, bool extended) {
+    MDB_sbdv_type const& s = walk.subdivisions.current;
+    walk.extended = extended ? 1 : 0;
+    walk.number = 1;
+    if (!extended) {
+        walk.in_section = s.section_size[kind.section] != 0;
+        walk.position = s.section_offset[kind.section];
+        return 0;
+    }
+    std::uint32_t start = 0, end = 0;
+    int const status = mdb::AuxRun(wa, s, kind.group, start, end);
+    walk.in_section = status == 0;
+    walk.position = start;
+    return status == 1 ? 1 : 0;
+}
+
+std::uint32_t RunEnd(MDB_work_area_tag_type const* wa, MDB_rgn_walk_type const& walk, Kind_t kind) {
+    MDB_sbdv_type const& s = walk.subdivisions.current;
+    if (!walk.extended) return s.section_offset[kind.section] + s.section_size[kind.section];
+    std::uint32_t start = 0, end = 0;
+    mdb::AuxRun(wa, s, kind.group, start, end);
+    return end;
+}
+
+// The next record of the walk that passes: in each subdivision the ordinary records, then the extended ones; 3 at the
+// end.
 int NextShape(MDB_work_area_tag_type* wa, MDB_rgn_walk_type& walk, Kind_t kind, mpl::Filter_t const& filter,
-              std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points, std::uint32_t& reference) {
+              std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points, std::uint32_t& reference,
+              MDB_aux_info_type* aux) {
     for (;;) {
         MDB_sbdv_type const& s = walk.subdivisions.current;
-        std::uint32_t const end = s.section_offset[kind.section] + s.section_size[kind.section];
-        if (walk.in_section && (walk.number > cLastNumber || walk.position >= end)) walk.in_section = 0;
+        std::uint32_t const end = walk.in_section ? RunEnd(wa, walk, kind) : 0;
+        if (walk.in_section && (walk.number > cLastNumber || walk.position >= end)) {
+            walk.in_section = 0;
+            if (!walk.extended) {
+                if (StartRun(wa, walk, kind, true) != 0) return 1;
+                continue;
+            }
+        }
         if (!walk.in_section) {
             int const status = NextSubdivision(wa, walk.subdivisions, wa->srch.values.current_level);
             if (status != 0) return status;
             if (ReadRgnRecord(wa, walk.subdivisions.current) != 0) return 1;
-            walk.in_section = walk.subdivisions.current.section_size[kind.section] != 0;
-            walk.number = 1;
-            walk.position = walk.subdivisions.current.section_offset[kind.section];
+            if (StartRun(wa, walk, kind, false) != 0) return 1;
+            if (!walk.in_section && StartRun(wa, walk, kind, true) != 0) return 1;
             continue;
         }
         std::uint32_t next = 0;
-        int const status = ReadShape(wa, s, walk.position, end, capacity, shape, points, next);
+        int status = 0;
+        if (aux != nullptr) *aux = {};
+        if (walk.extended) {
+            MDB_aux_feature_type feature;
+            scposn_type at;
+            status =
+                mdb::ReadAuxRecord(wa, s, kind.group, walk.position, end, capacity, feature, at, &points, aux, next);
+            if (status != 1) FromAux(shape, feature);
+        } else {
+            status = ReadShape(wa, s, walk.position, end, capacity, shape, points, next);
+        }
         if (status == 1) {
-            walk.in_section = 0;  // The rest of this section cannot be found.
+            walk.in_section = 0;  // The rest of this run cannot be found.
+            if (!walk.extended && StartRun(wa, walk, kind, true) != 0) return 1;
             return 1;
         }
-        reference = std::uint32_t{s.number} << 16 | walk.number;
+        reference = std::uint32_t{s.number} << 16 | (walk.extended ? cExtended : 0) | walk.number;
         walk.position = next;
         ++walk.number;
         if (status == 2) return 2;
-        if (shape.type >= kind.typeLimit) continue;
-        if (!InWindow(wa->srch, shape.box) || !filter.has(shape.type, 0)) continue;
+        if (!walk.extended && shape.type >= kind.typeLimit) continue;
+        if (!InWindow(wa->srch, shape.bbox) || !filter.has(shape.type, shape.subtype)) continue;
         return 0;
     }
 }
@@ -395,54 +453,56 @@ void mdb_restart_rgn_walk(MDB_work_area_tag_type* wa) {
     if (wa != nullptr) wa->srch.values.walk = {};
 }
 
-int MDB_get_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
+int MDB_get_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, MDB_aux_info_type* aux) {
     if (wa == nullptr || line == nullptr) return 1;
     Shape_t shape;
     std::uint32_t const reference = line->values.line_id;
-    int const status = ReadByReference(wa, reference, cLines, capacity, shape, line->points);
+    int const status = ReadByReference(wa, reference, cLines, capacity, shape, line->points, aux);
     if (status == 0) FillLine(line, shape, reference);
     return status;
 }
 
-int MDB_get_1st_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
+int MDB_get_1st_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, MDB_aux_info_type* aux) {
     if (wa == nullptr) return 1;
     wa->srch.values.line_walk = {};
     if (!mdb::StartKind(wa, MDB_FLIST_LINES, wa->srch.line_types, wa->srch.values.line_walk.subdivisions)) return 3;
-    return MDB_get_nxt_line(wa, line, capacity);
+    return MDB_get_nxt_line(wa, line, capacity, aux);
 }
 
-int MDB_get_nxt_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
+int MDB_get_nxt_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, MDB_aux_info_type* aux) {
     if (wa == nullptr || line == nullptr) return 1;
     Shape_t shape;
     std::uint32_t reference = 0;
-    int const status =
-        NextShape(wa, wa->srch.values.line_walk, cLines, wa->srch.line_types, capacity, shape, line->points, reference);
+    int const status = NextShape(wa, wa->srch.values.line_walk, cLines, wa->srch.line_types, capacity, shape,
+                                 line->points, reference, aux);
     if (status == 0) FillLine(line, shape, reference);
     return status;
 }
 
-int MDB_get_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity) {
+int MDB_get_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity, MDB_aux_info_type* aux) {
     if (wa == nullptr || area == nullptr) return 1;
     Shape_t shape;
     std::uint32_t const reference = area->values.area_id;
-    int const status = ReadByReference(wa, reference, cAreas, capacity, shape, area->shape);
+    int const status = ReadByReference(wa, reference, cAreas, capacity, shape, area->shape, aux);
     if (status == 0) FillArea(area, shape, reference);
     return status;
 }
 
-int MDB_get_1st_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity) {
+int MDB_get_1st_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity,
+                     MDB_aux_info_type* aux) {
     if (wa == nullptr) return 1;
     wa->srch.values.area_walk = {};
     if (!mdb::StartKind(wa, MDB_FLIST_AREAS, wa->srch.area_types, wa->srch.values.area_walk.subdivisions)) return 3;
-    return MDB_get_nxt_area(wa, area, capacity);
+    return MDB_get_nxt_area(wa, area, capacity, aux);
 }
 
-int MDB_get_nxt_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity) {
+int MDB_get_nxt_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity,
+                     MDB_aux_info_type* aux) {
     if (wa == nullptr || area == nullptr) return 1;
     Shape_t shape;
     std::uint32_t reference = 0;
-    int const status =
-        NextShape(wa, wa->srch.values.area_walk, cAreas, wa->srch.area_types, capacity, shape, area->shape, reference);
+    int const status = NextShape(wa, wa->srch.values.area_walk, cAreas, wa->srch.area_types, capacity, shape,
+                                 area->shape, reference, aux);
     if (status == 0) FillArea(area, shape, reference);
     return status;
 }

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "MDB_Aliases.h"
 #include "MDB_BitReader.h"
+#include "MDB_Extended.h"
 #include "MDB_Feature.h"
 #include "MDB_GenericLabels.h"
 #include "MDB_Huffman.h"
@@ -24,6 +26,7 @@ constexpr std::uint32_t cWorkSize = 152;
 constexpr std::uint32_t cPointDetails = 0x80000000;
 constexpr std::uint32_t cDetailsMask = 0x3FFFFF;
 constexpr std::uint32_t cUnresolved = 0xFFFFFFFF;
+constexpr std::uint32_t cExtended = 0x8000;
 constexpr std::uint16_t cFirstExit = 0x20;  // Point types of exits, whose labels get an exit prefix.
 constexpr std::uint16_t cLastExit = 0x27;
 
@@ -142,6 +145,15 @@ std::string KeptPart(std::string const& text, std::uint32_t options) {
     return text;
 }
 
+// The alias block of an extended line (kind 2) or area (kind 0), read again by its reference; none for another.
+std::uint32_t AliasBlockOf(MDB_work_area_tag_type* wa, std::uint8_t kind, std::uint32_t reference) {
+    if (!(reference & cExtended)) return MDB_ALIAS_NONE;
+    MDB_aux_feature_type feature;
+    MDB_aux_info_type aux;
+    if (mdb_aux_get_common(wa, kind, reference, 0, &feature, nullptr, &aux) != 0) return MDB_ALIAS_NONE;
+    return aux.fields.alias;
+}
+
 std::uint32_t Load32(void const* record) {
     std::uint32_t value = 0;
     std::memcpy(&value, record, sizeof value);
@@ -198,6 +210,7 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
                    std::uint32_t options) {
     if (wa == nullptr || record == nullptr) return 1;
     std::uint32_t label = 0;
+    std::uint32_t aliases = MDB_ALIAS_NONE;  // The alias block of an extended feature.
     std::uint8_t genericKind = 0xFF;
     std::uint16_t type = 0;
     std::uint8_t subtype = 0;
@@ -205,6 +218,7 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
         case MDB_LBL_AREA: {
             auto const& area = static_cast<mdb_ual_type_tag const*>(record)->values;
             label = area.label;
+            aliases = AliasBlockOf(wa, 0, area.area_id);
             genericKind = 0;
             type = area.type;
             subtype = area.subtype;
@@ -214,6 +228,7 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             auto const& line = static_cast<MDB_uline_type const*>(record)->values;
             if (line.label == cUnresolved) return 1;  // Its name comes with the road network.
             label = line.label;
+            aliases = AliasBlockOf(wa, 2, line.line_id);
             genericKind = 2;
             type = line.type;
             subtype = line.subtype;
@@ -228,6 +243,7 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             label = point->values.label != cUnresolved     ? point->values.label
                     : point->values.details != cUnresolved ? (point->values.details & cDetailsMask) | cPointDetails
                                                            : 0;
+            if (point->values.point_id & cExtended) aliases = point->values.references[0];
             genericKind = 4;
             type = point->values.type;
             subtype = point->values.subtype;
@@ -238,6 +254,10 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             if (int const status = mdb_pcode2lbl_id(wa, Load32(record), &label)) return status;
             break;
         default: return 1;
+    }
+    // An extended feature is named in the user's language where an alias has it.
+    if (aliases != MDB_ALIAS_NONE) {
+        if (int const status = mdb_get_alias_lang_idx(wa, aliases, label, &label, nullptr)) return status;
     }
     if (buffer == nullptr) return 0;
     if (length == 0) return 2;

@@ -6,6 +6,7 @@
 
 #include "MDB_Collation.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_NodeBlocks.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_HeaderBytes.h"
 
@@ -181,11 +182,7 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
     if (values && headerLength > 67) {
         for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, 8); ++i) values[i] = U32(bytes.data(), 71 + 4 * i);
     }
-    if (headerLength > 103) {
-        nod->values.block_cache = {};
-        nod->values.type_cache.fill(0xFFFFFFFF);
-        nod->values.header_cache.fill(0xFFFFFFFF);
-    }
+    MDB_reset_nod_caches(&nod->values.caches);
     return 0;
 }
 

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "MDB_Extended.h"
 #include "MDB_FixedPoint.h"
 #include "MPB_FileHooks.h"
+#include "impl/MDB_ExtendedImpl.h"
 #include "impl/MDB_FeaturesImpl.h"
 #include "impl/MDB_HeaderBytes.h"
 
@@ -40,7 +42,7 @@ int Load(MDB_work_area_tag_type* wa, std::uint32_t number) {
     if (values.point_cursor.subdivision == number && number != 0) return 0;
     values.point_cursor = {};
     MDB_sbdv_type s;
-    if (mdb::ReadSubdivision(wa, number, s) != 0 || mdb::ReadRgnRecord(wa, s) != 0) return 1;
+    if (mdb::ReadWholeSubdivision(wa, number, s) != 0) return 1;
     values.point_subdivision = s;
     values.point_cursor = {static_cast<std::uint16_t>(number), 1, s.section_offset[MDB_SECTION_POINTS]};
     return 0;
@@ -75,13 +77,59 @@ int Refine(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t k, 
     return 0;
 }
 
-int ReadPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, bool filtered) {
+// An extended point of the loaded subdivision, from the cursor when it stands there.
+int ReadAuxPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux, bool filtered) {
+    MDB_sbdv_type const& s = wa->srch.values.point_subdivision;
+    MDB_pnt_cursor_type& cursor = wa->srch.values.point_cursor;
+    std::uint32_t start = 0, end = 0, position = 0;
+    if (int const status = mdb::AuxRun(wa, s, mdb::cAuxPoints, start, end)) return status;
+    std::uint32_t const k = point->values.point_id & cNumberMask;
+    if (k != 0 && cursor.aux_number == k) {
+        position = cursor.aux_position;
+    } else if (int const status = mdb::FindAuxRecord(wa, start, end, k, position)) {
+        return status;
+    }
+    if (position >= end) return 3;
+    MDB_aux_info_type local;
+    MDB_aux_info_type& info = aux != nullptr ? *aux : local;
+    MDB_aux_feature_type feature;
+    std::uint32_t next = 0;
+    if (mdb::ReadAuxRecord(wa, s, mdb::cAuxPoints, position, end, 0, feature, point->values.position, nullptr, &info,
+                           next) != 0) {
+        return 1;
+    }
+    cursor.aux_number = static_cast<std::uint16_t>(k + 1);
+    cursor.aux_position = next;
+    auto& v = point->values;
+    v.type = feature.type;
+    v.subtype = feature.subtype;
+    v.label = feature.label;
+    std::uint16_t const replacement = info.fields.replacement;
+    if (replacement != 0) {
+        v.type = static_cast<std::uint16_t>(0x100 + (replacement & 0xFF));
+        v.subtype = static_cast<std::uint8_t>((replacement >> 8) & 0x1F);
+    }
+    v.references = {info.fields.alias, info.fields.types, info.record};
+    if (filtered && !wa->srch.point_types.has(v.type, v.subtype)) return 3;
+    return 0;
+}
+
+// Whether the cursor has passed the last extended point of the loaded subdivision.
+bool AuxPointsDone(MDB_work_area_tag_type const* wa) {
+    std::uint32_t start = 0, end = 0;
+    MDB_pnt_cursor_type const& cursor = wa->srch.values.point_cursor;
+    if (mdb::AuxRun(wa, wa->srch.values.point_subdivision, mdb::cAuxPoints, start, end) != 0) return true;
+    return cursor.aux_number == 0 || cursor.aux_number > cLastNumber || cursor.aux_position >= end;
+}
+
+int ReadPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux, bool filtered) {
     std::uint32_t const reference = point->values.point_id;
     Reset(point, reference);
+    if (aux != nullptr) *aux = {};
     if (int const status = Load(wa, reference >> 16)) return status;
     MDB_sbdv_type const& s = wa->srch.values.point_subdivision;
     MDB_pnt_cursor_type& cursor = wa->srch.values.point_cursor;
-    if (reference & cExtended) return s.has_aux && s.aux_size[2] != 0 ? 1 : 3;
+    if (reference & cExtended) return ReadAuxPoint(wa, point, aux, filtered);
     std::uint32_t const k = reference & cNumberMask;
     std::uint32_t const indexed = IndexedCount(s);
     if (k == 0) return 3;
@@ -90,12 +138,12 @@ int ReadPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, bool filtered) {
     if (k <= indexed) {
         std::uint32_t const at = s.section_offset[MDB_SECTION_INDEXED_POINTS] + (k - 1) * cRecord;
         if (mdb_fread(wa->rgn.file, at, r, cRecord, nullptr) != 0) return 1;
-        if (k == 1) cursor = {s.number, 1, s.section_offset[MDB_SECTION_POINTS]};
+        if (k == 1) cursor.number = 1, cursor.position = s.section_offset[MDB_SECTION_POINTS];
         field = (r[1] | r[2] << 8 | std::uint32_t{r[3]} << 16) & cField;
         point->values.label = field;
     } else {
         std::uint32_t const wanted = k - indexed;
-        if (cursor.number != wanted) cursor = {s.number, 1, s.section_offset[MDB_SECTION_POINTS]};
+        if (cursor.number != wanted) cursor.number = 1, cursor.position = s.section_offset[MDB_SECTION_POINTS];
         std::uint32_t const end = PointsEnd(s);
         for (;;) {
             if (s.section_size[MDB_SECTION_POINTS] == 0 || std::uint64_t{cursor.position} + cRecord > end) return 3;
@@ -138,25 +186,41 @@ bool InSearchWindow(MDB_srch_wa_type const& search, scposn_type const& position)
 
 }  // namespace
 
-int MDB_get_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point) {
+int mdb_aux_get_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux, bool filtered) {
     if (wa == nullptr || point == nullptr) return 1;
-    return ReadPoint(wa, point, false);
+    point->values.point_id |= cExtended;
+    return ReadPoint(wa, point, aux, filtered);
 }
 
-int MDB_get_1st_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point) {
+int MDB_get_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux) {
+    if (wa == nullptr || point == nullptr) return 1;
+    return ReadPoint(wa, point, aux, false);
+}
+
+int MDB_get_1st_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux) {
     if (wa == nullptr) return 1;
     wa->srch.values.point_walk = {};
     wa->srch.values.current_point = 0;
     if (!mdb::StartKind(wa, MDB_FLIST_POINTS, wa->srch.point_types, wa->srch.values.point_walk)) return 3;
-    return MDB_get_nxt_pnt(wa, point);
+    return MDB_get_nxt_pnt(wa, point, aux);
 }
 
-int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point) {
+// The walk's reference: a number of 0 with bit 15 clear moves to the next subdivision, with bit 15 set starts the
+// subdivision's extended points; otherwise it names the point read last.
+int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux) {
     if (wa == nullptr || point == nullptr) return 1;
     auto& values = wa->srch.values;
     for (;;) {
         std::uint32_t reference = values.current_point;
         if (reference & cNumberMask) {
+            ++reference;
+        } else if (reference & cExtended) {
+            MDB_sbdv_type const& s = values.point_walk.current;
+            std::uint32_t start = 0, end = 0;
+            if (mdb::AuxRun(wa, s, mdb::cAuxPoints, start, end) != 0) {
+                values.current_point = reference & ~(cNumberMask | cExtended);
+                continue;
+            }
             ++reference;
         } else {
             int const status = mdb::NextSubdivision(wa, values.point_walk, values.current_level);
@@ -165,7 +229,7 @@ int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point) {
                 return status;
             }
             MDB_sbdv_type const& s = values.point_walk.current;
-            reference = std::uint32_t{s.number} << 16 | ((s.flags & 3) ? 1u : 0u);
+            reference = std::uint32_t{s.number} << 16 | ((s.flags & 3) ? 1u : cExtended);
             if (!(reference & cNumberMask)) {
                 values.current_point = reference;
                 continue;
@@ -173,13 +237,17 @@ int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point) {
         }
         values.current_point = reference;
         point->values.point_id = reference;
-        int const status = ReadPoint(wa, point, true);
+        int const status = ReadPoint(wa, point, aux, true);
         MDB_sbdv_type const& s = values.point_subdivision;
         std::uint32_t const k = reference & cNumberMask;
-        bool const last =
-            status == 1 || k >= cLastNumber || (k >= IndexedCount(s) && values.point_cursor.position >= PointsEnd(s));
-        if (last || (status == 3 && k > IndexedCount(s) && values.point_cursor.position >= PointsEnd(s))) {
-            values.current_point = reference & ~cNumberMask;
+        if (reference & cExtended) {
+            if (status == 1 || k >= cLastNumber || AuxPointsDone(wa)) values.current_point = reference & 0xFFFF0000;
+        } else {
+            bool const last = status == 1 || k >= cLastNumber ||
+                              (k >= IndexedCount(s) && values.point_cursor.position >= PointsEnd(s));
+            if (last || (status == 3 && k > IndexedCount(s) && values.point_cursor.position >= PointsEnd(s))) {
+                values.current_point = (reference & ~cNumberMask) | cExtended;
+            }
         }
         if (status == 0 && InSearchWindow(wa->srch, point->values.position)) return 0;
         if (status != 0 && status != 3) return status;

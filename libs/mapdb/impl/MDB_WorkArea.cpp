@@ -146,6 +146,7 @@ void MDB_init_mdr_work_area(MDB_mdr_work_area_type* wa) {
     InitMDRWorkArea(wa->mdr);
     MDB_init_srt_work_area(&wa->srt);
     wa->huffman_buffer = {};
+    wa->huffman = {};
     wa->current_map.reset();
 }
 

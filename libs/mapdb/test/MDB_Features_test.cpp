@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_Aliases.h"
 #include "MDB_Details.h"
+#include "MDB_Extended.h"
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_Labels.h"
@@ -21,6 +23,7 @@
 
 namespace {
 
+using test::Bytes_t;
 using test::MapModel_t;
 using test::MapShape_t;
 using test::Point_t;
@@ -28,11 +31,18 @@ using test::Point_t;
 // What a reader hands out of a line or an area, and what the model says it must be.
 struct Found_t {
     std::uint32_t reference;
-    std::uint8_t type;
+    std::uint16_t type;
+    std::uint8_t subtype;
     std::uint32_t label;
     std::vector<Point_t> points;
     auto operator<=>(Found_t const&) const = default;
 };
+
+void PrintTo(Found_t const& f, std::ostream* out) {
+    *out << std::hex << f.reference << " type " << f.type << "/" << int{f.subtype} << " label " << f.label << std::dec
+         << " points";
+    for (Point_t const& p : f.points) *out << " " << p.lat << "," << p.lon;
+}
 
 MDB_bbox_type_tag Mdb(test::Box_t const& box) {
     return {box.north, box.east, box.south, box.west};
@@ -63,8 +73,16 @@ std::vector<Found_t> Scan(MapModel_t const& model, test::WrittenMap_t const& wri
         for (std::size_t j = 0; j < shapes.size(); ++j) {
             MapShape_t const& shape = shapes[j];
             if (!InWindow(outer, inner, test::StreamBox(shape.points)) || !filter.has(shape.type, 0)) continue;
-            found.push_back({static_cast<std::uint32_t>((i + 1) << 16 | (j + 1)), shape.type, LabelOf(written, shape),
-                             shape.points});
+            found.push_back({static_cast<std::uint32_t>((i + 1) << 16 | (j + 1)), shape.type, 0,
+                             LabelOf(written, shape), shape.points});
+        }
+        // Then the subdivision's extended features.
+        std::vector<test::ExtendedFeature_t> const& extended = areas ? s.extendedAreas : s.extendedLines;
+        for (std::size_t j = 0; j < extended.size(); ++j) {
+            test::ExtendedFeature_t const& f = extended[j];
+            if (!InWindow(outer, inner, test::StreamBox(f.points)) || !filter.has(f.type, f.subtype)) continue;
+            found.push_back({static_cast<std::uint32_t>((i + 1) << 16 | 0x8000 | (j + 1)), f.type, f.subtype,
+                             f.label.empty() ? 0 : written.labels.at(f.label), f.points});
         }
     }
     return found;
@@ -75,8 +93,8 @@ std::vector<Found_t> WalkLines(MDB_work_area_tag_type* wa) {
     MDB_uline_type line;
     for (int status = MDB_get_1st_line(wa, &line, 2); status == 0; status = MDB_get_nxt_line(wa, &line, 2)) {
         EXPECT_EQ(line.values.bbox, test::StreamBox(test::Points(line.points)));
-        found.push_back({line.values.line_id, static_cast<std::uint8_t>(line.values.type), line.values.label,
-                         test::Points(line.points)});
+        found.push_back(
+            {line.values.line_id, line.values.type, line.values.subtype, line.values.label, test::Points(line.points)});
     }
     return found;
 }
@@ -85,8 +103,8 @@ std::vector<Found_t> WalkAreas(MDB_work_area_tag_type* wa) {
     std::vector<Found_t> found;
     mdb_ual_type_tag area;
     for (int status = MDB_get_1st_area(wa, &area, 2); status == 0; status = MDB_get_nxt_area(wa, &area, 2)) {
-        found.push_back({area.values.area_id, static_cast<std::uint8_t>(area.values.type), area.values.label,
-                         test::Points(area.shape)});
+        found.push_back(
+            {area.values.area_id, area.values.type, area.values.subtype, area.values.label, test::Points(area.shape)});
     }
     return found;
 }
@@ -96,7 +114,10 @@ mpl::Filter_t SeededFilter(std::mt19937& random) {
     int const count = static_cast<int>(random() % 4);
     for (int i = 0; i < count; ++i) {
         bool const area = random() % 2;
-        auto const type = static_cast<std::uint16_t>(area ? 0x40 + random() % 5 : 1 + random() % 6);
+        bool const extended = random() % 3 == 0;
+        auto const type = static_cast<std::uint16_t>(extended ? (area ? 0x301 : 0x201) + random() % 4
+                                                     : area   ? 0x40 + random() % 5
+                                                              : 1 + random() % 6);
         if (random() % 2)
             filter.insert(type);
         else
@@ -109,6 +130,7 @@ TEST(MapWalk, LinesAndAreasAgainstTheModel) {
     for (int run = 0; run < 4; ++run) {
         bool const vmp = run & 1;
         MapModel_t model = test::GridModel(vmp ? 11 : 12);
+        test::AddExtendedFeatures(model, vmp ? 13 : 14);
         model.regionInformation = run & 2;
         test::OpenedMap_t map(model, vmp);
         ASSERT_EQ(map.status, 0);
@@ -165,7 +187,8 @@ TEST(MapWalk, RegionMasksSkipSubdivisionsOfOtherRegions) {
 
 TEST(MapFeatures, EveryLineAndAreaByReference) {
     for (bool vmp : {false, true}) {
-        MapModel_t const model = test::GridModel(21);
+        MapModel_t model = test::GridModel(21);
+        test::AddExtendedFeatures(model, 22);
         test::OpenedMap_t map(model, vmp);
         ASSERT_EQ(map.status, 0);
         for (std::size_t i = 0; i < model.subdivisions.size(); ++i) {
@@ -186,6 +209,28 @@ TEST(MapFeatures, EveryLineAndAreaByReference) {
                 ASSERT_EQ(MDB_get_area(map.wa, &area, 1), 0);
                 EXPECT_EQ(test::Points(area.shape), std::vector<Point_t>{s.areas[j].points[0]});
                 EXPECT_EQ(area.values.bbox, test::StreamBox(s.areas[j].points));
+            }
+            // Extended features, with the reference's bit 15.
+            for (auto const* features : {&s.extendedLines, &s.extendedAreas}) {
+                for (std::size_t j = 0; j < features->size(); ++j) {
+                    test::ExtendedFeature_t const& f = (*features)[j];
+                    std::uint32_t const reference = static_cast<std::uint32_t>((i + 1) << 16 | 0x8000 | (j + 1));
+                    mdb_ual_type_tag area;
+                    MDB_uline_type line;
+                    MDB_aux_info_type aux;
+                    bool const lines = features == &s.extendedLines;
+                    line.values.line_id = area.values.area_id = reference;
+                    ASSERT_EQ(lines ? MDB_get_line(map.wa, &line, 2, &aux) : MDB_get_area(map.wa, &area, 2, &aux), 0);
+                    EXPECT_EQ(test::Points(lines ? line.points : area.shape), f.points);
+                    EXPECT_EQ(lines ? line.values.type : area.values.type, f.type);
+                    EXPECT_EQ(lines ? line.values.subtype : area.values.subtype, f.subtype);
+                    EXPECT_EQ(aux.feature, lines ? 2 : 0);
+                }
+                MDB_uline_type past;
+                past.values.line_id = static_cast<std::uint32_t>((i + 1) << 16 | 0x8000 | (features->size() + 1));
+                if (features == &s.extendedLines) {
+                    EXPECT_EQ(MDB_get_line(map.wa, &past, 2), 3);
+                }
             }
             MDB_uline_type past;
             past.values.line_id = static_cast<std::uint32_t>((i + 1) << 16 | (s.lines.size() + 1));
@@ -252,10 +297,10 @@ TEST(MapFeatures, CapacitiesLinksRefinementsAndTheMeridian) {
     // Delta refinements at 24 + 3 bits scale by 2^5.
     EXPECT_EQ(test::Points(line.points),
               (std::vector<Point_t>{{256 + 32, 512 + 64}, {512 - 96, 768 + 128}, {768 + 160, 256 - 192}}));
-    for (std::uint32_t reference : {2u << 16 | 0x4001, 2u << 16 | 0x8001}) {
-        line.values.line_id = reference;
-        EXPECT_EQ(MDB_get_line(map.wa, &line, 2), 1);
-    }
+    line.values.line_id = 2u << 16 | 0x4001;  // Road references come with the road network.
+    EXPECT_EQ(MDB_get_line(map.wa, &line, 2), 1);
+    line.values.line_id = 2u << 16 | 0x8001;  // The subdivision has no extended lines.
+    EXPECT_EQ(MDB_get_line(map.wa, &line, 2), 3);
 }
 
 TEST(MapFeatures, DamagedMapsFailSafely) {
@@ -276,6 +321,24 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
     model.postcodes = {"D1", "D2"};
     model.finderFlags = 1 << 3 | 0x100 | 0x200 | 0x400 | 0x800 | 0x1000;
     model.postcodeFinders = {{true, 2, false, {{{3}, {0x100, 0x200}, 1, 2, {0x100, 0}}, {{4}, {0x300, 0x100}}}}};
+    // Extended features with local fields and class blocks in the last subdivision.
+    test::MapSubdivision_t& last = model.subdivisions[4];
+    last.regionBits = 1;
+    model.localFields[2] = {1u << 0 | 1u << 5 | 1u << 8, true, {{0, 3}, {5, 1}, {8, 3}}};
+    test::ExtendedFeature_t lamp;
+    lamp.type = 0x115;
+    lamp.label = "Inn";
+    lamp.points = {last.centre};
+    lamp.fields = {{0, test::AliasBlock(5, {{1, 0, 2, true, true}})}, {5, {0x0D, 0x0E}}, {8, {0x07}}};
+    lamp.classBlock = test::ClassBlock_t{1, 0, test::LightPayload({Bytes_t(8, 1)}, {Bytes_t(8, 2)})};
+    last.extendedPoints = {lamp, lamp};
+    test::ExtendedFeature_t shape;
+    shape.type = 0x201;
+    shape.points = last.lines[0].points;
+    shape.classBlock = test::ClassBlock_t{0x13, 1, test::LandSurveyPayload({1, 2, 0, 1, 3, 1, 0, 4, 5}, true)};
+    last.extendedLines = {shape};
+    shape.type = 0x301;
+    last.extendedAreas = {shape};
     test::WrittenMap_t const written = test::WriteMap(model);
     for (char const* damaged : {".TRE", ".RGN", ".LBL"}) {
         test::ForEachDamaged(written.subfiles.at(damaged), 60, [&](test::Bytes_t const& bytes) {
@@ -303,10 +366,29 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                 line.values.line_id = 2u << 16 | 1;
                 MDB_get_line(&wa, &line, 2);
                 MDB_upnt_type point;
-                for (int status = MDB_get_1st_pnt(&wa, &point), n = 0; status != 3 && n < 100;
-                     status = MDB_get_nxt_pnt(&wa, &point), ++n) {
+                MDB_aux_info_type aux;
+                for (int status = MDB_get_1st_pnt(&wa, &point, &aux), n = 0; status != 3 && n < 100;
+                     status = MDB_get_nxt_pnt(&wa, &point, &aux), ++n) {
                     MDB_upinfo_type details;
                     if (status == 0) MDB_get_pinfo(&wa, &details, &point);
+                    if (status == 0 && (point.values.point_id & 0x8000)) {
+                        char name[12];
+                        MDB_get_lbl_id(&wa, &point, MDB_LBL_POINT, name, sizeof name, 0x800000);
+                        mdb_get_alias_idx(&wa, point.values.references[0], point.values.label, 3);
+                        mdb_lcl_ha_type_info_type types;
+                        mdb_get_lcl_type_info(&wa, point.values.references[1], &types);
+                    }
+                    MDB_light_sctr_sws_type sectors;
+                    MDB_light_sctr_type sector;
+                    for (int s = MDB_get_1st_light_sctr(&wa, &aux, &sectors, &sector), k = 0; s == 0 && k < 300;
+                         s = MDB_get_nxt_light_sctr(&wa, &sectors, &sector), ++k) {
+                    }
+                }
+                for (std::uint32_t number = 1; number < 4; ++number) {
+                    line.values.line_id = 5u << 16 | 0x8000 | number;
+                    MDB_get_line(&wa, &line, 2, &aux);
+                    area.values.area_id = line.values.line_id;
+                    MDB_get_area(&wa, &area, 2, &aux);
                 }
             }
             char text[5];

@@ -273,7 +273,7 @@ TEST(MapOpen, OptionalSubfiles) {
         EXPECT_EQ(mdb_nod_u32(&wa.nod, 37), nodBase + 0x80);
         EXPECT_EQ(mdb_nod_u32(&wa.nod, 103), nodBase + 0x90);
         EXPECT_EQ(wa.tre.values.map_flags & 0x20, 0x20u);  // NOD flag bit 8
-        EXPECT_EQ(wa.nod.values.type_cache[0], 0xFFFFFFFFu);
+        EXPECT_EQ(wa.nod.values.caches.types[0].blk_id, -1);
     }
     // A NOD header that is no NOD header: the map opens without routing, both handles closed.
     TestMap_t spoilt = map;
@@ -444,10 +444,10 @@ TEST(MapOpen, RoadNetworkGatesAndTheWholeGlobe) {
         int netLength;
         std::uint32_t locations, flags;
         int nodLength;
-        std::uint32_t linkTypes, cache;
+        std::uint32_t linkTypes;
     } const cases[] = {
-        {55, 5, 0, 103, 0, 0},  // the location table, not yet the flags; no format-2 values
-        {56, 5, 3, 104, 0x20, 0xFFFFFFFF},
+        {55, 5, 0, 103, 0},  // the location table, not yet the flags; no format-2 values
+        {56, 5, 3, 104, 0x20},
     };
     for (auto const& c : cases) {
         TestMap_t map;
@@ -461,7 +461,7 @@ TEST(MapOpen, RoadNetworkGatesAndTheWholeGlobe) {
         EXPECT_EQ(opened.wa->net.values.location_count, c.locations) << c.netLength;
         EXPECT_EQ(opened.wa->net.values.flags, c.flags) << c.netLength;
         EXPECT_EQ(mdb_nod_u32(&opened.wa->nod, 103), c.linkTypes) << c.nodLength;
-        EXPECT_EQ(opened.wa->nod.values.type_cache[0], c.cache) << c.nodLength;
+        EXPECT_EQ(opened.wa->nod.values.caches.types[0].blk_id, -1) << c.nodLength;
         EXPECT_EQ(opened.wa->values.bbox.west, 0x05000000);
         EXPECT_EQ(opened.wa->values.bbox.east, 0x05000000 - 1);  // the map spans the whole globe
     }

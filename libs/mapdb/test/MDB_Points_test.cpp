@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_Extended.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_Open.h"
 #include "MDB_Points.h"
@@ -48,6 +49,17 @@ Found_t Expected(MapModel_t const& model, test::WrittenMap_t const& written, std
             at.lon};
 }
 
+Found_t ExpectedExtended(test::WrittenMap_t const& written, std::size_t subdivision, std::uint32_t number,
+                         test::ExtendedFeature_t const& point) {
+    return {static_cast<std::uint32_t>((subdivision + 1) << 16 | 0x8000 | number),
+            point.type,
+            point.subtype,
+            point.label.empty() ? 0 : written.labels.at(point.label),
+            0xFFFFFFFF,
+            point.points[0].lat,
+            point.points[0].lon};
+}
+
 Found_t Got(MDB_upnt_type const& point) {
     auto const& v = point.values;
     return {v.point_id, v.type, v.subtype, v.label, v.details, v.position.lat, v.position.lon};
@@ -61,6 +73,7 @@ TEST(MapPoints, WalkAgainstTheModel) {
     for (int run = 0; run < 4; ++run) {
         bool const vmp = run & 1;
         MapModel_t model = test::GridModel(vmp ? 31 : 32);
+        test::AddExtendedFeatures(model, vmp ? 33 : 34);
         model.regionInformation = run & 2;
         test::OpenedMap_t map(model, vmp);
         ASSERT_EQ(map.status, 0);
@@ -75,11 +88,12 @@ TEST(MapPoints, WalkAgainstTheModel) {
             std::uint32_t const mask = 0;
             mpl::Filter_t filter(round % 3 ? mpl::Filter_t::Inclusive : mpl::Filter_t::Exclusive);
             for (int i = static_cast<int>(random() % 6); i > 0; --i) {
-                auto const type = static_cast<std::uint16_t>(0x20 + random() % 16);
+                bool const extended = random() % 3 == 0;
+                auto const type = static_cast<std::uint16_t>(extended ? 0x110 + random() % 6 : 0x20 + random() % 16);
                 if (random() % 2)
                     filter.insert(type);
                 else
-                    filter.insert(type, static_cast<std::uint8_t>(random() % 64));
+                    filter.insert(type, static_cast<std::uint8_t>(random() % (extended ? 32 : 64)));
             }
             if (round % 7 == 0) filter = mpl::Filter_t();
             auto& search = map.wa->srch;
@@ -106,6 +120,12 @@ TEST(MapPoints, WalkAgainstTheModel) {
                         if (shown && filter.has(f.type, f.subtype)) expected.push_back(f);
                     }
                 }
+                for (std::size_t k = 0; k < s.extendedPoints.size(); ++k) {
+                    Found_t const f =
+                        ExpectedExtended(map.written, i, static_cast<std::uint32_t>(k + 1), s.extendedPoints[k]);
+                    bool const shown = InBox(outer, f.lat, f.lon) && !InBox(inner, f.lat, f.lon);
+                    if (shown && filter.has(f.type, f.subtype)) expected.push_back(f);
+                }
             }
             std::vector<Found_t> walked;
             MDB_upnt_type point;
@@ -127,7 +147,8 @@ TEST(MapPoints, WalkAgainstTheModel) {
 }
 
 TEST(MapPoints, EveryPointByReference) {
-    MapModel_t const model = test::GridModel(33);
+    MapModel_t model = test::GridModel(33);
+    test::AddExtendedFeatures(model, 35);
     test::OpenedMap_t map(model, false);
     ASSERT_EQ(map.status, 0);
     // Backwards, so that the ordinary cursor restarts for each.
@@ -140,11 +161,23 @@ TEST(MapPoints, EveryPointByReference) {
                 expected.push_back(Expected(model, map.written, i, ++number, p, points == &s.indexedPoints));
             }
         }
+        std::size_t const ordinary = expected.size();
+        for (std::size_t k = 0; k < s.extendedPoints.size(); ++k) {
+            expected.push_back(
+                ExpectedExtended(map.written, i, static_cast<std::uint32_t>(k + 1), s.extendedPoints[k]));
+        }
         for (std::size_t k = expected.size(); k-- > 0;) {
             MDB_upnt_type point;
+            MDB_aux_info_type aux;
             point.values.point_id = expected[k].reference;
-            ASSERT_EQ(MDB_get_pnt(map.wa, &point), 0);
+            ASSERT_EQ(MDB_get_pnt(map.wa, &point, &aux), 0);
             EXPECT_EQ(Got(point), expected[k]);
+            EXPECT_EQ(aux.feature, k < ordinary ? 0xFF : 4);
+        }
+        for (std::uint32_t k : {0u, static_cast<std::uint32_t>(s.extendedPoints.size() + 1)}) {
+            MDB_upnt_type point;
+            point.values.point_id = static_cast<std::uint32_t>((i + 1) << 16) | 0x8000 | k;
+            EXPECT_EQ(MDB_get_pnt(map.wa, &point), 3);
         }
         MDB_upnt_type point;
         for (std::uint32_t k : {0u, number + 1}) {

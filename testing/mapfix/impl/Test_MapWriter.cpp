@@ -39,6 +39,13 @@ public:
                 }
             }
         }
+        for (MapSubdivision_t const& s : model.subdivisions) {
+            for (auto const* features : {&s.extendedAreas, &s.extendedLines, &s.extendedPoints}) {
+                for (ExtendedFeature_t const& feature : *features) {
+                    if (!feature.label.empty()) texts.insert(feature.label);
+                }
+            }
+        }
         for (auto const* places : {&model.countries, &model.states, &model.cities}) {
             for (MapPlace_t const& place : *places) {
                 if (!place.label.empty()) texts.insert(place.label);
@@ -255,6 +262,67 @@ Bytes_t FinderRecord(PostcodeFinder_t const& record, MapModel_t const& model, Hu
     return out.Bytes();
 }
 
+// A presence mask in 1 to 4 bytes, the low bits of the first byte telling how many.
+Bytes_t PresenceMask(std::uint32_t mask, int bytes) {
+    bytes = std::max(bytes, mask < 0x80 ? 1 : mask < 0x4000 ? 2 : mask < 0x200000 ? 3 : 4);
+    ByteWriter_t out;
+    if (bytes == 4) return out.U32(mask << 3).Bytes();
+    return out.Uint(mask << bytes | 1u << (bytes - 1), bytes).Bytes();
+}
+
+// The local fields of a feature: its presence mask and its present fields in number order.
+Bytes_t LocalFieldBytes(ExtendedFeature_t const& feature, LocalFields_t const& kind) {
+    ByteWriter_t out;
+    std::uint32_t mask = 0;
+    int rank = 0;
+    for (int i = 0; i < 29; ++i) {
+        if (!(kind.defined >> i & 1)) {
+            if (feature.fields.count(i)) throw std::invalid_argument("a local field the kind does not define");
+            continue;
+        }
+        if (feature.fields.count(i)) mask |= 1u << rank;
+        ++rank;
+    }
+    if (kind.presenceMask) {
+        out.Append(PresenceMask(mask, feature.maskBytes));
+    } else if (mask != (rank == 32 ? ~0u : (1u << rank) - 1)) {
+        throw std::invalid_argument("every defined local field is present without a presence mask");
+    }
+    for (auto const& [i, bytes] : feature.fields) {
+        auto const code = kind.codes.count(i) ? kind.codes.at(i) : 0;
+        if (code == 3)
+            out.Append(Vs(static_cast<std::uint32_t>(bytes.size())));
+        else if (bytes.size() != static_cast<std::size_t>(code + 1))
+            throw std::invalid_argument("a local field of another size");
+        out.Append(bytes);
+    }
+    return out.Bytes();
+}
+
+// An extended record of a group: 0 areas, 1 lines, 2 points.
+Bytes_t ExtendedRecord(ExtendedFeature_t const& feature, int group, MapLevel_t const& level, LocalFields_t const& kind,
+                       Labels_t const& labels) {
+    if (feature.points.empty() || (group == 2 && feature.points.size() != 1)) throw std::invalid_argument("points");
+    ByteWriter_t body;
+    std::uint32_t const flags = (feature.fields.empty() ? 0u : 1u) | (feature.classBlock ? 2u : 0u);
+    body.U16(feature.type).U8(feature.subtype).U8(flags).U32(labels.Offset(feature.label));
+    body.U32(static_cast<std::uint32_t>(feature.points[0].lat)).U32(static_cast<std::uint32_t>(feature.points[0].lon));
+    if (group != 2) {
+        DeltaOptions_t coding = feature.coding;
+        coding.resolutionBits = level.bits;
+        coding.announced = true;
+        Bytes_t const stream = DeltaStream(feature.points, coding);
+        body.Append(Vs(static_cast<std::uint32_t>(stream.size()))).Append(stream);
+    }
+    if (!feature.fields.empty()) body.Append(LocalFieldBytes(feature, kind));
+    if (feature.classBlock) {
+        ClassBlock_t const& block = *feature.classBlock;
+        body.Append(Vs(static_cast<std::uint32_t>(block.payload.size() + 2))).U8(block.kind).U8(block.flags);
+        body.Append(block.payload);
+    }
+    return Vs(static_cast<std::uint32_t>(body.Size())) + body.Bytes();
+}
+
 int LowestLevel(MapModel_t const& model) {
     int lowest = 9;
     for (MapLevel_t const& level : model.levels) lowest = std::min(lowest, level.level);
@@ -356,12 +424,51 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     }
     std::uint32_t const huffmanAt = dataAt + static_cast<std::uint32_t>(data.Size());
     std::uint32_t const refinementsAt = huffmanAt + static_cast<std::uint32_t>(huffman.size());
+    // The extended features, group by group (areas, lines, points), with where each subdivision's run starts.
+    std::array<ByteWriter_t, 3> groups;
+    std::vector<std::array<std::uint32_t, 3>> runs;
+    for (MapSubdivision_t const& subdivision : model.subdivisions) {
+        runs.push_back({});
+        std::array<std::vector<ExtendedFeature_t> const*, 3> const features = {
+            &subdivision.extendedAreas, &subdivision.extendedLines, &subdivision.extendedPoints};
+        for (int g = 0; g < 3; ++g) {
+            runs.back()[g] = static_cast<std::uint32_t>(groups[g].Size());
+            if (!features[g]->empty() && !subdivision.regionBits) {
+                throw std::invalid_argument("extended features without an extended record");
+            }
+            for (ExtendedFeature_t const& feature : *features[g]) {
+                groups[g].Append(ExtendedRecord(feature, g, LevelOf(model, subdivision), model.localFields[g], labels));
+            }
+        }
+    }
+    runs.push_back({static_cast<std::uint32_t>(groups[0].Size()), static_cast<std::uint32_t>(groups[1].Size()),
+                    static_cast<std::uint32_t>(groups[2].Size())});
     SubfileHeader_t rgn("RGN", model.rgnLength);
     rgn.Date(2005, 3, 4).Put(21, dataAt, 4).Put(25, static_cast<std::uint32_t>(data.Size()), 4);
-    rgn.Put(113, huffmanAt, 4).Put(117, static_cast<std::uint32_t>(huffman.size()), 4).Put(121, 1, 4);
+    rgn.Put(113, huffmanAt, 4).Put(117, static_cast<std::uint32_t>(huffman.size()), 4).Put(121, 1 | model.rgnFlags, 4);
+    std::uint32_t groupAt = refinementsAt + static_cast<std::uint32_t>(pointRefinements.Bytes().size());
+    for (int g = 0; g < 3; ++g) {
+        std::size_t const at = 29 + 28 * static_cast<std::size_t>(g);
+        LocalFields_t const& fields = model.localFields[g];
+        std::array<std::uint32_t, 2> codes{};
+        int rank = 0;
+        for (int i = 0; i < 29; ++i) {
+            if (!(fields.defined >> i & 1)) continue;
+            std::uint32_t const code = fields.codes.count(i) ? static_cast<std::uint32_t>(fields.codes.at(i)) : 0;
+            codes[rank / 16] |= code << (2 * (rank % 16));
+            ++rank;
+        }
+        rgn.Put(at, groups[g].Size() == 0 ? 0 : groupAt, 4)
+            .Put(at + 4, static_cast<std::uint32_t>(groups[g].Size()), 4);
+        if (g == 2) rgn.Put(at + 8, model.defaultAliasType, 4);
+        rgn.Put(at + 16, fields.defined | (fields.presenceMask ? 0x20000000u : 0u), 4);
+        rgn.Put(at + 20, codes[0], 4).Put(at + 24, codes[1], 4);
+        groupAt += static_cast<std::uint32_t>(groups[g].Size());
+    }
     ByteWriter_t extension;
     extension.U16(cExtension).U32(refinementsAt).U32(0).U32(0);
-    Bytes_t rgnBytes = rgn.Bytes() + extension.Bytes() + data.Bytes() + huffman + pointRefinements.Bytes();
+    Bytes_t rgnBytes = rgn.Bytes() + extension.Bytes() + data.Bytes() + huffman + pointRefinements.Bytes() +
+                       groups[0].Bytes() + groups[1].Bytes() + groups[2].Bytes();
 
     // TRE: the header, the level table, the subdivisions and the extended records of the last ones.
     ByteWriter_t levelTable;
@@ -392,12 +499,12 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     ByteWriter_t extended;
     for (std::size_t i = firstExtended; i <= model.subdivisions.size(); ++i) {
         std::uint32_t const bits = i < model.subdivisions.size() ? *model.subdivisions[i].regionBits : 0;
-        extended.U32(0).U32(0).U32(0).U32(bits);
+        extended.U32(runs[i][0]).U32(runs[i][1]).U32(runs[i][2]).U32(bits);
     }
-    // The type lists: lines, areas, points.
-    std::array<ByteWriter_t, 3> typeLists;
+    // The type lists: lines, areas, points, then the extended lines, areas and points.
+    std::array<ByteWriter_t, 6> typeLists;
     if (model.typeLists) {
-        for (int kind = 0; kind < 3; ++kind) {
+        for (int kind = 0; kind < 6; ++kind) {
             std::map<std::uint16_t, std::pair<std::uint32_t, std::uint32_t>> general;  // Levels, subtypes.
             std::map<std::tuple<std::uint16_t, int, int>, std::uint32_t> regional;     // Type, level, bit.
             for (MapSubdivision_t const& s : model.subdivisions) {
@@ -409,6 +516,11 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
                 if (kind == 2) {
                     for (MapPoint_t const& f : s.indexedPoints) features.emplace_back(f.type, 0);
                     for (MapPoint_t const& f : s.points) features.emplace_back(f.type, f.subtype & 0x3F);
+                }
+                std::array<std::vector<ExtendedFeature_t> const*, 3> const extendedOf = {
+                    &s.extendedLines, &s.extendedAreas, &s.extendedPoints};
+                if (kind >= 3) {
+                    for (ExtendedFeature_t const& f : *extendedOf[kind - 3]) features.emplace_back(f.type, f.subtype);
                 }
                 for (auto const& [type, subtype] : features) {
                     std::uint32_t const bit = 1u << (subtype & 31);
@@ -457,6 +569,16 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
         tre.Put(descriptor + 8, 9, 2);
         listAt += static_cast<std::uint32_t>(typeLists[kind].Size());
         lists = lists + typeLists[kind].Bytes();
+    }
+    // The extended lists lie one after another behind one offset, with their counts.
+    if (typeLists[3].Size() + typeLists[4].Size() + typeLists[5].Size() != 0) {
+        tre.Put(138, listAt, 4).Put(146, 9, 2);
+        for (int kind = 3; kind < 6; ++kind) {
+            tre.Put(148 + 2 * static_cast<std::size_t>(kind - 3),
+                    static_cast<std::uint32_t>(typeLists[kind].Size() / 9), 2);
+            listAt += static_cast<std::uint32_t>(typeLists[kind].Size());
+            lists = lists + typeLists[kind].Bytes();
+        }
     }
     if (model.levelKey != 0) tre.Put(170, model.levelKey, 4);
     Bytes_t treBytes = tre.Bytes() + table + subdivisions.Bytes() + extended.Bytes() + lists;
@@ -638,6 +760,44 @@ MapShape_t SeededShape(std::mt19937& random, Box_t const& box, int bits, std::ui
 
 }  // namespace
 
+Bytes_t LandSurveyPayload(LandSurvey_t const& survey, bool wideSection) {
+    LsbBitWriter_t bits;
+    bits.Put(survey.reference, 16);
+    bits.Put(static_cast<std::uint32_t>(survey.meridian), 7);
+    for (auto const& [direction, fraction, number] :
+         {std::tuple{survey.townshipDirection, survey.townshipFraction, survey.township},
+          std::tuple{survey.rangeDirection, survey.rangeFraction, survey.range}}) {
+        bits.Put(static_cast<std::uint32_t>(direction), 1);
+        bits.Put(static_cast<std::uint32_t>(fraction), 2);
+        bits.Put(static_cast<std::uint32_t>(number), 9);
+    }
+    bits.Put(static_cast<std::uint32_t>(survey.section), wideSection ? 10 : 6);
+    bits.PadToByte();
+    return bits.Bytes();
+}
+
+Bytes_t LightPayload(std::vector<Bytes_t> const& sectors, std::vector<Bytes_t> const& flashes) {
+    ByteWriter_t out;
+    out.U8(static_cast<std::uint32_t>(sectors.size())).U8(static_cast<std::uint32_t>(flashes.size()));
+    for (auto const* records : {&sectors, &flashes}) {
+        for (Bytes_t const& record : *records) {
+            if (record.size() != 8) throw std::invalid_argument("a light record of another size");
+            out.Append(record);
+        }
+    }
+    return out.Bytes();
+}
+
+Bytes_t AliasBlock(int language, std::vector<AliasEntry_t> const& entries) {
+    ByteWriter_t out;
+    out.U8(static_cast<std::uint32_t>(language) | (entries.empty() ? 0u : 0x40u));
+    for (AliasEntry_t const& e : entries) {
+        out.U32((e.label & 0x3FFFFF) | static_cast<std::uint32_t>(e.kind) << 22 |
+                static_cast<std::uint32_t>(e.language) << 24 | (e.typed ? 1u << 30 : 0u) | (e.last ? 1u << 31 : 0u));
+    }
+    return out.Bytes();
+}
+
 MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision) {
     std::mt19937 random(seed);
     MapModel_t model;
@@ -711,6 +871,30 @@ MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision) {
         }
     }
     return model;
+}
+
+void AddExtendedFeatures(MapModel_t& model, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    for (MapSubdivision_t& s : model.subdivisions) {
+        if (!s.regionBits) continue;
+        int const bits = LevelOf(model, s).bits;
+        auto const feature = [&](std::uint16_t firstType, int types) {
+            MapShape_t const shape = SeededShape(random, s.box, bits, 0, static_cast<int>(random() % 5));
+            ExtendedFeature_t f;
+            f.type = static_cast<std::uint16_t>(firstType + random() % static_cast<std::uint32_t>(types));
+            f.subtype = static_cast<std::uint8_t>(random() % 3 == 0 ? random() % 32 : 0);
+            f.label = shape.label;
+            f.points = shape.points;
+            return f;
+        };
+        for (int i = static_cast<int>(random() % 3); i > 0; --i) s.extendedAreas.push_back(feature(0x301, 4));
+        for (int i = static_cast<int>(random() % 3); i > 0; --i) s.extendedLines.push_back(feature(0x201, 4));
+        for (int i = static_cast<int>(random() % 4); i > 0; --i) {
+            ExtendedFeature_t point = feature(0x110, 6);
+            point.points.resize(1);
+            s.extendedPoints.push_back(point);
+        }
+    }
 }
 
 }  // namespace test

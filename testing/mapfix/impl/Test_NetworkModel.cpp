@@ -113,7 +113,6 @@ NetworkModel_t SmallNetwork() {
     bent.shapes = {{At(-3, -4), At(2, -7)}};
     bent.speedClass = 2;
     NetLink_t& through = link({1, 6, 7}, "LOOP RD");
-    through.levels = {1, 0};
     through.level = 1;
     through.classCode = 9;
     through.flags = 5;

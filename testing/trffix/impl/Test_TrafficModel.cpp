@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace trfix {
 namespace {
@@ -53,32 +54,52 @@ private:
     std::size_t mEnd;
 };
 
-template <typename Record_t>
-int IndexOf(std::vector<Record_t> const& table, int id) {
-    if (id < 0) return -1;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].id == id) return int(i);
-    throw std::runtime_error("reference to a missing id");
-}
+// The index of each id of a table, for references.
+class Ids_t {
+public:
+    template <typename Record_t>
+    explicit Ids_t(std::vector<Record_t> const& table) {
+        for (std::size_t i = 0; i < table.size(); ++i) mIndex.emplace(table[i].id, int(i));
+    }
+    int Of(int id) const {
+        auto const found = mIndex.find(id);
+        if (found == mIndex.end()) throw std::runtime_error("reference to a missing id");
+        return found->second;
+    }
+
+private:
+    std::unordered_map<int, int> mIndex;
+};
+
+struct CountryIds_t {
+    explicit CountryIds_t(Country_t const& c) : location(c.locations), road(c.roads), area(c.areas) {}
+    Ids_t location, road, area;
+};
 
 struct Writer_t {
     Model_t const& model;
-    std::map<std::string, std::uint32_t> labelAt;
+    std::map<std::string, std::uint32_t> labelAt;  // By kind and stored bytes, so that no two kinds share a string.
     Bytes_t labels;
     unsigned labelBits = 1;
 
-    void Collect(Labels_t const& list) {
+    // A road main label of a file with an ex2 width is stored as two strings.
+    static std::string Stored(Label_t const& label, bool main) {
+        return main ? label.text + '\0' + label.second : label.text;
+    }
+    static std::string Key(Label_t const& label, bool main) { return (main ? "M" : "P") + Stored(label, main); }
+    void Collect(Labels_t const& list, bool main = false) {
         for (auto const& label : list.items)
-            if (labelAt.emplace(label.text, std::uint32_t(labels.size())).second) {
-                labels.insert(labels.end(), label.text.begin(), label.text.end());
+            if (labelAt.emplace(Key(label, main), std::uint32_t(labels.size())).second) {
+                std::string const stored = Stored(label, main);
+                labels.insert(labels.end(), stored.begin(), stored.end());
                 labels.push_back(0);
             }
     }
-    void PutList(BitOut_t& out, Labels_t const& list) const {
+    void PutList(BitOut_t& out, Labels_t const& list, bool main = false) const {
         out.Put(list.width, 2);
         for (std::size_t i = 0; i < list.items.size(); ++i) {
             if (list.width) out.Put(list.items[i].lang, 2 * list.width);
-            out.Put(labelAt.at(list.items[i].text), labelBits);
+            out.Put(labelAt.at(Key(list.items[i], main)), labelBits);
             out.Put(i + 1 == list.items.size(), 1);
         }
     }
@@ -89,19 +110,28 @@ struct Writer_t {
 
 Bytes_t WriteTraffic(Model_t const& model) {
     Writer_t w{model, {}, {}};
+    unsigned const ex2Width = model.Ex2Width();
+    bool const twoStrings = ex2Width != 0;
+    std::uint32_t const referenceBias = model.formatFlags & 1 ? 0 : 2;
     for (auto const& c : model.countries) {
         for (auto const& l : c.locations) w.Collect(l.labels);
-        for (auto const& r : c.roads)
-            for (auto const* list : {&r.main, &r.second2, &r.third, &r.fourth, &r.fifth}) w.Collect(*list);
+        for (auto const& r : c.roads) {
+            w.Collect(r.main, twoStrings);
+            for (auto const* list : {&r.second2, &r.third, &r.fourth, &r.fifth}) w.Collect(*list);
+        }
         for (auto const& a : c.areas) w.Collect(a.labels);
     }
     w.labelBits = Bits(w.labels.size());
     std::size_t const mapCount = model.maps.size();
+    std::unordered_map<std::uint32_t, std::size_t> mapIndices;
+    for (std::size_t m = mapCount; m-- > 0;) mapIndices[model.maps[m]] = m;  // The first of equal ids.
     auto mapIndex = [&](std::uint32_t id) {
-        auto it = std::find(model.maps.begin(), model.maps.end(), id);
-        if (it == model.maps.end()) throw std::runtime_error("map info for a map the table lacks");
-        return std::size_t(it - model.maps.begin());
+        auto const found = mapIndices.find(id);
+        if (found == mapIndices.end()) throw std::runtime_error("map info for a map the table lacks");
+        return found->second;
     };
+    std::vector<CountryIds_t> ids;
+    for (auto const& c : model.countries) ids.emplace_back(c);
 
     // Info section: roads and areas first, then the point locations grouped by map.
     Bytes_t info;
@@ -111,18 +141,27 @@ Bytes_t WriteTraffic(Model_t const& model) {
     std::vector<Offsets_t> offsets(model.countries.size());
     for (std::size_t ci = 0; ci < model.countries.size(); ++ci) {
         auto const& c = model.countries[ci];
+        auto const& id = ids[ci];
         for (auto const& r : c.roads) {
             offsets[ci].road.push_back(std::uint32_t(info.size()));
             BitOut_t out;
-            bool const ext = r.extended || r.parent >= 0 || !r.fourth.items.empty() || !r.fifth.items.empty();
+            bool const ext =
+                r.extended || r.parent >= 0 || !r.fourth.items.empty() || !r.fifth.items.empty() || r.ex2 >= 0;
+            if (r.ex2 >= 0 && (ex2Width == 0 || (ex2Width < 32 && r.ex2 >> ex2Width != 0)))
+                throw std::runtime_error("ex2 value beyond the header's width");
             out.Put((r.main.items.empty() ? 0 : 1) | (r.second2.items.empty() ? 0 : 2) |
                         (r.third.items.empty() ? 0 : 4) | (r.first >= 0 ? 8 : 0) | (r.second >= 0 ? 0x10 : 0) |
-                        (r.location >= 0 ? 0x20 : 0) | (ext ? 0x40 : 0),
+                        (r.location >= 0 ? 0x20 : 0) | (ext ? 0x40 : 0) | (r.ex2 >= 0 ? 0x80 : 0),
                     8);
-            if (r.first >= 0) Writer_t::PutNumber(out, IndexOf(c.roads, r.first), c.roads.size());
-            if (r.second >= 0) Writer_t::PutNumber(out, IndexOf(c.roads, r.second), c.roads.size());
-            if (r.location >= 0) Writer_t::PutNumber(out, IndexOf(c.locations, r.location), c.locations.size());
-            for (auto const* list : {&r.main, &r.second2, &r.third})
+            if (r.first >= 0) Writer_t::PutNumber(out, id.road.Of(r.first) + referenceBias, c.roads.size());
+            if (r.second >= 0) Writer_t::PutNumber(out, id.road.Of(r.second) + referenceBias, c.roads.size());
+            if (r.location >= 0)
+                Writer_t::PutNumber(out, id.location.Of(r.location) + referenceBias, c.locations.size());
+            if (!r.main.items.empty()) {
+                w.PutList(out, r.main, twoStrings);
+                out.Align();
+            }
+            for (auto const* list : {&r.second2, &r.third})
                 if (!list->items.empty()) {
                     w.PutList(out, *list);
                     out.Align();
@@ -130,9 +169,10 @@ Bytes_t WriteTraffic(Model_t const& model) {
             if (ext) {
                 out.Put((r.parent >= 0 ? 1 : 0) | (r.fourth.items.empty() ? 0 : 2) | (r.fifth.items.empty() ? 0 : 4),
                         3);
-                if (r.parent >= 0) out.Put(IndexOf(c.roads, r.parent), Bits(c.roads.size() - 1));
+                if (r.parent >= 0) out.Put(id.road.Of(r.parent), Bits(c.roads.size() - 1));
                 if (!r.fourth.items.empty()) w.PutList(out, r.fourth);
                 if (!r.fifth.items.empty()) w.PutList(out, r.fifth);
+                if (r.ex2 >= 0) out.Put(std::uint64_t(r.ex2), ex2Width);
             }
             info.insert(info.end(), out.bytes.begin(), out.bytes.end());
         }
@@ -146,60 +186,65 @@ Bytes_t WriteTraffic(Model_t const& model) {
                 w.PutList(out, a.labels);
                 out.Align();
             }
-            if (a.parent >= 0) out.Put(IndexOf(c.areas, a.parent), Bits(c.areas.size() - 1));
+            if (a.parent >= 0) out.Put(id.area.Of(a.parent), Bits(c.areas.size() - 1));
             info.insert(info.end(), out.bytes.begin(), out.bytes.end());
         }
         offsets[ci].location.assign(c.locations.size(), 0);
     }
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> homes(mapCount);  // Country and location index.
+    for (std::size_t ci = 0; ci < model.countries.size(); ++ci)
+        for (std::size_t li = 0; li < model.countries[ci].locations.size(); ++li) {
+            auto const& l = model.countries[ci].locations[li];
+            homes[l.maps.empty() ? mapIndex(0) : mapIndex(l.maps.front().mapId)].emplace_back(ci, li);
+        }
     std::vector<std::uint32_t> mapStart(mapCount);
     for (std::size_t m = 0; m < mapCount; ++m) {
         mapStart[m] = std::uint32_t(info.size());
-        for (std::size_t ci = 0; ci < model.countries.size(); ++ci) {
+        for (auto [ci, li] : homes[m]) {
             auto const& c = model.countries[ci];
-            for (std::size_t li = 0; li < c.locations.size(); ++li) {
-                auto const& l = c.locations[li];
-                std::size_t const home = l.maps.empty() ? mapIndex(0) : mapIndex(l.maps.front().mapId);
-                if (home != m) continue;
-                offsets[ci].location[li] = std::uint32_t(info.size());
-                BitOut_t out;
-                out.Put(l.spare | (l.labels.items.empty() ? 0 : 1) | (l.maps.empty() ? 0 : 2) | (l.area >= 0 ? 4 : 0) |
-                            (l.road >= 0 ? 8 : 0) | (l.location >= 0 ? 0x10 : 0) | (l.second >= 0 ? 0x20 : 0),
-                        8);
-                if (l.area >= 0) Writer_t::PutNumber(out, IndexOf(c.areas, l.area), c.areas.size());
-                if (l.road >= 0) Writer_t::PutNumber(out, IndexOf(c.roads, l.road), c.roads.size());
-                for (int ref : {l.location, l.second})
-                    if (ref >= 0) Writer_t::PutNumber(out, IndexOf(c.locations, ref), c.locations.size());
-                if (!l.labels.items.empty()) {
-                    w.PutList(out, l.labels);
+            auto const& id = ids[ci];
+            auto const& l = c.locations[li];
+            offsets[ci].location[li] = std::uint32_t(info.size());
+            BitOut_t out;
+            out.Put(l.spare | (l.labels.items.empty() ? 0 : 1) | (l.maps.empty() ? 0 : 2) | (l.area >= 0 ? 4 : 0) |
+                        (l.road >= 0 ? 8 : 0) | (l.location >= 0 ? 0x10 : 0) | (l.second >= 0 ? 0x20 : 0),
+                    8);
+            if (l.area >= 0) Writer_t::PutNumber(out, id.area.Of(l.area), c.areas.size());
+            if (l.road >= 0) Writer_t::PutNumber(out, id.road.Of(l.road), c.roads.size());
+            for (int ref : {l.location, l.second})
+                if (ref >= 0) Writer_t::PutNumber(out, id.location.Of(ref), c.locations.size());
+            if (!l.labels.items.empty()) {
+                w.PutList(out, l.labels);
+                out.Align();
+            }
+            if (!l.maps.empty()) {
+                unsigned const bits =
+                    model.linkWidth + 2 * l.segmentWidth + 4 * l.boundWidth + 2 + (l.explicitMaps ? Bits(mapCount) : 0);
+                unsigned const size = (bits + 7) / 8;
+                unsigned flags = (l.explicitMaps ? 1 : 0) | (l.segmentWidth - 1) << 1 | (l.boundWidth - 1) << 6;
+                // An older file takes a computed size of 16 from the flags alone.
+                bool const extraByte = size > 16 || (size == 16 && (model.formatFlags & 2));
+                flags |= (size >= 16 ? 15 : size - 1) << 11;
+                out.Put(flags, 16);
+                if (extraByte) out.Put(size - 16, 8);
+                for (std::size_t i = 0; i < l.maps.size(); ++i) {
+                    auto const& mi = l.maps[i];
+                    if (!l.explicitMaps && mi.mapId != l.maps.front().mapId)
+                        throw std::runtime_error("implicit map infos of two maps");
+                    std::size_t const start = out.bytes.size();
+                    out.Put(i + 1 == l.maps.size(), 1);
+                    if (l.explicitMaps) out.Put(mapIndex(mi.mapId), Bits(mapCount));
+                    out.Put(mi.direction, 1);
+                    out.Put(mi.link, model.linkWidth);
+                    out.Put(mi.firstSegment, l.segmentWidth);
+                    out.Put(mi.lastSegment, l.segmentWidth);
+                    for (auto bound : mi.bounds) out.Put(bound, l.boundWidth);
+                    out.Align();
+                    out.bytes.resize(start + size, 0);
                     out.Align();
                 }
-                if (!l.maps.empty()) {
-                    unsigned const bits = model.linkWidth + 2 * l.segmentWidth + 4 * l.boundWidth + 2 +
-                                          (l.explicitMaps ? Bits(mapCount) : 0);
-                    unsigned const size = (bits + 7) / 8;
-                    unsigned flags = (l.explicitMaps ? 1 : 0) | (l.segmentWidth - 1) << 1 | (l.boundWidth - 1) << 6;
-                    flags |= (size >= 16 ? 15 : size - 1) << 11;
-                    out.Put(flags, 16);
-                    if (size >= 16) out.Put(size - 16, 8);
-                    for (std::size_t i = 0; i < l.maps.size(); ++i) {
-                        auto const& mi = l.maps[i];
-                        if (!l.explicitMaps && mi.mapId != l.maps.front().mapId)
-                            throw std::runtime_error("implicit map infos of two maps");
-                        std::size_t const start = out.bytes.size();
-                        out.Put(i + 1 == l.maps.size(), 1);
-                        if (l.explicitMaps) out.Put(mapIndex(mi.mapId), Bits(mapCount));
-                        out.Put(mi.direction, 1);
-                        out.Put(mi.link, model.linkWidth);
-                        out.Put(mi.firstSegment, l.segmentWidth);
-                        out.Put(mi.lastSegment, l.segmentWidth);
-                        for (auto bound : mi.bounds) out.Put(bound, l.boundWidth);
-                        out.Align();
-                        out.bytes.resize(start + size, 0);
-                        out.Align();
-                    }
-                }
-                info.insert(info.end(), out.bytes.begin(), out.bytes.end());
             }
+            info.insert(info.end(), out.bytes.begin(), out.bytes.end());
         }
     }
     std::uint32_t const infoSize = std::uint32_t(info.size());
@@ -328,7 +373,9 @@ Model_t DecodeTraffic(Bytes_t const& file) {
     std::uint32_t const countrySize = h.Get(16), countryTable = h.Get(32), mapAt = h.Get(32);
     std::uint32_t const mapRecord = h.Get(16), mapTable = h.Get(32);
     model.formatFlags = h.Get(32);
-    if ((model.formatFlags & 3) != 3 || (model.formatFlags >> 2 & 0x1F) != 0) throw std::runtime_error("format flags");
+    if (model.formatFlags >> 7 != 0) throw std::runtime_error("format flags");
+    unsigned const ex2Width = model.Ex2Width();
+    std::uint32_t const referenceBias = model.formatFlags & 1 ? 0 : 2;
     auto inside = [&](std::uint64_t at, std::uint64_t size) {
         if (at + size > file.size()) throw std::runtime_error("section beyond the file");
     };
@@ -362,13 +409,15 @@ Model_t DecodeTraffic(Bytes_t const& file) {
         }
     };
     unsigned const labelBits = Bits(labelSize);
-    auto list = [&](BitIn_t& in) {
+    auto list = [&](BitIn_t& in, bool main = false) {
         Labels_t labels;
         labels.width = in.Get(2);
         for (bool last = false; !last;) {
             Label_t label;
             if (labels.width) label.lang = in.Get(2 * labels.width);
-            label.text = labelText(in.Get(labelBits));
+            std::uint32_t const offset = in.Get(labelBits);
+            label.text = labelText(offset);
+            if (main && ex2Width != 0) label.second = labelText(std::uint32_t(offset + label.text.size() + 1));
             last = in.Get(1) != 0;
             labels.items.push_back(label);
         }
@@ -409,11 +458,14 @@ Model_t DecodeTraffic(Bytes_t const& file) {
         auto& c = model.countries[ci];
         std::uint32_t const end = ci + 1 < raw.size() ? raw[ci + 1].location : dataSize;
         if (r.location > r.road || r.road > r.area || r.area > end) throw std::runtime_error("tables");
-        for (auto size : r.sizes)
-            if (size == 0) throw std::runtime_error("record size 0");
-        std::size_t const counts[3] = {(r.road - r.location) / r.sizes[0], (r.area - r.road) / r.sizes[1],
-                                       (end - r.area) / r.sizes[2]};
         std::uint32_t const starts[3] = {r.location, r.road, r.area};
+        std::uint32_t const ends[3] = {r.road, r.area, end};
+        std::size_t counts[3];
+        for (int kind = 0; kind < 3; ++kind) {
+            std::uint32_t const bytes = ends[kind] - starts[kind];
+            if (r.sizes[kind] == 0 && bytes != 0) throw std::runtime_error("records of size 0");
+            counts[kind] = r.sizes[kind] ? bytes / r.sizes[kind] : 0;  // An empty table may have any record size.
+        }
         std::vector<std::uint32_t> infoOffset[3];
         std::vector<std::uint16_t> ids[3];
         for (int kind = 0; kind < 3; ++kind)
@@ -422,8 +474,6 @@ Model_t DecodeTraffic(Bytes_t const& file) {
                 BitIn_t in(file, at, at + r.sizes[kind]);
                 ids[kind].push_back(std::uint16_t(in.Get(16)));
                 infoOffset[kind].push_back(r.bases[kind] + in.Get(8 * ((r.widths >> 2 * kind & 3) + 1)));
-                if (ids[kind].size() > 1 && ids[kind].back() <= ids[kind][ids[kind].size() - 2])
-                    throw std::runtime_error("table out of id order");
                 if (kind == 0) {
                     Location_t l;
                     l.id = ids[0].back();
@@ -432,10 +482,11 @@ Model_t DecodeTraffic(Bytes_t const& file) {
                     c.locations.push_back(l);
                 }
             }
-        auto number = [&](BitIn_t& in, int kind) -> int {
+        auto number = [&](BitIn_t& in, int kind, std::uint32_t bias = 0) -> int {
             std::uint32_t const index = in.Get(8 * ByteWidth(counts[kind]));
-            if (index >= counts[kind]) throw std::runtime_error("record number beyond its table");
-            return ids[kind][index];
+            if (index < bias || index - bias >= counts[kind])
+                throw std::runtime_error("record number beyond its table");
+            return ids[kind][index - bias];
         };
         for (std::size_t i = 0; i < counts[0]; ++i) {
             auto& l = c.locations[i];
@@ -456,10 +507,10 @@ Model_t DecodeTraffic(Bytes_t const& file) {
                 l.explicitMaps = mflags & 1;
                 l.segmentWidth = (mflags >> 1 & 0x1F) + 1;
                 l.boundWidth = (mflags >> 6 & 0x1F) + 1;
-                unsigned size = (mflags >> 11 & 0xF) + 1;
-                if (size == 16) size += in.Get(8);
                 unsigned const bits =
                     model.linkWidth + 2 * l.segmentWidth + 4 * l.boundWidth + 2 + (l.explicitMaps ? Bits(mapCount) : 0);
+                unsigned size = (mflags >> 11 & 0xF) + 1;
+                if (size == 16 && ((model.formatFlags & 2) || (bits + 7) / 8 != 16)) size += in.Get(8);
                 if (size != (bits + 7) / 8) throw std::runtime_error("map info size");
                 for (bool last = false; !last;) {
                     std::size_t const next = in.Byte() + size;
@@ -488,13 +539,13 @@ Model_t DecodeTraffic(Bytes_t const& file) {
             if (infoOffset[1][i] >= infoSize) throw std::runtime_error("info offset");
             BitIn_t in(file, infoAt + infoOffset[1][i], infoAt + infoSize);
             unsigned const flags = in.Get(8);
-            if (flags & 8) road.first = number(in, 1);
-            if (flags & 0x10) road.second = number(in, 1);
-            if (flags & 0x20) road.location = number(in, 0);
+            if (flags & 8) road.first = number(in, 1, referenceBias);
+            if (flags & 0x10) road.second = number(in, 1, referenceBias);
+            if (flags & 0x20) road.location = number(in, 0, referenceBias);
             Labels_t* lists[] = {&road.main, &road.second2, &road.third};
             for (int k = 0; k < 3; ++k)
                 if (flags & (1u << k)) {
-                    *lists[k] = list(in);
+                    *lists[k] = list(in, k == 0);
                     in.Align();
                 }
             if (flags & 0x40) {
@@ -507,8 +558,8 @@ Model_t DecodeTraffic(Bytes_t const& file) {
                 }
                 if (ext & 2) road.fourth = list(in);
                 if (ext & 4) road.fifth = list(in);
+                if (flags & 0x80) road.ex2 = in.Get(ex2Width);
             }
-            if (flags & 0x80) throw std::runtime_error("ex2 value of width 0");
             c.roads.push_back(road);
         }
         for (std::size_t i = 0; i < counts[2]; ++i) {

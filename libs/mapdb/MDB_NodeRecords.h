@@ -1,0 +1,127 @@
+// The routing graph's records as the NOD readers unpack them: block locations, block headers, nodes, link types,
+// links and adjacencies. Ids and positions are those of docs/map-format.md: a block id << block shift and a node id <<
+// node shift are positions within the node section. All ones means "none" wherever a field says so.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "MDB_Geometry.h"
+
+// One record of the block-location table (format 2): the relative node positions from `lctn_start` to `lctn_end`,
+// both included, lie in block `blk_id`. A record whose start equals its end is empty.
+struct MDB_rte_blk_lctn_type {
+    std::uint32_t lctn_start = 0;
+    std::uint32_t lctn_end = 0;
+    std::uint32_t lctn_ndx = 0;
+    std::int32_t blk_id = -1;
+};
+
+// A node block's header. Fields a format does not carry are 0. In format 1 the first two link counts sit in the low
+// bytes of the bases, which are multiples of 256.
+struct MDB_rte_node_block_type {
+    std::uint32_t blk_id = 0;  // Input to every reader.
+    std::uint32_t map_id = 0;
+    std::int32_t lat_base = 0;
+    std::int32_t lon_base = 0;
+    std::uint32_t dr_len = 0;  // Bytes of driving-restriction data, 24 bits.
+    std::uint8_t lnk_cnt = 0;  // L in format 1, E in format 2.
+    std::uint8_t ext_cnt = 0;
+    std::uint8_t cnt3 = 0;     // Format 1: the third link count.
+    std::uint8_t val_cnt = 0;  // Format 2 from here on.
+    std::uint8_t type_cnt = 0;
+    std::uint8_t opt_mask = 0;
+    std::uint16_t lnk_bits = 0;  // W, the width of a link entry.
+    std::uint16_t blk_flags = 0;
+    std::uint32_t lctn_ndx = 0xFFFFFFFF;  // Of the block's location record; all ones when not known.
+    std::uint32_t lnk_base = 0;
+};
+
+// A node as its record gives it.
+struct MDB_rte_node_info_type {
+    std::uint32_t node_id = 0;  // Input.
+    scposn_type posn;
+    std::int32_t rnd_lat = 0;  // The position rounded to the view's width, or a copy.
+    std::int32_t rnd_lon = 0;
+    std::uint8_t node_flags = 0;  // Format 1: flag bits 0-4; format 2: record flag bits 3-6, in place.
+    std::uint32_t blk_id = 0;
+    std::uint8_t blk_dist = 0;  // Format 1.
+    std::uint8_t rec_len = 0;   // Bytes before the adjacency list; format 1: 0 when there is none.
+};
+
+// A run of format-2 links of one line type: link indices `first_lnk` up to, not including, `end_lnk`.
+struct MDB_rte_link_type_frmt2_type {
+    std::int16_t lnk_type = -1;
+    std::uint8_t first_lnk = 0;
+    std::uint8_t end_lnk = 0;
+};
+
+// One format-2 link entry. `lnk_attr`: bits 0-7 the attribute byte, 8-11 the class, 12-14 the optional bits, 16 the
+// relative flag, 17-19 the three link flags.
+struct mdb_rte_link_info_frmt2_type {
+    std::uint32_t blk_id = 0;
+    std::uint32_t lnk_ofs = 0xFFFFFFFF;
+    std::uint32_t lnk_attr = 0;
+    std::uint32_t lnk_node = 0;
+    std::uint16_t lnk_val = 0;
+    std::uint8_t lnk_ndx = 0;  // Input.
+};
+
+// One link as the route search sees it, in either format. `lnk_attr` is the low half of the format-2 attributes above;
+// format 1 has the attribute byte and class 7.
+struct rte_link_info_type {
+    std::uint32_t map_id = 0;
+    std::uint32_t blk_id = 0;
+    std::uint32_t lnk_ofs = 0xFFFFFFFF;
+    std::uint16_t lnk_val = 0;
+    std::uint16_t lnk_attr = 0;
+    std::uint8_t lnk_ndx = 0;
+};
+
+// One way of leaving a node along a link.
+struct MDB_adj_node_info_type {
+    std::uint32_t adj_node = 0xFFFFFFFF;     // The neighbour; all ones without one.
+    std::uint32_t adj_lnk_ofs = 0xFFFFFFFF;  // The link.
+    std::uint32_t adj_dist_m = 0;            // round(adj_dist × 40076594 / 2^32), halves up.
+    std::uint32_t adj_dist = 0;              // In position units.
+    std::uint32_t adj_flags = 0;             // MDB_ADJ_* below.
+    std::uint8_t adj_lnk_ndx = 0;
+    std::uint8_t adj_bearing = 0;  // Of the road leaving the node, 256 to a turn.
+    std::uint8_t adj_est_angle = 0;
+    std::uint8_t adj_est_ratio = 0;  // 256 × straight / adj_dist, 255 for 1.
+    std::uint32_t adj_first_node = 0xFFFFFFFF;
+    std::uint8_t adj_rec_flags = 0;  // Format 2: bit 0 shape points follow, 1 relative neighbour, 2-3 pending.
+    std::uint8_t adj_class = 0;      // Bits 0-2 class, 3-6 attribute bits 11-14, 7 ferry.
+};
+
+// The adjacency flags.
+enum : std::uint32_t {
+    MDB_ADJ_ONEWAY_ALONG = 1u << 0,
+    MDB_ADJ_ONEWAY_AGAINST = 1u << 1,
+    MDB_ADJ_FORWARD = 1u << 2,
+    MDB_ADJ_ROUNDABOUT = 1u << 3,
+    MDB_ADJ_UNPAVED = 1u << 4,
+    MDB_ADJ_CONTINUATION = 1u << 5,
+    MDB_ADJ_LEVEL_SHIFT = 11,  // 3 bits
+    MDB_ADJ_SPEED_SHIFT = 14,  // 3 bits
+    MDB_ADJ_VALUE_SHIFT = 17,  // 10 bits
+    MDB_ADJ_ATTR7 = 1u << 27,
+    MDB_ADJ_ROAD_SHIFT = 28,  // 3 bits
+    MDB_ADJ_ESTIMATE = 1u << 31,
+};
+
+// The caches that the NOD readers keep in the NOD work area, most recently used first. A reader that finds a
+// cache's marker set (left by an update that did not finish) resets that cache first.
+struct MDB_nod_link_type_entry {
+    std::int32_t blk_id = -1;  // -1 ends the valid entries.
+    MDB_rte_link_type_frmt2_type type;
+};
+
+struct MDB_nod_caches_type {
+    std::array<MDB_rte_blk_lctn_type, 4> locations;  // Reset: all 0.
+    std::array<MDB_rte_node_block_type, 4> headers;  // Reset: all ones; blk_id all ones ends the valid entries.
+    std::array<MDB_nod_link_type_entry, 4> types;    // Reset: all ones.
+    std::uint8_t locations_mark = 0;
+    std::uint8_t headers_mark = 0;
+    std::uint8_t types_mark = 0;
+};

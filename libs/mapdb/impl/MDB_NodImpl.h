@@ -1,0 +1,106 @@
+// The NOD header values as the routing readers use them, and the small tools they share.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "MDB_BitReader.h"
+#include "MDB_HeaderBytes.h"
+#include "MDB_WorkArea.h"
+#include "MPB_FileHooks.h"
+
+namespace mdb {
+
+// The fields of the NOD header kept in the NOD part (offsets with the subfile's base added).
+struct NodHeader_t {
+    explicit NodHeader_t(MDB_nod_wa_type const* nod) : h(nod->values.header.data()) {}
+
+    std::uint32_t Node1Offset() const { return U32(h, 21); }
+    std::uint32_t Node1Size() const { return U32(h, 25); }
+    std::uint32_t NetFlags() const { return U32(h, 29); }
+    std::uint32_t BlockShift() const { return h[33]; }
+    std::uint32_t NodeShift() const { return h[34]; }
+    std::uint32_t LinkRecordSize() const { return U16(h, 35); }
+    std::uint32_t Edge1Offset() const { return U32(h, 49); }
+    std::uint32_t Edge1Size() const { return U32(h, 53); }
+    std::uint32_t EdgeRecordSize() const { return U16(h, 57); }
+    std::uint32_t EdgeLevel() const { return h[59] & 7u; }
+    std::uint32_t Edge2Offset() const { return U32(h, 63); }
+    std::uint32_t Edge2Size() const { return U32(h, 67); }
+    std::uint32_t Node2Offset() const { return U32(h, 103); }
+    std::uint32_t Node2Size() const { return U32(h, 107); }
+    std::uint32_t LinkTypeSize() const { return U16(h, 111); }
+    std::uint32_t LocationOffset() const { return U32(h, 113); }
+    std::uint32_t LocationSize() const { return U32(h, 117); }
+    std::uint32_t LocationRecordSize() const { return U16(h, 121); }
+    std::uint32_t LocationWidth() const { return (h[123] & 3u) + 1; }
+
+    bool Format2() const { return Node2Size() != 0; }
+    // The precision P of format-2 positions, 24 to 31.
+    std::uint32_t Precision() const { return 24 + ((NetFlags() >> 10) & 7u); }
+
+    std::uint8_t const* h;
+};
+
+// value << shift, or false when the shift or the result leaves 32 bits.
+inline bool Shifted(std::uint64_t value, std::uint32_t shift, std::uint64_t* out) {
+    if (shift >= 32) return false;
+    *out = value << shift;
+    return *out <= 0xFFFFFFFFu;
+}
+
+// The position of a record `relative` bytes into a section, when it lies inside it.
+inline bool InSection(std::uint64_t offset, std::uint64_t size, std::uint64_t relative, std::uint64_t* position) {
+    if (relative >= size) return false;
+    *position = offset + relative;
+    return true;
+}
+
+inline std::uint32_t U24(std::uint8_t const* bytes, std::size_t at) {
+    return U16(bytes, at) | (std::uint32_t{bytes[at + 2]} << 16);
+}
+
+// A sign-extended field of `bits` bits.
+inline std::int32_t Signed(std::uint32_t value, std::uint32_t bits) {
+    std::uint32_t const sign = 1u << (bits - 1);
+    return static_cast<std::int32_t>((value ^ sign) - sign);
+}
+
+// Most-recently-used lists: an entry moved or put to the front, the marker set while the entries move.
+template <class T, std::size_t N>
+void MoveToFront(std::span<T, N> entries, std::size_t index, std::uint8_t* marker = nullptr) {
+    if (index == 0 || index >= entries.size()) return;
+    if (marker) *marker = 1;
+    std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(index),
+                entries.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    if (marker) *marker = 0;
+}
+
+template <class T, std::size_t N>
+void PushFront(std::span<T, N> entries, T const& entry, std::uint8_t* marker = nullptr) {
+    if (entries.empty()) return;
+    if (marker) *marker = 1;
+    std::rotate(entries.begin(), entries.end() - 1, entries.end());
+    entries[0] = entry;
+    if (marker) *marker = 0;
+}
+
+// A forward bit reader over bytes in memory.
+struct MemoryBits_t {
+    MemoryBits_t(std::uint8_t const* data, std::uint32_t size, std::uint32_t skip) : memory{data, size} {
+        failed = mdb_fbitbuf_init_custom({}, 0, skip, mdb_fbitbuf_in_mem_rebuf, &memory, &reader) != 0;
+    }
+    // Reads 0 to 32 bits; 0 bits give 0.
+    bool Get(std::uint32_t* value, std::uint32_t bits) {
+        *value = 0;
+        if (bits == 0) return !failed;
+        failed = failed || bits > 32 || mdb_fbitbuf_fetch(&reader, value, bits) != 0;
+        return !failed;
+    }
+    mdb_fbitbuf_mem_type memory;
+    mdb_fbitbuf_tag_type reader;
+    bool failed = false;
+};
+
+}  // namespace mdb

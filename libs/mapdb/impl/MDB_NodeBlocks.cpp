@@ -1,0 +1,610 @@
+#include "MDB_NodeBlocks.h"
+
+#include <array>
+
+#include "MDB_NodImpl.h"
+#include "MDB_Search.h"
+
+using namespace mdb;
+
+namespace {
+
+constexpr std::uint32_t cBlock2Fixed = 19;
+constexpr std::uint32_t cBlock1Fixed = 9;
+
+// The longitude and latitude widths of the format-2 node record's width codes; code 7 is invalid.
+constexpr std::array<std::array<std::uint8_t, 2>, 7> cNodeWidths = {
+    {{12, 12}, {8, 16}, {16, 8}, {16, 16}, {12, 20}, {20, 12}, {20, 20}}};
+
+std::uint32_t FlagBit(std::uint32_t flags, int bit) {
+    return (flags >> bit) & 1u;
+}
+
+// Where a format-2 block lies, when inside the section.
+bool Block2Position(NodHeader_t const& h, std::uint32_t blockId, std::uint64_t* position) {
+    std::uint64_t relative = 0;
+    return h.Format2() && Shifted(blockId, h.BlockShift(), &relative) &&
+           InSection(h.Node2Offset(), h.Node2Size(), relative, position);
+}
+
+bool Block1Position(NodHeader_t const& h, std::uint32_t blockId, std::uint64_t* position) {
+    std::uint64_t relative = 0;
+    return Shifted(blockId, h.BlockShift(), &relative) && InSection(h.Node1Offset(), h.Node1Size(), relative, position);
+}
+
+// The bytes of a format-2 block before its external ids: the fixed part and the link entries.
+std::uint64_t Block2LinkTableEnd(MDB_rte_node_block_type const* block) {
+    std::uint64_t const bits = std::uint64_t{block->lnk_cnt} * block->lnk_bits;
+    return cBlock2Fixed + FlagBit(block->blk_flags, 11) + (bits + 7) / 8;
+}
+
+// The start of a format-2 block's link-type records, relative to the block.
+std::uint64_t Block2TypesStart(MDB_rte_node_block_type const* block) {
+    return Block2LinkTableEnd(block) + 3ull * block->ext_cnt;
+}
+
+std::uint64_t Block2ValuesStart(NodHeader_t const& h, MDB_rte_node_block_type const* block) {
+    return Block2TypesStart(block) + std::uint64_t{block->type_cnt} * h.LinkTypeSize();
+}
+
+int ReadAt(MDB_nod_wa_type const* nod, std::uint64_t position, void* buffer, std::uint32_t length) {
+    return position > 0xFFFFFFFFu
+               ? 1
+               : mdb_fread(nod->files[0], static_cast<std::int64_t>(position), buffer, length, nullptr);
+}
+
+std::uint32_t ReadValue(MDB_nod_wa_type const* nod, std::uint64_t position, std::uint32_t bytes, int* status) {
+    std::uint8_t raw[4] = {};
+    *status = bytes > 4 ? 1 : ReadAt(nod, position, raw, bytes);
+    return U32(raw, 0);
+}
+
+MDB_rte_node_block_type AllOnes() {
+    MDB_rte_node_block_type block;
+    block.blk_id = block.map_id = block.dr_len = block.lctn_ndx = block.lnk_base = 0xFFFFFFFF;
+    block.lat_base = block.lon_base = -1;
+    block.lnk_cnt = block.ext_cnt = block.cnt3 = block.val_cnt = block.type_cnt = block.opt_mask = 0xFF;
+    block.lnk_bits = block.blk_flags = 0xFFFF;
+    return block;
+}
+
+// The cached header of a block, by the key the caller looks for; the slot's index or the count when none.
+template <class Match>
+std::size_t FindHeader(MDB_nod_caches_type& caches, Match const& match) {
+    if (caches.headers_mark) {
+        caches.headers_mark = 0;
+        caches.headers.fill(AllOnes());
+    }
+    for (std::size_t i = 0; i < caches.headers.size(); ++i) {
+        if (caches.headers[i].blk_id == 0xFFFFFFFF) break;
+        if (match(caches.headers[i])) return i;
+    }
+    return caches.headers.size();
+}
+
+}  // namespace
+
+void MDB_reset_nod_caches(MDB_nod_caches_type* caches) {
+    for (MDB_rte_blk_lctn_type& entry : caches->locations) entry = {0, 0, 0, 0};
+    caches->headers.fill(AllOnes());
+    caches->types.fill({-1, {-1, 0xFF, 0xFF}});
+    caches->locations_mark = caches->headers_mark = caches->types_mark = 0;
+}
+
+bool mdb_nod_is_frmt2(MDB_nod_wa_type const* nod) {
+    return NodHeader_t(nod).Format2();
+}
+
+int mdb_get_node_block_header_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block) {
+    MDB_rte_node_block_type cleared;
+    cleared.blk_id = block->blk_id;
+    cleared.map_id = block->map_id;
+    cleared.lctn_ndx = block->lctn_ndx;
+    *block = cleared;
+    NodHeader_t const h(nod);
+    std::uint64_t position = 0;
+    if (!Block2Position(h, block->blk_id, &position)) return 1;
+    std::uint8_t fixed[cBlock2Fixed + 1] = {};
+    if (ReadAt(nod, position, fixed, cBlock2Fixed) != 0) return 1;
+    block->blk_flags = static_cast<std::uint16_t>(U16(fixed, 0));
+    block->lon_base = static_cast<std::int32_t>(U32(fixed, 2));
+    block->lat_base = static_cast<std::int32_t>(U32(fixed, 6));
+    block->lnk_base = U32(fixed, 10);
+    block->lnk_bits = static_cast<std::uint16_t>(U16(fixed, 14));
+    block->lnk_cnt = fixed[16];
+    block->ext_cnt = fixed[17];
+    block->type_cnt = fixed[18];
+    if (FlagBit(block->blk_flags, 11)) {
+        if (ReadAt(nod, position + cBlock2Fixed, &block->val_cnt, 1) != 0) return 1;
+    }
+    std::uint64_t at = position + Block2ValuesStart(h, block) + 2ull * block->val_cnt;
+    if (std::uint32_t const width = block->blk_flags & 3u; width != 0) {
+        int status = 0;
+        block->dr_len = ReadValue(nod, at, width, &status);
+        if (status != 0) return 1;
+        at += width + std::uint64_t{block->dr_len};
+    }
+    if (FlagBit(block->blk_flags, 12)) {
+        std::uint8_t mask = 0;
+        if (ReadAt(nod, at, &mask, 1) != 0) return 1;
+        block->opt_mask = mask & 7u;
+    }
+    return 0;
+}
+
+int mdb_get_node_block_header_cached_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block) {
+    MDB_nod_caches_type& caches = nod->values.caches;
+    std::uint32_t const id = block->blk_id;
+    std::size_t const hit = FindHeader(caches, [&](MDB_rte_node_block_type const& e) { return e.blk_id == id; });
+    if (hit < caches.headers.size()) {
+        std::uint32_t const mapId = block->map_id;
+        *block = caches.headers[hit];
+        block->map_id = mapId;
+        MoveToFront(std::span(caches.headers), hit, &caches.headers_mark);
+        return 0;
+    }
+    // A header read by block id does not know its location record.
+    block->lctn_ndx = 0xFFFFFFFF;
+    if (int const status = mdb_get_node_block_header_frmt2(nod, block); status != 0) return status;
+    PushFront(std::span(caches.headers), *block, &caches.headers_mark);
+    return 0;
+}
+
+int mdb_get_blk_from_ndx_frmt2(MDB_nod_wa_type* nod, std::uint32_t index, MDB_rte_node_block_type* block) {
+    MDB_nod_caches_type& caches = nod->values.caches;
+    // All ones marks headers whose location record is not known: never a key.
+    std::size_t const hit =
+        index == 0xFFFFFFFF ? caches.headers.size()
+                            : FindHeader(caches, [&](MDB_rte_node_block_type const& e) { return e.lctn_ndx == index; });
+    if (hit < caches.headers.size()) {
+        std::uint32_t const mapId = block->map_id;
+        *block = caches.headers[hit];
+        block->map_id = mapId;
+        MoveToFront(std::span(caches.headers), hit, &caches.headers_mark);
+        return 0;
+    }
+    MDB_rte_blk_lctn_type location;
+    if (int const status = mdb_get_blk_lctn_type_frmt2(nod, &location, index); status != 0) return status;
+    block->blk_id = static_cast<std::uint32_t>(location.blk_id);
+    block->lctn_ndx = index;
+    if (int const status = mdb_get_node_block_header_frmt2(nod, block); status != 0) return status;
+    PushFront(std::span(caches.headers), *block, &caches.headers_mark);
+    return 0;
+}
+
+namespace {
+
+// The block id of location record `index`, and its position shifted.
+int ReadLocation(MDB_nod_wa_type const* nod, std::uint32_t index, std::uint32_t* blockId, std::uint32_t* end) {
+    NodHeader_t const h(nod);
+    std::uint32_t const size = h.LocationRecordSize();
+    if (size == 0 || !h.Format2()) return 1;
+    std::uint64_t position = 0;
+    if (!InSection(h.LocationOffset(), h.LocationSize(), std::uint64_t{index} * size, &position)) return 1;
+    int status = 0;
+    *blockId = ReadValue(nod, position, h.LocationWidth(), &status);
+    std::uint64_t shifted = 0;
+    if (status != 0 || !Shifted(*blockId, h.BlockShift(), &shifted)) return 1;
+    *end = static_cast<std::uint32_t>(shifted);
+    return 0;
+}
+
+}  // namespace
+
+int mdb_get_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_blk_lctn_type* location, std::uint32_t index) {
+    *location = {0, 0, index, -1};
+    std::uint32_t id = 0, end = 0;
+    if (ReadLocation(nod, index, &id, &end) != 0) return 1;
+    location->blk_id = static_cast<std::int32_t>(id);
+    location->lctn_end = end;
+    if (index == 0) return 0;
+    std::uint32_t previous = 0;
+    return ReadLocation(nod, index - 1, &previous, &location->lctn_start);
+}
+
+int blk_lctn_bscf_frmt2(void* context, std::uint32_t index) {
+    auto* search = static_cast<mdb_blk_lctn_srch_type*>(context);
+    if (search->status != 0) return MDB_BSCF_FAIL;
+    MDB_rte_blk_lctn_type record;
+    if (int const status = mdb_get_blk_lctn_type_frmt2(search->nod, &record, index); status != 0) {
+        search->status = status;
+        return MDB_BSCF_FAIL;
+    }
+    if (record.lctn_end < search->position) return MDB_BSCF_AFTER;
+    if (search->position < record.lctn_start) return MDB_BSCF_BEFORE;
+    search->found = record;
+    return MDB_BSCF_MATCH;
+}
+
+int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location) {
+    location->blk_id = -1;
+    MDB_nod_caches_type& caches = nod->values.caches;
+    if (caches.locations_mark) {
+        caches.locations_mark = 0;
+        for (MDB_rte_blk_lctn_type& entry : caches.locations) entry = {0, 0, 0, 0};
+    }
+    for (std::size_t i = 0; i < caches.locations.size(); ++i) {
+        MDB_rte_blk_lctn_type const& e = caches.locations[i];
+        if (e.lctn_start <= position && position <= e.lctn_end && e.lctn_start != e.lctn_end) {
+            *location = e;
+            MoveToFront(std::span(caches.locations), i, &caches.locations_mark);
+            return 0;
+        }
+    }
+    NodHeader_t const h(nod);
+    if (h.LocationRecordSize() == 0) return 1;
+    std::uint32_t const count = h.LocationSize() / h.LocationRecordSize();
+    if (count == 0) return 0;
+    mdb_blk_lctn_srch_type search{nod, position, 0, {}};
+    std::uint32_t found = 0;
+    std::uint32_t const matches = mdb_binary_search(blk_lctn_bscf_frmt2, &search, 0, count - 1, &found);
+    if (search.status != 0) return search.status;
+    if (matches == 0) return 0;
+    *location = search.found;
+    PushFront(std::span(caches.locations), *location, &caches.locations_mark);
+    return 0;
+}
+
+std::int32_t mdb_get_offset_blk_id_frmt2(MDB_nod_wa_type* nod, std::uint32_t position) {
+    MDB_rte_blk_lctn_type location;
+    return mdb_find_blk_lctn_type_frmt2(nod, position, &location) == 0 ? location.blk_id : -1;
+}
+
+int mdb_get_extern_node_id_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t index,
+                                 std::uint32_t* id) {
+    *id = 0xFFFFFFFF;
+    NodHeader_t const h(nod);
+    std::uint64_t position = 0;
+    if (index >= block->ext_cnt || !Block2Position(h, block->blk_id, &position)) return 1;
+    std::uint8_t raw[3];
+    if (ReadAt(nod, position + Block2LinkTableEnd(block) + 3ull * index, raw, 3) != 0) return 1;
+    *id = U24(raw, 0);
+    return 0;
+}
+
+namespace {
+
+// Rounds a coordinate to `bits` significant bits, halves away upwards.
+std::int32_t Rounded(std::int32_t value, std::uint32_t bits) {
+    std::uint32_t const shift = 32 - bits;
+    std::uint32_t const biased = static_cast<std::uint32_t>(value) + (1u << (shift - 1));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(biased) >> shift) << shift);
+}
+
+}  // namespace
+
+int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
+                                MDB_rte_node_info_type* node, std::uint8_t roundBits) {
+    NodHeader_t const h(nod);
+    std::uint64_t relative = 0, position = 0;
+    if (!h.Format2() || !Shifted(node->node_id, h.NodeShift(), &relative) ||
+        !InSection(h.Node2Offset(), h.Node2Size(), relative, &position)) {
+        return 1;
+    }
+    std::uint8_t raw[8] = {};
+    auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, h.Node2Size() - relative));
+    if (ReadAt(nod, position, raw, length) != 0) return 1;
+    MemoryBits_t bits(raw, length, 0);
+    std::uint32_t flags = 0;
+    if (!bits.Get(&flags, 8) || (flags & 7u) == 7) return 1;
+    auto const [lonBits, latBits] = cNodeWidths[flags & 7u];
+    std::uint32_t lonDelta = 0, latDelta = 0;
+    if (!bits.Get(&lonDelta, lonBits) || !bits.Get(&latDelta, latBits)) return 1;
+    std::uint32_t const precision = h.Precision();
+    std::uint32_t const shift = 32 - precision;
+    std::uint32_t lon =
+        static_cast<std::uint32_t>(block->lon_base) + (static_cast<std::uint32_t>(Signed(lonDelta, lonBits)) << shift);
+    std::uint32_t lat =
+        static_cast<std::uint32_t>(block->lat_base) + (static_cast<std::uint32_t>(Signed(latDelta, latBits)) << shift);
+    std::uint32_t length2 = 1 + (lonBits + latBits) / 8u;
+    if ((flags & 8u) && precision <= 27) {
+        std::uint32_t lonFraction = 0, latFraction = 0;
+        if (!bits.Get(&lonFraction, 28 - precision) || !bits.Get(&latFraction, 28 - precision)) return 1;
+        lon |= lonFraction << 4;
+        lat |= latFraction << 4;
+        ++length2;
+    }
+    node->posn = {static_cast<std::int32_t>(lat), static_cast<std::int32_t>(lon)};
+    node->node_flags = static_cast<std::uint8_t>(flags & 0x78u);
+    node->blk_id = block->blk_id;
+    node->blk_dist = 0;
+    node->rec_len = static_cast<std::uint8_t>(length2);
+    node->rnd_lat = node->posn.lat;
+    node->rnd_lon = node->posn.lon;
+    if (roundBits != 0 && precision >= roundBits) {
+        node->rnd_lat = Rounded(node->posn.lat, roundBits);
+        node->rnd_lon = Rounded(node->posn.lon, roundBits);
+    }
+    return 0;
+}
+
+int mdb_get_node_block_header_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block) {
+    MDB_rte_node_block_type cleared;
+    cleared.blk_id = block->blk_id;
+    cleared.map_id = block->map_id;
+    cleared.lctn_ndx = 0xFFFFFFFF;
+    *block = cleared;
+    NodHeader_t const h(nod);
+    std::uint64_t position = 0;
+    if (!Block1Position(h, block->blk_id, &position)) return 1;
+    std::uint8_t fixed[cBlock1Fixed];
+    if (ReadAt(nod, position, fixed, cBlock1Fixed) != 0) return 1;
+    std::uint32_t const flags = fixed[0];
+    block->blk_flags = static_cast<std::uint16_t>(flags);
+    block->lon_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(S24(fixed, 1)) << 8);
+    block->lat_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(Signed(U24(fixed, 4) & 0x7FFFFFu, 23)) << 8);
+    block->lnk_cnt = fixed[7];
+    block->ext_cnt = fixed[8];
+    std::uint64_t at =
+        position + cBlock1Fixed + std::uint64_t{block->lnk_cnt} * h.LinkRecordSize() + 3ull * block->ext_cnt;
+    if (std::uint32_t const width = flags & 3u; width != 0) {
+        int status = 0;
+        block->dr_len = ReadValue(nod, at, width, &status);
+        if (status != 0) return 1;
+        at += width + std::uint64_t{block->dr_len};
+    }
+    std::uint8_t counts[3] = {};
+    std::uint32_t const present = FlagBit(flags, 2) + FlagBit(flags, 3) + FlagBit(flags, 4);
+    if (present != 0 && ReadAt(nod, at, counts, present) != 0) return 1;
+    std::uint32_t next = 0;
+    auto const take = [&](int bit) { return FlagBit(flags, bit) ? counts[next++] : 0u; };
+    std::uint32_t const c1 = take(2), c2 = take(3), c3 = take(4);
+    block->lon_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(block->lon_base) | c1);
+    block->lat_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(block->lat_base) | c2);
+    block->cnt3 = static_cast<std::uint8_t>(c3);
+    return 0;
+}
+
+int mdb_rte_get_node_rec_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_info_type* node, std::int32_t* lonDelta,
+                               std::int32_t* latDelta) {
+    NodHeader_t const h(nod);
+    std::uint64_t relative = 0, position = 0;
+    if (!Shifted(node->node_id, h.NodeShift(), &relative) ||
+        !InSection(h.Node1Offset(), h.Node1Size(), relative, &position)) {
+        return 1;
+    }
+    std::uint8_t raw[6] = {};
+    if (ReadAt(nod, position, raw, 2) != 0) return 1;
+    std::uint32_t const flags = raw[1];
+    bool const wide = FlagBit(flags, 5);
+    if (ReadAt(nod, position + 2, raw + 2, wide ? 4 : 3) != 0) return 1;
+    if (wide) {
+        *lonDelta = static_cast<std::int16_t>(U16(raw, 2));
+        *latDelta = static_cast<std::int16_t>(U16(raw, 4));
+    } else {
+        std::uint32_t const packed = U24(raw, 2);
+        *lonDelta = Signed(packed & 0xFFFu, 12);
+        *latDelta = Signed(packed >> 12, 12);
+    }
+    node->blk_dist = raw[0];
+    node->node_flags = static_cast<std::uint8_t>(flags & 0x1Fu);
+    node->rec_len = FlagBit(flags, 6) ? static_cast<std::uint8_t>(wide ? 6 : 5) : 0;
+    std::uint64_t const blockId = (relative >> std::min<std::uint32_t>(h.BlockShift(), 63)) + raw[0] + 1;
+    if (h.BlockShift() >= 32 || blockId > 0xFFFFFFFFu) return 1;
+    node->blk_id = static_cast<std::uint32_t>(blockId);
+    return 0;
+}
+
+void mdb_rte_place_node_frmt1(MDB_rte_node_block_type const* block, MDB_rte_node_info_type* node, std::int32_t lonDelta,
+                              std::int32_t latDelta, std::uint8_t roundBits) {
+    std::uint32_t const lon =
+        (static_cast<std::uint32_t>(block->lon_base) & ~0xFFu) + (static_cast<std::uint32_t>(lonDelta) << 8);
+    std::uint32_t const lat =
+        (static_cast<std::uint32_t>(block->lat_base) & ~0xFFu) + (static_cast<std::uint32_t>(latDelta) << 8);
+    node->posn = {static_cast<std::int32_t>(lat), static_cast<std::int32_t>(lon)};
+    node->rnd_lat = node->posn.lat;
+    node->rnd_lon = node->posn.lon;
+    if (roundBits >= 1 && roundBits <= 23) {
+        node->rnd_lat = Rounded(node->posn.lat, roundBits);
+        node->rnd_lon = Rounded(node->posn.lon, roundBits);
+    }
+}
+
+int mdb_rte_get_node_info_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
+                                std::uint8_t roundBits) {
+    std::int32_t lonDelta = 0, latDelta = 0;
+    if (int const status = mdb_rte_get_node_rec_frmt1(nod, node, &lonDelta, &latDelta)) return status;
+    block->blk_id = node->blk_id;
+    if (int const status = mdb_get_node_block_header_frmt1(nod, block)) return status;
+    mdb_rte_place_node_frmt1(block, node, lonDelta, latDelta, roundBits);
+    return 0;
+}
+
+int mdb_get_extern_node_id_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t index,
+                                 std::uint32_t* id) {
+    *id = 0xFFFFFFFF;
+    NodHeader_t const h(nod);
+    std::uint64_t position = 0;
+    if (index >= block->ext_cnt || !Block1Position(h, block->blk_id, &position)) return 1;
+    std::uint8_t raw[3];
+    std::uint64_t const at =
+        position + cBlock1Fixed + std::uint64_t{block->lnk_cnt} * h.LinkRecordSize() + 3ull * index;
+    if (ReadAt(nod, at, raw, 3) != 0) return 1;
+    *id = U24(raw, 0);
+    return 0;
+}
+
+std::uint32_t get_blk_dr_offset(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* block) {
+    NodHeader_t const h(nod);
+    std::uint64_t position = 0, at = 0;
+    std::uint32_t const width = block->blk_flags & 3u;
+    if (h.Format2()) {
+        if (!Block2Position(h, block->blk_id, &position)) return 0;
+        at = position + Block2ValuesStart(h, block) + 2ull * block->val_cnt + width;
+    } else {
+        if (!Block1Position(h, block->blk_id, &position)) return 0;
+        at = position + cBlock1Fixed + std::uint64_t{block->lnk_cnt} * h.LinkRecordSize() + 3ull * block->ext_cnt +
+             width;
+    }
+    return at > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(at);
+}
+
+int mdb_rte_get_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t k,
+                                MDB_rte_link_type_frmt2_type* type) {
+    *type = {};
+    NodHeader_t const h(nod);
+    std::uint32_t const size = h.LinkTypeSize();
+    std::uint64_t position = 0;
+    if (size == 0 || k >= block->type_cnt || !Block2Position(h, block->blk_id, &position)) return 1;
+    auto const recordAt = [&](std::uint32_t record, std::uint32_t* value) {
+        int status = 0;
+        *value = ReadValue(nod, position + Block2TypesStart(block) + std::uint64_t{record} * size,
+                           std::min<std::uint32_t>(size, 2), &status);
+        return status;
+    };
+    std::uint32_t word = 0;
+    if (recordAt(k, &word) != 0) return 1;
+    std::uint32_t const first = word >> 8;
+    if (first >= block->lnk_cnt) return 1;
+    std::uint32_t end = block->lnk_cnt;
+    if (k + 1 < block->type_cnt) {
+        std::uint32_t next = 0;
+        if (recordAt(k + 1, &next) != 0) return 1;
+        end = next >> 8;
+    }
+    type->lnk_type = static_cast<std::int16_t>(word & 0x3Fu);
+    type->first_lnk = static_cast<std::uint8_t>(first);
+    type->end_lnk = static_cast<std::uint8_t>(end);
+    return 0;
+}
+
+int mdb_find_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t index,
+                             MDB_rte_link_type_frmt2_type* type) {
+    type->lnk_type = -1;
+    MDB_nod_caches_type& caches = nod->values.caches;
+    if (caches.types_mark) {
+        caches.types_mark = 0;
+        caches.types.fill({-1, {-1, 0xFF, 0xFF}});
+    }
+    auto const blockId = static_cast<std::int32_t>(block->blk_id);
+    for (std::size_t i = 0; i < caches.types.size(); ++i) {
+        MDB_nod_link_type_entry const& e = caches.types[i];
+        if (e.blk_id == -1) break;
+        if (e.blk_id == blockId && e.type.first_lnk <= index && index < e.type.end_lnk) {
+            *type = e.type;
+            MoveToFront(std::span(caches.types), i, &caches.types_mark);
+            return 0;
+        }
+    }
+    NodHeader_t const h(nod);
+    std::uint32_t const size = h.LinkTypeSize();
+    std::uint64_t position = 0;
+    if (block->type_cnt == 0 || size == 0 || !Block2Position(h, block->blk_id, &position)) return 1;
+    auto const word = [&](std::uint32_t record, int* status) {
+        return ReadValue(nod, position + Block2TypesStart(block) + std::uint64_t{record} * size,
+                         std::min<std::uint32_t>(size, 2), status);
+    };
+    std::uint32_t lo = 0, hi = block->type_cnt - 1u;
+    int status = 0;
+    while (lo + 1 < hi) {
+        std::uint32_t const mid = (lo + hi) / 2;
+        std::uint32_t const first = word(mid, &status) >> 8;
+        if (status != 0) return 1;
+        (index < first ? hi : lo) = mid;
+    }
+    std::uint32_t const low = word(lo, &status);
+    if (status != 0) return 1;
+    std::uint32_t const high = word(hi, &status);
+    if (status != 0) return 1;
+    MDB_rte_link_type_frmt2_type found{static_cast<std::int16_t>(low & 0x3Fu), static_cast<std::uint8_t>(low >> 8),
+                                       static_cast<std::uint8_t>(high >> 8)};
+    if (index >= (high >> 8)) found = {static_cast<std::int16_t>(high & 0x3Fu), found.end_lnk, block->lnk_cnt};
+    *type = found;
+    PushFront(std::span(caches.types), MDB_nod_link_type_entry{blockId, found}, &caches.types_mark);
+    return 0;
+}
+
+int mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
+                            mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode) {
+    info->lnk_ofs = 0xFFFFFFFF;
+    info->lnk_val = 0;
+    info->blk_id = block->blk_id;
+    NodHeader_t const h(nod);
+    std::uint32_t const referenceBits = 8 + ((block->blk_flags >> 2) & 0x1Fu);
+    std::uint32_t const backBits = (block->blk_flags >> 7) & 0xFu;
+    std::uint64_t position = 0;
+    if (info->lnk_ndx >= block->lnk_cnt || backBits >= referenceBits || !Block2Position(h, block->blk_id, &position)) {
+        return 1;
+    }
+    std::uint64_t const bit = std::uint64_t{info->lnk_ndx} * block->lnk_bits;
+    std::uint64_t const start = position + cBlock2Fixed + FlagBit(block->blk_flags, 11) + bit / 8;
+    std::uint64_t const sectionEnd = std::uint64_t{h.Node2Offset()} + h.Node2Size();
+    if (start >= sectionEnd) return 1;
+    std::uint8_t raw[12] = {};
+    auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(sizeof raw, sectionEnd - start));
+    if (ReadAt(nod, start, raw, length) != 0) return 1;
+    MemoryBits_t bits(raw, length, static_cast<std::uint32_t>(bit % 8));
+    std::uint32_t word = 0;
+    if (!bits.Get(&word, 12)) return 1;
+    info->lnk_attr = (word & 0xFFu) | ((word >> 8) << 16);
+    bool const relative = FlagBit(word, 8);
+    std::uint32_t const offsetBits = relative ? referenceBits - backBits : referenceBits;
+    std::uint32_t offset = 0;
+    if (offsetBits >= 32 || !bits.Get(&offset, offsetBits)) return 1;
+    if (relative) {
+        std::uint64_t const sum = std::uint64_t{block->lnk_base} + offset;
+        if (sum > 0xFFFFFFFFu) return 1;
+        info->lnk_ofs = static_cast<std::uint32_t>(sum);
+        if (full || firstNode) {
+            std::uint32_t back = 0;
+            if (!bits.Get(&back, backBits)) return 1;
+            if (firstNode) {
+                std::uint64_t const blockPosition = std::uint64_t{block->blk_id} << h.BlockShift();
+                if (back > blockPosition || h.NodeShift() >= 32) return 1;
+                info->lnk_node = static_cast<std::uint32_t>((blockPosition - back) >> h.NodeShift());
+            }
+        }
+    } else {
+        info->lnk_ofs = offset;
+    }
+    if (!full) return 0;
+    std::uint32_t valueIndex = 0;
+    if (FlagBit(block->blk_flags, 11)) {
+        std::uint32_t width = 1;
+        while ((std::uint32_t{block->val_cnt} >> width) != 0) ++width;
+        if (!bits.Get(&valueIndex, width)) return 1;
+    }
+    std::uint32_t ignored = 0;
+    if (FlagBit(h.NetFlags(), 14) && !bits.Get(&ignored, 6)) return 1;
+    std::uint32_t linkClass = 7;
+    switch ((block->blk_flags >> 13) & 3u) {
+        case 1: bits.Get(&linkClass, 3); break;
+        case 2: linkClass = bits.Get(&linkClass, 3) ? linkClass + 8 : 0; break;
+        case 3: bits.Get(&linkClass, 4); break;
+        default: break;
+    }
+    info->lnk_attr |= linkClass << 8;
+    for (std::uint32_t maskBit = 0; maskBit < 3; ++maskBit) {
+        std::uint32_t optional = 0;
+        if (FlagBit(block->opt_mask, static_cast<int>(maskBit)) && bits.Get(&optional, 1)) {
+            info->lnk_attr |= optional << (12 + maskBit);
+        }
+    }
+    if (bits.failed) return 1;
+    if (valueIndex != 0) {
+        if (valueIndex > block->val_cnt) return 1;
+        int status = 0;
+        info->lnk_val = static_cast<std::uint16_t>(
+            ReadValue(nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
+        if (status != 0) return 1;
+    }
+    return 0;
+}
+
+int mdb_get_link_info_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, rte_link_info_type* info) {
+    NodHeader_t const h(nod);
+    std::uint64_t position = 0;
+    if (info->lnk_ndx >= block->lnk_cnt || !Block1Position(h, block->blk_id, &position)) return 1;
+    std::uint32_t const size = h.LinkRecordSize();
+    std::uint8_t raw[5] = {};
+    if (std::uint32_t const length = std::min<std::uint32_t>(size, 5);
+        length != 0 && ReadAt(nod, position + cBlock1Fixed + std::uint64_t{info->lnk_ndx} * size, raw, length) != 0) {
+        return 1;
+    }
+    std::uint32_t const packed = U24(raw, 0);
+    info->blk_id = block->blk_id;
+    info->lnk_ofs = packed & 0x3FFFFFu;
+    info->lnk_val = static_cast<std::uint16_t>(((packed >> 22) << 8) | raw[4]);
+    info->lnk_attr = static_cast<std::uint16_t>(raw[3] | (7u << 8));
+    return 0;
+}

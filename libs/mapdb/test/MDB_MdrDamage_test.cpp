@@ -1,0 +1,156 @@
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "MDB_MdrAccel.h"
+#include "MDB_MdrLabels.h"
+#include "MDB_MdrRecords.h"
+#include "MDB_MdrTestIndex.h"
+#include "MDB_Open.h"
+#include "MDB_TestMap.h"
+
+namespace {
+
+constexpr std::uint32_t cWalked = 40;  // Records of each section, and one beyond.
+
+std::uint32_t Walked(std::uint32_t count) {
+    return std::min(count, cWalked) + 1;
+}
+
+// Every getter over the first records of its section, with their labels; any status may come back.
+void Walk(MDB_mdr_work_area_type* wa) {
+    auto const& t = wa->mdr.values.tables;
+    char text[151];
+    auto const label = [&](void const* record, std::uint8_t kind, std::uint32_t options) {
+        MDB_mdr_get_lbl(wa, record, kind, text, sizeof text, options);
+    };
+    for (std::uint32_t n = 0; n <= Walked(t[MDB_MDR_COUNTRIES].count); ++n) {
+        MDB_mdr_ucountry_type country{};
+        MDB_mdr_get_country(wa, &country, n);
+        label(&country, MDB_MDR_LBL_COUNTRY, 0x800000);
+        std::uint32_t l = 0;
+        cntry2lbl_id(wa, country.map_rnum, country.cntry_id, &l);
+    }
+    for (std::uint32_t n = 0; n <= Walked(t[MDB_MDR_STATES].count); ++n) {
+        MDB_mdr_ustate_type state{};
+        MDB_mdr_get_state(wa, &state, n);
+        label(&state, MDB_MDR_LBL_STATE, 0);
+        std::uint32_t s = 0, c = 0;
+        state2lbl_id(wa, state.map_rnum, state.state_id, &s, &c);
+    }
+    for (std::uint32_t n = 0; n <= Walked(t[MDB_MDR_CNTRIES_BY_NAME].count); ++n) {
+        MDB_mdr_ucntry_alpha_type country{};
+        MDB_mdr_get_cntry_alpha(wa, &country, n);
+    }
+    for (std::uint32_t n = 0; n <= Walked(t[MDB_MDR_STATES_BY_NAME].count); ++n) {
+        MDB_mdr_ustate_alpha_type state{};
+        MDB_mdr_get_state_alpha(wa, &state, n);
+    }
+    for (std::uint32_t n = 0; n <= Walked(t[MDB_MDR_SPELLED_CNTRIES].count); ++n) {
+        MDB_mdr_ucntry_alpha_spl_type spelled{};
+        MDB_mdr_get_cntry_alpha_spl(wa, &spelled, n);
+        label(&spelled, MDB_MDR_LBL_SPELLED_CNTRY, 0x800000);
+        std::vector<MDB_mdr_ucntry_alpha_type> countries;
+        mdb_mdr_get_cntry_alpha_range(wa, n, &countries);
+    }
+    for (std::uint32_t n = 0; n <= Walked(t[MDB_MDR_SPELLED_STATES].count); ++n) {
+        MDB_mdr_ustate_alpha_spl_type spelled{};
+        MDB_mdr_get_state_alpha_spl(wa, &spelled, n);
+        label(&spelled, MDB_MDR_LBL_SPELLED_STATE, 0x800000);
+        std::uint32_t first = 0, count = 0;
+        mdb_mdr_get_state_spell_range(wa, n, &first, &count);
+    }
+    for (std::uint32_t n = 0; n <= cWalked; ++n) {
+        std::uint32_t id = 0;
+        MDB_mdr_get_cntry_city_id(wa, n, &id);
+        MDB_mdr_get_cntry_state_id(wa, n, &id);
+        MDB_mdr_get_state_city_id(wa, n, &id);
+        MDB_mdr_get_cntry_pcode_fndr_id(wa, n, &id);
+        MDB_mdr_get_state_pcode_fndr_id(wa, n, &id);
+        MDB_mdr_cntry_zone_type zone{};
+        MDB_mdr_get_cntry_zone(wa, n, &zone);
+        MDB_mdr_addr_frmt_info_type format{};
+        MDB_mdr_get_addr_frmt_info(wa, n, &format);
+        MDB_mdr_upcode_type postcode{};
+        MDB_mdr_get_pcode(wa, &postcode, n);
+        label(&postcode, MDB_MDR_LBL_POSTCODE, 0);
+        MDB_mdr_upcode_fndr_type finder{};
+        MDB_mdr_get_pcode_fndr(wa, &finder, n);
+        MDB_mdr_ufeat_hdr_type header{};
+        MDB_mdr_get_feat_hdr_rec(wa, &header, n);
+        MDB_mdr_ufeat_grp_type group{};
+        MDB_mdr_get_feat_grp_rec(wa, &group, n);
+        MDB_mdr_map_rnum_to_id(wa, n, &id);
+        MDB_mdr_map_id_to_rnum(wa, n << 8, &id);
+        MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(wa, &id, n, 0, static_cast<std::uint8_t>(n), n);
+    }
+    for (std::uint32_t n = 0; n <= Walked(t[MDB_MDR_FEATURES].count); ++n) {
+        MDB_mdr_ufeat_type feature{};
+        MDB_mdr_get_feat_ex(wa, &feature, n, n % 2 == 0);
+        label(&n, MDB_MDR_LBL_FEATURE, 0x800000);
+        std::uint8_t type = 0, subtype = 0;
+        std::uint32_t group = 0, c = 0, s = 0, k = 0;
+        MDB_mdr_get_grp_stype_for_feat_id(wa, n, &type, &subtype, &group);
+        MDB_mdr_get_city_st_cntry(wa, feature.map_rnum, feature.city_ref, &c, &s, &k, false);
+    }
+    using Streets = int (*)(MDB_mdr_work_area_type*, MDB_mdr_ustreet_type*, std::uint32_t);
+    for (Streets get : {MDB_mdr_get_street, MDB_mdr_get_city_lloc, MDB_mdr_get_state_lloc, MDB_mdr_get_cntry_lloc}) {
+        for (std::uint32_t n = 0; n <= cWalked; ++n) {
+            MDB_mdr_ustreet_type street{};
+            get(wa, &street, n);
+            label(&street, MDB_MDR_LBL_STREET, 0x20000);
+            label(&street, MDB_MDR_LBL_BODY, 0x2);
+            label(&street, MDB_MDR_LBL_BODY, 0x20000);
+        }
+    }
+    for (std::uint32_t n = 0; n <= Walked(t[MDB_MDR_CITIES].count); ++n) {
+        MDB_mdr_ucity_type city{};
+        MDB_mdr_get_city(wa, &city, n);
+        label(&city, MDB_MDR_LBL_CITY, 0);
+        std::uint32_t c = 0, s = 0, k = 0, id = 0, rnum = 0, run = 0;
+        std::uint8_t flag = 0;
+        MDB_mdr_get_city_st_cntry(wa, city.map_rnum, n, &c, &s, &k, true);
+        mdb_mdr_get_zmap_id_for_map(wa, city.map_rnum, 1, t[MDB_MDR_CITIES].count, &id, 1, &flag, &rnum, &run);
+    }
+    for (std::uint32_t reference = 0; reference < 64; reference += 3) label(&reference, MDB_MDR_LBL_INDEX, 0);
+    MDB_mdr_get_delims(wa, text, sizeof text);
+}
+
+// Its maps are whole: map k of the index is served as "MAPk", each with a few places and labels.
+TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
+    test::MemoryMapsDatabase_t maps;
+    for (int k = 1; k <= 3; ++k) {
+        test::MapModel_t model;
+        model.countries = {{"Alba"}};
+        model.states = {{"North", 0, 1}};
+        model.cities = {{"Ashford", 0, 0, 1}};
+        model.postcodes = {"AB1"};
+        model.extraLabels = {"High St", "Inn"};
+        for (auto const& [extension, bytes] : test::WriteMap(test::OneSubdivision(model)).subfiles) {
+            maps.Add(L"MAP" + std::to_wstring(k) + std::wstring(extension.begin(), extension.end()), bytes);
+        }
+    }
+    for (bool const huffman : {false, true}) {
+        test::IndexModel_t model = test::FamilyIndex();
+        if (huffman) model.labels = test::IndexLabels_t::huffman;
+        test::Bytes_t const bytes = test::WriteIndex(model).bytes;
+        test::ForEachDamaged(bytes, 300, [&](test::Bytes_t const& damaged) {
+            test::MemoryMapsDatabase_t database = maps;
+            database.Add(L"FAMILY.MDR", damaged);
+            MDB_user_hndl_type handle{.database = database};
+            handle.open_map = [&handle](std::uint16_t, std::uint32_t id, MDB_work_area_tag_type& map) {
+                std::string const name = "MAP" + std::to_string(id >> 8);
+                return MDB_open(&map, name.c_str(), nullptr, handle);
+            };
+            MDB_mdr_work_area_type wa;
+            if (MDB_mdr_open(&wa, "FAMILY", nullptr, handle) == 0) {
+                MDB_mdr_init_huff_tbl(&wa);
+                Walk(&wa);
+            }
+            EXPECT_EQ(wa.current_map.get(), nullptr);
+            MDB_mdr_close(&wa);
+        });
+    }
+}
+
+}  // namespace

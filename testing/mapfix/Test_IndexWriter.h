@@ -1,0 +1,152 @@
+// A writer of search-index files from a declarative model, following docs/map-format.md ("Search index"). It shares
+// no code with the index reader. A model holds each section's flags word and its records as the file stores them;
+// the writer lays the fields out by the flags, sizes every record-number field by the count it addresses, and puts
+// each label text once into the labels section behind an empty label at offset 0.
+//
+//     test::IndexModel_t model = test::FamilyIndex();   // 3 maps, 2 countries and a zone, namesakes across maps
+//     test::WrittenIndex_t const index = test::WriteIndex(model);
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Test_Bytes.h"
+
+namespace test {
+
+// A section of records of one kind with its flags word. Without a record size the writer takes the layout's.
+template <typename Record>
+struct IndexSection_t {
+    std::uint32_t flags = 0;
+    std::vector<Record> records;
+    std::optional<std::uint32_t> recordSize;
+};
+
+// A label of the index's labels section, by text; a map label id where the record names one.
+struct IxCountry_t {
+    std::uint32_t map = 0, id = 0;
+    std::string label;
+};
+struct IxState_t {
+    std::uint32_t map = 0, id = 0, country = 0;
+    std::string label;
+};
+struct IxRegionByName_t {
+    std::uint32_t map = 0, id = 0, country = 0;  // `country` is written for states by name only.
+    std::uint32_t mapLabel = 0;
+};
+// A spelled country or state: the values of every field the flags may ask for.
+struct IxSpelled_t {
+    std::uint32_t firstByName = 0;
+    std::string label;
+    std::uint32_t firstLocality = 0;  // For a spelling that is not the name holder: the holder's record.
+    std::uint32_t firstCity = 0;
+    std::uint32_t firstState = 0;  // Countries only.
+    std::uint32_t accelStart = 0;
+    std::uint32_t accelFlags = 0;
+    std::uint8_t languageByte = 0;  // Bit 7 name holder, bit 6 default name, bits 0-5 the language.
+    std::uint32_t firstFinder = 0;
+    std::uint32_t secondLocality = 0;  // Countries only.
+    std::uint32_t addressFormat = 0;   // States only.
+};
+struct IxCity_t {
+    std::uint32_t map = 0;
+    std::uint32_t index = 0;        // Map-local, with the index flag in its top bit where the flags say.
+    std::uint32_t labelOffset = 0;  // 24 bits; bit 23 marks a run's first record.
+    std::uint32_t field16 = 0;
+    std::string label;
+    std::uint32_t firstLocality = 0;  // Or the primary city of a city that is not primary.
+    std::uint32_t blockOffset = 0;    // Likewise, without first localities.
+    std::uint32_t spelled = 0;
+    std::uint8_t flagByte = 0x80;
+    std::uint32_t addressFormat = 0;
+};
+struct IxPostcode_t {
+    std::uint32_t map = 0, id = 0;
+    std::string label;
+};
+// A street, or a locality in the full form; a locality in the reference form stores `reference` alone.
+struct IxStreet_t {
+    std::uint32_t map = 0;
+    std::uint32_t labelOffset = 0;
+    std::string label;
+    std::uint32_t prefix = 0;
+    std::uint32_t parts = 0;  // The name-part value as stored.
+    std::optional<std::uint32_t> reference;
+};
+struct IxFeature_t {
+    std::uint32_t map = 0;
+    std::uint32_t point = 0;     // As stored: 3 or 4 bytes.
+    std::uint32_t mapLabel = 0;  // As stored.
+    std::uint32_t city = 0;
+    std::string label;
+    std::uint8_t languageByte = 0;
+    std::uint32_t next = 0;
+    std::uint32_t extra = 0;
+};
+struct IxFeatureExtra_t {
+    std::uint32_t mapLabel = 0;
+    std::uint8_t languageByte = 0;
+};
+struct IxFeatureHeader_t {
+    std::uint8_t type = 0;
+    std::uint32_t firstGroup = 0;
+};
+struct IxFeatureGroup_t {
+    std::uint8_t subtype = 0;
+    std::uint32_t reference = 0;  // Mark and feature number, as stored.
+};
+struct IxPair_t {
+    std::uint32_t first = 0, second = 0;  // Zone number and spelled country; or the two words of a format.
+};
+
+enum class IndexLabels_t { plain, huffman, none };
+
+struct IndexModel_t {
+    std::uint16_t headerLength = 680;
+    std::uint16_t version = 1;
+    std::uint16_t codePage = 1252;
+    std::uint16_t sortId = 1, secondSortId = 0;
+    IndexLabels_t labels = IndexLabels_t::plain;
+    std::vector<std::string> extraLabels;  // Written though no record names them.
+    std::vector<std::uint32_t> maps;       // Map ids, ascending.
+    IndexSection_t<IxCountry_t> countries;
+    IndexSection_t<IxState_t> states;
+    IndexSection_t<IxRegionByName_t> countriesByName, statesByName;
+    IndexSection_t<IxSpelled_t> spelledCountries, spelledStates;
+    IndexSection_t<IxCity_t> cities;
+    IndexSection_t<IxPostcode_t> postcodes;
+    IndexSection_t<IxStreet_t> streets, cityLocalities, stateLocalities, countryLocalities;
+    IndexSection_t<IxFeature_t> features;
+    IndexSection_t<IxFeatureExtra_t> featureExtras;
+    IndexSection_t<IxFeatureHeader_t> featureHeaders;
+    std::vector<IxFeatureGroup_t> featureGroups;
+    IndexSection_t<std::uint32_t> countryCities, countryStates, stateCities;  // Record size: the field's width.
+    IndexSection_t<IxPair_t> zones, addressFormats;
+    std::string delimiters;  // Empty: none.
+    std::uint32_t rangeEnd = 0;
+    std::uint32_t word616 = 0;
+};
+
+struct WrittenIndex_t {
+    Bytes_t bytes;
+    std::map<std::string, std::uint32_t> labels;  // The label reference of each text; "" is 0.
+    std::uint32_t Label(std::string const& text) const { return labels.at(text); }
+};
+
+WrittenIndex_t WriteIndex(IndexModel_t const& model);
+
+// The bytes of a record-number field of a section of `count` records.
+int BytesFor(std::uint64_t count);
+
+// A family of 3 maps with 2 countries and a zone of both, states, cities with namesakes across maps and states,
+// streets with their localities and features: every section filled, labels plain.
+IndexModel_t FamilyIndex();
+
+// The model without its labels section: every record names its map's label instead.
+void DropIndexLabels(IndexModel_t& model);
+
+}  // namespace test

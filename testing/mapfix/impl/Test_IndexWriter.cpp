@@ -1,0 +1,474 @@
+#include "Test_IndexWriter.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "Test_MapBytes.h"
+
+namespace test {
+
+namespace {
+
+constexpr std::uint32_t cDescriptorSize = 14;
+
+// The labels section: each text once behind the empty label at 0, plain or Huffman-coded with one table.
+class IndexLabels_t_ {
+public:
+    IndexLabels_t_(IndexModel_t const& model, std::set<std::string> const& texts) {
+        mOffsets[""] = 0;
+        if (model.labels == IndexLabels_t::none) return;
+        std::map<std::uint32_t, std::uint64_t> frequencies{{0, 1}, {' ', 1}};
+        for (std::string const& text : texts) {
+            for (char c : text) ++frequencies[static_cast<std::uint8_t>(c)];
+            ++frequencies[0];
+        }
+        mCode = HuffmanCode_t::FromFrequencies(frequencies);
+        Put(model, "");
+        for (std::string const& text : texts) {
+            if (!text.empty()) mOffsets[text] = Put(model, text);
+        }
+    }
+
+    std::uint32_t Put(IndexModel_t const& model, std::string const& text) {
+        auto const at = static_cast<std::uint32_t>(mOut.Size());
+        if (model.labels == IndexLabels_t::plain) {
+            mOut.Text(text, true);
+        } else {
+            MsbBitWriter_t bits;
+            for (char c : text) mCode.Put(bits, static_cast<std::uint8_t>(c));
+            mCode.Put(bits, 0);
+            mOut.Append(bits.Bytes());
+        }
+        return at;
+    }
+
+    HuffmanCode_t mCode;
+    ByteWriter_t mOut;
+    std::map<std::string, std::uint32_t> mOffsets;
+};
+
+// Fields of a record, back to back; `Field` of width 0 writes nothing.
+class Record_t {
+public:
+    Record_t& Field(bool present, std::uint64_t value, int bytes) {
+        if (present && bytes > 0) {
+            for (int k = 0; k < bytes; ++k) mBytes.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+        }
+        return *this;
+    }
+    Bytes_t mBytes;
+};
+
+struct Placed_t {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t recordSize = 0;
+};
+
+class Writer_t {
+public:
+    explicit Writer_t(IndexModel_t const& model) : m(model), mLabels(model, Texts(model)) {
+        mOut.Zeros(std::max<std::size_t>(model.headerLength, 29));
+    }
+
+    WrittenIndex_t Write();
+
+private:
+    static std::set<std::string> Texts(IndexModel_t const& model) {
+        std::set<std::string> texts(model.extraLabels.begin(), model.extraLabels.end());
+        for (auto const& r : model.countries.records) texts.insert(r.label);
+        for (auto const& r : model.states.records) texts.insert(r.label);
+        for (auto const& r : model.spelledCountries.records) texts.insert(r.label);
+        for (auto const& r : model.spelledStates.records) texts.insert(r.label);
+        for (auto const& r : model.cities.records) texts.insert(r.label);
+        for (auto const& r : model.postcodes.records) texts.insert(r.label);
+        for (auto const* s :
+             {&model.streets, &model.cityLocalities, &model.stateLocalities, &model.countryLocalities}) {
+            for (auto const& r : s->records) texts.insert(r.label);
+        }
+        for (auto const& r : model.features.records) texts.insert(r.label);
+        return texts;
+    }
+
+    std::uint32_t Label(std::string const& text) const {
+        auto const found = mLabels.mOffsets.find(text);
+        return found == mLabels.mOffsets.end() ? 0 : found->second;
+    }
+    int MapWidth() const { return BytesFor(m.maps.size()); }
+    int LabelWidth() const { return mLabels.mOut.Size() > 0xFFFFFF ? 4 : 3; }
+
+    // Appends the records and returns where they lie.
+    Placed_t Place(std::vector<Bytes_t> const& records, std::optional<std::uint32_t> recordSize) {
+        std::size_t size = recordSize.value_or(0);
+        for (Bytes_t const& record : records) size = std::max(size, record.size());
+        if (!recordSize && size == 0) size = 1;
+        Placed_t placed{static_cast<std::uint32_t>(mOut.Size()), 0, static_cast<std::uint32_t>(size)};
+        for (Bytes_t record : records) {
+            record.resize(size);
+            mOut.Append(record);
+        }
+        placed.size = static_cast<std::uint32_t>(mOut.Size()) - placed.offset;
+        return placed;
+    }
+
+    // A descriptor: offset, size, u16 record size, flags.
+    void Describe(std::size_t at, Placed_t const& placed, std::uint32_t flags) {
+        if (at + cDescriptorSize > m.headerLength) return;
+        mOut.Patch(at, placed.offset, 4);
+        mOut.Patch(at + 4, placed.size, 4);
+        mOut.Patch(at + 8, placed.recordSize, 2);
+        mOut.Patch(at + 10, flags, 4);
+    }
+    // A descriptor with a 32-bit record size.
+    void DescribeWide(std::size_t at, Placed_t const& placed, std::uint32_t flags) {
+        if (at + 16 > m.headerLength) return;
+        mOut.Patch(at, placed.offset, 4);
+        mOut.Patch(at + 4, placed.size, 4);
+        mOut.Patch(at + 8, placed.recordSize, 4);
+        mOut.Patch(at + 12, flags, 4);
+    }
+    void Word(std::size_t at, std::uint32_t value) {
+        if (at + 4 <= m.headerLength) mOut.Patch(at, value, 4);
+    }
+
+    template <typename Record, typename Encode>
+    void Section(std::size_t at, IndexSection_t<Record> const& section, Encode encode, bool wide = false) {
+        std::vector<Bytes_t> records;
+        for (Record const& r : section.records) records.push_back(encode(r).mBytes);
+        Placed_t const placed =
+            records.empty() && !section.recordSize ? Placed_t{} : Place(records, section.recordSize);
+        if (wide) {
+            DescribeWide(at, placed, section.flags);
+        } else {
+            Describe(at, placed, section.flags);
+        }
+    }
+
+    void Streets(std::size_t at, IndexSection_t<IxStreet_t> const& section, bool locality);
+
+    IndexModel_t const& m;
+    IndexLabels_t_ mLabels;
+    ByteWriter_t mOut;
+};
+
+void Writer_t::Streets(std::size_t at, IndexSection_t<IxStreet_t> const& section, bool locality) {
+    std::uint32_t const f = section.flags;
+    bool const label = locality ? (f & 1) : (f & 1);
+    bool const prefix = locality ? (f & 4) : (f & 0x20);
+    int const parts = static_cast<int>(locality ? (f >> 3) & 7 : (f >> 6) & 7);
+    Section(at, section, [&](IxStreet_t const& s) {
+        Record_t r;
+        if (s.reference) return r.Field(true, *s.reference, static_cast<int>(section.recordSize.value_or(4)));
+        return r.Field(true, s.map, MapWidth())
+            .Field(true, s.labelOffset, 3)
+            .Field(label, Label(s.label), LabelWidth())
+            .Field(prefix, s.prefix, 1)
+            .Field(parts != 0, s.parts, parts);
+    });
+}
+
+WrittenIndex_t Writer_t::Write() {
+    mOut.Patch(0, m.headerLength, 2);
+    for (std::size_t k = 0; k < 10; ++k) mOut.Patch(2 + k, static_cast<std::uint8_t>("TALDEX MDR"[k]), 1);
+    mOut.Patch(12, m.version, 2);
+    if (m.headerLength > 28) {
+        mOut.Patch(21, m.codePage, 2);
+        mOut.Patch(23, m.sortId, 2);
+        mOut.Patch(25, m.secondSortId, 2);
+    }
+    int const mapWidth = MapWidth(), labelWidth = LabelWidth();
+    auto const count = [](auto const& section) { return section.records.size(); };
+
+    // Maps: a u32 map id each.
+    {
+        std::vector<Bytes_t> records;
+        for (std::uint32_t id : m.maps) records.push_back(Record_t().Field(true, id, 4).mBytes);
+        Describe(29, records.empty() ? Placed_t{} : Place(records, 4), 0);
+    }
+    Section(85, m.cities, [&](IxCity_t const& c) {
+        std::uint32_t const f = m.cities.flags;
+        std::size_t const spelled = count(m.spelledStates) != 0 ? count(m.spelledStates) : count(m.spelledCountries);
+        std::size_t const localities = count(m.cityLocalities);
+        // The block offset is as wide as the city localities section's size in bytes, known only once placed:
+        // the model's records give it through their record size.
+        std::size_t const cityLlocSize = localities * m.cityLocalities.recordSize.value_or(0);
+        Record_t r;
+        return r.Field(true, c.map, mapWidth)
+            .Field(true, c.index, static_cast<int>((f & 3) + 1))
+            .Field(true, c.labelOffset, 3)
+            .Field(f & 0x4, c.field16, 2)
+            .Field(f & 0x8, Label(c.label), labelWidth)
+            .Field(f & 0x100, c.firstLocality, BytesFor(localities))
+            .Field((f & 0x800) && !(f & 0x100), c.blockOffset, BytesFor(cityLlocSize))
+            .Field(f & 0x400, c.spelled, BytesFor(spelled))
+            .Field(f & 0x1000, c.flagByte, 1)
+            .Field((f & 0x2000) && count(m.addressFormats) >= 2, c.addressFormat, BytesFor(count(m.addressFormats)));
+    });
+    Section(99, m.postcodes, [&](IxPostcode_t const& p) {
+        std::uint32_t const f = m.postcodes.flags;
+        return Record_t()
+            .Field(true, p.map, mapWidth)
+            .Field(true, p.id, static_cast<int>((f & 3) + 1))
+            .Field(f & 4, Label(p.label), labelWidth);
+    });
+    Streets(113, m.streets, false);
+    Section(141, m.featureHeaders, [&](IxFeatureHeader_t const& h) {
+        int const width = static_cast<int>(m.featureHeaders.recordSize.value_or(4)) - 1;
+        return Record_t().Field(true, h.type, 1).Field(true, h.firstGroup, width);
+    });
+    int const featureWidth = BytesFor(2 * count(m.features)) + 1;
+    {
+        std::vector<Bytes_t> records;
+        for (IxFeatureGroup_t const& g : m.featureGroups) {
+            records.push_back(Record_t().Field(true, g.subtype, 1).Field(true, g.reference, featureWidth - 1).mBytes);
+        }
+        Placed_t const placed = records.empty() ? Placed_t{} : Place(records, featureWidth);
+        Word(155, placed.offset);
+        Word(159, placed.size);
+    }
+    Section(167, m.features, [&](IxFeature_t const& x) {
+        std::uint32_t const e = m.features.flags;
+        return Record_t()
+            .Field(true, x.map, mapWidth)
+            .Field(true, x.point, (e & 0x100) ? 4 : 3)
+            .Field(true, x.mapLabel, (e & 0x200) ? 4 : 3)
+            .Field(e & 1, x.city, static_cast<int>(((e >> 2) & 3) + 2))
+            .Field(e & 2, Label(x.label), labelWidth)
+            .Field(e & 0x400, x.languageByte, 1)
+            .Field(((e >> 14) & 7) != 0, x.next, static_cast<int>((e >> 14) & 7))
+            .Field(((e >> 17) & 7) != 0, x.extra, static_cast<int>((e >> 17) & 7));
+    });
+    Section(195, m.states, [&](IxState_t const& s) {
+        return Record_t()
+            .Field(true, s.map, mapWidth)
+            .Field(true, s.id, 2)
+            .Field(true, s.country, 2)
+            .Field(true, Label(s.label), labelWidth);
+    });
+    Section(209, m.countries, [&](IxCountry_t const& c) {
+        return Record_t().Field(true, c.map, mapWidth).Field(true, c.id, 2).Field(true, Label(c.label), labelWidth);
+    });
+    // Labels, and their Huffman table as records of one byte.
+    {
+        Placed_t const labels{static_cast<std::uint32_t>(mOut.Size()), static_cast<std::uint32_t>(mLabels.mOut.Size())};
+        mOut.Append(mLabels.mOut.Bytes());
+        Word(223, labels.offset);
+        Word(227, labels.size);
+        if (m.headerLength > 231) mOut.Patch(231, m.labels == IndexLabels_t::huffman ? 1 : 0, 1);
+        if (m.labels == IndexLabels_t::huffman) {
+            Bytes_t const table = mLabels.mCode.Table();
+            std::vector<Bytes_t> records;
+            for (std::uint8_t byte : table) records.push_back({byte});
+            Describe(232, Place(records, 1), 0);
+        }
+    }
+    Streets(286, m.cityLocalities, true);
+    Streets(300, m.stateLocalities, true);
+    Streets(314, m.countryLocalities, true);
+    Section(328, m.statesByName, [&](IxRegionByName_t const& s) {
+        return Record_t()
+            .Field(true, s.map, mapWidth)
+            .Field(true, s.id, 2)
+            .Field(true, s.country, 2)
+            .Field(true, s.mapLabel, 3);
+    });
+    Section(342, m.countriesByName, [&](IxRegionByName_t const& c) {
+        return Record_t().Field(true, c.map, mapWidth).Field(true, c.id, 2).Field(true, c.mapLabel, 3);
+    });
+    auto const list = [&](std::size_t at, IndexSection_t<std::uint32_t> const& section) {
+        Section(at, section, [&](std::uint32_t value) {
+            return Record_t().Field(true, value, static_cast<int>(section.recordSize.value_or(4)));
+        });
+    };
+    list(356, m.countryCities);
+    list(370, m.countryStates);
+    list(384, m.stateCities);
+    Section(398, m.spelledStates, [&](IxSpelled_t const& s) {
+        std::uint32_t const g = m.spelledStates.flags;
+        std::size_t const localities =
+            (g & 0x40) ? std::max(count(m.stateLocalities), count(m.spelledStates)) : count(m.stateLocalities);
+        std::size_t const formats = count(m.addressFormats);
+        return Record_t()
+            .Field(true, s.firstByName, BytesFor(count(m.statesByName)))
+            .Field(g & 1, Label(s.label), labelWidth)
+            .Field(g & 2, s.firstLocality, BytesFor(localities))
+            .Field(g & 4, s.firstCity, static_cast<int>(m.stateCities.recordSize.value_or(4)))
+            .Field(((g >> 3) & 3) != 0, s.accelStart, static_cast<int>((g >> 3) & 3))
+            .Field(g & 0x20, s.accelFlags, 2)
+            .Field(g & 0x40, s.languageByte, 1)
+            .Field(g & 0x80, s.firstFinder, 1)
+            .Field((g & 0x100) && formats >= 2, s.addressFormat, BytesFor(formats));
+    });
+    Section(412, m.spelledCountries, [&](IxSpelled_t const& s) {
+        std::uint32_t const f = m.spelledCountries.flags;
+        std::size_t const localities =
+            (f & 0x80) ? std::max(count(m.countryLocalities), count(m.spelledCountries)) : count(m.countryLocalities);
+        return Record_t()
+            .Field(true, s.firstByName, BytesFor(count(m.countriesByName)))
+            .Field(f & 1, Label(s.label), labelWidth)
+            .Field(f & 2, s.firstLocality, BytesFor(localities))
+            .Field(f & 4, s.firstCity, static_cast<int>(m.countryCities.recordSize.value_or(4)))
+            .Field(f & 8, s.firstState, static_cast<int>(m.countryStates.recordSize.value_or(4)))
+            .Field(((f >> 4) & 3) != 0, s.accelStart, static_cast<int>((f >> 4) & 3))
+            .Field(f & 0x40, s.accelFlags, 2)
+            .Field(f & 0x80, s.languageByte, 1)
+            .Field(f & 0x100, s.firstFinder, 1)
+            .Field(f & 0x200, s.secondLocality, BytesFor(count(m.countryLocalities)));
+    });
+    Section(498, m.featureExtras, [&](IxFeatureExtra_t const& x) {
+        return Record_t().Field(true, x.mapLabel, (m.features.flags & 0x200) ? 4 : 3).Field(true, x.languageByte, 1);
+    });
+    Word(616, m.word616);
+    if (!m.delimiters.empty()) {
+        Word(620, static_cast<std::uint32_t>(mOut.Size()));
+        mOut.Text(m.delimiters, true);
+    }
+    Section(
+        624, m.addressFormats,
+        [&](IxPair_t const& p) {
+            std::uint32_t const a = m.addressFormats.flags;
+            return Record_t().Field(a & 1, p.first, 4).Field(a & 2, p.second, 4);
+        },
+        true);
+    Word(640, m.rangeEnd);
+    Section(
+        644, m.zones,
+        [&](IxPair_t const& p) {
+            std::uint32_t const z = m.zones.flags;
+            int const w = BytesFor(count(m.spelledCountries));
+            return Record_t().Field(z & 1, p.first, w).Field(z & 2, p.second, w);
+        },
+        true);
+    WrittenIndex_t written{mOut.Bytes(), mLabels.mOffsets};
+    return written;
+}
+
+}  // namespace
+
+int BytesFor(std::uint64_t count) {
+    int bytes = 1;
+    for (; count > 0xFF; count >>= 8) ++bytes;
+    return bytes;
+}
+
+WrittenIndex_t WriteIndex(IndexModel_t const& model) {
+    return Writer_t(model).Write();
+}
+
+}  // namespace test
+
+namespace test {
+
+// Map 1 holds Alba with North; map 2 Alba with North and South; map 3 Borea with East. Alba has a second spelling,
+// "Albe", in language 1; a zone joins both countries. Ashford of North lies in maps 1 and 2, another Ashford in South.
+IndexModel_t FamilyIndex() {
+    IndexModel_t m;
+    m.maps = {0x100, 0x200, 0x300};
+    m.countries.records = {{1, 1, "Alba"}, {2, 1, "Alba"}, {3, 1, "Borea"}};
+    m.states.records = {{1, 1, 1, "North"}, {2, 1, 1, "North"}, {2, 2, 1, "South"}, {3, 1, 1, "East"}};
+    m.countriesByName.records = {{1, 1, 0, 0x10}, {2, 1, 0, 0x10}, {3, 1, 0, 0x20}};
+    m.statesByName.records = {{3, 1, 1, 0x30}, {1, 1, 1, 0x40}, {2, 1, 1, 0x40}, {2, 2, 1, 0x50}};
+    m.spelledCountries.flags = 0x1 | 0x2 | 0x4 | 0x8 | 0x80;
+    m.spelledCountries.records = {
+        {.firstByName = 1, .label = "Alba", .firstLocality = 1, .firstCity = 1, .firstState = 1, .languageByte = 0xC4},
+        {.firstByName = 1, .label = "Albe", .firstLocality = 1, .firstCity = 1, .firstState = 1, .languageByte = 0x01},
+        {.firstByName = 3, .label = "Borea", .firstLocality = 4, .firstCity = 4, .firstState = 3, .languageByte = 0x84},
+    };
+    m.spelledStates.flags = 0x1 | 0x2 | 0x4;
+    m.spelledStates.records = {
+        {.firstByName = 1, .label = "East", .firstLocality = 4, .firstCity = 1},
+        {.firstByName = 2, .label = "North", .firstLocality = 1, .firstCity = 2},
+        {.firstByName = 4, .label = "South", .firstLocality = 3, .firstCity = 4},
+    };
+    // Cities: name, then state, then country; each run's first record marked in bit 23.
+    m.cities.flags = 0x8 | 0x10 | 0x100 | 0x400 | 0x1000;
+    m.cities.records = {
+        {.map = 1, .index = 1, .labelOffset = 0x800000 | 0x11, .label = "Ashford", .firstLocality = 1, .spelled = 2},
+        {.map = 2,
+         .index = 1,
+         .labelOffset = 0x11,
+         .label = "Ashford",
+         .firstLocality = 1,
+         .spelled = 2,
+         .flagByte = 0x00},
+        {.map = 2, .index = 2, .labelOffset = 0x800000 | 0x12, .label = "Ashford", .firstLocality = 3, .spelled = 3},
+        {.map = 3, .index = 1, .labelOffset = 0x800000 | 0x13, .label = "Brook", .firstLocality = 4, .spelled = 1},
+        {.map = 1, .index = 2, .labelOffset = 0x800000 | 0x14, .label = "Cley", .firstLocality = 5, .spelled = 2},
+    };
+    m.postcodes.flags = 0x1 | 0x4;
+    m.postcodes.records = {{1, 0x101, "AB1"}, {2, 0x102, "AB2"}, {3, 0x2FF, "ZZ9"}};
+    m.streets.flags = 0x1 | 0x2 | 0x20 | (2 << 6) | (5 << 9);
+    m.streets.records = {
+        {.map = 1, .labelOffset = 0x800000 | 0x21, .label = "High St", .prefix = 0, .parts = 0x0043},
+        {.map = 2, .labelOffset = 0x21, .label = "High St", .prefix = 0, .parts = 0x0042},
+        {.map = 3, .labelOffset = 0x800000 | 0x22, .label = "Le Mill Rd", .prefix = 3, .parts = 0x1FFF},
+        {.map = 1, .labelOffset = 0x800000 | 0x23, .label = "Quay", .prefix = 0, .parts = 0},
+    };
+    m.cityLocalities.flags = 0x800 | 0x8000;
+    m.cityLocalities.recordSize = 1;
+    m.cityLocalities.records = {{.reference = 1 << 1 | 1},
+                                {.reference = 2 << 1},
+                                {.reference = 4 << 1 | 1},
+                                {.reference = 3 << 1},
+                                {.reference = 1 << 1}};
+    m.stateLocalities.flags = 0x1 | 0x4 | (1 << 3) | (3 << 6);
+    m.stateLocalities.records = {
+        {.map = 1, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x15},
+        {.map = 1, .labelOffset = 0x800000 | 0x23, .label = "Quay"},
+        {.map = 2, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x2A},
+        {.map = 3, .labelOffset = 0x800000 | 0x22, .label = "Le Mill Rd", .prefix = 3},
+    };
+    m.countryLocalities.flags = 0x1000 | 0x10000 | 0x20000;
+    m.countryLocalities.recordSize = 2;
+    m.countryLocalities.records = {
+        {.reference = 1 << 2 | 1}, {.reference = 2 << 2 | 2}, {.reference = 4 << 2 | 3}, {.reference = 3 << 2}};
+    // Features: 3-byte point and label references, city references of 2 bytes, index labels and language bytes;
+    // feature 4 continues in feature 5, feature 3 takes its label from extra record 1.
+    m.features.flags = 0x1 | 0x2 | 0x400 | 0x800 | (1 << 14) | (2 << 17);
+    m.features.records = {
+        {.map = 1, .point = 0x030201, .mapLabel = 0x800031, .city = 0x8001, .label = "Inn", .languageByte = 0xC0},
+        {.map = 2, .point = 0x000105, .mapLabel = 0x000032, .city = 0x4001, .label = "Mill", .languageByte = 0x85},
+        {.map = 3, .point = 0x0A0B0C, .mapLabel = 0x400001, .city = 0x0001, .label = "Tower", .extra = 0x1234},
+        {.map = 1, .point = 0x000001, .mapLabel = 0x000034, .city = 0x8005, .label = "Old Inn", .next = 5},
+        {.map = 1, .point = 0x000002, .mapLabel = 0x000035, .city = 0x8005, .label = "New Inn", .languageByte = 0x41},
+    };
+    m.featureExtras.records = {{.mapLabel = 0x800036, .languageByte = 0x82}};
+    m.featureHeaders.recordSize = 2;
+    m.featureHeaders.records = {{0x2A, 1}, {0x2B, 4}, {0x2F, 5}};
+    m.featureGroups = {{1, 0x01}, {2, 0x04}, {0, 0x85}, {3, 0x02}, {7, 0x03}};
+    m.countryCities.recordSize = 1;
+    m.countryCities.records = {1, 2, 3, 5, 4};
+    m.countryStates.recordSize = 1;
+    m.countryStates.records = {2, 3, 1};
+    m.stateCities.recordSize = 1;
+    m.stateCities.records = {4, 1, 2, 5, 3};
+    m.zones.flags = 0x3;
+    m.zones.recordSize = 2;
+    m.zones.records = {{7, 1}, {7, 3}};
+    m.addressFormats.flags = 0x3;
+    m.addressFormats.recordSize = 8;
+    m.addressFormats.records = {{0x11, 0x12}, {0x21, 0x22}};
+    m.delimiters = " -/";
+    m.rangeEnd = 4;
+    m.word616 = 0xA5A5;
+    return m;
+}
+
+}  // namespace test
+
+namespace test {
+
+void DropIndexLabels(IndexModel_t& m) {
+    m.labels = IndexLabels_t::none;
+    m.cities.flags &= ~0x8u;
+    m.features.flags &= ~0x2u;
+    m.postcodes.flags &= ~0x4u;
+    m.spelledCountries.flags &= ~0x1u;
+    m.spelledStates.flags &= ~0x1u;
+    for (auto* section : {&m.streets, &m.cityLocalities, &m.stateLocalities, &m.countryLocalities}) {
+        section->flags &= ~0x1u;
+    }
+}
+
+}  // namespace test
