@@ -1,6 +1,7 @@
 #include "Test_RestrictionWriter.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "Test_MapBytes.h"
@@ -125,7 +126,17 @@ BlockRestrictions_t WriteRestrictions(NetworkModel_t const& model, NodLayout_t c
                 record.nodeRefs.push_back(static_cast<std::uint16_t>(at - externals.begin()));
             }
         }
-        for (std::uint32_t link : restriction.links) record.linkRefs.push_back(layout.linkIndex.at(link));
+        // Links by their index in this block, as any of its nodes that the link touches knows it.
+        for (std::uint32_t link : restriction.links) {
+            std::optional<std::uint8_t> index;
+            for (std::size_t node = 0; node < layout.linkIndex.size() && !index; ++node) {
+                if (layout.blockIds.at(node) != blockId) continue;
+                if (auto const found = layout.linkIndex[node].find(link); found != layout.linkIndex[node].end())
+                    index = found->second;
+            }
+            if (!index) throw std::out_of_range("link not in the block");
+            record.linkRefs.push_back(*index);
+        }
         offsets[restriction.at].push_back(static_cast<std::uint32_t>(data.Size()));
         data.Append(RestrictionRecordBytes(record));
     }
