@@ -325,6 +325,7 @@ struct MDB_srch_wa_type {
         MDB_sbdv_walk_type point_walk;    // Of MDB_get_nxt_pnt.
         MDB_sbdv_type point_subdivision;  // The subdivision of the point reader.
         MDB_pnt_cursor_type point_cursor;
+        std::array<std::uint32_t, 3> road_ref;  // The last road reference read: node block, link and line index.
     } values{};
     mpl::Filter_t point_types;
     mpl::Filter_t line_types;

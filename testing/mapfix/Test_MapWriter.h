@@ -109,6 +109,11 @@ struct MapSubdivision_t {
     int firstChild = 0;                     // Numbers of its children, which lie at the next lower present level.
     int children = 0;
     std::optional<std::uint32_t> regionBits;  // An extended record; only the last subdivisions may have one.
+    struct RoadReference_t {
+        std::uint32_t nodeBlock = 0;
+        std::uint16_t link = 0, line = 0;
+    };
+    std::vector<RoadReference_t> roadReferences;
     // Extended features: only a subdivision with an extended record may have them.
     std::vector<ExtendedFeature_t> extendedAreas, extendedLines, extendedPoints;
 };

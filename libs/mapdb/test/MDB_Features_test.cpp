@@ -426,4 +426,25 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
     }
 }
 
+TEST(MapFeatures, RoadReferencesAreReadAndPassedOverByWalks) {
+    MapModel_t model = test::OneSubdivision();
+    test::MapSubdivision_t& s = model.subdivisions[0];
+    s.lines = {{1, false, "", {}, {{model.box.south, model.box.west}}}};
+    s.roadReferences = {{7, 2, 3}, {0x10000, 0xFFFF, 0}};
+    test::OpenedMap_t map(model);
+    ASSERT_EQ(map.status, 0);
+    ASSERT_EQ(mdb_get_rlrec(map.wa, 1, 0), 0);
+    ASSERT_EQ(mdb_get_rrec(map.wa), 0);
+    MDB_road_ref_type road;
+    ASSERT_EQ(mdb_get_road_ref(map.wa, 2, &road), 0);
+    EXPECT_EQ(std::tie(road.node_block, road.link, road.line), std::make_tuple(0x10000u, 0xFFFF, 0));
+    ASSERT_EQ(mdb_get_road_ref(map.wa, 1, &road), 0);
+    EXPECT_EQ(std::tie(road.node_block, road.link, road.line), std::make_tuple(7u, 2, 3));
+    EXPECT_EQ(map.wa->srch.values.road_ref, (std::array<std::uint32_t, 3>{7, 2, 3}));
+    EXPECT_EQ(mdb_get_road_ref(map.wa, 3, &road), 3);
+    EXPECT_EQ(mdb_get_road_ref(map.wa, 0, &road), 3);
+    map.wa->srch.values.box = Mdb(model.box);
+    EXPECT_EQ(WalkLines(map.wa).size(), 1u);
+}
+
 }  // namespace

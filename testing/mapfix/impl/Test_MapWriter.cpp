@@ -392,9 +392,13 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
             if (area.type >= 0x80) throw std::invalid_argument("area type");
             append(sections[3], ShapeRecord(area, level, atLowest, model.extraBits, labels));
         }
+        for (auto const& road : subdivision.roadReferences) {
+            append(sections[4], ByteWriter_t().U32(road.nodeBlock).U16(road.link).U16(road.line).Bytes());
+        }
         rgnOffsets.push_back(static_cast<std::uint32_t>(data.Size()));
         contents.push_back((subdivision.points.empty() ? 0u : 1u) | (subdivision.indexedPoints.empty() ? 0u : 2u) |
-                           (subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u));
+                           (subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u) |
+                           (subdivision.roadReferences.empty() ? 0u : 16u));
         std::uint32_t at = cRgnRecord;
         std::array<std::uint32_t, 5> sectionAt{};
         auto const recordStart = static_cast<std::uint32_t>(data.Size());
