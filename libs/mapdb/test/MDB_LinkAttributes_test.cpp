@@ -3,6 +3,7 @@
 #include "MDB_LinkAttributes.h"
 #include "MDB_Open.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_MapBytes.h"
 #include "Test_MapFiles.h"
@@ -14,23 +15,6 @@ namespace {
 using test::Bytes_t;
 using test::operator+;
 
-struct View_t {
-    explicit View_t(Bytes_t const& nod) {
-        database.Add(L"M.NOD", nod);
-        handle.database = database;
-        status = MDB_open_nod_file(&view.nod, "M", handle, nullptr, 0);
-        view.values.map_id = 0x100;
-        view.user_hndl = handle;
-    }
-    ~View_t() {
-        for (fil::FilePtr_t& file : view.nod.files) mdb_fclose(&file);
-    }
-    test::MemoryMapsDatabase_t database;
-    MDB_user_hndl_type handle;
-    MDB_rte_nod_wa_type view;
-    int status = -1;
-};
-
 // Format 2: the categories the NOD writer put into each link entry, by the link's first node's block and index.
 TEST(RushHour, CategoriesOfFormat2LinkEntries) {
     test::NetworkModel_t model = test::SmallNetwork();
@@ -40,7 +24,7 @@ TEST(RushHour, CategoriesOfFormat2LinkEntries) {
     }
     model.links[2].access = 5;  // Some links carry a value, so entries have a value index.
     test::WrittenNod_t const written = test::WriteNod(model, {.format = 2, .nodesPerBlock = 3});
-    View_t nod(written.bytes);
+    test::NodView_t nod(written.bytes);
     ASSERT_EQ(nod.status, 0);
     for (std::size_t l = 0; l < model.links.size(); ++l) {
         std::uint32_t const first = model.links[l].nodes[0];
@@ -68,7 +52,7 @@ TEST(RushHour, CategoriesOfFormat1LinkRecords) {
         section.U24(0x50).U8(0x21).U8(0x07).U8(0x38);  // 7, 0 at 4; 0, 7 at 5.
         test::SubfileHeader_t header("NOD", 127);
         header.Put(21, 127, 4).Put(25, static_cast<std::uint32_t>(section.Size()), 4).Put(29, flags, 4).Put(35, 6, 2);
-        View_t nod(header.Bytes() + section.Bytes());
+        test::NodView_t nod(header.Bytes() + section.Bytes());
         ASSERT_EQ(nod.status, 0);
         MDB_rte_node_block_type block;
         ASSERT_EQ(rte_get_node_block_header(&nod.view, &block, nullptr), 0);

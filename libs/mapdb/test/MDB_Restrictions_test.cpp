@@ -4,6 +4,7 @@
 #include "MDB_Open.h"
 #include "MDB_Restrictions.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_MapBytes.h"
 #include "Test_MapFiles.h"
@@ -23,31 +24,27 @@ constexpr std::uint32_t cLinkOffsets[] = {0x40, 0x51};
 
 // A NOD subfile of one format-1 block by hand: two link records, one external node id, then the block's
 // driving-restriction data. The node section's first 16 bytes hold the restriction lists the tests put there.
+Bytes_t BlockNod(Bytes_t const& data, Bytes_t const& lists) {
+    test::ByteWriter_t section;
+    section.Append(lists).PadTo(cBlock);
+    section.U8(data.size() > 255 ? 2 : 1).U24(0x000100).U24(0x000200).U8(2).U8(1);
+    for (std::uint32_t offset : cLinkOffsets) section.U24(offset).U8(0x21).U8(0);
+    section.U24(cExternal);
+    section.Uint(static_cast<std::uint32_t>(data.size()), data.size() > 255 ? 2 : 1).Append(data);
+    test::SubfileHeader_t header("NOD", 127);
+    header.Put(21, 127, 4).Put(25, static_cast<std::uint32_t>(section.Size()), 4).Put(35, 5, 2);
+    return header.Bytes() + section.Bytes();
+}
+
 struct Nod_t {
-    Nod_t(Bytes_t const& data, Bytes_t const& lists) {
-        test::ByteWriter_t section;
-        section.Append(lists).PadTo(cBlock);
-        section.U8(data.size() > 255 ? 2 : 1).U24(0x000100).U24(0x000200).U8(2).U8(1);
-        for (std::uint32_t offset : cLinkOffsets) section.U24(offset).U8(0x21).U8(0);
-        section.U24(cExternal);
-        section.Uint(static_cast<std::uint32_t>(data.size()), data.size() > 255 ? 2 : 1).Append(data);
-        test::SubfileHeader_t header("NOD", 127);
-        header.Put(21, 127, 4).Put(25, static_cast<std::uint32_t>(section.Size()), 4).Put(35, 5, 2);
-        bytes = header.Bytes() + section.Bytes();
-        database.Add(L"M.NOD", bytes);
-        handle.database = database;
-        status = MDB_open_nod_file(&view.nod, "M", handle, nullptr, 0);
+    Nod_t(Bytes_t const& data, Bytes_t const& lists) : bytes(BlockNod(data, lists)), opened(bytes) {
         block.blk_id = cBlock;
-        if (status == 0) status = rte_get_node_block_header(&view, &block, nullptr);
+        status = opened.status == 0 ? rte_get_node_block_header(&view, &block, nullptr) : opened.status;
         dataAt = 127 + cBlock + 9 + 10 + 3 + (data.size() > 255 ? 2 : 1);
     }
-    ~Nod_t() {
-        for (fil::FilePtr_t& file : view.nod.files) mdb_fclose(&file);
-    }
     Bytes_t bytes;
-    test::MemoryMapsDatabase_t database;
-    MDB_user_hndl_type handle;
-    MDB_rte_nod_wa_type view;
+    test::NodView_t opened;
+    MDB_rte_nod_wa_type& view = opened.view;
     MDB_rte_node_block_type block;
     std::uint32_t dataAt = 0;
     int status = -1;
@@ -280,12 +277,9 @@ TEST(Restriction, DamagedData) {
     Nod_t const whole(data, list);
     int records = 0;
     test::ForEachDamaged(whole.bytes, 200, [&](Bytes_t const& damaged) {
-        test::MemoryMapsDatabase_t database;
-        database.Add(L"M.NOD", damaged);
-        MDB_user_hndl_type handle;
-        handle.database = database;
-        MDB_rte_nod_wa_type view;
-        if (MDB_open_nod_file(&view.nod, "M", handle, nullptr, 0) != 0) return;
+        test::NodView_t nod(damaged);
+        MDB_rte_nod_wa_type& view = nod.view;
+        if (nod.status != 0) return;
         MDB_rte_node_block_type block;
         block.blk_id = cBlock;
         if (rte_get_node_block_header(&view, &block, nullptr) == 0) {
@@ -309,7 +303,6 @@ TEST(Restriction, DamagedData) {
             std::uint8_t count = 0;
             mdb_get_restriction_offsets(&view, 127, &block, offsets, 4, &count);
         }
-        for (fil::FilePtr_t& file : view.nod.files) mdb_fclose(&file);
     });
     EXPECT_GT(records, 200);  // The sweep reaches the records.
 }
@@ -325,14 +318,9 @@ TEST(Restriction, ModelReadBackInBothFormats) {
     for (int format : {1, 2}) {
         test::WrittenNod_t const written =
             test::WriteNod(model, {.format = format, .nodesPerBlock = 3, .restrictions = test::WriteRestrictions});
-        test::MemoryMapsDatabase_t database;
-        database.Add(L"M.NOD", written.bytes);
-        MDB_user_hndl_type handle;
-        handle.database = database;
-        MDB_rte_nod_wa_type view;
-        ASSERT_EQ(MDB_open_nod_file(&view.nod, "M", handle, nullptr, 0), 0);
-        view.values.map_id = 0x100;
-        view.user_hndl = handle;
+        test::NodView_t nod(written.bytes);
+        ASSERT_EQ(nod.status, 0);
+        MDB_rte_nod_wa_type& view = nod.view;
         for (test::NetRestriction_t const& restriction : model.restrictions) {
             SCOPED_TRACE(format);
             MDB_rte_node_block_type block;
@@ -390,7 +378,6 @@ TEST(Restriction, ModelReadBackInBothFormats) {
                 EXPECT_TRUE(restriction.lanes.empty());
             }
         }
-        for (fil::FilePtr_t& file : view.nod.files) mdb_fclose(&file);
     }
 }
 
