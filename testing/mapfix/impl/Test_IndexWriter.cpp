@@ -70,6 +70,14 @@ class Writer_t {
 public:
     explicit Writer_t(IndexModel_t const& model) : m(model), mLabels(model, Texts(model)) {
         mOut.Zeros(std::max<std::size_t>(model.headerLength, 29));
+        for (IxCityBlock_t const& block : model.cityBlocks) {
+            mBlockOffsets.push_back(static_cast<std::uint32_t>(mBlocks.size()));
+            LsbBitWriter_t bits;
+            for (std::uint32_t entry : block.entries) bits.Put(entry, block.width);
+            bits.PadToByte();
+            Bytes_t const bytes = bits.Bytes();
+            mBlocks.insert(mBlocks.end(), bytes.begin(), bytes.end());
+        }
     }
 
     WrittenIndex_t Write();
@@ -150,6 +158,8 @@ private:
     IndexModel_t const& m;
     IndexLabels_t_ mLabels;
     ByteWriter_t mOut;
+    Bytes_t mBlocks;  // The city localities as blocks.
+    std::vector<std::uint32_t> mBlockOffsets;
 };
 
 void Writer_t::Streets(std::size_t at, IndexSection_t<IxStreet_t> const& section, bool locality) {
@@ -192,15 +202,17 @@ WrittenIndex_t Writer_t::Write() {
         std::size_t const localities = count(m.cityLocalities);
         // The block offset is as wide as the city localities section's size in bytes, known only once placed:
         // the model's records give it through their record size.
-        std::size_t const cityLlocSize = localities * m.cityLocalities.recordSize.value_or(0);
+        std::size_t const cityLlocSize =
+            m.cityBlocks.empty() ? localities * m.cityLocalities.recordSize.value_or(0) : mBlocks.size();
+        std::uint32_t const blockOffset = c.block >= 0 ? mBlockOffsets.at(c.block) : c.blockOffset;
         Record_t r;
         return r.Field(true, c.map, mapWidth)
             .Field(true, c.index, static_cast<int>((f & 3) + 1))
             .Field(true, c.labelOffset, 3)
             .Field(f & 0x4, c.field16, 2)
             .Field(f & 0x8, Label(c.label), labelWidth)
-            .Field(f & 0x100, c.firstLocality, BytesFor(localities))
-            .Field((f & 0x800) && !(f & 0x100), c.blockOffset, BytesFor(cityLlocSize))
+            .Field(f & 0x100, c.firstLocality, BytesFor(m.cityBlocks.empty() ? localities : mBlocks.size()))
+            .Field((f & 0x800) && !(f & 0x100), blockOffset, BytesFor(cityLlocSize))
             .Field(f & 0x400, c.spelled, BytesFor(spelled))
             .Field(f & 0x1000, c.flagByte, 1)
             .Field((f & 0x2000) && count(m.addressFormats) >= 2, c.addressFormat, BytesFor(count(m.addressFormats)));
@@ -213,6 +225,12 @@ WrittenIndex_t Writer_t::Write() {
             .Field(f & 4, Label(p.label), labelWidth);
     });
     Streets(113, m.streets, false);
+    Section(127, m.streetIndex, [&](IxStreetIndex_t const& x) {
+        int const p = static_cast<int>((m.streetIndex.flags >> 8) & 0xFF);
+        Record_t r;
+        for (int k = 0; k < p; ++k) r.Field(true, k < static_cast<int>(x.prefix.size()) ? x.prefix[k] : 0, 1);
+        return r.Field(true, x.first, static_cast<int>(m.streetIndex.recordSize.value_or(p + 2)) - p);
+    });
     Section(141, m.featureHeaders, [&](IxFeatureHeader_t const& h) {
         int const width = static_cast<int>(m.featureHeaders.recordSize.value_or(4)) - 1;
         return Record_t().Field(true, h.type, 1).Field(true, h.firstGroup, width);
@@ -263,7 +281,37 @@ WrittenIndex_t Writer_t::Write() {
             Describe(232, Place(records, 1), 0);
         }
     }
-    Streets(286, m.cityLocalities, true);
+    if (!m.accelerators.empty()) {
+        auto const at = static_cast<std::uint32_t>(mOut.Size());
+        for (IxAccelTable_t const& table : m.accelerators) {
+            ByteWriter_t body;
+            body.U16(table.flags);
+            if (table.flags & 0x8000) body.U16(table.second);
+            for (IxAccelBlock_t const& block : table.blocks) {
+                int const prefix = ((block.layout >> 8) & 0xF) + 1, width = ((block.layout >> 1) & 3) + 1;
+                for (IxAccelEntry_t const& entry : block.entries) {
+                    Record_t r;
+                    for (int k = 0; k < prefix; ++k) {
+                        r.Field(true, k < static_cast<int>(entry.prefix.size()) ? entry.prefix[k] : 0, 1);
+                    }
+                    r.Field(true, entry.record, width);
+                    r.mBytes.resize(AccelEntrySize(block.layout));
+                    body.Append(r.mBytes);
+                }
+            }
+            mOut.Append(Vs(static_cast<std::uint32_t>(body.Size()), table.lengthWidth));
+            mOut.Append(body.Bytes());
+        }
+        Word(246, at);
+        Word(250, static_cast<std::uint32_t>(mOut.Size()) - at);
+    }
+    if (m.cityBlocks.empty()) {
+        Streets(286, m.cityLocalities, true);
+    } else {
+        Placed_t const placed{static_cast<std::uint32_t>(mOut.Size()), static_cast<std::uint32_t>(mBlocks.size()), 1};
+        mOut.Append(mBlocks);
+        Describe(286, placed, m.cityLocalities.flags);
+    }
     Streets(300, m.stateLocalities, true);
     Streets(314, m.countryLocalities, true);
     Section(328, m.statesByName, [&](IxRegionByName_t const& s) {
@@ -346,6 +394,10 @@ WrittenIndex_t Writer_t::Write() {
 
 }  // namespace
 
+int AccelEntrySize(std::uint16_t layout) {
+    return ((layout >> 3) & 0x1F) + 2;
+}
+
 int BytesFor(std::uint64_t count) {
     int bytes = 1;
     for (; count > 0xFF; count >>= 8) ++bytes;
@@ -377,9 +429,9 @@ IndexModel_t FamilyIndex() {
     };
     m.spelledStates.flags = 0x1 | 0x2 | 0x4;
     m.spelledStates.records = {
-        {.firstByName = 1, .label = "East", .firstLocality = 4, .firstCity = 1},
-        {.firstByName = 2, .label = "North", .firstLocality = 1, .firstCity = 2},
-        {.firstByName = 4, .label = "South", .firstLocality = 3, .firstCity = 4},
+        {.firstByName = 1, .label = "East", .firstLocality = 1, .firstCity = 1},
+        {.firstByName = 2, .label = "North", .firstLocality = 2, .firstCity = 2},
+        {.firstByName = 4, .label = "South", .firstLocality = 0, .firstCity = 4},
     };
     // Cities: name, then state, then country; each run's first record marked in bit 23.
     m.cities.flags = 0x8 | 0x10 | 0x100 | 0x400 | 0x1000;
@@ -414,10 +466,10 @@ IndexModel_t FamilyIndex() {
                                 {.reference = 1 << 1}};
     m.stateLocalities.flags = 0x1 | 0x4 | (1 << 3) | (3 << 6);
     m.stateLocalities.records = {
-        {.map = 1, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x15},
-        {.map = 1, .labelOffset = 0x800000 | 0x23, .label = "Quay"},
-        {.map = 2, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x2A},
         {.map = 3, .labelOffset = 0x800000 | 0x22, .label = "Le Mill Rd", .prefix = 3},
+        {.map = 1, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x15},
+        {.map = 2, .labelOffset = 0x21, .label = "High St", .parts = 0x2A},
+        {.map = 1, .labelOffset = 0x800000 | 0x23, .label = "Quay"},
     };
     m.countryLocalities.flags = 0x1000 | 0x10000 | 0x20000;
     m.countryLocalities.recordSize = 2;
