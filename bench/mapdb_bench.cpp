@@ -283,43 +283,50 @@ void PointsInOneTile(benchmark::State& state) {
 }
 BENCHMARK(PointsInOneTile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A map of one level with more than 50 MB of feature records in 225 subdivisions.
-test::MapModel_t LargeMap() {
+// One level of side × side subdivisions over the model's box, each filled by `fill` (subdivision, height, width).
+template <class Fill>
+test::MapModel_t Grid(int side, Fill&& fill) {
     test::MapModel_t model;
     model.levels = {{0, 24, false}};
-    std::mt19937 random(50);
-    constexpr int cSide = 15;
-    std::int32_t const height = (model.box.north - model.box.south) / cSide;
-    std::int32_t const width = (model.box.east - model.box.west) / cSide;
-    for (int row = 0; row < cSide; ++row) {
-        for (int column = 0; column < cSide; ++column) {
+    std::int32_t const height = (model.box.north - model.box.south) / side;
+    std::int32_t const width = (model.box.east - model.box.west) / side;
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
             test::MapSubdivision_t s;
             s.box = {model.box.south + (row + 1) * height, model.box.west + (column + 1) * width,
                      model.box.south + row * height, model.box.west + column * width};
             s.centre = {s.box.south + height / 2, s.box.west + width / 2};
-            auto const shape = [&](std::uint8_t type) {
-                test::MapShape_t made;
-                made.type = type;
-                test::Point_t point{s.box.south + height / 4, s.box.west + width / 4};
-                for (int i = 0; i < 12; ++i) {
-                    made.points.push_back(point);
-                    point.lat += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
-                    point.lon += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
-                }
-                return made;
-            };
-            for (int i = 0; i < 3000; ++i) s.lines.push_back(shape(static_cast<std::uint8_t>(1 + i % 10)));
-            for (int i = 0; i < 1000; ++i) s.areas.push_back(shape(static_cast<std::uint8_t>(0x40 + i % 10)));
-            for (int i = 0; i < 500; ++i) {
-                test::MapPoint_t point;
-                point.type = static_cast<std::uint8_t>(0x20 + i % 16);
-                point.latDiff = static_cast<std::int16_t>(random() % 1000);
-                s.points.push_back(point);
-            }
+            fill(s, height, width);
             model.subdivisions.push_back(std::move(s));
         }
     }
     return model;
+}
+
+// A map of one level with more than 50 MB of feature records in 225 subdivisions.
+test::MapModel_t LargeMap() {
+    std::mt19937 random(50);
+    return Grid(15, [&](test::MapSubdivision_t& s, std::int32_t height, std::int32_t width) {
+        auto const shape = [&](std::uint8_t type) {
+            test::MapShape_t made;
+            made.type = type;
+            test::Point_t point{s.box.south + height / 4, s.box.west + width / 4};
+            for (int i = 0; i < 12; ++i) {
+                made.points.push_back(point);
+                point.lat += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
+                point.lon += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
+            }
+            return made;
+        };
+        for (int i = 0; i < 3000; ++i) s.lines.push_back(shape(static_cast<std::uint8_t>(1 + i % 10)));
+        for (int i = 0; i < 1000; ++i) s.areas.push_back(shape(static_cast<std::uint8_t>(0x40 + i % 10)));
+        for (int i = 0; i < 500; ++i) {
+            test::MapPoint_t point;
+            point.type = static_cast<std::uint8_t>(0x20 + i % 16);
+            point.latDiff = static_cast<std::int16_t>(random() % 1000);
+            s.points.push_back(point);
+        }
+    });
 }
 
 // Walking every point, line and area with all their points, against one read of each record's bytes.
@@ -370,35 +377,21 @@ BENCHMARK(WalkAgainstReads)->UseManualTime()->Iterations(2)->Unit(benchmark::kMi
 
 // A map of one level with 120,000 short lines in 400 subdivisions of about 8 km a side.
 test::MapModel_t ManyLines() {
-    test::MapModel_t model;
-    model.levels = {{0, 24, false}};
     std::mt19937 random(51);
-    constexpr int cSide = 20;
-    std::int32_t const height = (model.box.north - model.box.south) / cSide;
-    std::int32_t const width = (model.box.east - model.box.west) / cSide;
-    for (int row = 0; row < cSide; ++row) {
-        for (int column = 0; column < cSide; ++column) {
-            test::MapSubdivision_t s;
-            s.box = {model.box.south + (row + 1) * height, model.box.west + (column + 1) * width,
-                     model.box.south + row * height, model.box.west + column * width};
-            s.centre = {s.box.south + height / 2, s.box.west + width / 2};
-            for (int i = 0; i < 300; ++i) {
-                test::MapShape_t line;
-                line.type = static_cast<std::uint8_t>(1 + i % 10);
-                test::Point_t point{
-                    s.box.south + static_cast<std::int32_t>(random() % (height / 256 - 800) + 400) * 256,
-                    s.box.west + static_cast<std::int32_t>(random() % (width / 256 - 800) + 400) * 256};
-                for (int k = 0; k < 4; ++k) {
-                    line.points.push_back(point);
-                    point.lat += static_cast<std::int32_t>(random() % 201) * 256 - 100 * 256;
-                    point.lon += static_cast<std::int32_t>(random() % 201) * 256 - 100 * 256;
-                }
-                s.lines.push_back(std::move(line));
+    return Grid(20, [&](test::MapSubdivision_t& s, std::int32_t height, std::int32_t width) {
+        for (int i = 0; i < 300; ++i) {
+            test::MapShape_t line;
+            line.type = static_cast<std::uint8_t>(1 + i % 10);
+            test::Point_t point{s.box.south + static_cast<std::int32_t>(random() % (height / 256 - 800) + 400) * 256,
+                                s.box.west + static_cast<std::int32_t>(random() % (width / 256 - 800) + 400) * 256};
+            for (int k = 0; k < 4; ++k) {
+                line.points.push_back(point);
+                point.lat += static_cast<std::int32_t>(random() % 201) * 256 - 100 * 256;
+                point.lon += static_cast<std::int32_t>(random() % 201) * 256 - 100 * 256;
             }
-            model.subdivisions.push_back(std::move(s));
+            s.lines.push_back(std::move(line));
         }
-    }
-    return model;
+    });
 }
 
 // The 5 nearest lines within 200 m, against walking every line of the level and measuring each one.
