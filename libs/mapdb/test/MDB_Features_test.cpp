@@ -11,6 +11,7 @@
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_Labels.h"
+#include "MDB_Nearest.h"
 #include "MDB_Open.h"
 #include "MDB_Places.h"
 #include "MDB_Points.h"
@@ -384,6 +385,17 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                          s = MDB_get_nxt_light_sctr(&wa, &sectors, &sector), ++k) {
                     }
                 }
+                scposn_type const centre{last.centre.lat, last.centre.lon};
+                MDB_get_nrst_area(&wa, &centre, &area, 2);
+                char scratch[16];
+                MDB_nrst_pnt_input_type input;
+                input.kind = MDB_NRST_TEXT;
+                input.flags = MDB_NRST_ALIASES;
+                input.text = "n";
+                input.scratch = scratch;
+                input.scratch_size = sizeof scratch;
+                MDB_nrst_pinfo_type nearest[3];
+                MDB_get_nrst_pnts(&wa, &centre, &input, nearest, 3);
                 for (std::uint32_t number = 1; number < 4; ++number) {
                     line.values.line_id = 5u << 16 | 0x8000 | number;
                     MDB_get_line(&wa, &line, 2, &aux);
