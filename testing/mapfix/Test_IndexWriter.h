@@ -7,6 +7,7 @@
 //     test::WrittenIndex_t const index = test::WriteIndex(model);
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -23,6 +24,31 @@ struct IndexSection_t {
     std::uint32_t flags = 0;
     std::vector<Record> records;
     std::optional<std::uint32_t> recordSize;
+};
+
+// Postcode finders and their places, bit-packed: record sizes in bits.
+struct IxFinder_t {
+    std::uint32_t place = 0;  // 0-based.
+    std::uint32_t code = 0;
+    std::string label;
+    std::uint32_t extra = 0;
+};
+struct IxFinderPlace_t {
+    std::uint32_t map = 0, index = 0, region = 0;
+};
+
+// The land survey: five levels of bit-packed records, each a list of (value, bits) fields as stored, behind the
+// block of their descriptors. Each level's flags and record size (bits; default the widest record) are its own.
+struct IxSurveyLevel_t {
+    std::uint32_t flags = 0;
+    std::optional<std::uint32_t> recordSize;
+    std::vector<std::vector<std::pair<std::uint32_t, int>>> records;
+    std::optional<std::uint32_t> count;  // In place of the number of records.
+};
+struct IxSurvey_t {
+    std::array<IxSurveyLevel_t, 5> levels;  // States, townships, ranges, sections, objects.
+    std::optional<std::uint16_t> length;    // Of the block, in place of 72.
+    int descriptors = 5;                    // Written into the block.
 };
 
 // A label of the index's labels section, by text; a map label id where the record names one.
@@ -159,8 +185,12 @@ struct IndexModel_t {
     std::vector<IxFeatureGroup_t> featureGroups;
     IndexSection_t<std::uint32_t> countryCities, countryStates, stateCities;  // Record size: the field's width.
     IndexSection_t<IxPair_t> zones, addressFormats;
-    std::vector<IxAccelTable_t> accelerators;  // Numbered from 1.
-    std::string delimiters;                    // Empty: none.
+    IndexSection_t<IxFinder_t> finders;  // Bit-packed sections: the writer gives record sizes in bits.
+    IndexSection_t<IxFinderPlace_t> finderPlaces;
+    IndexSection_t<std::uint32_t> stateFinders, countryFinders;  // Record size: the bits of the field.
+    std::vector<IxAccelTable_t> accelerators;                    // Numbered from 1.
+    std::optional<IxSurvey_t> survey;
+    std::string delimiters;  // Empty: none.
     std::uint32_t rangeEnd = 0;
     std::uint32_t word616 = 0;
 };

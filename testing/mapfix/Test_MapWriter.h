@@ -15,6 +15,7 @@
 
 #include "Test_Bytes.h"
 #include "Test_Deltas.h"
+#include "Test_ShapeWriter.h"
 
 namespace test {
 
@@ -71,6 +72,7 @@ struct ExtendedFeature_t {
     std::map<int, Bytes_t> fields;  // Local fields by number: the bytes of a fixed field, the data of a variable one.
     int maskBytes = 0;              // Of the presence mask, 1 to 4, or more if it needs them.
     std::optional<ClassBlock_t> classBlock;
+    std::optional<AuxGeometry_t> huffman;  // Coded with the model's geometry code in place of the delta stream.
 };
 
 // The local fields that the features of a kind can carry (RGN group values 5 to 7).
@@ -240,6 +242,9 @@ struct MapModel_t {
     std::uint32_t rgnFlags = 0;
     std::uint32_t finderFlags = 0;
     int finderTable = 1;
+    // The table of Huffman-coded extended geometry, number (RGN flags bits 1-4) − 1, behind the tables above; tables
+    // between them repeat it.
+    std::optional<HuffmanCode_t> geometryCode;
 };
 
 struct WrittenMap_t {

@@ -7,6 +7,8 @@
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLocalities.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_MdrRegionWalks.h"
+#include "MDB_MdrSurvey.h"
 #include "MDB_MdrTestIndex.h"
 #include "MDB_Open.h"
 #include "MDB_TestMap.h"
@@ -151,6 +153,28 @@ void Walk(MDB_mdr_work_area_type* wa) {
         }
     }
     MDB_mdr_get_delims(wa, text, sizeof text);
+    for (std::uint32_t n = 0; n <= 6; ++n) {
+        std::uint32_t first = 0, last = 0;
+        MDB_mdr_pls_uobj_type object{};
+        MDB_mdr_get_pls_obj(wa, n, &object);
+        MDB_mdr_get_pls_state_range(wa, n, &first, &last);
+        MDB_mdr_get_pls_township_range(wa, n, &first, &last);
+        MDB_mdr_get_pls_range_range(wa, n, &first, &last);
+        MDB_mdr_get_pls_section_range(wa, n, &first, &last);
+    }
+    char country[64];
+    for (std::uint32_t const flags : {0u, MDB_MDR_WALK_WITH_STREETS}) {
+        MDB_mdr_cntry_spell_sws_type countries{text, sizeof text, flags, 0, 0};
+        for (int status = MDB_mdr_get_first_cntry(wa, &countries), k = 0; status == 0 && k < 50; ++k) {
+            status = MDB_mdr_get_next_cntry(wa, &countries);
+        }
+        for (std::uint32_t const of : {0u, 1u, 3u}) {
+            MDB_mdr_state_spell_sws_type states{text, sizeof text, flags, 0, 0, country, sizeof country, of};
+            for (int status = MDB_mdr_get_first_state(wa, &states), k = 0; status == 0 && k < 50; ++k) {
+                status = MDB_mdr_get_next_state(wa, &states);
+            }
+        }
+    }
 }
 
 // Its maps are whole: map k of the index is served as "MAPk", each with a few places and labels.
@@ -179,6 +203,14 @@ TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
         model.spelledStates.flags |= (1 << 3) | 0x20;
         model.spelledStates.records[1].accelStart = 3;
         for (auto& s : model.spelledStates.records) s.accelFlags = layout;
+        std::map<std::string, std::uint32_t> const labels = test::WriteIndex(model).labels;
+        test::IxSurvey_t survey;
+        survey.levels[0] = {1, std::nullopt, {{{labels.at("Alba"), 24}, {1, 7}, {1, 2}, {2, 1}, {1, 1}}}};
+        survey.levels[1] = {0, std::nullopt, {{{1, 1}, {2, 2}, {3, 9}, {1, 1}}}};
+        survey.levels[2] = {0, std::nullopt, {{{1, 1}, {2, 2}, {1, 1}, {4, 9}, {1, 1}}}};
+        survey.levels[3] = {0, std::nullopt, {{{5, 10}, {1, 1}}}};
+        survey.levels[4] = {0, std::nullopt, {{{1, 2}, {1, 24}, {2, 24}, {3, 24}, {4, 24}, {1, 1}}}};
+        model.survey = survey;
         test::Bytes_t const bytes = test::WriteIndex(model).bytes;
         test::ForEachDamaged(bytes, 300, [&](test::Bytes_t const& damaged) {
             test::MemoryMapsDatabase_t database = maps;

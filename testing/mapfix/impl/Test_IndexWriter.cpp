@@ -96,6 +96,7 @@ private:
             for (auto const& r : s->records) texts.insert(r.label);
         }
         for (auto const& r : model.features.records) texts.insert(r.label);
+        for (auto const& r : model.finders.records) texts.insert(r.label);
         return texts;
     }
 
@@ -155,6 +156,32 @@ private:
 
     void Streets(std::size_t at, IndexSection_t<IxStreet_t> const& section, bool locality);
 
+    // A bit-packed section: each record's fields of (value, bits), records of the given or the widest size.
+    template <typename Record, typename Encode>
+    void BitSection(std::size_t at, IndexSection_t<Record> const& section, Encode encode) {
+        std::vector<std::vector<std::pair<std::uint32_t, int>>> records;
+        int size = static_cast<int>(section.recordSize.value_or(0));
+        for (Record const& r : section.records) {
+            records.push_back(encode(r));
+            int bits = 0;
+            for (auto const& field : records.back()) bits += field.second;
+            if (!section.recordSize) size = std::max(size, bits);
+        }
+        LsbBitWriter_t out;
+        for (auto const& fields : records) {
+            int used = 0;
+            for (auto const& [value, bits] : fields) {
+                if (bits > 0) out.Put(value, bits);
+                used += bits;
+            }
+            if (size > used) out.Put(0, size - used);
+        }
+        Placed_t const placed{static_cast<std::uint32_t>(mOut.Size()), static_cast<std::uint32_t>(out.Bits()),
+                              static_cast<std::uint32_t>(size)};
+        mOut.Append(out.Bytes());
+        Describe(at, placed, section.flags);
+    }
+
     IndexModel_t const& m;
     IndexLabels_t_ mLabels;
     ByteWriter_t mOut;
@@ -190,6 +217,40 @@ WrittenIndex_t Writer_t::Write() {
     int const mapWidth = MapWidth(), labelWidth = LabelWidth();
     auto const count = [](auto const& section) { return section.records.size(); };
 
+    // The land survey first, so that an index cut short keeps its block.
+    if (m.survey) {
+        std::array<Placed_t, 5> placed{};
+        for (std::size_t k = 0; k < 5; ++k) {
+            IxSurveyLevel_t const& level = m.survey->levels[k];
+            int size = static_cast<int>(level.recordSize.value_or(0));
+            for (auto const& fields : level.records) {
+                int bits = 0;
+                for (auto const& field : fields) bits += field.second;
+                if (!level.recordSize) size = std::max(size, bits);
+            }
+            LsbBitWriter_t out;
+            for (auto const& fields : level.records) {
+                int used = 0;
+                for (auto const& [value, bits] : fields) {
+                    if (bits > 0) out.Put(value, bits);
+                    used += bits;
+                }
+                if (size > used) out.Put(0, size - used);
+            }
+            placed[k] = {static_cast<std::uint32_t>(mOut.Size()),
+                         level.count.value_or(static_cast<std::uint32_t>(level.records.size())),
+                         static_cast<std::uint32_t>(size)};
+            mOut.Append(out.Bytes());
+            mOut.Zeros(8);  // Room for the last record's read-ahead.
+        }
+        auto const at = static_cast<std::uint32_t>(mOut.Size());
+        mOut.U16(m.survey->length.value_or(2 + 14 * 5));
+        for (int k = 0; k < m.survey->descriptors; ++k) {
+            mOut.U32(placed[k].offset).U32(placed[k].size).U16(placed[k].recordSize).U32(m.survey->levels[k].flags);
+        }
+        Word(660, at);
+        Word(664, static_cast<std::uint32_t>(mOut.Size()) - at);
+    }
     // Maps: a u32 map id each.
     {
         std::vector<Bytes_t> records;
@@ -367,6 +428,36 @@ WrittenIndex_t Writer_t::Write() {
     Section(498, m.featureExtras, [&](IxFeatureExtra_t const& x) {
         return Record_t().Field(true, x.mapLabel, (m.features.flags & 0x200) ? 4 : 3).Field(true, x.languageByte, 1);
     });
+    {
+        auto const bits = [](std::size_t n) {
+            int b = 1;
+            while ((std::size_t{1} << b) <= n) ++b;
+            return n < 2 ? 1 : b;
+        };
+        std::size_t const places = count(m.finderPlaces);
+        int const placeBits = places == 0 ? 0 : places == 1 ? 1 : bits(places - 1);
+        BitSection(512, m.finders, [&](IxFinder_t const& f) {
+            std::vector<std::pair<std::uint32_t, int>> fields{{f.place, placeBits}, {f.code, 8}};
+            if (m.finders.flags & 1) fields.push_back({Label(f.label), 8 * labelWidth});
+            if (m.finders.flags & 2) fields.push_back({f.extra, 1});
+            return fields;
+        });
+        std::size_t const regions = (m.finderPlaces.flags & 0x20) ? count(m.spelledCountries) : count(m.spelledStates);
+        BitSection(526, m.finderPlaces, [&](IxFinderPlace_t const& p) {
+            return std::vector<std::pair<std::uint32_t, int>>{
+                {p.map, bits(m.maps.size())},
+                {p.index, static_cast<int>((m.finderPlaces.flags & 0x1F) + 1)},
+                {p.region, regions == 0 ? 0 : bits(regions)}};
+        });
+        auto const bitList = [&](std::size_t at, IndexSection_t<std::uint32_t> const& section) {
+            BitSection(at, section, [&](std::uint32_t value) {
+                return std::vector<std::pair<std::uint32_t, int>>{
+                    {value, static_cast<int>(section.recordSize.value_or(8))}};
+            });
+        };
+        bitList(540, m.stateFinders);
+        bitList(554, m.countryFinders);
+    }
     Word(616, m.word616);
     if (!m.delimiters.empty()) {
         Word(620, static_cast<std::uint32_t>(mOut.Size()));
@@ -501,6 +592,14 @@ IndexModel_t FamilyIndex() {
     m.addressFormats.flags = 0x3;
     m.addressFormats.recordSize = 8;
     m.addressFormats.records = {{0x11, 0x12}, {0x21, 0x22}};
+    m.finderPlaces.flags = 0x3;  // Finder indexes of 4 bits, regions of spelled states.
+    m.finderPlaces.records = {{1, 5, 2}, {2, 9, 3}, {3, 1, 1}};
+    m.finders.flags = 0x3;
+    m.finders.records = {{0, 'N', "N1", 1}, {1, 'S', "S1", 0}, {2, 'E', "E1", 1}, {0, 'M', "N2", 0}};
+    m.stateFinders.recordSize = 3;
+    m.stateFinders.records = {4, 1, 2, 3};
+    m.countryFinders.recordSize = 5;
+    m.countryFinders.records = {1, 4, 2, 3};
     m.delimiters = " -/";
     m.rangeEnd = 4;
     m.word616 = 0xA5A5;
