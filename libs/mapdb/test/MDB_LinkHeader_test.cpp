@@ -172,8 +172,8 @@ TEST(LinkHeader, ClassicLabelsAndPrefix) {
         {Labels{{.id = 1}, {.id = 2}, {.id = 3}, {.id = 4}}, false, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},
         // Three counted labels read two direction bytes; the one nearer the record holds labels 2 and 3.
         {Labels{{.id = 1}, {.id = 2}, {.id = 3}}, true, {7, 8, 9}, {7, 8, 9, 0}, {1, 2, 3, cNone}},
-        // A first label of 0 counts none: one direction byte, read for no label.
-        {Labels{{.id = 0}, {.id = 2}, {.id = 3}}, true, {7, 8}, {7, 8, 0, 0}, {0, 2, 3, cNone}},
+        // A first label of 0 counts none: its direction byte is not read.
+        {Labels{{.id = 0}, {.id = 2}, {.id = 3}}, true, {7, 8}, {0, 0, 0, 0}, {0, 2, 3, cNone}},
     };
     for (auto const& c : cases) {
         test::ClassicLink_t link{.labels = c.labels, .lastMark = c.lastMark, .length = 5, .lines = {{Line(2, 1)}}};
