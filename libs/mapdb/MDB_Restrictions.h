@@ -42,8 +42,12 @@ struct mdb_rte_dtm_type {
     std::uint16_t end_min = 1439;
 };
 
-// A cursor over a node's restriction list.
+// A cursor over a node's restriction list. Its reader reads into its own store, so it is not copied.
 struct RTE_restr_read_wa_t {
+    RTE_restr_read_wa_t() = default;
+    RTE_restr_read_wa_t(RTE_restr_read_wa_t const&) = delete;
+    RTE_restr_read_wa_t& operator=(RTE_restr_read_wa_t const&) = delete;
+
     std::uint8_t entry_width = 0;  // 1-3; 0 once the last entry is taken.
     mdb_fbuf_type fbuf;
     std::array<std::uint8_t, 12> store{};

@@ -156,7 +156,7 @@ int ReadPrefix(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint32_t
     std::uint8_t extension = 0;
     if (ByteAt(wa, --below, &extension) != 0) return 1;
     hdr->rte_flag5 = static_cast<std::uint8_t>((extension >> 1) & 1);
-    if (extension & 1) {
+    if ((extension & 1) && counted > 0) {  // Directions and languages belong to the counted labels.
         if (counted > 2) {
             if (ByteAt(wa, --below, &byte) != 0) return 1;
             hdr->lbl_dir[2] = byte & 15;
