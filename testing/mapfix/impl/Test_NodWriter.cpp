@@ -89,6 +89,8 @@ std::vector<Adjacency_t> RecordsOf(NetworkModel_t const& model, std::uint32_t no
         if (k + 1 < link.nodes.size()) run(true);
         if (k > 0) run(false);
     }
+    // Forward records first: a walk along a link stops at the first record against its link.
+    std::stable_partition(records.begin(), records.end(), [](Adjacency_t const& a) { return a.forward; });
     return records;
 }
 
@@ -569,6 +571,14 @@ private:
         return out.Bytes();
     }
 
+    // The three link flags: one line without a line table, shape records, higher-level records.
+    static std::uint32_t LinkFlags(NetLink_t const& link) {
+        if (link.flags) return link.flags & 7u;
+        bool shapes = false;
+        for (auto const& stretch : link.shapes) shapes = shapes || !stretch.empty();
+        return 1u | (shapes ? 2u : 0u);
+    }
+
     std::uint32_t ExternalId(std::uint32_t target, Layout_t const& layout) const {
         return layout.nodeIds[target] & 0xFFFFFFu;
     }
@@ -651,7 +661,7 @@ private:
         for (std::size_t i = 0; i < links.size(); ++i) {
             NetLink_t const& link = mModel.links[links[i]];
             std::size_t const start = table.Bits();
-            table.Put(link.Attribute() | (relative[i] ? 0x100u : 0u) | (link.flags & 7u) << 9, 12);
+            table.Put(link.Attribute() | (relative[i] ? 0x100u : 0u) | LinkFlags(link) << 9, 12);
             std::uint32_t const l = links[i];
             if (relative[i]) {
                 std::uint64_t const back =
