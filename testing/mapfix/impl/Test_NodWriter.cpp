@@ -338,7 +338,9 @@ private:
         // The block distance: the block lies this many block units after the one the node's position falls in.
         std::int64_t const distance = static_cast<std::int64_t>(layout.blockIds[b]) -
                                       static_cast<std::int64_t>(position >> mOptions.blockShift) - 1;
-        out.U8(static_cast<std::uint32_t>(std::clamp<std::int64_t>(distance, 0, 255)));
+        if (distance > 255)
+            throw std::invalid_argument("WriteNod: a block too far behind its node: raise the block shift");
+        out.U8(static_cast<std::uint32_t>(std::max<std::int64_t>(distance, 0)));
         std::uint32_t flags = (node.classBits & 0x0Fu) | (wide ? 0x20u : 0u) | (records.empty() ? 0u : 0x40u) |
                               (restrictionList ? 0x10u : 0u);
         out.U8(flags);
