@@ -9,7 +9,9 @@
 #include "MDB_Collation.h"
 #include "MDB_Elevation.h"
 #include "MDB_Features.h"
+#include "MDB_FixedPoint.h"
 #include "MDB_LinkHeader.h"
+#include "MDB_Nearest.h"
 #include "MDB_Open.h"
 #include "MDB_Points.h"
 #include "MDB_RouteNodes.h"
@@ -287,43 +289,50 @@ void PointsInOneTile(benchmark::State& state) {
 }
 BENCHMARK(PointsInOneTile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A map of one level with more than 50 MB of feature records in 225 subdivisions.
-test::MapModel_t LargeMap() {
+// One level of side × side subdivisions over the model's box, each filled by `fill` (subdivision, height, width).
+template <class Fill>
+test::MapModel_t Grid(int side, Fill&& fill) {
     test::MapModel_t model;
     model.levels = {{0, 24, false}};
-    std::mt19937 random(50);
-    constexpr int cSide = 15;
-    std::int32_t const height = (model.box.north - model.box.south) / cSide;
-    std::int32_t const width = (model.box.east - model.box.west) / cSide;
-    for (int row = 0; row < cSide; ++row) {
-        for (int column = 0; column < cSide; ++column) {
+    std::int32_t const height = (model.box.north - model.box.south) / side;
+    std::int32_t const width = (model.box.east - model.box.west) / side;
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
             test::MapSubdivision_t s;
             s.box = {model.box.south + (row + 1) * height, model.box.west + (column + 1) * width,
                      model.box.south + row * height, model.box.west + column * width};
             s.centre = {s.box.south + height / 2, s.box.west + width / 2};
-            auto const shape = [&](std::uint8_t type) {
-                test::MapShape_t made;
-                made.type = type;
-                test::Point_t point{s.box.south + height / 4, s.box.west + width / 4};
-                for (int i = 0; i < 12; ++i) {
-                    made.points.push_back(point);
-                    point.lat += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
-                    point.lon += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
-                }
-                return made;
-            };
-            for (int i = 0; i < 3000; ++i) s.lines.push_back(shape(static_cast<std::uint8_t>(1 + i % 10)));
-            for (int i = 0; i < 1000; ++i) s.areas.push_back(shape(static_cast<std::uint8_t>(0x40 + i % 10)));
-            for (int i = 0; i < 500; ++i) {
-                test::MapPoint_t point;
-                point.type = static_cast<std::uint8_t>(0x20 + i % 16);
-                point.latDiff = static_cast<std::int16_t>(random() % 1000);
-                s.points.push_back(point);
-            }
+            fill(s, height, width);
             model.subdivisions.push_back(std::move(s));
         }
     }
     return model;
+}
+
+// A map of one level with more than 50 MB of feature records in 225 subdivisions.
+test::MapModel_t LargeMap() {
+    std::mt19937 random(50);
+    return Grid(15, [&](test::MapSubdivision_t& s, std::int32_t height, std::int32_t width) {
+        auto const shape = [&](std::uint8_t type) {
+            test::MapShape_t made;
+            made.type = type;
+            test::Point_t point{s.box.south + height / 4, s.box.west + width / 4};
+            for (int i = 0; i < 12; ++i) {
+                made.points.push_back(point);
+                point.lat += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
+                point.lon += static_cast<std::int32_t>(random() % 6001) * 256 - 3000 * 256;
+            }
+            return made;
+        };
+        for (int i = 0; i < 3000; ++i) s.lines.push_back(shape(static_cast<std::uint8_t>(1 + i % 10)));
+        for (int i = 0; i < 1000; ++i) s.areas.push_back(shape(static_cast<std::uint8_t>(0x40 + i % 10)));
+        for (int i = 0; i < 500; ++i) {
+            test::MapPoint_t point;
+            point.type = static_cast<std::uint8_t>(0x20 + i % 16);
+            point.latDiff = static_cast<std::int16_t>(random() % 1000);
+            s.points.push_back(point);
+        }
+    });
 }
 
 // Walking every point, line and area with all their points, against one read of each record's bytes.
@@ -371,6 +380,83 @@ void WalkAgainstReads(benchmark::State& state) {
     MDB_close(&wa);
 }
 BENCHMARK(WalkAgainstReads)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A map of one level with 120,000 short lines in 400 subdivisions of about 8 km a side.
+test::MapModel_t ManyLines() {
+    std::mt19937 random(51);
+    return Grid(20, [&](test::MapSubdivision_t& s, std::int32_t height, std::int32_t width) {
+        for (int i = 0; i < 300; ++i) {
+            test::MapShape_t line;
+            line.type = static_cast<std::uint8_t>(1 + i % 10);
+            test::Point_t point{s.box.south + static_cast<std::int32_t>(random() % (height / 256 - 800) + 400) * 256,
+                                s.box.west + static_cast<std::int32_t>(random() % (width / 256 - 800) + 400) * 256};
+            for (int k = 0; k < 4; ++k) {
+                line.points.push_back(point);
+                point.lat += static_cast<std::int32_t>(random() % 201) * 256 - 100 * 256;
+                point.lon += static_cast<std::int32_t>(random() % 201) * 256 - 100 * 256;
+            }
+            s.lines.push_back(std::move(line));
+        }
+    });
+}
+
+// The 5 nearest lines within 200 m, against walking every line of the level and measuring each one.
+void NearestLinesAgainstAScan(benchmark::State& state) {
+    test::MapModel_t const model = ManyLines();
+    test::WrittenMap_t const written = test::WriteMap(model);
+    test::MemoryMapsDatabase_t database;
+    for (auto const& [extension, bytes] : written.subfiles) {
+        database.Add(L"NEAR" + std::wstring(extension.begin(), extension.end()), bytes);
+    }
+    MDB_user_hndl_type handle;
+    handle.database = database;
+    MDB_work_area_tag_type wa;
+    MDB_open(&wa, "NEAR", nullptr, handle);
+    state.counters["lines"] = 300.0 * static_cast<double>(model.subdivisions.size());
+    MDB_bbox_type_tag const whole{model.box.north, model.box.east, model.box.south, model.box.west};
+    std::mt19937 random(52);
+    std::vector<scposn_type> positions;
+    for (int i = 0; i < 5; ++i) {
+        positions.push_back({whole.south + static_cast<std::int32_t>(random() % 0xFFFF) * 256,
+                             whole.west + static_cast<std::int32_t>(random() % 0xFFFF) * 256});
+    }
+    constexpr std::int32_t cRadius = 21434;  // 200 m in position units.
+    auto const nearest = [&] {
+        std::uint32_t found = 0;
+        double const seconds = bench::Seconds([&] {
+            for (scposn_type const& position : positions) {
+                MDB_bbox_type_tag box;
+                MDB_calc_srch_bbox(&position, cRadius, mdb_fxd_cos_s32(position.lat), &box);
+                wa.srch.values.box = box;
+                MDB_uline_type line;
+                MDB_nrst_linfo_type results[5];
+                if (MDB_get_nrst_lines(&wa, &position, &line, 2, results, 5) == 0) found += results[0].distance;
+            }
+        });
+        benchmark::DoNotOptimize(found);
+        return seconds;
+    };
+    auto const scan = [&] {
+        std::uint32_t best = 0xFFFFFFFF;
+        double const seconds = bench::Seconds([&] {
+            for (scposn_type const& position : positions) {
+                wa.srch.values.box = whole;
+                std::int32_t const cosine = mdb_fxd_cos_s32(position.lat);
+                MDB_uline_type line;
+                for (int s = MDB_get_1st_line(&wa, &line, 2); s == 0; s = MDB_get_nxt_line(&wa, &line, 2)) {
+                    MDB_nrst_linfo_type result;
+                    MDB_get_nrst_linfo(&position, cosine, nullptr, &line, &result);
+                    best = std::min(best, result.distance);
+                }
+            }
+        });
+        benchmark::DoNotOptimize(best);
+        return seconds;
+    };
+    bench::Compare(state, 1.0 / 50, nearest, scan);
+    MDB_close(&wa);
+}
+BENCHMARK(NearestLinesAgainstAScan)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

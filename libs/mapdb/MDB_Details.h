@@ -9,7 +9,8 @@
 #include "MDB_Points.h"
 #include "MDB_WorkArea.h"
 
-constexpr std::uint32_t MDB_DETAILS_TEXT = 32;  // Room of each text of a details record, its terminator included.
+constexpr std::uint32_t MDB_DETAILS_TEXT = 32;       // Room of each text of a details record, its terminator included.
+constexpr std::uint32_t MDB_ADDRESS_TEXT = 151 * 4;  // Room of an address: 150 wide characters and a terminator.
 
 struct MDB_upinfo_type {
     std::uint32_t name = 0xFFFFFFFF;  // Label offsets and numbers; all ones for none.
@@ -22,10 +23,19 @@ struct MDB_upinfo_type {
     std::array<char, MDB_DETAILS_TEXT> trailing{};
     std::array<char, MDB_DETAILS_TEXT> phone{};
     std::uint8_t entry_points = 0;
+    // Of MDB_get_pinfo_with_opts: the address (house number, blank, street label, and blank and trailing part where
+    // there is one), wide unless the options hold 0x800000, and the lengths of its parts in characters.
+    std::array<char, MDB_ADDRESS_TEXT> address{};
+    std::uint16_t house_length = 0;
+    std::uint16_t street_length = 0;
+    std::uint16_t trailing_length = 0;
 };
 
 // The details of a point (its details offset); 3 for a point without them.
 int MDB_get_pinfo(MDB_work_area_tag_type* wa, MDB_upinfo_type* details, MDB_upnt_type const* point);
+// The details and the address, the street label read with the label options. 2 for an address that does not fit.
+int MDB_get_pinfo_with_opts(MDB_work_area_tag_type* wa, MDB_upinfo_type* details, MDB_upnt_type const* point,
+                            std::uint32_t options);
 // The brand id of a point, all ones for none (status 0 then too).
 int MDB_get_brand_id(MDB_work_area_tag_type* wa, MDB_upnt_type const* point, std::uint32_t* brand);
 

@@ -27,6 +27,17 @@ int mdb_get_rrec(MDB_work_area_tag_type* wa);
 // none, 1 when it cannot be read.
 int mdb_get_aux_lctn_rec(MDB_work_area_tag_type* wa, std::uint16_t number);
 
+// A road reference of a subdivision: where the routing data keeps a line's geometry.
+struct MDB_road_ref_type {
+    std::uint32_t node_block = 0;
+    std::uint16_t link = 0;
+    std::uint16_t line = 0;
+};
+
+// Reads road reference `number` (from 1) of the current subdivision, whose RGN record must be read, into `road` and
+// the work area's search state. 3 for 0 or beyond the section; 1 for a failed read.
+int mdb_get_road_ref(MDB_work_area_tag_type* wa, std::uint16_t number, MDB_road_ref_type* road);
+
 // Steps the work area's subdivision walk to the next subdivision of `level` and makes it current; 3 at the end. A
 // walk starts afresh after its end or after mdb_restart_rgn_walk.
 int mdb_get_nxt_rgn(MDB_work_area_tag_type* wa, std::uint8_t level);

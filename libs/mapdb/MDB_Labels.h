@@ -21,8 +21,8 @@
 enum : std::uint8_t {
     MDB_LBL_AREA = 0,          // mdb_ual_type_tag
     MDB_LBL_LINE = 2,          // MDB_uline_type
-    MDB_LBL_NEAREST_LINE = 3,  // a nearest-line record: not read yet (1)
-    MDB_LBL_POINT = 4,         // a point: not read yet (1)
+    MDB_LBL_NEAREST_LINE = 3,  // MDB_nrst_linfo_type, named as a line of its type
+    MDB_LBL_POINT = 4,         // MDB_upnt_type: read first when neither its label nor its details are known
     MDB_LBL_OFFSET = 5,        // a u32 label offset
     MDB_LBL_POSTCODE = 6,      // a u32 postcode number of the LBL postcode table
 };

@@ -102,6 +102,3 @@ int lnk_blk_lctn_bscf(void* context, std::uint32_t index);
 // more, a link header that cannot be read, a label the link lacks, or a code of 0 or above 12. `codePage` is not used.
 int mdb_append_direction_sys_cp(MDB_work_area_tag_type* wa, MDB_uline_type const* line, char* text, std::uint32_t size,
                                 std::uint16_t codePage);
-
-// Whether a map's routing data are in format 2: its NOD header declares link types.
-bool mdb_is_frmt2(MDB_work_area_tag_type const* wa);

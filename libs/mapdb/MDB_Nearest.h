@@ -44,3 +44,38 @@ int MDB_get_nxt_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* positio
 // search, or a reader's failing status.
 int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
                        std::uint16_t capacity, MDB_nrst_linfo_type* results, std::uint16_t count);
+
+// The area of the walk at the current level and box that holds the position, first in walk order, read at the
+// capacity. The progress callback is asked before each subdivision; the box, the level and the filters are
+// restored. 0, 3 with none, 4 when the callback stops the search, or a reader's failing status.
+int MDB_get_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* position, mdb_ual_type_tag* area,
+                      std::uint16_t capacity);
+
+// What points the nearest-point search takes.
+enum : std::uint8_t { MDB_NRST_TEXT = 2, MDB_NRST_ALL = 9, MDB_NRST_ALIASES = 0x01 };
+struct MDB_nrst_pnt_input_type {
+    std::uint8_t kind = MDB_NRST_ALL;
+    std::uint8_t flags = 0;                 // MDB_NRST_ALIASES: the aliases of extended points match too.
+    char const* text = nullptr;             // Of kind MDB_NRST_TEXT, in the map's code page.
+    char* scratch = nullptr;                // For the labels the search reads.
+    std::uint32_t scratch_size = 0;         // At least 2.
+    std::uint32_t const* brands = nullptr;  // Ascending; with a count of 0 any point, else only these brands.
+    std::uint32_t brand_count = 0;
+    std::uint8_t const* alias_types = nullptr;  // With a count of 0 every alias, else only those of these types.
+    std::uint32_t alias_type_count = 0;
+};
+
+// One nearest-point result: empty with reference and distance all ones.
+struct MDB_nrst_pinfo_type {
+    std::uint32_t reference = 0xFFFFFFFF;
+    std::uint32_t distance = 0xFFFFFFFF;  // Flat, in position units.
+    std::uint8_t alias = 0;               // The index of the alias whose text matched; 0 the point's own label.
+};
+
+// The `count` points of the walk at the current level and box nearest to the position that the input takes,
+// nearest first, ties in walk order, with the box shrinking as with lines. Kind MDB_NRST_TEXT takes a point whose
+// label (or, with MDB_NRST_ALIASES, an alias of one of the wanted types) holds the text at the primary level.
+// 0 with at least one, 3 with none, 4 when the callback stops the search, 1 for a kind of another value or no
+// scratch, or a reader's failing status.
+int MDB_get_nrst_pnts(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_nrst_pnt_input_type const* input,
+                      MDB_nrst_pinfo_type* results, std::uint16_t count);

@@ -325,6 +325,7 @@ struct MDB_srch_wa_type {
         MDB_sbdv_walk_type point_walk;    // Of MDB_get_nxt_pnt.
         MDB_sbdv_type point_subdivision;  // The subdivision of the point reader.
         MDB_pnt_cursor_type point_cursor;
+        std::array<std::uint32_t, 3> road_ref;  // The last road reference read: node block, link and line index.
     } values{};
     mpl::Filter_t point_types;
     mpl::Filter_t line_types;
@@ -349,6 +350,19 @@ struct MDB_flist_cache_type {
 
 enum MDB_flist_kind_type { MDB_FLIST_AREAS, MDB_FLIST_LINES, MDB_FLIST_POINTS, MDB_FLIST_KINDS };
 
+// A stream of Huffman-coded points of an extended feature, read one point at a time: where it stands (a bit offset
+// from its two base positions), where it ends, its two resolution widths, a factor for each axis (0: values carry a
+// sign bit) and the point reached.
+struct MDB_aux_pnt_stream_type {
+    std::uint32_t bit_offset;
+    std::array<std::uint32_t, 2> base;
+    std::uint32_t end;  // File position.
+    std::array<std::uint8_t, 2> widths;
+    std::int32_t lon_factor;
+    std::int32_t lat_factor;
+    scposn_type point;
+};
+
 struct MDB_work_area_tag_type {
     MDB_user_hndl_type user_hndl;
     MDB_tre_wa_type tre;
@@ -365,6 +379,7 @@ struct MDB_work_area_tag_type {
         char sort_name[11];
         std::uint32_t map_id;  // 0 while closed.
         MDB_bbox_type_tag bbox;
+        MDB_aux_pnt_stream_type aux_stream;
     } values{};
 };
 

@@ -7,6 +7,7 @@
 //     test::WrittenIndex_t const index = test::WriteIndex(model);
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -23,6 +24,31 @@ struct IndexSection_t {
     std::uint32_t flags = 0;
     std::vector<Record> records;
     std::optional<std::uint32_t> recordSize;
+};
+
+// Postcode finders and their places, bit-packed: record sizes in bits.
+struct IxFinder_t {
+    std::uint32_t place = 0;  // 0-based.
+    std::uint32_t code = 0;
+    std::string label;
+    std::uint32_t extra = 0;
+};
+struct IxFinderPlace_t {
+    std::uint32_t map = 0, index = 0, region = 0;
+};
+
+// The land survey: five levels of bit-packed records, each a list of (value, bits) fields as stored, behind the
+// block of their descriptors. Each level's flags and record size (bits; default the widest record) are its own.
+struct IxSurveyLevel_t {
+    std::uint32_t flags = 0;
+    std::optional<std::uint32_t> recordSize;
+    std::vector<std::vector<std::pair<std::uint32_t, int>>> records;
+    std::optional<std::uint32_t> count;  // In place of the number of records.
+};
+struct IxSurvey_t {
+    std::array<IxSurveyLevel_t, 5> levels;  // States, townships, ranges, sections, objects.
+    std::optional<std::uint16_t> length;    // Of the block, in place of 72.
+    int descriptors = 5;                    // Written into the block.
 };
 
 // A label of the index's labels section, by text; a map label id where the record names one.
@@ -63,6 +89,17 @@ struct IxCity_t {
     std::uint32_t spelled = 0;
     std::uint8_t flagByte = 0x80;
     std::uint32_t addressFormat = 0;
+    int block = -1;  // Of the model's city blocks: its offset replaces `blockOffset`.
+};
+// A city's block of the city localities: entries of `width` bits, least significant bit first, padded to a byte.
+struct IxCityBlock_t {
+    int width = 1;
+    std::vector<std::uint32_t> entries;
+};
+// A record of the street locality index: a prefix of the section's prefix length and a street number.
+struct IxStreetIndex_t {
+    std::string prefix;
+    std::uint32_t first = 0;
 };
 struct IxPostcode_t {
     std::uint32_t map = 0, id = 0;
@@ -103,6 +140,26 @@ struct IxPair_t {
     std::uint32_t first = 0, second = 0;  // Zone number and spelled country; or the two words of a format.
 };
 
+// An accelerator entry: a name prefix and the first record whose name starts with it.
+struct IxAccelEntry_t {
+    std::string prefix;
+    std::uint32_t record = 0;
+};
+// A run of entries in one layout word: bit 0 entries, bits 1-2 record-number bytes − 1, bits 3-7 entry size − 2,
+// bits 8-11 prefix length − 1.
+struct IxAccelBlock_t {
+    std::uint16_t layout = 0;
+    std::vector<IxAccelEntry_t> entries;
+};
+// An accelerator table: an entry table (flags bit 0) of one block, or a table of region blocks (flags bit 15)
+// whose second word precedes its blocks, laid end to end.
+struct IxAccelTable_t {
+    std::uint16_t flags = 0;
+    std::uint16_t second = 0;
+    std::vector<IxAccelBlock_t> blocks;
+    int lengthWidth = 0;  // Of its vs length, 0 for the shortest.
+};
+
 enum class IndexLabels_t { plain, huffman, none };
 
 struct IndexModel_t {
@@ -120,12 +177,19 @@ struct IndexModel_t {
     IndexSection_t<IxCity_t> cities;
     IndexSection_t<IxPostcode_t> postcodes;
     IndexSection_t<IxStreet_t> streets, cityLocalities, stateLocalities, countryLocalities;
+    std::vector<IxCityBlock_t> cityBlocks;        // In place of the city localities' records when not empty.
+    IndexSection_t<IxStreetIndex_t> streetIndex;  // Flags bits 8-15: the prefix length.
     IndexSection_t<IxFeature_t> features;
     IndexSection_t<IxFeatureExtra_t> featureExtras;
     IndexSection_t<IxFeatureHeader_t> featureHeaders;
     std::vector<IxFeatureGroup_t> featureGroups;
     IndexSection_t<std::uint32_t> countryCities, countryStates, stateCities;  // Record size: the field's width.
     IndexSection_t<IxPair_t> zones, addressFormats;
+    IndexSection_t<IxFinder_t> finders;  // Bit-packed sections: the writer gives record sizes in bits.
+    IndexSection_t<IxFinderPlace_t> finderPlaces;
+    IndexSection_t<std::uint32_t> stateFinders, countryFinders;  // Record size: the bits of the field.
+    std::vector<IxAccelTable_t> accelerators;                    // Numbered from 1.
+    std::optional<IxSurvey_t> survey;
     std::string delimiters;  // Empty: none.
     std::uint32_t rangeEnd = 0;
     std::uint32_t word616 = 0;
@@ -138,6 +202,9 @@ struct WrittenIndex_t {
 };
 
 WrittenIndex_t WriteIndex(IndexModel_t const& model);
+
+// The bytes of one accelerator entry in a layout.
+int AccelEntrySize(std::uint16_t layout);
 
 // The bytes of a record-number field of a section of `count` records.
 int BytesFor(std::uint64_t count);

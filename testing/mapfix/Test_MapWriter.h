@@ -15,6 +15,7 @@
 
 #include "Test_Bytes.h"
 #include "Test_Deltas.h"
+#include "Test_ShapeWriter.h"
 
 namespace test {
 
@@ -71,6 +72,7 @@ struct ExtendedFeature_t {
     std::map<int, Bytes_t> fields;  // Local fields by number: the bytes of a fixed field, the data of a variable one.
     int maskBytes = 0;              // Of the presence mask, 1 to 4, or more if it needs them.
     std::optional<ClassBlock_t> classBlock;
+    std::optional<AuxGeometry_t> huffman;  // Coded with the model's geometry code in place of the delta stream.
 };
 
 // The local fields that the features of a kind can carry (RGN group values 5 to 7).
@@ -109,6 +111,11 @@ struct MapSubdivision_t {
     int firstChild = 0;                     // Numbers of its children, which lie at the next lower present level.
     int children = 0;
     std::optional<std::uint32_t> regionBits;  // An extended record; only the last subdivisions may have one.
+    struct RoadReference_t {
+        std::uint32_t nodeBlock = 0;
+        std::uint16_t link = 0, line = 0;
+    };
+    std::vector<RoadReference_t> roadReferences;
     // Extended features: only a subdivision with an extended record may have them.
     std::vector<ExtendedFeature_t> extendedAreas, extendedLines, extendedPoints;
 };
@@ -234,6 +241,9 @@ struct MapModel_t {
     std::uint32_t rgnFlags = 0;
     std::uint32_t finderFlags = 0;
     int finderTable = 1;
+    // The table of Huffman-coded extended geometry, number (RGN flags bits 1-4) − 1, behind the tables above; tables
+    // between them repeat it.
+    std::optional<HuffmanCode_t> geometryCode;
 };
 
 struct WrittenMap_t {

@@ -8,10 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Test_Bytes.h"
+#include "Test_NetworkModel.h"
 #include "Test_ShapeWriter.h"
 
 namespace test {
@@ -102,5 +105,20 @@ struct WrittenNet_t {
 };
 
 WrittenNet_t WriteNet(NetFile_t const& net);
+
+// The shape data before a format-2 link record for the model's link: with shape points, one record of node bits
+// whose points step from the link's first node, each stretch's last point carrying the node bit (its next node
+// comes from the routing data); none without shape points. Positions count in units of 2^(32 − resolution).
+LinkShapeData_t ShapeDataOf(NetworkModel_t const& model, std::uint32_t link, int resolution);
+
+// A code for the shape data of all the model's links: every delta magnitude they use, and 0.
+HuffmanCode_t ShapeCodeOf(NetworkModel_t const& model, int resolution);
+
+// The model's links as NET records: classic ones with their name, length and their line in NetworkMap's subdivision
+// (line number + 1 at level index 0), or format-2 ones with their name and shape data coded with `code` (which the
+// map must hold as its table number (NET flags >> 2) AND 15). `labels` gives the label of each name (as
+// WrittenMap_t has them); a name it lacks has label 0.
+NetFile_t NetOf(NetworkModel_t const& model, int format, std::map<std::string, std::uint32_t> const& labels,
+                HuffmanCode_t const& code, int resolution = 24);
 
 }  // namespace test

@@ -67,6 +67,23 @@ struct LinkShapeData_t {
     std::vector<HigherShapeRecord_t> higher;
 };
 
+// Huffman-coded geometry of an extended feature: a forward stream, most significant bit first.
+struct AuxGeometry_t {
+    bool header = true;  // The two sign modes.
+    SignMode_t lonSign = SignMode_t::PerValue;
+    SignMode_t latSign = SignMode_t::PerValue;
+    bool extra = false;        // Extra values follow each point.
+    bool presence = false;     // Each point's extra value has a presence bit.
+    std::optional<int> width;  // The extra values' coding: 1 to 8 bits, or Huffman-coded; absent: the map's default.
+    bool huffmanExtra = false;
+    int mapWidth = 1;  // The map's default, RGN flags bits 5-7 plus 1; 8 stands for Huffman-coded values.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> refinement;  // Of the first point, with c extra bits.
+    std::vector<std::optional<std::uint32_t>> extras;                   // Of each point, the first one included.
+    std::vector<std::pair<std::int32_t, std::int32_t>> deltas;          // (dx, dy) of the points after the first.
+    bool closing = true;                                                // A point (0, 0) after them.
+};
+Bytes_t AuxGeometryBytes(AuxGeometry_t const& geometry, HuffmanCode_t const& code);
+
 // Each puts its record at the next byte boundary of `out`.
 void PutShapeRecord(BackwardBitWriter_t& out, ShapeRecord_t const& record, HuffmanCode_t const& code);
 void PutHigherShapeRecord(BackwardBitWriter_t& out, HigherShapeRecord_t const& record, HuffmanCode_t const& code);

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "MDB_Labels.h"
 #include "MPB_FileHooks.h"
+#include "MPB_TextHooks.h"
 #include "impl/MDB_HeaderBytes.h"
 
 namespace {
@@ -65,6 +68,60 @@ int MDB_get_pinfo(MDB_work_area_tag_type* wa, MDB_upinfo_type* details, MDB_upnt
     }
     if (position >= DetailsEnd(wa)) return 1;
     return mdb_fread(wa->lbl.file, position, &details->entry_points, 1, nullptr) != 0 ? 1 : 0;
+}
+
+namespace {
+
+constexpr std::uint32_t cMapCodePage = 0x800000;
+constexpr std::uint32_t cLabelRoom = 152;
+
+// The characters of an 8-bit text in the system form.
+std::uint16_t Characters(std::string const& text, std::uint16_t codePage) {
+    std::array<char, MDB_ADDRESS_TEXT> wide{};
+    std::memcpy(wide.data(), text.data(), std::min<std::size_t>(text.size(), wide.size() - 1));
+    mdb_cnvt_str_to_sys_frmt(wide.data(), static_cast<std::uint32_t>(wide.size()), codePage);
+    std::uint16_t count = 0;
+    for (std::size_t at = 0; at + 4 <= wide.size(); at += 4, ++count) {
+        if (wide[at] == 0 && wide[at + 1] == 0 && wide[at + 2] == 0 && wide[at + 3] == 0) break;
+    }
+    return count;
+}
+
+}  // namespace
+
+int MDB_get_pinfo_with_opts(MDB_work_area_tag_type* wa, MDB_upinfo_type* details, MDB_upnt_type const* point,
+                            std::uint32_t options) {
+    if (int const status = MDB_get_pinfo(wa, details, point)) return status;
+    std::string street;
+    if (details->street != cNone && details->street != 0) {
+        std::array<char, cLabelRoom> label{};
+        if (int const status =
+                mdb_get_lbl_offset(wa, details->street, label.data(), cLabelRoom, options | cMapCodePage, nullptr)) {
+            return status;
+        }
+        street = label.data();
+    }
+    std::string const house = details->house_number.data();
+    std::string const trailing = details->trailing.data();
+    std::string address = house;
+    for (std::string const* part : std::array<std::string const*, 2>{&street, &trailing}) {
+        if (part->empty()) continue;
+        if (!address.empty()) address += ' ';
+        address += *part;
+    }
+    bool const wide = !(options & cMapCodePage);
+    std::uint16_t const codePage = wa->lbl.values.code_page;
+    auto const length = [&](std::string const& text) {
+        return wide ? Characters(text, codePage) : static_cast<std::uint16_t>(text.size());
+    };
+    details->house_length = length(house);
+    details->street_length = length(street);
+    details->trailing_length = length(trailing);
+    std::uint32_t const room = wide ? MDB_ADDRESS_TEXT / 4 - 1 : MDB_ADDRESS_TEXT - 1;
+    if (length(address) > room) return 2;
+    std::memcpy(details->address.data(), address.data(), address.size());
+    if (wide) mdb_cnvt_str_to_sys_frmt(details->address.data(), MDB_ADDRESS_TEXT, codePage);
+    return 0;
 }
 
 int MDB_get_brand_id(MDB_work_area_tag_type* wa, MDB_upnt_type const* point, std::uint32_t* brand) {

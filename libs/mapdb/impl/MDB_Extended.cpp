@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "MDB_AuxGeometry.h"
 #include "MDB_BitReader.h"
 #include "MDB_Deltas.h"
 #include "MPB_FileHooks.h"
@@ -119,9 +120,17 @@ int ReadAuxRecord(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, int group,
         if (Length(wa, position, recordEnd, streamBytes) != 0) return 1;
         std::uint32_t const streamAt = position;
         position += streamBytes;
-        if (points != nullptr) {
-            // Huffman-coded geometry belongs to the routing data's decoders.
-            if (wa->rgn.values.flags & cHuffmanGeometry) return 1;
+        std::uint16_t const wanted = capacity & ~cNodeBits;
+        if (points != nullptr && (wa->rgn.values.flags & cHuffmanGeometry)) {
+            // Coded as the routing data code link shapes; all points are read for the box, then cut to the capacity.
+            points->assign(1, at);
+            std::uint32_t const most = wanted < 2 ? 0x7FFFu : wanted;
+            if (int const status =
+                    mdb_fetch_aux_huff_geo_frmt2(wa, streamAt, s.resolution_bits, s.extra_bits, streamBytes, points,
+                                                 &feature.bbox, (capacity & cNodeBits) | most, 0, group == cAuxAreas))
+                return status;
+            if (wanted < 2) points->resize(wanted);
+        } else if (points != nullptr) {
             MDB_unpck_dlts_ws_type ws;
             ws.resolution_bits = s.resolution_bits;
             ws.flags = group == cAuxLines ? MDB_DLTS_DATA_ANNOUNCED : MDB_DLTS_DATA_ANNOUNCED | MDB_DLTS_KEEP_DATA;
@@ -133,7 +142,6 @@ int ReadAuxRecord(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, int group,
             if (mdb_fseek(wa->rgn.file, streamAt, 0) < 0) return 1;
             if (mdb_unpck_dlts(&ws, points, 1, 0) == 0) return 2;
             feature.bbox = ws.bbox;
-            std::uint16_t const wanted = capacity & ~cNodeBits;
             if (wanted < 2) points->resize(wanted);
         }
     }

@@ -25,6 +25,7 @@ constexpr std::uint32_t cFirstRead = 256;
 constexpr std::uint32_t cExtendedRead = 16;
 constexpr std::uint16_t cLastNumber = 4095;
 constexpr std::uint32_t cRoadReference = 0x4000;
+constexpr std::uint32_t cRoadReferenceRecord = 8;
 constexpr std::uint32_t cExtended = 0x8000;
 constexpr std::uint32_t cNoLabel = 0xFFFFFFFF;
 constexpr std::uint16_t cNodeBits = 0x8000;
@@ -438,6 +439,19 @@ int mdb_get_rrec(MDB_work_area_tag_type* wa) {
 int mdb_get_aux_lctn_rec(MDB_work_area_tag_type* wa, std::uint16_t number) {
     if (wa == nullptr || wa->srch.values.subdivision.number != number) return 1;
     return mdb::ReadExtended(wa, wa->srch.values.subdivision);
+}
+
+int mdb_get_road_ref(MDB_work_area_tag_type* wa, std::uint16_t number, MDB_road_ref_type* road) {
+    if (wa == nullptr || road == nullptr) return 1;
+    *road = {};
+    MDB_sbdv_type const& s = wa->srch.values.subdivision;
+    if (number == 0 || std::uint32_t{number} * cRoadReferenceRecord > s.section_size[MDB_SECTION_ROADS]) return 3;
+    std::uint8_t r[cRoadReferenceRecord];
+    std::int64_t const at = std::int64_t{s.section_offset[MDB_SECTION_ROADS]} + (number - 1) * cRoadReferenceRecord;
+    if (mdb_fread(wa->rgn.file, at, r, sizeof r, nullptr) != 0) return 1;
+    *road = {U32(r, 0), static_cast<std::uint16_t>(U16(r, 4)), static_cast<std::uint16_t>(U16(r, 6))};
+    wa->srch.values.road_ref = {road->node_block, road->link, road->line};
+    return 0;
 }
 
 int mdb_get_nxt_rgn(MDB_work_area_tag_type* wa, std::uint8_t level) {

@@ -13,6 +13,7 @@
 #include "MDB_GenericLabels.h"
 #include "MDB_Huffman.h"
 #include "MDB_HuffmanTables.h"
+#include "MDB_Nearest.h"
 #include "MDB_Places.h"
 #include "MDB_Points.h"
 #include "MPB_FileHooks.h"
@@ -247,6 +248,14 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             genericKind = 4;
             type = point->values.type;
             subtype = point->values.subtype;
+            break;
+        }
+        case MDB_LBL_NEAREST_LINE: {
+            auto const* nearest = static_cast<MDB_nrst_linfo_type const*>(record);
+            if (nearest->label == cUnresolved) return 1;  // Its name comes with the road network.
+            label = nearest->label;
+            genericKind = 2;
+            type = nearest->line_type;
             break;
         }
         case MDB_LBL_OFFSET: label = Load32(record); break;

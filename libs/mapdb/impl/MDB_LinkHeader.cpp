@@ -6,6 +6,7 @@
 #include "MDB_BitReader.h"
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
 #include "MDB_Search.h"
 #include "MPB_FileHooks.h"
@@ -155,7 +156,7 @@ int ReadPrefix(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint32_t
     std::uint8_t extension = 0;
     if (ByteAt(wa, --below, &extension) != 0) return 1;
     hdr->rte_flag5 = static_cast<std::uint8_t>((extension >> 1) & 1);
-    if (extension & 1) {
+    if ((extension & 1) && counted > 0) {  // Directions and languages belong to the counted labels.
         if (counted > 2) {
             if (ByteAt(wa, --below, &byte) != 0) return 1;
             hdr->lbl_dir[2] = byte & 15;
@@ -311,10 +312,6 @@ std::uint32_t mdb_unpack_id(uint24 const* id) {
 
 void ltoh_pckd_ids(void*, void*) {}
 
-bool mdb_is_frmt2(MDB_work_area_tag_type const* wa) {
-    return mdb_nod_u32(&wa->nod, 107) != 0;
-}
-
 int MDB_get_lnk_hdr(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t reverse, MDB_uline_type* line,
                     std::uint16_t capacity) {
     Defaults(wa, hdr, reverse);
@@ -340,7 +337,7 @@ int mdb_get_lnk_loc(MDB_work_area_tag_type* wa, fil::FilePtr_t* file, std::uint3
     auto const& net = wa->net.values;
     *loc = {0, 0, cNone, cNone};
     if (net.location_record_size == 0 || index >= net.location_count) return 1;
-    if (!mdb_is_frmt2(wa)) {
+    if (!mdb_nod_is_frmt2(&wa->nod)) {
         std::uint8_t bytes[3] = {};
         std::uint32_t const size = std::min<std::uint32_t>(3, net.location_record_size);
         std::int64_t const at = std::int64_t{net.location_offset} + std::int64_t{index} * net.location_record_size;

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "MDB_BitReader.h"
+#include "MDB_Collation.h"
 #include "MDB_Search.h"
+#include "MPB_FileHooks.h"
 #include "impl/MDB_MdrRecord.h"
 
 namespace {
@@ -100,7 +103,285 @@ int ZoneCompare(void* context, std::uint32_t index) {
     return search->zone == zone.zone ? MDB_BSCF_MATCH : search->zone < zone.zone ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
 }
 
+constexpr std::uint32_t cNone = 0xFFFFFFFF;
+
+std::uint32_t EntrySize(std::uint16_t layout) {
+    return ((layout >> 3) & 0x1F) + 2u;
+}
+
+std::uint32_t PrefixLength(std::uint16_t layout) {
+    return ((layout >> 8) & 0xF) + 1u;
+}
+
+std::uint32_t Min(std::uint32_t a, std::uint32_t b) {
+    return a < b ? a : b;
+}
+
+// The search of entries lo … hi (0-based) shared by both searches: the entry where the text stands, its record and
+// the count.
+int Search(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type const* table, std::uint32_t n, std::uint32_t lo,
+           std::uint32_t hi, std::uint32_t base, bool region, char const* text, std::uint32_t* first,
+           std::uint32_t* count, std::uint32_t* entry, bool countEntries) {
+    if (table->count == 0) return 1;
+    mdb_mdr_acc_ctx_type context{wa, text, n, 0, table};
+    std::uint32_t at = 0;
+    std::uint32_t const m = hi < lo ? 0 : mdb_binary_search(acc_bscf, &context, lo, hi, &at);
+    if (hi < lo) at = lo;
+    if (context.status != 0) return context.status;
+    at = Min(at, table->count - 1);
+    if (entry) *entry = at;
+    MDB_mdr_splfnd_entry_type found{};
+    int status = mdb_mdr_get_splfnd_entry(wa, table, &found, at + 1);
+    if (status != 0) return status;
+    std::uint64_t const start = std::uint64_t{found.rnum} + base;
+    if (start > 0xFFFFFFFFu) return 1;
+    *first = static_cast<std::uint32_t>(start);
+    if (countEntries || m == 0) {
+        *count = m;
+        return 0;
+    }
+    // The records up to the entry after the run; a region's run before the last entry counts to the total.
+    std::uint64_t const after = std::uint64_t{at} + m;
+    std::uint64_t end = std::uint64_t{table->total} + 1;
+    if (region ? after + 1 < table->count : after < table->count) {
+        MDB_mdr_splfnd_entry_type next{};
+        status = mdb_mdr_get_splfnd_entry(wa, table, &next, static_cast<std::uint32_t>(after + 1));
+        if (status != 0) return status;
+        end = std::uint64_t{next.rnum} + base;
+    }
+    if (end < start) return 1;
+    *count = static_cast<std::uint32_t>(end - start);
+    return 0;
+}
+
+// A spelled region's accelerator fields, whichever kind.
+struct Region_t {
+    std::uint32_t accelStart = 0;
+    std::uint16_t accelFlags = 0;
+    std::uint32_t locality = 0;
+    std::uint32_t second = 0;
+    bool holder = false;
+};
+
+int ReadRegion(MDB_mdr_work_area_type* wa, bool states, std::uint32_t s, Region_t* region) {
+    *region = {};
+    if (states) {
+        MDB_mdr_ustate_alpha_spl_type spelled{};
+        int const status = MDB_mdr_get_state_alpha_spl(wa, &spelled, s);
+        *region = {spelled.accel_start, spelled.accel_flags, spelled.first_state_lloc, 0, spelled.name_holder != 0};
+        return status;
+    }
+    MDB_mdr_ucntry_alpha_spl_type spelled{};
+    int const status = MDB_mdr_get_cntry_alpha_spl(wa, &spelled, s);
+    *region = {spelled.accel_start, spelled.accel_flags, spelled.first_cntry_lloc, spelled.second_first_cntry_lloc,
+               spelled.name_holder != 0};
+    return status;
+}
+
+// The entry count of a block: its size in whole entries.
+int Entries(mdb_mdr_accel_blk_info_type* block) {
+    if (block->size == 0) return 1;
+    std::uint32_t const z = EntrySize(block->flags);
+    block->count = block->size / z;
+    return block->size % z == 0 ? 0 : 1;
+}
+
 }  // namespace
+
+int mdb_mdr_get_splfnd_tbl(MDB_mdr_work_area_type* wa, std::uint32_t t, std::uint32_t total,
+                           MDB_mdr_splfnd_tbl_type* table) {
+    *table = {};
+    table->total = total;
+    MDB_mdr_area_type const& section = wa->mdr.values.accelerators;
+    if (section.size == 0 || t == 0) return 1;
+    std::uint64_t const end = std::uint64_t{section.offset} + section.size;
+    std::uint32_t p = section.offset, length = 0;
+    for (std::uint32_t i = 1; i <= t; ++i) {
+        int const status = mdb_get_var_fld_size(wa->mdr.file, &p, &length);
+        if (status != 0) return status;
+        if (i < t) {
+            if (p + std::uint64_t{length} > end) return 1;
+            p += length;
+        }
+        if (p > end) return 1;
+    }
+    if (length < 2 || p + std::uint64_t{length} > end) return 1;
+    std::uint8_t word[2] = {};
+    if (mdb_fread(wa->mdr.file, p, word, 2, nullptr) != 0) return 1;
+    table->flags = static_cast<std::uint16_t>(word[0] | word[1] << 8);
+    p += 2;
+    if (table->flags & 1) {
+        table->length = length - 2;
+        table->count = table->length / EntrySize(table->flags);
+        table->entries = p;
+        return table->count == 0 ? 1 : 0;
+    }
+    if (table->flags & 0x8000) {
+        if (length < 4 || mdb_fread(wa->mdr.file, p, word, 2, nullptr) != 0) return 1;
+        table->second = static_cast<std::uint16_t>(word[0] | word[1] << 8);
+        table->entries = p + 2;
+        table->length = length - 4;
+    }
+    return 0;
+}
+
+int mdb_mdr_get_splfnd_entry(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type const* table,
+                             MDB_mdr_splfnd_entry_type* entry, std::uint32_t k) {
+    *entry = {};
+    if (k == 0 || k > table->count) return 1;
+    std::uint32_t const z = EntrySize(table->flags), prefix = PrefixLength(table->flags);
+    std::uint64_t const at = table->entries + std::uint64_t{k - 1} * z;
+    mdb::MdrRecord_t record;
+    if (record.ReadAt(wa, at, z) != 0) return 1;
+    for (std::uint32_t i = 0; i < prefix; ++i) {
+        std::uint32_t byte = 0;
+        record.Take(1, &byte);
+        entry->prefix[i] = static_cast<char>(byte);
+    }
+    return record.Take(((table->flags >> 1) & 3) + 1u, &entry->rnum);
+}
+
+int acc_bscf(void* context, std::uint32_t index) {
+    auto* search = static_cast<mdb_mdr_acc_ctx_type*>(context);
+    MDB_mdr_splfnd_entry_type entry{};
+    search->status = mdb_mdr_get_splfnd_entry(search->wa, search->table, &entry, index + 1);
+    if (search->status != 0) return MDB_BSCF_FAIL;
+    std::int8_t const order = mdb_chr_strncmp_lvls(&search->wa->srt, search->text, entry.prefix, search->length, 0);
+    return order < 0 ? MDB_BSCF_BEFORE : order > 0 ? MDB_BSCF_AFTER : MDB_BSCF_MATCH;
+}
+
+int mdb_mdr_accel_srch(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type const* table, std::uint32_t* first,
+                       std::uint32_t* count, std::uint32_t* entry, char const* text, std::uint32_t length,
+                       bool countEntries) {
+    *first = cNone;
+    *count = 0;
+    if (wa == nullptr || table == nullptr || text == nullptr || table->count == 0) return 1;
+    std::uint32_t const n = Min(length, PrefixLength(table->flags));
+    return Search(wa, table, n, 0, table->count - 1, 0, false, text, first, count, entry, countEntries);
+}
+
+int mdb_mdr_csc_accel_srch(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type* table, std::uint32_t* first,
+                           std::uint32_t* count, std::uint32_t* entry, char const* text, std::uint32_t length,
+                           std::uint32_t region, std::uint8_t kind, bool countEntries) {
+    *first = cNone;
+    *count = 0;
+    if (wa == nullptr || table == nullptr || text == nullptr) return 1;
+    bool const blocks = (kind == 9 && (mdb::MdrTable(wa, MDB_MDR_SPELLED_STATES).flags & 0x20)) ||
+                        (kind == 10 && (mdb::MdrTable(wa, MDB_MDR_SPELLED_CNTRIES).flags & 0x40));
+    if (blocks) {
+        mdb_mdr_accel_blk_info_type block{};
+        int const status = kind == 9 ? mdb_mdr_get_state_lloc_accel_block_info(wa, region, table->length, &block)
+                                     : mdb_mdr_get_cntry_lloc_accel_block_info(wa, region, table->length, &block);
+        if (status != 0) return status;
+        table->entries += block.offset;
+        table->flags = block.flags;
+        table->count = block.count;
+        table->total = block.last;
+        if (table->count == 0) return 1;
+        std::uint32_t const n = Min(length, PrefixLength(block.flags));
+        return Search(wa, table, n, 0, table->count - 1, block.base, true, text, first, count, entry, countEntries);
+    }
+    std::uint32_t lo = 0, hi = 0;
+    int const status = mdb_mdr_get_csc_acc_tbl_range(wa, table->count, region, kind, &lo, &hi);
+    if (status != 0) return status;
+    if (lo == 0 || hi == 0) return 1;
+    std::uint32_t const n = Min(length, PrefixLength(table->flags));
+    return Search(wa, table, n, lo - 1, hi - 1, 0, true, text, first, count, entry, countEntries);
+}
+
+int mdb_mdr_get_csc_acc_tbl_range(MDB_mdr_work_area_type* wa, std::uint32_t count, std::uint32_t region,
+                                  std::uint8_t kind, std::uint32_t* first, std::uint32_t* last) {
+    if (first == nullptr || last == nullptr) return 1;
+    *first = *last = 0;
+    if (region == 0 || region == cNone || (kind != 9 && kind != 10)) return 1;
+    bool const states = kind == 9;
+    MDB_mdr_tbl_type const& spelled = mdb::MdrTable(wa, states ? MDB_MDR_SPELLED_STATES : MDB_MDR_SPELLED_CNTRIES);
+    if (spelled.count == 0) return 1;
+    std::uint32_t const width = states ? (spelled.flags >> 3) & 3 : (spelled.flags >> 4) & 3;
+    if (width == 0) {
+        if (spelled.count != 1) return 1;
+        *first = count == 0 ? 0 : 1;
+        *last = count;
+        return 0;
+    }
+    Region_t r{};
+    int status = ReadRegion(wa, states, region, &r);
+    if (status != 0) return status;
+    *first = r.accelStart;
+    *last = count;
+    for (std::uint32_t s = region + 1; s <= spelled.count; ++s) {
+        Region_t next{};
+        status = ReadRegion(wa, states, s, &next);
+        if (status != 0) return status;
+        if (next.accelStart != 0) {
+            *last = next.accelStart - 1;
+            break;
+        }
+    }
+    return 0;
+}
+
+int mdb_mdr_get_state_lloc_accel_block_info(MDB_mdr_work_area_type* wa, std::uint32_t s, std::uint32_t length,
+                                            mdb_mdr_accel_blk_info_type* block) {
+    *block = {};
+    std::uint32_t const spelled = mdb::MdrTable(wa, MDB_MDR_SPELLED_STATES).count;
+    if (s == 0 || s > spelled) return 1;
+    Region_t r{};
+    int status = ReadRegion(wa, true, s, &r);
+    if (status != 0) return status;
+    block->offset = r.accelStart;
+    block->base = r.locality;
+    block->flags = r.accelFlags;
+    block->last = mdb::MdrTable(wa, MDB_MDR_STATE_LLOCS).count;
+    std::uint64_t end = length;
+    for (std::uint32_t k = s + 1; k <= spelled; ++k) {
+        Region_t next{};
+        status = ReadRegion(wa, true, k, &next);
+        if (status != 0) return status;  // The first failure ends the walk.
+        end = next.accelStart;
+        if (next.holder && next.locality != 0) {
+            block->last = next.locality - 1;
+            break;
+        }
+    }
+    if (end < block->offset) return 1;
+    block->size = static_cast<std::uint32_t>(end - block->offset);
+    return Entries(block);
+}
+
+int mdb_mdr_get_cntry_lloc_accel_block_info(MDB_mdr_work_area_type* wa, std::uint32_t s, std::uint32_t length,
+                                            mdb_mdr_accel_blk_info_type* block) {
+    *block = {};
+    std::uint32_t const spelled = mdb::MdrTable(wa, MDB_MDR_SPELLED_CNTRIES).count;
+    if (s == 0 || s > spelled) return 1;
+    Region_t r{};
+    int status = ReadRegion(wa, false, s, &r);
+    if (status != 0) return status;
+    bool const second = r.locality == 0 && r.second != 0;
+    block->offset = r.accelStart;
+    block->base = second ? r.second : r.locality;
+    block->flags = r.accelFlags;
+    block->last = second ? wa->mdr.values.cntry_lloc_range_end : mdb::MdrTable(wa, MDB_MDR_CNTRY_LLOCS).count;
+    std::uint64_t end = length;  // When no later block starts after this one.
+    bool sized = false, ended = false;
+    for (std::uint32_t k = s + 1; k <= spelled && !(sized && ended); ++k) {
+        Region_t next{};
+        status = ReadRegion(wa, false, k, &next);
+        if (status != 0) return status;
+        if (!sized && next.accelStart > block->offset) {
+            end = next.accelStart;
+            sized = true;
+        }
+        std::uint32_t const start = second ? next.second : next.locality;
+        if (!ended && next.holder && start != 0 && (!second || next.locality == 0)) {
+            block->last = start - 1;
+            ended = true;
+        }
+    }
+    if (end < block->offset) return 1;
+    block->size = static_cast<std::uint32_t>(end - block->offset);
+    return Entries(block);
+}
 
 int mdb_mdr_get_state_spell_range(MDB_mdr_work_area_type* wa, std::uint32_t s, std::uint32_t* first,
                                   std::uint32_t* count) {

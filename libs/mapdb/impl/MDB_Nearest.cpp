@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include "MDB_Aliases.h"
+#include "MDB_Collation.h"
+#include "MDB_Details.h"
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_Labels.h"
+#include "MDB_Points.h"
 
 namespace {
 
@@ -129,4 +134,165 @@ int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, 
     search.values = saved;
     search.line_types = savedLines;
     return status;
+}
+
+namespace {
+
+constexpr std::uint32_t cMapCodePage = 0x800000;
+constexpr std::uint32_t cExtended = 0x8000;
+
+// Keeps the search state of the work area and puts it back when the search ends.
+class SavedSearch_t {
+public:
+    explicit SavedSearch_t(MDB_srch_wa_type& search)
+        : mSearch(search), mValues(search.values), mPoints(search.point_types), mAreas(search.area_types) {}
+    ~SavedSearch_t() {
+        mSearch.values = mValues;
+        mSearch.point_types = mPoints;
+        mSearch.area_types = mAreas;
+    }
+    SavedSearch_t(SavedSearch_t const&) = delete;
+    SavedSearch_t& operator=(SavedSearch_t const&) = delete;
+
+    MDB_srch_wa_type::values_type const& Values() const { return mValues; }
+
+private:
+    MDB_srch_wa_type& mSearch;
+    MDB_srch_wa_type::values_type const mValues;
+    mpl::Filter_t const mPoints;
+    mpl::Filter_t const mAreas;
+};
+
+// Asks the progress callback when the walk enters another subdivision: false to stop.
+class Poll_t {
+public:
+    explicit Poll_t(MDB_srch_wa_type::values_type const& values) : mValues(values) {}
+    bool Go(std::uint32_t reference) {
+        std::uint32_t const subdivision = reference >> 16;
+        if (subdivision == mPolled) return true;
+        mPolled = subdivision;
+        return mValues.progress == nullptr || mValues.progress(0, 0, mValues.progress_context);
+    }
+
+private:
+    MDB_srch_wa_type::values_type const& mValues;
+    std::uint32_t mPolled = 0xFFFFFFFF;
+};
+
+bool HoldsText(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, std::uint32_t label) {
+    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, input.scratch, input.scratch_size, cMapCodePage) != 0) return false;
+    std::uint32_t at = 0, length = 0;
+    return mdb_chr_strstr(&wa->srt, input.scratch, input.text, &at, &length) != nullptr;
+}
+
+// Whether the input takes the point, and by which alias.
+int Takes(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, MDB_upnt_type& point, bool& taken,
+          std::uint8_t& alias) {
+    taken = false;
+    alias = 0;
+    if (input.brand_count != 0) {
+        // A point whose details cannot be read has no brand.
+        std::uint32_t brand = 0;
+        if (MDB_get_brand_id(wa, &point, &brand) != 0) return 0;
+        if (!std::binary_search(input.brands, input.brands + input.brand_count, brand)) return 0;
+    }
+    if (input.kind == MDB_NRST_ALL) {
+        taken = true;
+        return 0;
+    }
+    // A point named by its details reads the details' name.
+    std::uint32_t const label = point.values.label != 0xFFFFFFFF     ? point.values.label
+                                : point.values.details != 0xFFFFFFFF ? (point.values.details & 0x3FFFFF) | 0x80000000
+                                                                     : 0;
+    if (label != 0 && HoldsText(wa, input, label)) {
+        taken = true;
+        return 0;
+    }
+    if (!(input.flags & MDB_NRST_ALIASES) || !(point.values.point_id & cExtended)) return 0;
+    mdb_lcl_alias_info_type info;
+    mdb_lcl_ha_type_info_type types;
+    if (mdb_get_lcl_alias_info(wa, point.values.references[0], MDB_ALIAS_NONE, &info) != 0 ||
+        mdb_get_lcl_type_info(wa, point.values.references[1], &types) != 0) {
+        return 0;
+    }
+    for (std::uint32_t index = 1; index < 256; ++index) {
+        mdb_lcl_alias_type entry;
+        std::uint32_t count = 0;
+        if (mdb_get_lcl_aliases(wa, &info, &entry, 1, &count) != 0) return 0;
+        if (input.alias_type_count != 0) {
+            mdb_get_lcl_ha_types(wa, &entry, &types);
+            if (std::find(input.alias_types, input.alias_types + input.alias_type_count, entry.type) ==
+                input.alias_types + input.alias_type_count) {
+                continue;
+            }
+        }
+        if (HoldsText(wa, input, entry.label)) {
+            taken = true;
+            alias = static_cast<std::uint8_t>(index);
+            return 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int MDB_get_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* position, mdb_ual_type_tag* area,
+                      std::uint16_t capacity) {
+    if (wa == nullptr || position == nullptr || area == nullptr) return 1;
+    SavedSearch_t const saved(wa->srch);
+    Poll_t poll(saved.Values());
+    std::uint16_t const all = AllPoints(capacity);
+    int status = MDB_get_1st_area(wa, area, all);
+    for (; status == 0; status = MDB_get_nxt_area(wa, area, all)) {
+        if (!poll.Go(area->values.area_id)) return 4;
+        if (MDB_pnt_in_polygon(area->shape.data(), static_cast<std::uint32_t>(area->shape.size()), &area->values.bbox,
+                               position) != 0) {
+            break;
+        }
+    }
+    if (status != 0) return status;
+    if ((capacity & 0x7FFF) < 2) area->shape.resize(capacity & 0x7FFF);
+    return 0;
+}
+
+int MDB_get_nrst_pnts(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_nrst_pnt_input_type const* input,
+                      MDB_nrst_pinfo_type* results, std::uint16_t count) {
+    for (std::uint16_t i = 0; i < count; ++i) results[i] = MDB_nrst_pinfo_type{};
+    if (wa == nullptr || position == nullptr || input == nullptr) return 1;
+    if (input->kind != MDB_NRST_ALL && input->kind != MDB_NRST_TEXT) return 1;
+    if (input->kind == MDB_NRST_TEXT &&
+        (input->text == nullptr || input->scratch == nullptr || input->scratch_size < 2)) {
+        return 1;
+    }
+    if (count == 0) return 3;
+    SavedSearch_t const saved(wa->srch);
+    Poll_t poll(saved.Values());
+    std::int32_t const cosine = mdb_fxd_cos_s32(position->lat);
+    std::uint16_t held = 0;
+    MDB_upnt_type point;
+    int status = MDB_get_1st_pnt(wa, &point);
+    for (; status == 0; status = MDB_get_nxt_pnt(wa, &point)) {
+        if (!poll.Go(point.values.point_id)) return 4;
+        scposn_type const& at = point.values.position;
+        std::uint32_t const distance = mdb_seglen(
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(at.lon) - static_cast<std::uint32_t>(position->lon)),
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(at.lat) - static_cast<std::uint32_t>(position->lat)),
+            cosine);
+        if (held == count && distance >= results[count - 1].distance) continue;
+        bool taken = false;
+        std::uint8_t alias = 0;
+        if (int const failed = Takes(wa, *input, point, taken, alias)) return failed;
+        if (!taken) continue;
+        std::uint16_t slot = held < count ? held++ : static_cast<std::uint16_t>(count - 1);
+        for (; slot > 0 && results[slot - 1].distance > distance; --slot) results[slot] = results[slot - 1];
+        results[slot] = {point.values.point_id, distance, alias};
+        if (held == count) {
+            MDB_tighten_bbx(
+                &wa->srch.values.box, position, cosine,
+                static_cast<std::int32_t>(std::min<std::uint32_t>(results[count - 1].distance, 0x7FFFFFFF)));
+        }
+    }
+    if (status != 3) return status;
+    return held == 0 ? 3 : 0;
 }

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,7 +21,7 @@ MapModel_t DetailsModel() {
     model.detailsShift = 1;
     MapDetails_t cafe;
     cafe.name = "Cafe";
-    cafe.street = "Quay";
+    cafe.street = "Harbour\x1FQuay";
     cafe.city = 3;
     cafe.postcode = 2;
     cafe.brand = 77;
@@ -62,7 +63,7 @@ TEST(PointDetails, RecordsBrandsAndEntryPoints) {
         MDB_upinfo_type details;
         ASSERT_EQ(MDB_get_pinfo(map.wa, &details, &cafe), 0);
         EXPECT_EQ(std::tie(details.name, details.street, details.city, details.postcode, details.brand, details.exit),
-                  std::make_tuple(map.Label("Cafe"), map.Label("Quay"), 3u, 2u, 77u, 0xFFFFFFFFu));
+                  std::make_tuple(map.Label("Cafe"), map.Label("Harbour\x1FQuay"), 3u, 2u, 77u, 0xFFFFFFFFu));
         EXPECT_STREQ(details.house_number.data(), "12a");
         EXPECT_STREQ(details.trailing.data(), "Unit 4");
         EXPECT_STREQ(details.phone.data(), "0123 456 789 012 345 678 901 23");
@@ -148,6 +149,37 @@ TEST(ChartMetadata, RecordsAsTheyStand) {
     EXPECT_EQ(test::Bytes_t(record.bytes.begin(), record.bytes.begin() + record.size), test::Hex("aa bb cc dd ee"));
     record.index = 3;
     EXPECT_EQ(MDB_get_chart_metadata(map.wa, &record), 3);
+}
+
+TEST(PointDetails, AddressWithOptions) {
+    test::OpenedMap_t map(DetailsModel());
+    ASSERT_EQ(map.status, 0);
+    MDB_upnt_type cafe = Point(map, 1);
+    MDB_upinfo_type details;
+    // The street label's options apply: 0x4 shows its suffix with a blank, 0x2 keeps the body.
+    struct {
+        std::uint32_t options;
+        std::string address;
+        int street;
+    } const cases[] = {{0x800004, "12a Harbour Quay Unit 4", 12}, {0x800002, "12a Harbour Unit 4", 7}};
+    for (auto const& c : cases) {
+        ASSERT_EQ(MDB_get_pinfo_with_opts(map.wa, &details, &cafe, c.options), 0);
+        EXPECT_EQ(std::string(details.address.data()), c.address);
+        EXPECT_EQ((std::vector<int>{details.house_length, details.street_length, details.trailing_length}),
+                  (std::vector<int>{3, c.street, 6}));
+    }
+    // Wide without 0x800000.
+    ASSERT_EQ(MDB_get_pinfo_with_opts(map.wa, &details, &cafe, 0x2), 0);
+    std::vector<std::uint32_t> wide(19);
+    std::memcpy(wide.data(), details.address.data(), wide.size() * 4);
+    EXPECT_EQ(wide, (std::vector<std::uint32_t>{'1', '2', 'a', ' ', 'H', 'a', 'r', 'b', 'o', 'u', 'r', ' ', 'U', 'n',
+                                                'i', 't', ' ', '4', 0}));
+    MDB_upnt_type well = Point(map, 2);
+    ASSERT_EQ(MDB_get_pinfo_with_opts(map.wa, &details, &well, 0x800000), 0);
+    EXPECT_EQ(details.address[0], 0);
+    EXPECT_EQ(details.street_length, 0);
+    MDB_upnt_type none = Point(map, 3);
+    EXPECT_EQ(MDB_get_pinfo_with_opts(map.wa, &details, &none, 0), 3);
 }
 
 }  // namespace

@@ -153,21 +153,31 @@ TEST(ExtendedFeatures, LightsAndLandSurveyBlocks) {
     EXPECT_EQ(read[4].class_flags, 9);
 }
 
-TEST(ExtendedFeatures, HuffmanCodedGeometryWaitsForTheRoadNetwork) {
+TEST(ExtendedFeatures, HuffmanCodedGeometry) {
     MapModel_t model = ExtendedModel();
-    model.rgnFlags = 0x2;
+    model.rgnFlags = 2 << 1;  // Table 1.
+    model.geometryCode = test::HuffmanCode_t::FromLengths({{0, 2}, {1, 2}, {2, 2}, {3, 3}, {6, 3}});
     ExtendedFeature_t line;
     line.type = 0x201;
-    line.points = {{0x1000, 0x2000}, {0x1100, 0x2100}};
+    line.points = {{0x1000, 0x2000}};
+    line.huffman = test::AuxGeometry_t{.latSign = test::SignMode_t::Negative, .deltas = {{1, -2}, {3, -6}, {-2, 0}}};
     model.subdivisions[0].extendedLines = {line};
-    model.subdivisions[0].lines = {{1, false, "", {}, {{0x1000, 0x2000}, {0x1100, 0x2100}}}};
     test::OpenedMap_t map(model);
     ASSERT_EQ(map.status, 0);
-    MDB_uline_type read;
-    read.values.line_id = 1u << 16 | 1;
-    EXPECT_EQ(MDB_get_line(map.wa, &read, 2), 0);
-    read.values.line_id = 1u << 16 | 0x8001;
-    EXPECT_EQ(MDB_get_line(map.wa, &read, 2), 1);
+    // Deltas in units of 2^(32 - 24), from the first point.
+    std::vector<test::Point_t> const expected = {
+        {0x1000, 0x2000}, {0x1000 - 0x200, 0x2100}, {0x1000 - 0x800, 0x2400}, {0x1000 - 0x800, 0x2200}};
+    for (std::uint16_t capacity : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{10}}) {
+        MDB_uline_type read;
+        read.values.line_id = 1u << 16 | 0x8001;
+        ASSERT_EQ(MDB_get_line(map.wa, &read, capacity), 0) << capacity;
+        EXPECT_EQ(test::Points(read.points),
+                  std::vector<test::Point_t>(expected.begin(), expected.begin() + std::min<std::size_t>(capacity, 4)));
+        EXPECT_EQ(read.values.bbox.north, 0x1000);
+        EXPECT_EQ(read.values.bbox.south, 0x1000 - 0x800);
+        EXPECT_EQ(read.values.bbox.east, 0x2400);
+        EXPECT_EQ(read.values.bbox.west, 0x2000);
+    }
 }
 
 // A map whose RGN subfile ends in the given bytes, and where they start.

@@ -11,6 +11,7 @@
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_Labels.h"
+#include "MDB_Nearest.h"
 #include "MDB_Open.h"
 #include "MDB_Places.h"
 #include "MDB_Points.h"
@@ -384,6 +385,17 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                          s = MDB_get_nxt_light_sctr(&wa, &sectors, &sector), ++k) {
                     }
                 }
+                scposn_type const centre{last.centre.lat, last.centre.lon};
+                MDB_get_nrst_area(&wa, &centre, &area, 2);
+                char scratch[16];
+                MDB_nrst_pnt_input_type input;
+                input.kind = MDB_NRST_TEXT;
+                input.flags = MDB_NRST_ALIASES;
+                input.text = "n";
+                input.scratch = scratch;
+                input.scratch_size = sizeof scratch;
+                MDB_nrst_pinfo_type nearest[3];
+                MDB_get_nrst_pnts(&wa, &centre, &input, nearest, 3);
                 for (std::uint32_t number = 1; number < 4; ++number) {
                     line.values.line_id = 5u << 16 | 0x8000 | number;
                     MDB_get_line(&wa, &line, 2, &aux);
@@ -424,6 +436,27 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
             MDB_close(&wa);
         });
     }
+}
+
+TEST(MapFeatures, RoadReferencesAreReadAndPassedOverByWalks) {
+    MapModel_t model = test::OneSubdivision();
+    test::MapSubdivision_t& s = model.subdivisions[0];
+    s.lines = {{1, false, "", {}, {{model.box.south, model.box.west}}}};
+    s.roadReferences = {{7, 2, 3}, {0x10000, 0xFFFF, 0}};
+    test::OpenedMap_t map(model);
+    ASSERT_EQ(map.status, 0);
+    ASSERT_EQ(mdb_get_rlrec(map.wa, 1, 0), 0);
+    ASSERT_EQ(mdb_get_rrec(map.wa), 0);
+    MDB_road_ref_type road;
+    ASSERT_EQ(mdb_get_road_ref(map.wa, 2, &road), 0);
+    EXPECT_EQ(std::tie(road.node_block, road.link, road.line), std::make_tuple(0x10000u, 0xFFFF, 0));
+    ASSERT_EQ(mdb_get_road_ref(map.wa, 1, &road), 0);
+    EXPECT_EQ(std::tie(road.node_block, road.link, road.line), std::make_tuple(7u, 2, 3));
+    EXPECT_EQ(map.wa->srch.values.road_ref, (std::array<std::uint32_t, 3>{7, 2, 3}));
+    EXPECT_EQ(mdb_get_road_ref(map.wa, 3, &road), 3);
+    EXPECT_EQ(mdb_get_road_ref(map.wa, 0, &road), 3);
+    map.wa->srch.values.box = Mdb(model.box);
+    EXPECT_EQ(WalkLines(map.wa).size(), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "MDB_Features.h"
 #include "MDB_Labels.h"
+#include "MDB_Nearest.h"
 #include "MDB_Open.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
@@ -153,6 +154,25 @@ TEST(Labels, SixBitAlphabet) {
     }
     char character = 0;
     EXPECT_EQ(mdb_lbl_get_6bit_prim(64, &character), 1);
+}
+
+TEST(Labels, NearestLineRecordsAreNamedAsLines) {
+    LabelMap_t map({cQuiet, ""}, 0, 0);
+    ASSERT_EQ(map.status, 0);
+    MDB_nrst_linfo_type nearest;
+    nearest.label = map.written.labels.at(cQuiet);
+    nearest.line_type = 1;
+    EXPECT_EQ(map.Label(&nearest, MDB_LBL_NEAREST_LINE, 0x2), "Haute");
+    // Unnamed, it takes the generic name of its line type as a line has it.
+    MDB_uline_type line = map.Line(2);
+    nearest.label = 0;
+    nearest.line_type = line.values.type;
+    EXPECT_EQ(map.Label(&nearest, MDB_LBL_NEAREST_LINE, 0x8), map.Label(&line, MDB_LBL_LINE, 0x8));
+    EXPECT_NE(map.Label(&nearest, MDB_LBL_NEAREST_LINE, 0x8), "");
+    // A link's label comes with the road network.
+    nearest.label = 0xFFFFFFFF;
+    char buffer[20];
+    EXPECT_EQ(MDB_get_lbl_id(map.wa, &nearest, MDB_LBL_NEAREST_LINE, buffer, sizeof buffer, 0), 1);
 }
 
 }  // namespace

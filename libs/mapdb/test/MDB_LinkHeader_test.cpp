@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MDB_LinkHeader.h"
+#include "MDB_ShapeRecords.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_NetWriter.h"
@@ -171,8 +172,8 @@ TEST(LinkHeader, ClassicLabelsAndPrefix) {
         {Labels{{.id = 1}, {.id = 2}, {.id = 3}, {.id = 4}}, false, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},
         // Three counted labels read two direction bytes; the one nearer the record holds labels 2 and 3.
         {Labels{{.id = 1}, {.id = 2}, {.id = 3}}, true, {7, 8, 9}, {7, 8, 9, 0}, {1, 2, 3, cNone}},
-        // A first label of 0 counts none: one direction byte, read for no label.
-        {Labels{{.id = 0}, {.id = 2}, {.id = 3}}, true, {7, 8}, {7, 8, 0, 0}, {0, 2, 3, cNone}},
+        // A first label of 0 counts none: its direction byte is not read.
+        {Labels{{.id = 0}, {.id = 2}, {.id = 3}}, true, {7, 8}, {0, 0, 0, 0}, {0, 2, 3, cNone}},
     };
     for (auto const& c : cases) {
         test::ClassicLink_t link{.labels = c.labels, .lastMark = c.lastMark, .length = 5, .lines = {{Line(2, 1)}}};
@@ -460,6 +461,87 @@ TEST(LinkHeader, DamagedNetFiles) {
         });
     }
     EXPECT_GT(read, 100);  // The sweep reaches the records.
+}
+
+}  // namespace
+
+namespace {
+
+// The small network's links in both layouts: names, lines and boxes (classic), and the shape data before each
+// format-2 record, decoded back into the model's shape points.
+TEST(LinkHeader, ModelLinksInBothLayouts) {
+    test::NetworkModel_t const model = test::SmallNetwork();
+    test::HuffmanCode_t const code = test::ShapeCodeOf(model, 24);
+    Bytes_t const tableBytes = code.Table();
+    MDB_huffman_tbl_type table;
+    ASSERT_EQ(mdb_parse_huffman_tbl(tableBytes.data(), static_cast<std::uint32_t>(tableBytes.size()), &table), 0);
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        auto const shell = [&](std::vector<std::uint32_t> const& ids) {
+            test::MapModel_t map = test::NetworkMap(model, ids);
+            for (test::NetLink_t const& link : model.links) map.extraLabels.push_back(link.name);
+            map.geometryCode = code;
+            map.rgnFlags = 2 << 1;  // Table 1, which the NET flags name too.
+            return map;
+        };
+        std::map<std::string, std::uint32_t> const labels = test::WriteMap(shell({})).labels;
+        test::NetFile_t file = test::NetOf(model, format, labels, code);
+        file.flags = 1 << 2;
+        test::WrittenNet_t const net = test::WriteNet(file);
+        test::OpenedMap_t map(shell(net.linkIds), false, {{".NET", net.bytes}});
+        ASSERT_EQ(map.status, 0);
+        for (std::uint32_t i = 0; i < model.links.size(); ++i) {
+            test::NetLink_t const& link = model.links[i];
+            MDB_ulnk_hdr_type hdr{};
+            MDB_uline_type line;
+            hdr.lnk_id = net.linkIds[i];
+            ASSERT_EQ(MDB_get_lnk_hdr(map.wa, &hdr, 0, &line, 100), 0) << i;
+            EXPECT_EQ(hdr.lbl[0].lbl_id, labels.at(link.name)) << i;
+            EXPECT_EQ(hdr.lbl[1].lbl_id, cNone);
+            if (format == 1) {
+                EXPECT_EQ(hdr.line_cnt, 1);
+                EXPECT_EQ(Bytes_t(net.bytes.begin() + hdr.lines_ofst, net.bytes.begin() + hdr.lines_ofst + 3),
+                          (Bytes_t{static_cast<std::uint8_t>(i + 1), 1, 0}));
+                EXPECT_EQ(hdr.lnk_len, static_cast<std::int32_t>(file.classic[i].length << 8));
+                MDB_bbox_type_tag const expected = RoundedOut(test::StreamBox(link.Points(model.nodes)));
+                EXPECT_EQ(hdr.bbox.north, expected.north) << i;
+                EXPECT_EQ(hdr.bbox.east, expected.east) << i;
+                EXPECT_EQ(hdr.bbox.south, expected.south) << i;
+                EXPECT_EQ(hdr.bbox.west, expected.west) << i;
+                continue;
+            }
+            EXPECT_EQ(hdr.has_nod, 1);
+            EXPECT_EQ(hdr.bbox.north, map.wa->values.bbox.north);
+            // Each stretch's shape points step from its first node; the node bit ends the stretch.
+            mdb_fbitbuf_mem_type block{net.bytes.data(), net.recordAt[i]};
+            mdb_rte_huff_state_type state;
+            state.table = &table;
+            std::vector<test::Point_t> shapes;
+            for (auto const& stretch : link.shapes) shapes.insert(shapes.end(), stretch.begin(), stretch.end());
+            if (shapes.empty()) continue;
+            ASSERT_EQ(mdb_fbitbuf_rev_init_custom({}, block.size, mdb_fbitbuf_in_mem_rebuf, &block, &state.reader), 0);
+            mdb_rte_huff_shape_flags_type flags;
+            ASSERT_EQ(decode_ll_setup_bits(&state, &flags), 0);
+            EXPECT_EQ(flags.node_bits, 1);
+            for (std::size_t k = 0; k + 1 < link.nodes.size(); ++k) {
+                if (k >= link.shapes.size()) break;
+                test::Point_t at = model.nodes[link.nodes[k]].at;
+                for (std::size_t j = 0; j < link.shapes[k].size(); ++j) {
+                    std::int32_t dx = 0, dy = 0;
+                    std::uint32_t node = 0;
+                    ASSERT_EQ(mdb_rte_huff_get_delta(&state, flags.lon_sign, &dx), 0);
+                    ASSERT_EQ(mdb_rte_huff_get_delta(&state, flags.lat_sign, &dy), 0);
+                    ASSERT_EQ(mdb_rte_huff_get_bits(&state, 1, &node), 0);
+                    at.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(at.lon) +
+                                                       (static_cast<std::uint32_t>(dx) << 8));
+                    at.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(at.lat) +
+                                                       (static_cast<std::uint32_t>(dy) << 8));
+                    EXPECT_EQ(at, link.shapes[k][j]) << i << " " << k << " " << j;
+                    EXPECT_EQ(node, j + 1 == link.shapes[k].size() ? 1u : 0u);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

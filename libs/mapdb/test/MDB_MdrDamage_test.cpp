@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "MDB_MdrAccel.h"
+#include "MDB_MdrCities.h"
 #include "MDB_MdrLabels.h"
+#include "MDB_MdrLocalities.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_MdrRegionWalks.h"
+#include "MDB_MdrSurvey.h"
 #include "MDB_MdrTestIndex.h"
 #include "MDB_Open.h"
 #include "MDB_TestMap.h"
@@ -15,6 +19,10 @@ constexpr std::uint32_t cWalked = 40;  // Records of each section, and one beyon
 
 std::uint32_t Walked(std::uint32_t count) {
     return std::min(count, cWalked) + 1;
+}
+
+std::uint32_t CityCount(MDB_mdr_work_area_type const* wa) {
+    return wa->mdr.values.tables[MDB_MDR_CITIES].count;
 }
 
 // Every getter over the first records of its section, with their labels; any status may come back.
@@ -113,7 +121,60 @@ void Walk(MDB_mdr_work_area_type* wa) {
         mdb_mdr_get_zmap_id_for_map(wa, city.map_rnum, 1, t[MDB_MDR_CITIES].count, &id, 1, &flag, &rnum, &run);
     }
     for (std::uint32_t reference = 0; reference < 64; reference += 3) label(&reference, MDB_MDR_LBL_INDEX, 0);
+    for (std::uint32_t number = 1; number <= 3; ++number) {
+        MDB_mdr_splfnd_tbl_type table{};
+        std::uint32_t first = 0, count = 0, at = 0;
+        if (mdb_mdr_get_splfnd_tbl(wa, number, CityCount(wa), &table) == 0) {
+            mdb_mdr_accel_srch(wa, &table, &first, &count, &at, "HI", 2, number == 2);
+            for (std::uint8_t const kind : {std::uint8_t{9}, std::uint8_t{10}}) {
+                for (std::uint32_t region = 1; region <= 3; ++region) {
+                    MDB_mdr_splfnd_tbl_type copy = table;
+                    mdb_mdr_csc_accel_srch(wa, &copy, &first, &count, &at, "QU", 2, region, kind, false);
+                }
+            }
+        }
+    }
+    for (std::uint8_t kind = 0; kind <= 4; ++kind) {
+        for (std::uint32_t n = 0; n <= 8; ++n) {
+            MDB_mdr_ustreet_type street{};
+            std::uint32_t first = 0, count = 0;
+            std::int32_t a = 0, b = 0;
+            mdb_mdr_get_lloc_rec(wa, &street, n, kind, false, nullptr);
+            mdb_mdr_find_exact_strt_mtch_msb(wa, n, kind, &first, &count);
+            mdb_mdr_get_csc_lloc_range(wa, n, kind, &a, &b);
+            mdb_mdr_get_lloc_ndx_lloc_ids(wa, n, &first, &count);
+            MDB_mdr_city_lloc_blk_info_type block{};
+            if (kind == 1 && mdb_mdr_get_city_lloc_blk_info(wa, n, &block) == 0) {
+                for (std::uint32_t e = 0; e <= std::min(block.entry_count, cWalked) + 1; ++e) {
+                    mdb_mdr_get_lloc_rec(wa, &street, e, 1, true, &block);
+                }
+            }
+            mdb_mdr_find_exact_city_matches(wa, n, &first, &count);
+        }
+    }
     MDB_mdr_get_delims(wa, text, sizeof text);
+    for (std::uint32_t n = 0; n <= 6; ++n) {
+        std::uint32_t first = 0, last = 0;
+        MDB_mdr_pls_uobj_type object{};
+        MDB_mdr_get_pls_obj(wa, n, &object);
+        MDB_mdr_get_pls_state_range(wa, n, &first, &last);
+        MDB_mdr_get_pls_township_range(wa, n, &first, &last);
+        MDB_mdr_get_pls_range_range(wa, n, &first, &last);
+        MDB_mdr_get_pls_section_range(wa, n, &first, &last);
+    }
+    char country[64];
+    for (std::uint32_t const flags : {0u, MDB_MDR_WALK_WITH_STREETS}) {
+        MDB_mdr_cntry_spell_sws_type countries{text, sizeof text, flags, 0, 0};
+        for (int status = MDB_mdr_get_first_cntry(wa, &countries), k = 0; status == 0 && k < 50; ++k) {
+            status = MDB_mdr_get_next_cntry(wa, &countries);
+        }
+        for (std::uint32_t const of : {0u, 1u, 3u}) {
+            MDB_mdr_state_spell_sws_type states{text, sizeof text, flags, 0, 0, country, sizeof country, of};
+            for (int status = MDB_mdr_get_first_state(wa, &states), k = 0; status == 0 && k < 50; ++k) {
+                status = MDB_mdr_get_next_state(wa, &states);
+            }
+        }
+    }
 }
 
 // Its maps are whole: map k of the index is served as "MAPk", each with a few places and labels.
@@ -133,6 +194,23 @@ TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
     for (bool const huffman : {false, true}) {
         test::IndexModel_t model = test::FamilyIndex();
         if (huffman) model.labels = test::IndexLabels_t::huffman;
+        model.cities.flags &= ~0x10u;  // Matches by names.
+        model.streetIndex.flags = 2 << 8;
+        model.streetIndex.records = {{"HI", 1}, {"QU", 4}};
+        std::uint16_t const layout = 1 | (2 - 2 + 1) << 3 | 1 << 8;
+        model.accelerators = {{layout, 0, {{layout, {{"AS", 1}, {"BR", 4}}}}},
+                              {0x8000, 0, {{layout, {{"LE", 0}}}, {layout, {{"HI", 0}, {"QU", 2}}}}}};
+        model.spelledStates.flags |= (1 << 3) | 0x20;
+        model.spelledStates.records[1].accelStart = 3;
+        for (auto& s : model.spelledStates.records) s.accelFlags = layout;
+        std::map<std::string, std::uint32_t> const labels = test::WriteIndex(model).labels;
+        test::IxSurvey_t survey;
+        survey.levels[0] = {1, std::nullopt, {{{labels.at("Alba"), 24}, {1, 7}, {1, 2}, {2, 1}, {1, 1}}}};
+        survey.levels[1] = {0, std::nullopt, {{{1, 1}, {2, 2}, {3, 9}, {1, 1}}}};
+        survey.levels[2] = {0, std::nullopt, {{{1, 1}, {2, 2}, {1, 1}, {4, 9}, {1, 1}}}};
+        survey.levels[3] = {0, std::nullopt, {{{5, 10}, {1, 1}}}};
+        survey.levels[4] = {0, std::nullopt, {{{1, 2}, {1, 24}, {2, 24}, {3, 24}, {4, 24}, {1, 1}}}};
+        model.survey = survey;
         test::Bytes_t const bytes = test::WriteIndex(model).bytes;
         test::ForEachDamaged(bytes, 300, [&](test::Bytes_t const& damaged) {
             test::MemoryMapsDatabase_t database = maps;

@@ -9,60 +9,12 @@
 
 namespace {
 
+using test::FamilyMaps;
 using test::IndexModel_t;
+using test::LinkedIndex;
 using test::MapModel_t;
 
 constexpr std::uint32_t cIndexPage = 0x800000;
-
-// The three maps of the family index: Alba with North (map 1), Alba with North and South (map 2), Borea with East.
-std::vector<MapModel_t> FamilyMaps() {
-    std::vector<MapModel_t> maps(3);
-    maps[0].countries = {{"Alba"}};
-    maps[0].states = {{"North", 0, 1}};
-    maps[0].cities = {{"Ashford", 0, 0, 1}, {"Cley", 0, 0, 1}};
-    maps[1].countries = {{"Alba"}};
-    maps[1].states = {{"North", 0, 1}, {"South", 0, 1}};
-    maps[1].cities = {{"Ashford", 0, 0, 1}, {"Ashford", 0, 0, 2}};
-    maps[2].countries = {{"Borea"}};
-    maps[2].states = {{"East", 0, 1}};
-    maps[2].cities = {{"Brook", 0, 0, 1}};
-    maps[0].postcodes = {"AB1"};
-    for (MapModel_t& map : maps) {
-        map.extraLabels = {"High St", "Quay", "Le\x1EMill Rd", "Inn", "Old Inn", "New Inn", "Mill", "Tower", "Shed"};
-        map = test::OneSubdivision(map);
-    }
-    return maps;
-}
-
-// The family index with the map label ids of its maps.
-IndexModel_t LinkedIndex(std::vector<MapModel_t> const& maps) {
-    std::vector<std::map<std::string, std::uint32_t>> labels;
-    for (MapModel_t const& map : maps) labels.push_back(test::WriteMap(map).labels);
-    IndexModel_t m = test::FamilyIndex();
-    auto const label = [&](std::uint32_t map, std::string const& text) { return labels.at(map - 1).at(text); };
-    for (auto& c : m.countriesByName.records) c.mapLabel = label(c.map, c.map == 3 ? "Borea" : "Alba");
-    std::string const stateNames[] = {"East", "North", "North", "South"};
-    for (std::size_t k = 0; k < m.statesByName.records.size(); ++k) {
-        m.statesByName.records[k].mapLabel = label(m.statesByName.records[k].map, stateNames[k]);
-    }
-    for (auto& c : m.cities.records) c.labelOffset = (c.labelOffset & 0x800000) | label(c.map, c.label);
-    m.streets.records[2].label = m.stateLocalities.records[3].label = "Le\x1EMill Rd";
-    for (auto* section : {&m.streets, &m.stateLocalities}) {
-        for (auto& s : section->records) s.labelOffset = (s.labelOffset & 0x800000) | label(s.map, s.label);
-    }
-    for (auto& f : m.features.records) f.mapLabel = label(f.map, f.label);
-    m.features.records[2].mapLabel = 0x400001;
-    m.featureExtras.records[0].mapLabel = label(3, "Shed");
-    m.postcodes.records[0].id = 1;
-    m.extraLabels = {
-        "A\x08"
-        "B\x1A"
-        "C\x7F"
-        "D\x01"
-        "E\x1B"
-        "F"};
-    return m;
-}
 
 std::string Read(test::IndexFamily_t& family, void const* record, std::uint8_t kind, std::uint32_t options,
                  int* status = nullptr) {

@@ -112,6 +112,31 @@ void CheckRegions(test::OpenedIndex_t& index, IndexModel_t const& m) {
         EXPECT_EQ(get(wa, static_cast<std::uint32_t>(list->records.size() + 1), &got), 1);
         EXPECT_EQ(got, 0u);
     }
+    std::pair<Getter, test::IndexSection_t<std::uint32_t> const*> const finderLists[] = {
+        {MDB_mdr_get_state_pcode_fndr_id, &m.stateFinders},
+        {MDB_mdr_get_cntry_pcode_fndr_id, &m.countryFinders},
+    };
+    for (auto const& [get, list] : finderLists) {
+        for (std::uint32_t n = 1; n <= list->records.size(); ++n) {
+            std::uint32_t got = 0xFFFF;
+            ASSERT_EQ(get(wa, n, &got), 0);
+            EXPECT_EQ(got, list->records[n - 1]);
+        }
+        std::uint32_t got = 0;
+        EXPECT_EQ(get(wa, static_cast<std::uint32_t>(list->records.size() + 1), &got), 1);
+    }
+    for (std::uint32_t n = 1; n <= m.finders.records.size(); ++n) {
+        auto const& r = m.finders.records[n - 1];
+        auto const& place = m.finderPlaces.records[r.place];
+        MDB_mdr_upcode_fndr_type got{};
+        ASSERT_EQ(MDB_mdr_get_pcode_fndr(wa, &got, n), 0);
+        EXPECT_EQ(got.map_rnum, place.map);
+        EXPECT_EQ(got.fndr_ndx, place.index);
+        EXPECT_EQ(got.region, place.region);
+        EXPECT_EQ(got.code, r.code);
+        EXPECT_EQ(got.lbl, Bit(m.finders.flags, 0) ? Ref(index.written, r.label) : MDB_MDR_NO_LABEL);
+        EXPECT_EQ(got.extra, Bit(m.finders.flags, 1) ? r.extra : 0);
+    }
     for (std::uint32_t n = 1; n <= m.postcodes.records.size(); ++n) {
         auto const& r = m.postcodes.records[n - 1];
         MDB_mdr_upcode_type got{};
@@ -384,6 +409,13 @@ TEST(MdrRecords, EveryRecordOfEverySectionEqualsTheModel) {
                  m.stateLocalities.records[k] = {.reference = (k + 1) << 1 | (k % 2)};
              }
          }},
+        {"finders without labels, places of one spelled country",
+         [](IndexModel_t& m) {
+             m.finders.flags = 0;
+             m.finderPlaces.flags = 0x20 | 0x1F;
+             m.finderPlaces.records = {{3, 0xFFFFFFFF, 2}};
+             for (auto& f : m.finders.records) f.place = 0;  // One place: a one-bit index.
+         }},
         {"postcodes of 4-byte ids without labels",
          [](IndexModel_t& m) {
              m.postcodes.flags = 3;
@@ -435,6 +467,19 @@ TEST(MdrRecords, GettersRefuseNumbersOutsideTheirSections) {
     std::uint8_t type = 0, subtype = 0;
     std::uint32_t group = 0;
     EXPECT_EQ(MDB_mdr_get_grp_stype_for_feat_id(wa, 0, &type, &subtype, &group), 1);
+}
+
+TEST(MdrRecords, FindersWithoutPlacesOrBeyondThemAreRefused) {
+    IndexModel_t model = test::FamilyIndex();
+    model.finders.records[1].place = 3;  // Beyond the three places.
+    test::OpenedIndex_t beyond(model);
+    MDB_mdr_upcode_fndr_type finder{};
+    EXPECT_EQ(MDB_mdr_get_pcode_fndr(beyond.wa, &finder, 1), 0);
+    EXPECT_EQ(MDB_mdr_get_pcode_fndr(beyond.wa, &finder, 2), 1);
+    model.finderPlaces.records.clear();
+    test::OpenedIndex_t none(model);
+    EXPECT_EQ(MDB_mdr_get_pcode_fndr(none.wa, &finder, 1), 1);
+    EXPECT_EQ(finder.lbl, MDB_MDR_NO_LABEL);
 }
 
 TEST(MdrRecords, AChainOfNextFeaturesThatLoopsEndsWithAFailure) {

@@ -1,8 +1,12 @@
+#include <map>
 #include <random>
+#include <string>
 
+#include "MDB_Details.h"
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_Nearest.h"
+#include "MDB_Points.h"
 #include "MDB_TestMap.h"
 #include "MDB_Window.h"
 #include "Test_Expect.h"
@@ -237,6 +241,188 @@ TEST(NearestLines, TheBestLinesAgainstALinearScanWithTheWindowRestored) {
         }
         EXPECT_GT(compared, 40u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct Ranked_t {
+    std::uint32_t reference;
+    std::uint32_t distance;
+};
+
+TEST(NearestArea, TheFirstAreaThatHoldsThePositionWithTheWindowRestored) {
+    test::MapModel_t const model = test::GridModel(8);
+    test::OpenedMap_t map(model);
+    ASSERT_EQ(map.status, 0);
+    std::mt19937 random(5);
+    MDB_srch_wa_type& search = map.wa->srch;
+    std::size_t found = 0;
+    for (int round = 0; round < 30; ++round) {
+        search.values.current_level = static_cast<std::uint8_t>(std::vector<int>{0, 2, 3}[round % 3]);
+        search.values.box = {model.box.north, model.box.east, model.box.south, model.box.west};
+        std::vector<std::pair<std::uint32_t, std::vector<scposn_type>>> all;
+        mdb_ual_type_tag area;
+        for (int s = MDB_get_1st_area(map.wa, &area, 2); s == 0; s = MDB_get_nxt_area(map.wa, &area, 2)) {
+            all.push_back({area.values.area_id, area.shape});
+        }
+        ASSERT_FALSE(all.empty());
+        auto const& shape = all[random() % all.size()].second;
+        scposn_type const position{shape[0].lat + static_cast<std::int32_t>(random() % 4096) * 2 + 1,
+                                   shape[0].lon + static_cast<std::int32_t>(random() % 4096) * 2 + 1};
+        std::uint32_t wanted = 0xFFFFFFFF;
+        for (auto const& [id, points] : all) {
+            if (Holds(points, position)) {
+                wanted = id;
+                break;
+            }
+        }
+        auto const before = search.values;
+        int const status = MDB_get_nrst_area(map.wa, &position, &area, 1);
+        EXPECT_EQ(status, wanted == 0xFFFFFFFF ? 3 : 0);
+        if (status == 0) {
+            EXPECT_EQ(area.values.area_id, wanted);
+            EXPECT_EQ(area.shape.size(), 1u);
+            ++found;
+        }
+        EXPECT_EQ(search.values.box, before.box);
+        int asked = 0;
+        MDB_set_srch_prg_cb(map.wa, StopAtOnce, &asked);
+        EXPECT_EQ(MDB_get_nrst_area(map.wa, &position, &area, 1), 4);
+        EXPECT_EQ(asked, 1);
+        MDB_set_srch_prg_cb(map.wa, nullptr, nullptr);
+    }
+    EXPECT_GT(found, 5u);
+}
+
+TEST(NearestPoints, TheBestPointsAgainstALinearScan) {
+    for (bool const vmp : {false, true}) {
+        test::MapModel_t model = test::GridModel(vmp ? 41 : 42);
+        test::AddExtendedFeatures(model, vmp ? 43 : 44);
+        test::OpenedMap_t map(model, vmp);
+        ASSERT_EQ(map.status, 0);
+        std::map<std::uint32_t, std::string> texts;
+        for (auto const& [text, offset] : map.written.labels) texts[offset] = text;
+        std::mt19937 random(vmp ? 1 : 2);
+        MDB_srch_wa_type& search = map.wa->srch;
+        MDB_bbox_type_tag const whole{model.box.north, model.box.east, model.box.south, model.box.west};
+        std::size_t compared = 0;
+        for (int round = 0; round < 30; ++round) {
+            search.values.current_level = static_cast<std::uint8_t>(std::vector<int>{0, 2, 3}[round % 3]);
+            search.values.box = round % 2 ? whole : test::SeededBox(random, whole);
+            search.values.inner_box = *MDB_get_invalid_bbox();
+            search.point_types = mpl::Filter_t(mpl::Filter_t::Exclusive);
+            if (round % 4 == 1) search.point_types.insert(static_cast<std::uint16_t>(0x20 + random() % 16));
+            scposn_type const position{test::SeededBox(random, whole).north, test::SeededBox(random, whole).east};
+            std::int32_t const cosine = mdb_fxd_cos_s32(position.lat);
+            bool const byText = round % 3 == 2;
+            std::string const text = "t " + std::to_string(random() % 9);
+            std::vector<Ranked_t> scan;
+            std::size_t walked = 0;
+            MDB_upnt_type point;
+            for (int s = MDB_get_1st_pnt(map.wa, &point); s == 0; s = MDB_get_nxt_pnt(map.wa, &point)) {
+                ++walked;
+                auto const found = texts.find(point.values.label);
+                if (byText && (found == texts.end() || found->second.find(text) == std::string::npos)) continue;
+                scposn_type const& at = point.values.position;
+                scan.push_back({point.values.point_id,
+                                mdb_seglen(static_cast<std::int32_t>(static_cast<std::uint32_t>(at.lon) -
+                                                                     static_cast<std::uint32_t>(position.lon)),
+                                           static_cast<std::int32_t>(static_cast<std::uint32_t>(at.lat) -
+                                                                     static_cast<std::uint32_t>(position.lat)),
+                                           cosine)});
+            }
+            std::stable_sort(scan.begin(), scan.end(),
+                             [](auto const& a, auto const& b) { return a.distance < b.distance; });
+            char scratch[40];
+            MDB_nrst_pnt_input_type input;
+            input.kind = byText ? MDB_NRST_TEXT : MDB_NRST_ALL;
+            input.text = text.c_str();
+            input.scratch = scratch;
+            input.scratch_size = sizeof scratch;
+            auto const count = static_cast<std::uint16_t>(1 + random() % 6);
+            auto const before = search.values;
+            std::vector<MDB_nrst_pinfo_type> results(count);
+            EXPECT_EQ(MDB_get_nrst_pnts(map.wa, &position, &input, results.data(), count), scan.empty() ? 3 : 0);
+            for (std::uint16_t i = 0; i < count; ++i) {
+                EXPECT_EQ(results[i].reference, i < scan.size() ? scan[i].reference : 0xFFFFFFFF) << round << " " << i;
+                EXPECT_EQ(results[i].distance, i < scan.size() ? scan[i].distance : 0xFFFFFFFF);
+                compared += i < scan.size();
+            }
+            EXPECT_EQ(search.values.box, before.box);
+            int asked = 0;
+            MDB_set_srch_prg_cb(map.wa, StopAtOnce, &asked);
+            // The callback is asked at the first subdivision with a point, matching or not.
+            EXPECT_EQ(MDB_get_nrst_pnts(map.wa, &position, &input, results.data(), count), walked == 0 ? 3 : 4);
+            MDB_set_srch_prg_cb(map.wa, nullptr, nullptr);
+        }
+        EXPECT_GT(compared, 40u);
+    }
+}
+
+TEST(NearestPoints, BrandsAndAliases) {
+    test::MapModel_t model = test::OneSubdivision();
+    model.subdivisions[0].regionBits = 0;
+    model.subdivisions[0].centre = {0x0F8000 * 256, 0x078000 * 256};
+    model.extraLabels = {"Cafe", "Cafe Rouge", "Kaffee"};  // All the texts, so that the offsets stand.
+    model.details = {{"Inn", "", 0, 0, 7}, {"Inn", "", 0, 0, 9}, {"Inn", "", 0, 0, 5}};
+    model.localFields[2] = {1u << 0 | 1u << 8, true, {{0, 3}, {8, 3}}};
+    auto const references = test::WriteMap(model).detailsReferences;
+    auto const labels = test::WriteMap(model).labels;
+    for (int i = 0; i < 3; ++i) {
+        test::MapPoint_t inn;
+        inn.type = 0x2A;
+        inn.details = references[i];
+        inn.latDiff = static_cast<std::int16_t>(10 * (i + 1));
+        model.subdivisions[0].points.push_back(inn);
+    }
+    test::ExtendedFeature_t cafe;
+    cafe.type = 0x115;
+    cafe.label = "Cafe";
+    cafe.points = {{model.subdivisions[0].centre.lat + 0x1000, model.subdivisions[0].centre.lon}};
+    cafe.fields = {{0, test::AliasBlock(4, {{labels.at("Kaffee"), 0, 2}, {labels.at("Cafe Rouge"), 1, 1, true, true}})},
+                   {8, {0x33}}};
+    model.subdivisions[0].extendedPoints = {cafe};
+    test::OpenedMap_t map(model);
+    ASSERT_EQ(map.status, 0);
+    map.wa->srch.values.box = {model.box.north, model.box.east, model.box.south, model.box.west};
+    scposn_type const position = {model.subdivisions[0].centre.lat, model.subdivisions[0].centre.lon};
+    char scratch[40];
+    auto const nearest = [&](MDB_nrst_pnt_input_type input) {
+        input.scratch = scratch;
+        input.scratch_size = sizeof scratch;
+        std::vector<MDB_nrst_pinfo_type> results(4);
+        int const status = MDB_get_nrst_pnts(map.wa, &position, &input, results.data(), 4);
+        std::vector<std::pair<std::uint32_t, int>> found;
+        for (auto const& r : results) {
+            if (r.reference != 0xFFFFFFFF) found.push_back({r.reference, r.alias});
+        }
+        EXPECT_EQ(status, found.empty() ? 3 : 0);
+        return found;
+    };
+    std::uint32_t const brands[] = {7, 9};
+    MDB_nrst_pnt_input_type branded;
+    branded.brands = brands;
+    branded.brand_count = 2;
+    using Found_t = std::vector<std::pair<std::uint32_t, int>>;
+    EXPECT_EQ(nearest(branded), (Found_t{{1u << 16 | 1, 0}, {1u << 16 | 2, 0}}));
+    MDB_nrst_pnt_input_type named;
+    named.kind = MDB_NRST_TEXT;
+    named.text = "Rouge";
+    EXPECT_EQ(nearest(named), Found_t{});
+    named.flags = MDB_NRST_ALIASES;
+    EXPECT_EQ(nearest(named), (Found_t{{1u << 16 | 0x8001, 2}}));
+    std::uint8_t const other[] = {0x34}, resolved[] = {0x33};
+    named.alias_types = other;
+    named.alias_type_count = 1;
+    EXPECT_EQ(nearest(named), Found_t{});
+    named.alias_types = resolved;
+    EXPECT_EQ(nearest(named), (Found_t{{1u << 16 | 0x8001, 2}}));
+    named.text = "Inn";  // The details' name.
+    EXPECT_EQ(nearest(named).size(), 3u);
+    named.kind = 5;
+    EXPECT_EQ(MDB_get_nrst_pnts(map.wa, &position, &named, nullptr, 0), 1);
 }
 
 }  // namespace

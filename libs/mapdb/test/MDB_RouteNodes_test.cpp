@@ -23,24 +23,7 @@ using test::Bytes_t;
 using test::NetworkModel_t;
 using test::operator+;
 
-// A routing node view over a NOD subfile of its own, map "M".
-struct NodView_t {
-    explicit NodView_t(Bytes_t const& nod) {
-        database.Add(L"M.NOD", nod);
-        handle.database = database;
-        status = MDB_open_nod_file(&view.nod, "M", handle, nullptr, 0);
-        std::strcpy(view.values.map_name, "M");
-        view.values.map_id = 0x100;
-        view.user_hndl = handle;
-    }
-    NodView_t(NodView_t const&) = delete;
-    NodView_t& operator=(NodView_t const&) = delete;
-
-    test::MemoryMapsDatabase_t database;
-    MDB_user_hndl_type handle;
-    MDB_rte_nod_wa_type view;
-    int status = -1;
-};
+using test::NodView_t;
 
 // What the model says of one adjacency, for comparing with the reader.
 struct Expected_t {

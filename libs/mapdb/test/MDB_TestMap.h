@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "MDB_Geometry.h"
 #include "MDB_Open.h"
+#include "MDB_RouteWorkArea.h"
 #include "MDB_WorkArea.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
@@ -43,6 +45,25 @@ struct OpenedMap_t {
     MDB_user_hndl_type handle;
     MDB_work_area_tag_type area;
     MDB_work_area_tag_type* wa = &area;
+    int status = -1;
+};
+
+// A routing node view over a NOD subfile of its own, map "M".
+struct NodView_t {
+    explicit NodView_t(Bytes_t const& nod) {
+        database.Add(L"M.NOD", nod);
+        handle.database = database;
+        status = MDB_open_nod_file(&view.nod, "M", handle, nullptr, 0);
+        std::strcpy(view.values.map_name, "M");
+        view.values.map_id = 0x100;
+        view.user_hndl = handle;
+    }
+    NodView_t(NodView_t const&) = delete;
+    NodView_t& operator=(NodView_t const&) = delete;
+
+    MemoryMapsDatabase_t database;
+    MDB_user_hndl_type handle;
+    MDB_rte_nod_wa_type view;
     int status = -1;
 };
 

@@ -70,6 +70,14 @@ class Writer_t {
 public:
     explicit Writer_t(IndexModel_t const& model) : m(model), mLabels(model, Texts(model)) {
         mOut.Zeros(std::max<std::size_t>(model.headerLength, 29));
+        for (IxCityBlock_t const& block : model.cityBlocks) {
+            mBlockOffsets.push_back(static_cast<std::uint32_t>(mBlocks.size()));
+            LsbBitWriter_t bits;
+            for (std::uint32_t entry : block.entries) bits.Put(entry, block.width);
+            bits.PadToByte();
+            Bytes_t const bytes = bits.Bytes();
+            mBlocks.insert(mBlocks.end(), bytes.begin(), bytes.end());
+        }
     }
 
     WrittenIndex_t Write();
@@ -88,6 +96,7 @@ private:
             for (auto const& r : s->records) texts.insert(r.label);
         }
         for (auto const& r : model.features.records) texts.insert(r.label);
+        for (auto const& r : model.finders.records) texts.insert(r.label);
         return texts;
     }
 
@@ -147,9 +156,37 @@ private:
 
     void Streets(std::size_t at, IndexSection_t<IxStreet_t> const& section, bool locality);
 
+    // A bit-packed section: each record's fields of (value, bits), records of the given or the widest size.
+    template <typename Record, typename Encode>
+    void BitSection(std::size_t at, IndexSection_t<Record> const& section, Encode encode) {
+        std::vector<std::vector<std::pair<std::uint32_t, int>>> records;
+        int size = static_cast<int>(section.recordSize.value_or(0));
+        for (Record const& r : section.records) {
+            records.push_back(encode(r));
+            int bits = 0;
+            for (auto const& field : records.back()) bits += field.second;
+            if (!section.recordSize) size = std::max(size, bits);
+        }
+        LsbBitWriter_t out;
+        for (auto const& fields : records) {
+            int used = 0;
+            for (auto const& [value, bits] : fields) {
+                if (bits > 0) out.Put(value, bits);
+                used += bits;
+            }
+            if (size > used) out.Put(0, size - used);
+        }
+        Placed_t const placed{static_cast<std::uint32_t>(mOut.Size()), static_cast<std::uint32_t>(out.Bits()),
+                              static_cast<std::uint32_t>(size)};
+        mOut.Append(out.Bytes());
+        Describe(at, placed, section.flags);
+    }
+
     IndexModel_t const& m;
     IndexLabels_t_ mLabels;
     ByteWriter_t mOut;
+    Bytes_t mBlocks;  // The city localities as blocks.
+    std::vector<std::uint32_t> mBlockOffsets;
 };
 
 void Writer_t::Streets(std::size_t at, IndexSection_t<IxStreet_t> const& section, bool locality) {
@@ -180,6 +217,40 @@ WrittenIndex_t Writer_t::Write() {
     int const mapWidth = MapWidth(), labelWidth = LabelWidth();
     auto const count = [](auto const& section) { return section.records.size(); };
 
+    // The land survey first, so that an index cut short keeps its block.
+    if (m.survey) {
+        std::array<Placed_t, 5> placed{};
+        for (std::size_t k = 0; k < 5; ++k) {
+            IxSurveyLevel_t const& level = m.survey->levels[k];
+            int size = static_cast<int>(level.recordSize.value_or(0));
+            for (auto const& fields : level.records) {
+                int bits = 0;
+                for (auto const& field : fields) bits += field.second;
+                if (!level.recordSize) size = std::max(size, bits);
+            }
+            LsbBitWriter_t out;
+            for (auto const& fields : level.records) {
+                int used = 0;
+                for (auto const& [value, bits] : fields) {
+                    if (bits > 0) out.Put(value, bits);
+                    used += bits;
+                }
+                if (size > used) out.Put(0, size - used);
+            }
+            placed[k] = {static_cast<std::uint32_t>(mOut.Size()),
+                         level.count.value_or(static_cast<std::uint32_t>(level.records.size())),
+                         static_cast<std::uint32_t>(size)};
+            mOut.Append(out.Bytes());
+            mOut.Zeros(8);  // Room for the last record's read-ahead.
+        }
+        auto const at = static_cast<std::uint32_t>(mOut.Size());
+        mOut.U16(m.survey->length.value_or(2 + 14 * 5));
+        for (int k = 0; k < m.survey->descriptors; ++k) {
+            mOut.U32(placed[k].offset).U32(placed[k].size).U16(placed[k].recordSize).U32(m.survey->levels[k].flags);
+        }
+        Word(660, at);
+        Word(664, static_cast<std::uint32_t>(mOut.Size()) - at);
+    }
     // Maps: a u32 map id each.
     {
         std::vector<Bytes_t> records;
@@ -192,15 +263,17 @@ WrittenIndex_t Writer_t::Write() {
         std::size_t const localities = count(m.cityLocalities);
         // The block offset is as wide as the city localities section's size in bytes, known only once placed:
         // the model's records give it through their record size.
-        std::size_t const cityLlocSize = localities * m.cityLocalities.recordSize.value_or(0);
+        std::size_t const cityLlocSize =
+            m.cityBlocks.empty() ? localities * m.cityLocalities.recordSize.value_or(0) : mBlocks.size();
+        std::uint32_t const blockOffset = c.block >= 0 ? mBlockOffsets.at(c.block) : c.blockOffset;
         Record_t r;
         return r.Field(true, c.map, mapWidth)
             .Field(true, c.index, static_cast<int>((f & 3) + 1))
             .Field(true, c.labelOffset, 3)
             .Field(f & 0x4, c.field16, 2)
             .Field(f & 0x8, Label(c.label), labelWidth)
-            .Field(f & 0x100, c.firstLocality, BytesFor(localities))
-            .Field((f & 0x800) && !(f & 0x100), c.blockOffset, BytesFor(cityLlocSize))
+            .Field(f & 0x100, c.firstLocality, BytesFor(m.cityBlocks.empty() ? localities : mBlocks.size()))
+            .Field((f & 0x800) && !(f & 0x100), blockOffset, BytesFor(cityLlocSize))
             .Field(f & 0x400, c.spelled, BytesFor(spelled))
             .Field(f & 0x1000, c.flagByte, 1)
             .Field((f & 0x2000) && count(m.addressFormats) >= 2, c.addressFormat, BytesFor(count(m.addressFormats)));
@@ -213,6 +286,12 @@ WrittenIndex_t Writer_t::Write() {
             .Field(f & 4, Label(p.label), labelWidth);
     });
     Streets(113, m.streets, false);
+    Section(127, m.streetIndex, [&](IxStreetIndex_t const& x) {
+        int const p = static_cast<int>((m.streetIndex.flags >> 8) & 0xFF);
+        Record_t r;
+        for (int k = 0; k < p; ++k) r.Field(true, k < static_cast<int>(x.prefix.size()) ? x.prefix[k] : 0, 1);
+        return r.Field(true, x.first, static_cast<int>(m.streetIndex.recordSize.value_or(p + 2)) - p);
+    });
     Section(141, m.featureHeaders, [&](IxFeatureHeader_t const& h) {
         int const width = static_cast<int>(m.featureHeaders.recordSize.value_or(4)) - 1;
         return Record_t().Field(true, h.type, 1).Field(true, h.firstGroup, width);
@@ -263,7 +342,37 @@ WrittenIndex_t Writer_t::Write() {
             Describe(232, Place(records, 1), 0);
         }
     }
-    Streets(286, m.cityLocalities, true);
+    if (!m.accelerators.empty()) {
+        auto const at = static_cast<std::uint32_t>(mOut.Size());
+        for (IxAccelTable_t const& table : m.accelerators) {
+            ByteWriter_t body;
+            body.U16(table.flags);
+            if (table.flags & 0x8000) body.U16(table.second);
+            for (IxAccelBlock_t const& block : table.blocks) {
+                int const prefix = ((block.layout >> 8) & 0xF) + 1, width = ((block.layout >> 1) & 3) + 1;
+                for (IxAccelEntry_t const& entry : block.entries) {
+                    Record_t r;
+                    for (int k = 0; k < prefix; ++k) {
+                        r.Field(true, k < static_cast<int>(entry.prefix.size()) ? entry.prefix[k] : 0, 1);
+                    }
+                    r.Field(true, entry.record, width);
+                    r.mBytes.resize(AccelEntrySize(block.layout));
+                    body.Append(r.mBytes);
+                }
+            }
+            mOut.Append(Vs(static_cast<std::uint32_t>(body.Size()), table.lengthWidth));
+            mOut.Append(body.Bytes());
+        }
+        Word(246, at);
+        Word(250, static_cast<std::uint32_t>(mOut.Size()) - at);
+    }
+    if (m.cityBlocks.empty()) {
+        Streets(286, m.cityLocalities, true);
+    } else {
+        Placed_t const placed{static_cast<std::uint32_t>(mOut.Size()), static_cast<std::uint32_t>(mBlocks.size()), 1};
+        mOut.Append(mBlocks);
+        Describe(286, placed, m.cityLocalities.flags);
+    }
     Streets(300, m.stateLocalities, true);
     Streets(314, m.countryLocalities, true);
     Section(328, m.statesByName, [&](IxRegionByName_t const& s) {
@@ -319,6 +428,36 @@ WrittenIndex_t Writer_t::Write() {
     Section(498, m.featureExtras, [&](IxFeatureExtra_t const& x) {
         return Record_t().Field(true, x.mapLabel, (m.features.flags & 0x200) ? 4 : 3).Field(true, x.languageByte, 1);
     });
+    {
+        auto const bits = [](std::size_t n) {
+            int b = 1;
+            while ((std::size_t{1} << b) <= n) ++b;
+            return n < 2 ? 1 : b;
+        };
+        std::size_t const places = count(m.finderPlaces);
+        int const placeBits = places == 0 ? 0 : places == 1 ? 1 : bits(places - 1);
+        BitSection(512, m.finders, [&](IxFinder_t const& f) {
+            std::vector<std::pair<std::uint32_t, int>> fields{{f.place, placeBits}, {f.code, 8}};
+            if (m.finders.flags & 1) fields.push_back({Label(f.label), 8 * labelWidth});
+            if (m.finders.flags & 2) fields.push_back({f.extra, 1});
+            return fields;
+        });
+        std::size_t const regions = (m.finderPlaces.flags & 0x20) ? count(m.spelledCountries) : count(m.spelledStates);
+        BitSection(526, m.finderPlaces, [&](IxFinderPlace_t const& p) {
+            return std::vector<std::pair<std::uint32_t, int>>{
+                {p.map, bits(m.maps.size())},
+                {p.index, static_cast<int>((m.finderPlaces.flags & 0x1F) + 1)},
+                {p.region, regions == 0 ? 0 : bits(regions)}};
+        });
+        auto const bitList = [&](std::size_t at, IndexSection_t<std::uint32_t> const& section) {
+            BitSection(at, section, [&](std::uint32_t value) {
+                return std::vector<std::pair<std::uint32_t, int>>{
+                    {value, static_cast<int>(section.recordSize.value_or(8))}};
+            });
+        };
+        bitList(540, m.stateFinders);
+        bitList(554, m.countryFinders);
+    }
     Word(616, m.word616);
     if (!m.delimiters.empty()) {
         Word(620, static_cast<std::uint32_t>(mOut.Size()));
@@ -345,6 +484,10 @@ WrittenIndex_t Writer_t::Write() {
 }
 
 }  // namespace
+
+int AccelEntrySize(std::uint16_t layout) {
+    return ((layout >> 3) & 0x1F) + 2;
+}
 
 int BytesFor(std::uint64_t count) {
     int bytes = 1;
@@ -377,9 +520,9 @@ IndexModel_t FamilyIndex() {
     };
     m.spelledStates.flags = 0x1 | 0x2 | 0x4;
     m.spelledStates.records = {
-        {.firstByName = 1, .label = "East", .firstLocality = 4, .firstCity = 1},
-        {.firstByName = 2, .label = "North", .firstLocality = 1, .firstCity = 2},
-        {.firstByName = 4, .label = "South", .firstLocality = 3, .firstCity = 4},
+        {.firstByName = 1, .label = "East", .firstLocality = 1, .firstCity = 1},
+        {.firstByName = 2, .label = "North", .firstLocality = 2, .firstCity = 2},
+        {.firstByName = 4, .label = "South", .firstLocality = 0, .firstCity = 4},
     };
     // Cities: name, then state, then country; each run's first record marked in bit 23.
     m.cities.flags = 0x8 | 0x10 | 0x100 | 0x400 | 0x1000;
@@ -414,10 +557,10 @@ IndexModel_t FamilyIndex() {
                                 {.reference = 1 << 1}};
     m.stateLocalities.flags = 0x1 | 0x4 | (1 << 3) | (3 << 6);
     m.stateLocalities.records = {
-        {.map = 1, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x15},
-        {.map = 1, .labelOffset = 0x800000 | 0x23, .label = "Quay"},
-        {.map = 2, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x2A},
         {.map = 3, .labelOffset = 0x800000 | 0x22, .label = "Le Mill Rd", .prefix = 3},
+        {.map = 1, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x15},
+        {.map = 2, .labelOffset = 0x21, .label = "High St", .parts = 0x2A},
+        {.map = 1, .labelOffset = 0x800000 | 0x23, .label = "Quay"},
     };
     m.countryLocalities.flags = 0x1000 | 0x10000 | 0x20000;
     m.countryLocalities.recordSize = 2;
@@ -449,6 +592,14 @@ IndexModel_t FamilyIndex() {
     m.addressFormats.flags = 0x3;
     m.addressFormats.recordSize = 8;
     m.addressFormats.records = {{0x11, 0x12}, {0x21, 0x22}};
+    m.finderPlaces.flags = 0x3;  // Finder indexes of 4 bits, regions of spelled states.
+    m.finderPlaces.records = {{1, 5, 2}, {2, 9, 3}, {3, 1, 1}};
+    m.finders.flags = 0x3;
+    m.finders.records = {{0, 'N', "N1", 1}, {1, 'S', "S1", 0}, {2, 'E', "E1", 1}, {0, 'M', "N2", 0}};
+    m.stateFinders.recordSize = 3;
+    m.stateFinders.records = {4, 1, 2, 3};
+    m.countryFinders.recordSize = 5;
+    m.countryFinders.records = {1, 4, 2, 3};
     m.delimiters = " -/";
     m.rangeEnd = 4;
     m.word616 = 0xA5A5;

@@ -301,7 +301,7 @@ Bytes_t LocalFieldBytes(ExtendedFeature_t const& feature, LocalFields_t const& k
 
 // An extended record of a group: 0 areas, 1 lines, 2 points.
 Bytes_t ExtendedRecord(ExtendedFeature_t const& feature, int group, MapLevel_t const& level, LocalFields_t const& kind,
-                       Labels_t const& labels) {
+                       Labels_t const& labels, std::optional<HuffmanCode_t> const& geometryCode) {
     if (feature.points.empty() || (group == 2 && feature.points.size() != 1)) throw std::invalid_argument("points");
     ByteWriter_t body;
     std::uint32_t const flags = (feature.fields.empty() ? 0u : 1u) | (feature.classBlock ? 2u : 0u);
@@ -311,7 +311,9 @@ Bytes_t ExtendedRecord(ExtendedFeature_t const& feature, int group, MapLevel_t c
         DeltaOptions_t coding = feature.coding;
         coding.resolutionBits = level.bits;
         coding.announced = true;
-        Bytes_t const stream = DeltaStream(feature.points, coding);
+        if (feature.huffman && !geometryCode) throw std::invalid_argument("Huffman-coded geometry without its code");
+        Bytes_t const stream =
+            feature.huffman ? AuxGeometryBytes(*feature.huffman, *geometryCode) : DeltaStream(feature.points, coding);
         body.Append(Vs(static_cast<std::uint32_t>(stream.size()))).Append(stream);
     }
     if (!feature.fields.empty()) body.Append(LocalFieldBytes(feature, kind));
@@ -392,9 +394,13 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
             if (area.type >= 0x80) throw std::invalid_argument("area type");
             append(sections[3], ShapeRecord(area, level, atLowest, model.extraBits, labels));
         }
+        for (auto const& road : subdivision.roadReferences) {
+            append(sections[4], ByteWriter_t().U32(road.nodeBlock).U16(road.link).U16(road.line).Bytes());
+        }
         rgnOffsets.push_back(static_cast<std::uint32_t>(data.Size()));
         contents.push_back((subdivision.points.empty() ? 0u : 1u) | (subdivision.indexedPoints.empty() ? 0u : 2u) |
-                           (subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u));
+                           (subdivision.lines.empty() ? 0u : 4u) | (subdivision.areas.empty() ? 0u : 8u) |
+                           (subdivision.roadReferences.empty() ? 0u : 16u));
         std::uint32_t at = cRgnRecord;
         std::array<std::uint32_t, 5> sectionAt{};
         auto const recordStart = static_cast<std::uint32_t>(data.Size());
@@ -422,6 +428,15 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
             huffman = huffman + Vs(static_cast<std::uint32_t>(finderTable.size())) + finderTable;
         }
     }
+    if (model.geometryCode) {
+        int const number = static_cast<int>((model.rgnFlags >> 1) & 15) - 1;
+        int const written = model.postcodeFinders.empty() ? 1 : 1 + model.finderTable;
+        if (number < written) throw std::invalid_argument("geometry table among the tables before it");
+        Bytes_t const geometryTable = model.geometryCode->Table();
+        for (int n = written; n <= number; ++n) {
+            huffman = huffman + Vs(static_cast<std::uint32_t>(geometryTable.size())) + geometryTable;
+        }
+    }
     std::uint32_t const huffmanAt = dataAt + static_cast<std::uint32_t>(data.Size());
     std::uint32_t const refinementsAt = huffmanAt + static_cast<std::uint32_t>(huffman.size());
     // The extended features, group by group (areas, lines, points), with where each subdivision's run starts.
@@ -437,7 +452,8 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
                 throw std::invalid_argument("extended features without an extended record");
             }
             for (ExtendedFeature_t const& feature : *features[g]) {
-                groups[g].Append(ExtendedRecord(feature, g, LevelOf(model, subdivision), model.localFields[g], labels));
+                groups[g].Append(ExtendedRecord(feature, g, LevelOf(model, subdivision), model.localFields[g], labels,
+                                                model.geometryCode));
             }
         }
     }

@@ -1,9 +1,11 @@
 #include "Test_NetWriter.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "Test_MapBytes.h"
 #include "Test_MapFiles.h"
+#include "Test_NodWriter.h"
 
 namespace test {
 namespace {
@@ -178,6 +180,74 @@ WrittenNet_t WriteNet(NetFile_t const& net) {
     }
     written.bytes = header.Bytes() + section.Bytes() + streets + blocks.Bytes();
     return written;
+}
+
+}  // namespace test
+
+namespace test {
+namespace {
+
+// A coordinate on the grid of `resolution` bits, rounded to the nearest step.
+std::int64_t Steps(std::int32_t value, int resolution) {
+    int const shift = 32 - resolution;
+    return (std::int64_t{value} + (std::int64_t{1} << (shift - 1))) >> shift;
+}
+
+}  // namespace
+
+LinkShapeData_t ShapeDataOf(NetworkModel_t const& model, std::uint32_t link, int resolution) {
+    NetLink_t const& l = model.links.at(link);
+    LinkShapeData_t data;
+    ShapeRecord_t record{.nodeBits = true};
+    for (std::size_t k = 0; k + 1 < l.nodes.size(); ++k) {
+        if (k >= l.shapes.size() || l.shapes[k].empty()) continue;
+        Point_t previous = model.nodes[l.nodes[k]].at;
+        for (std::size_t j = 0; j < l.shapes[k].size(); ++j) {
+            Point_t const& point = l.shapes[k][j];
+            record.points.push_back(
+                {.dx = static_cast<std::int32_t>(Steps(point.lon, resolution) - Steps(previous.lon, resolution)),
+                 .dy = static_cast<std::int32_t>(Steps(point.lat, resolution) - Steps(previous.lat, resolution)),
+                 .node = j + 1 == l.shapes[k].size()});
+            previous = point;
+        }
+    }
+    if (!record.points.empty()) data.records.push_back(record);
+    return data;
+}
+
+HuffmanCode_t ShapeCodeOf(NetworkModel_t const& model, int resolution) {
+    std::map<std::uint32_t, std::uint64_t> frequencies{{0, 1}};
+    for (std::uint32_t i = 0; i < model.links.size(); ++i) {
+        for (ShapeRecord_t const& record : ShapeDataOf(model, i, resolution).records) {
+            for (ShapePoint_t const& point : record.points) {
+                for (std::int32_t delta : {point.dx, point.dy})
+                    ++frequencies[static_cast<std::uint32_t>(std::abs(delta))];
+            }
+        }
+    }
+    return HuffmanCode_t::FromFrequencies(frequencies, 4);
+}
+
+NetFile_t NetOf(NetworkModel_t const& model, int format, std::map<std::string, std::uint32_t> const& labels,
+                HuffmanCode_t const& code, int resolution) {
+    NetFile_t net;
+    for (std::uint32_t i = 0; i < model.links.size(); ++i) {
+        NetLink_t const& link = model.links[i];
+        auto const found = labels.find(link.name);
+        NetLabel_t const label{.id = found == labels.end() ? 0u : found->second};
+        if (format == 2) {
+            net.format2.push_back(
+                {.labels = {label}, .before = LinkShapeBytes(ShapeDataOf(model, i, resolution), code)});
+            continue;
+        }
+        std::vector<Point_t> const points = link.Points(model.nodes);
+        double length = 0;
+        for (std::size_t j = 1; j < points.size(); ++j) length += FlatUnits(points[j - 1], points[j]);
+        if (i + 1 > 255) throw std::out_of_range("one subdivision holds 255 lines");
+        net.classic.push_back(
+            {.labels = {label}, .length = static_cast<std::uint32_t>(length / 256), .lines = {{1u << 8 | (i + 1)}}});
+    }
+    return net;
 }
 
 }  // namespace test

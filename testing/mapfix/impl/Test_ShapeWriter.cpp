@@ -97,6 +97,53 @@ void PutHigherShapeRecord(BackwardBitWriter_t& out, HigherShapeRecord_t const& r
     });
 }
 
+Bytes_t AuxGeometryBytes(AuxGeometry_t const& geometry, HuffmanCode_t const& code) {
+    MsbBitWriter_t out;
+    if (geometry.header) {
+        PutSignMode(out, geometry.lonSign);
+        PutSignMode(out, geometry.latSign);
+    }
+    out.Put(geometry.extra ? 1 : 0, 1);
+    if (geometry.extra) {
+        out.Put(geometry.presence ? 1 : 0, 1);
+        bool const coded = geometry.width || geometry.huffmanExtra;
+        out.Put(coded ? 1 : 0, 1);
+        if (coded) {
+            out.Put(geometry.huffmanExtra ? 1 : 0, 1);
+            if (!geometry.huffmanExtra) out.Put(static_cast<std::uint32_t>(*geometry.width - 1), 3);
+        }
+    }
+    if (geometry.refinement) {
+        code.Put(out, geometry.refinement->first);
+        code.Put(out, geometry.refinement->second);
+    }
+    auto const putExtra = [&](std::size_t point) {
+        if (!geometry.extra) return;
+        std::optional<std::uint32_t> const value =
+            point < geometry.extras.size() ? geometry.extras[point] : std::nullopt;
+        if (geometry.presence) out.Put(value ? 1 : 0, 1);
+        if (!value && geometry.presence) return;
+        bool const coded = geometry.width || geometry.huffmanExtra;
+        if (coded ? geometry.huffmanExtra : geometry.mapWidth == 8) {
+            code.Put(out, value.value_or(0));
+        } else {
+            out.Put(value.value_or(0), geometry.width.value_or(geometry.mapWidth));
+        }
+    };
+    putExtra(0);
+    for (std::size_t i = 0; i < geometry.deltas.size(); ++i) {
+        PutDelta(out, geometry.deltas[i].first, geometry.lonSign, code);
+        PutDelta(out, geometry.deltas[i].second, geometry.latSign, code);
+        putExtra(i + 1);
+    }
+    if (geometry.closing) {
+        PutDelta(out, 0, geometry.lonSign, code);
+        PutDelta(out, 0, geometry.latSign, code);
+    }
+    out.PadToByte();
+    return out.Bytes();
+}
+
 Bytes_t LinkShapeBytes(LinkShapeData_t const& data, HuffmanCode_t const& code) {
     BackwardBitWriter_t out;
     if (data.value) {
