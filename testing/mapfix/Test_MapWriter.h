@@ -228,6 +228,7 @@ struct MapModel_t {
     std::vector<std::string> postcodes;
     std::vector<MapDetails_t> details;
     int detailsShift = 0;
+    std::uint32_t detailsFlags = 0;  // LBL 96: bit 13 names cities by their points' details.
     std::vector<ExitService_t> exitServices;
     std::vector<Bytes_t> chartMetadata;  // Records of one size.
     // The postcode-finder section (LBL 334, read from a header length of 346): flags bits 3-5 and 8-13, and the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MDB_Aliases.h"
+#include "MDB_CitySearch.h"
 #include "MDB_Details.h"
 #include "MDB_Extended.h"
 #include "MDB_Features.h"
@@ -427,6 +428,21 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                 std::uint8_t flag = 0;
                 MDB_get_pcode_fndr_info(&wa, 0, entry, &position, &postcode, &flag, text, sizeof text, 0x800000,
                                         &extended);
+            }
+            for (std::uint32_t flags : {0u, 5u, 0xAu, 0x13u}) {
+                char name[12];
+                MDB_upnt_type naming;
+                MDB_city_sws_type search;
+                search.text = name;
+                search.size = sizeof name;
+                search.typed = 2;
+                search.flags = flags;
+                search.point = &naming;
+                if (MDB_splfnd_nrst_city(&wa, "St", flags & 1, flags & 2 ? 1 : 0xFFFFFFFF, 0xFFFFFFFF, &search,
+                                         nullptr) == 0) {
+                    MDB_splfnd_nxt_city(&wa, &search, 0);
+                    MDB_splfnd_prev_city(&wa, &search, 0);
+                }
             }
             std::uint16_t length = 0, compressed = 0;
             std::uint32_t reference = 0;

@@ -726,7 +726,7 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     }
     written.finderSection = findersAt;
     lbl.Put(87, detailsAt, 4).Put(91, static_cast<std::uint32_t>(details.Size()), 4);
-    lbl.Put(95, static_cast<std::uint32_t>(model.detailsShift), 1);
+    lbl.Put(95, static_cast<std::uint32_t>(model.detailsShift), 1).Put(96, model.detailsFlags, 4);
     lbl.Put(142, servicesAt, 4).Put(146, static_cast<std::uint32_t>(services.Size()), 4).Put(150, 8, 2);
     lbl.Put(208, chartsAt, 4).Put(212, static_cast<std::uint32_t>(charts.Size()), 4);
     lbl.Put(216, model.chartMetadata.empty() ? 0 : static_cast<std::uint32_t>(model.chartMetadata[0].size()), 2);
