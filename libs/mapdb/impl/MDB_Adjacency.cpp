@@ -491,13 +491,9 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
     if (own.blk_id != request->block->blk_id) {
         // The neighbour's link index counts in its own block: find the link by its offset in this one.
-        linkIndex = 0xFFFFFFFF;
-        for (std::uint32_t i = 0; i < request->block->lnk_cnt && linkIndex == 0xFFFFFFFF; ++i) {
-            rte_link_info_type info;
-            info.blk_id = request->block->blk_id;
-            info.lnk_ndx = static_cast<std::uint8_t>(i);
-            if (int const read = rte_get_link_info(view, route, &info, request->block)) return read;
-            if (info.lnk_ofs == forward.adj_lnk_ofs) linkIndex = i;
+        if (int const read =
+                mdb_find_link_by_offset_frmt2(request->nod, request->block, forward.adj_lnk_ofs, &linkIndex)) {
+            return read;
         }
         if (linkIndex == 0xFFFFFFFF) return 1;
     }

@@ -2,11 +2,13 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <set>
 #include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "MDB_Adjacency.h"
+#include "MDB_LinkGeometry.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
 #include "MDB_RouteNodes.h"
@@ -830,6 +832,73 @@ TEST(RoutingNodeViews, OpenOnAMapWithOwnOrSharedFiles) {
         EXPECT_TRUE(MDB_fopen_chk(wa.nod.files[0]));
     }
     MDB_close(&wa);
+}
+
+}  // namespace
+
+namespace {
+
+// A map of the model's lines with its NOD subfile, opened.
+struct NetworkMap_t {
+    NetworkMap_t(NetworkModel_t const& model, test::NodOptions_t const& options) : nod(test::WriteNod(model, options)) {
+        auto subfiles = test::WriteMap(test::NetworkMap(model, nod.linkOffsets)).subfiles;
+        subfiles[".NOD"] = nod.bytes;
+        for (auto const& [extension, bytes] : subfiles) {
+            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+        }
+        handle.database = database;
+        status = MDB_open(&wa, "M", nullptr, handle);
+    }
+    ~NetworkMap_t() { MDB_close(&wa); }
+
+    // The location record of a block: blocks are listed in the order of their ids.
+    std::uint32_t LocationOf(std::uint32_t blockId) const {
+        std::set<std::uint32_t> ids;
+        for (std::uint32_t id : nod.layout.blockIds) {
+            if (id != 0xFFFFFFFF) ids.insert(id);
+        }
+        return static_cast<std::uint32_t>(std::distance(ids.begin(), ids.find(blockId)));
+    }
+
+    test::WrittenNod_t nod;
+    test::MemoryMapsDatabase_t database;
+    MDB_user_hndl_type handle;
+    MDB_work_area_tag_type wa;
+    int status = -1;
+};
+
+TEST(LinkWalk, VisitsEachLinksNodesInOrder) {
+    NetworkModel_t const model = test::SmallNetwork();
+    for (auto coding : {test::NodCoding_t::relative, test::NodCoding_t::alternating}) {
+        for (std::uint32_t perBlock : {2u, 12u}) {
+            test::NodOptions_t options;
+            options.format = 2;
+            options.coding = coding;
+            options.nodesPerBlock = perBlock;
+            NetworkMap_t map(model, options);
+            ASSERT_EQ(map.status, 0);
+            for (std::uint32_t l = 0; l < model.links.size(); ++l) {
+                test::NetLink_t const& link = model.links[l];
+                std::uint32_t const first = link.nodes.front();
+                SCOPED_TRACE(testing::Message() << "link " << l << " per block " << perBlock);
+                mdb_rte_adj_draw_wa_type walk;
+                std::uint32_t const location = map.LocationOf(map.nod.layout.blockIds[first]);
+                ASSERT_EQ(mdb_init_lnk_draw_frmt2(&map.wa, location, map.nod.layout.linkIndex[first].at(l), &walk), 0);
+                std::vector<std::uint32_t> visited{walk.node.node_id};
+                int status = 0;
+                while ((status = mdb_get_next_lnk_node_frmt2(&walk)) == 0) visited.push_back(walk.node.node_id);
+                EXPECT_EQ(status, 3);
+                std::vector<std::uint32_t> expected;
+                for (std::uint32_t n : link.nodes) expected.push_back(map.nod.layout.nodeIds[n]);
+                // A foreign end is named by its id in its own map; the walk reads whatever lies there in this one.
+                EXPECT_EQ(visited, expected);
+                std::uint16_t index = 0, lines = 0;
+                ASSERT_EQ(mdb_get_lnk_node_info_frmt2(&map.wa, map.nod.linkOffsets[l], location, &index, &lines), 0);
+                EXPECT_EQ(index, map.nod.layout.linkIndex[first].at(l));
+                EXPECT_EQ(lines, 1);
+            }
+        }
+    }
 }
 
 }  // namespace
