@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrTestIndex.h"
 
@@ -323,7 +324,15 @@ void CheckCities(test::OpenedIndex_t& index, IndexModel_t const& m) {
         EXPECT_EQ(got.second_flag, !Bit(f, 12) || (r.flagByte & 0x40) ? 1 : 0);
         EXPECT_EQ(got.flag_byte, Bit(f, 12) ? r.flagByte & 0x3F : 0);
         std::uint32_t const locality = Bit(f, 8) ? r.firstLocality : 0;
-        std::uint32_t const block = Bit(f, 11) && !Bit(f, 8) ? r.blockOffset : 0;
+        std::uint32_t blockStart = r.blockOffset;  // A block of the model lies after the blocks before it.
+        if (r.block >= 0) {
+            blockStart = 0;
+            for (int k = 0; k < r.block; ++k) {
+                auto const& b = m.cityBlocks[k];
+                blockStart += static_cast<std::uint32_t>((b.entries.size() * b.width + 7) / 8);
+            }
+        }
+        std::uint32_t const block = Bit(f, 11) && !Bit(f, 8) ? blockStart : 0;
         EXPECT_EQ(got.primary_rnum, primary ? n : Bit(f, 8) ? locality : block);
         EXPECT_EQ(got.first_city_lloc, primary ? locality : 0);
         EXPECT_EQ(got.block_offset, block);
@@ -438,6 +447,42 @@ TEST(MdrRecords, EveryRecordOfEverySectionEqualsTheModel) {
         change(model);
         CheckAll(model);
     }
+    SCOPED_TRACE("second form");
+    CheckAll(test::Version2Index());
+}
+
+// The record-number blocks that the map records name: each map's records of each section, as the trimmers read
+// them. Map 2 holds feature 2, street 2, cities 2 and 3, postcode 2 and city localities through its streets.
+TEST(MdrRecords, MapRecordsNameTheirRecordNumberBlocks) {
+    IndexModel_t model = test::FamilyIndex();
+    model.mapsFlags = 1;
+    model.secondBlocks = true;
+    test::OpenedIndex_t index(model);
+    ASSERT_EQ(index.status, 0);
+    EXPECT_EQ(index.wa->mdr.values.tables[MDB_MDR_MAPS].record_size, 12);
+    EXPECT_EQ(index.wa->mdr.values.tables[MDB_MDR_MAPS].count, 3u);
+    std::uint32_t id = 0;
+    ASSERT_EQ(MDB_mdr_map_rnum_to_id(index.wa, 2, &id), 0);
+    EXPECT_EQ(id, 0x200u);
+    auto const& bytes = index.written.bytes;
+    auto const u32 = [&](std::size_t at) {
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+    };
+    std::uint32_t const block = u32(index.wa->mdr.values.tables[MDB_MDR_MAPS].offset + 12 + 4);
+    EXPECT_EQ(bytes[block] | bytes[block + 1] << 8, 70);
+    struct {
+        std::size_t at;  // Of the offset; its count follows.
+        std::vector<std::uint32_t> numbers;
+    } const lists[] = {
+        {2, {2}}, {14, {2}}, {22, {2, 3}}, {30, {2}}, {38, {2}}, {46, {3}}, {54, {2}}, {62, {2}},
+    };
+    for (auto const& list : lists) {
+        std::uint32_t const offset = u32(block + list.at), count = u32(block + list.at + 4);
+        ASSERT_EQ(count, list.numbers.size()) << list.at;
+        for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(bytes[block + offset + k], list.numbers[k]) << list.at;
+    }
+    std::uint32_t const second = u32(index.wa->mdr.values.tables[MDB_MDR_MAPS].offset + 12 + 8);
+    EXPECT_EQ(bytes[second] | bytes[second + 1] << 8, 10);
 }
 
 TEST(MdrRecords, GettersRefuseNumbersOutsideTheirSections) {
