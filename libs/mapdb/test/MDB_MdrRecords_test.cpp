@@ -575,3 +575,136 @@ TEST(MdrRecords, BitPackedCityLocalityEntriesSpanUpToFiveBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+using test::Bytes_t;
+using test::Hex;
+
+// An index of literal bytes: a header of 700 bytes naming one map and labels of 0x100 bytes, and one section of the
+// given records at offset 700, its descriptor at `at`.
+Bytes_t LiteralIndex(std::size_t at, Bytes_t const& records, std::uint16_t recordSize, std::uint32_t flags,
+                     std::uint32_t size = 0) {
+    Bytes_t bytes(700, 0);
+    auto const put = [&](std::size_t where, std::uint32_t value, int width) {
+        for (int k = 0; k < width; ++k) bytes[where + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    };
+    put(0, 700, 2);
+    Bytes_t const magic = Hex("'TALDEX MDR' 01 00");
+    std::copy(magic.begin(), magic.end(), bytes.begin() + 2);
+    put(29, 0, 4), put(33, 4, 4), put(37, 4, 2);  // One map: map fields of 1 byte.
+    put(227, 0x100, 4);                           // Labels: references of 3 bytes.
+    put(at, 700, 4);
+    put(at + 4, size != 0 ? size : static_cast<std::uint32_t>(records.size()), 4);
+    put(at + 8, recordSize, 2);
+    put(at + 10, flags, 4);
+    bytes.insert(bytes.end(), records.begin(), records.end());
+    return bytes;
+}
+
+// One record of each kind, from literal bytes, and the fields it unpacks to.
+TEST(MdrRecords, OneRecordOfEachKindFromLiteralBytes) {
+    {
+        test::OpenedIndex_t index(LiteralIndex(209, Hex("02 34 12 56 34 12"), 6, 0));
+        MDB_mdr_ucountry_type c{};
+        ASSERT_EQ(MDB_mdr_get_country(index.wa, &c, 1), 0);
+        EXPECT_EQ(c.map_rnum, 2u);
+        EXPECT_EQ(c.cntry_id, 0x1234u);
+        EXPECT_EQ(c.lbl, 0x123456u);
+    }
+    {
+        // Map 1, index 0x8005 with its flag bit, label offset with the run mark, 16-bit field, label, flag byte
+        // 0x45 (not primary, second flag) and a first city locality of 3, which is then the primary city.
+        test::OpenedIndex_t index(LiteralIndex(85, Hex("01 05 80 11 22 83 cd ab 10 00 00 03 45"), 13,
+                                               0x1 | 0x4 | 0x8 | 0x100 | 0x200 | 0x1000));
+        MDB_mdr_ucity_type c{};
+        ASSERT_EQ(MDB_mdr_get_city(index.wa, &c, 1), 0);
+        EXPECT_EQ(c.city_ndx, 5u);
+        EXPECT_EQ(c.index_flag, 1);
+        EXPECT_EQ(c.lbl_offset, 0x832211u);
+        EXPECT_EQ(c.field16, 0xABCDu);
+        EXPECT_EQ(c.lbl, 0x10u);
+        EXPECT_EQ(c.primary, 0);
+        EXPECT_EQ(c.second_flag, 1);
+        EXPECT_EQ(c.flag_byte, 5);
+        EXPECT_EQ(c.primary_rnum, 3u);
+        EXPECT_EQ(c.first_city_lloc, 0u);
+    }
+    {
+        // Point 01 02 03: index 1, subdivision 0x0302. Label 0x800031 becomes 0x80000031; city reference 0x8002;
+        // language byte 0x85; a next feature of one byte, 0.
+        test::OpenedIndex_t index(
+            LiteralIndex(167, Hex("01 01 02 03 31 00 80 02 80 85 00"), 11, 0x1 | 0x400 | (1 << 14)));
+        MDB_mdr_ufeat_type f{};
+        ASSERT_EQ(MDB_mdr_get_feat_ex(index.wa, &f, 1, true), 0);
+        EXPECT_EQ(f.pnt_ref, 0x03020001u);
+        EXPECT_EQ(f.lbl_ref, 0x80000031u);
+        EXPECT_EQ(f.city_ref, 0x8002u);
+        EXPECT_EQ(f.lbl, MDB_MDR_NO_LABEL);
+        EXPECT_EQ(f.name_holder, 1);
+        EXPECT_EQ(f.default_name, 0);
+        EXPECT_EQ(f.language, 5);
+    }
+    {
+        // A 4-byte point reference 0x8ABCDEF1: bits 0-11 stay, 12-27 move up by 4, bit 31 becomes bit 15.
+        test::OpenedIndex_t index(LiteralIndex(167, Hex("01 f1 de bc 8a 00 00 00"), 8, 0x100));
+        MDB_mdr_ufeat_type f{};
+        ASSERT_EQ(MDB_mdr_get_feat(index.wa, &f, 1), 0);
+        EXPECT_EQ(f.pnt_ref, 0xABCD8EF1u);
+    }
+    {
+        // Map 1, label offset, label 0x20, prefix 3, name parts 0x0B41 with k = 5: flag 1, low 0, high 0x2D.
+        test::OpenedIndex_t index(
+            LiteralIndex(113, Hex("01 21 00 80 20 00 00 03 41 0b"), 10, 0x1 | 0x20 | (2 << 6) | (5 << 9)));
+        MDB_mdr_ustreet_type s{};
+        ASSERT_EQ(MDB_mdr_get_street(index.wa, &s, 1), 0);
+        EXPECT_EQ(s.lbl_offset, 0x800021u);
+        EXPECT_EQ(s.lbl, 0x20u);
+        EXPECT_EQ(s.prefix_len, 3);
+        EXPECT_EQ(s.part_flag, 1);
+        EXPECT_EQ(s.low_part, 0x00u);
+        EXPECT_EQ(s.high_part, 0x2Du);
+    }
+    {
+        // A state locality by reference, both flags: 7 gives flags 0b101 and record 1.
+        test::OpenedIndex_t index(LiteralIndex(300, Hex("07"), 1, 0x1000 | 0x10000 | 0x20000));
+        MDB_mdr_ustreet_type s{};
+        ASSERT_EQ(MDB_mdr_get_state_lloc(index.wa, &s, 1), 0);
+        EXPECT_EQ(s.ref_flags, 0b101);
+        EXPECT_EQ(s.ref_rnum, 1u);
+    }
+    {
+        // A spelled country with its label and a language byte that is no name holder's: field 3 names the holder.
+        test::OpenedIndex_t index(LiteralIndex(412, Hex("01 40 00 00 02 06"), 6, 0x1 | 0x2 | 0x80));
+        MDB_mdr_ucntry_alpha_spl_type s{};
+        ASSERT_EQ(MDB_mdr_get_cntry_alpha_spl(index.wa, &s, 1), 0);
+        EXPECT_EQ(s.first_cntry_alpha, 1u);
+        EXPECT_EQ(s.lbl, 0x40u);
+        EXPECT_EQ(s.sec_first_cntry_lloc, 2u);
+        EXPECT_EQ(s.first_cntry_lloc, 0u);
+        EXPECT_EQ(s.name_holder, 0);
+        EXPECT_EQ(s.language, 6);
+    }
+    {
+        // A postcode of 2-byte id with a label.
+        test::OpenedIndex_t index(LiteralIndex(99, Hex("01 02 01 33 00 00"), 6, 0x1 | 0x4));
+        MDB_mdr_upcode_type p{};
+        ASSERT_EQ(MDB_mdr_get_pcode(index.wa, &p, 1), 0);
+        EXPECT_EQ(p.pcode_id, 0x102u);
+        EXPECT_EQ(p.lbl, 0x33u);
+    }
+    {
+        // State finders of 3 bits: 0b011, 0b110, 0b101 in 9 bits.
+        test::OpenedIndex_t index(LiteralIndex(540, Hex("73 01"), 3, 0, 9));
+        std::uint32_t const want[] = {3, 6, 5};
+        for (std::uint32_t n = 1; n <= 3; ++n) {
+            std::uint32_t got = 0;
+            ASSERT_EQ(MDB_mdr_get_state_pcode_fndr_id(index.wa, n, &got), 0);
+            EXPECT_EQ(got, want[n - 1]);
+        }
+        std::uint32_t got = 0;
+        EXPECT_EQ(MDB_mdr_get_state_pcode_fndr_id(index.wa, 4, &got), 1);  // Its last bit is beyond the 9.
+    }
+}
+
+}  // namespace
