@@ -902,3 +902,36 @@ TEST(LinkWalk, VisitsEachLinksNodesInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RouteNodeAccess, RushHourCategoriesReplaceTheSpeedClassWhenAsked) {
+    NetworkModel_t model = test::SmallNetwork();
+    model.links[0].rushHour = std::pair<std::uint8_t, std::uint8_t>{6, 1};  // MAIN ST, speed class 5
+    test::WrittenNod_t const written = test::WriteNod(model, {.format = 2});
+    NodView_t nod(written.bytes);
+    ASSERT_EQ(nod.status, 0);
+    struct {
+        std::uint8_t option;
+        std::uint32_t speed, linkClass;
+    } const cases[] = {{0, 5, 7}, {1, 6, 7}, {2, 1, 7}};
+    for (auto const& c : cases) {
+        RouteArea_t area;
+        area.cfg.adj_opt = c.option;
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+        node.node_id = written.layout.nodeIds[0];
+        ASSERT_EQ(RTE_get_node_info(&nod.view, &block, &node, &area.route), 0);
+        std::array<MDB_adj_node_info_type, 8> list;
+        std::uint8_t count = 0;
+        std::uint32_t const link = written.linkOffsets[0];
+        ASSERT_EQ(RTE_get_node_adj_list(&nod.view, &area.route, &node, &block, 0, list.data(), 8, &count, nullptr,
+                                        nullptr, &link, 1),
+                  0);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ((list[0].adj_flags >> MDB_ADJ_SPEED_SHIFT) & 7u, c.speed) << int(c.option);
+        EXPECT_EQ(list[0].adj_class & 7u, c.linkClass) << int(c.option);
+    }
+}
+
+}  // namespace
