@@ -447,7 +447,8 @@ int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type*
     }
     bool const last = wanted + 1 == count;
     auto const budget = last ? cAllSteps : static_cast<std::uint16_t>(values[wanted] & stepMask);
-    std::uint8_t const nextHas = last ? 0 : static_cast<std::uint8_t>((values[wanted] >> widthLess1) & 1u);
-    return shape ? get_adj_rel_shape_type(&walk, &state, line, budget, capacity, nextHas, last ? 1 : 0)
-                 : get_node_geometry(&walk, line, budget, capacity, last ? 1 : 0);
+    auto const nextHas = static_cast<std::uint8_t>(last ? 0u : (values[wanted] >> widthLess1) & 1u);
+    auto const lastLine = static_cast<std::uint8_t>(last ? 1 : 0);
+    return shape ? get_adj_rel_shape_type(&walk, &state, line, budget, capacity, nextHas, lastLine)
+                 : get_node_geometry(&walk, line, budget, capacity, lastLine);
 }
