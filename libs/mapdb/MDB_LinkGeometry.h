@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "MDB_Feature.h"
 #include "MDB_NodeRecords.h"
 #include "MDB_WorkArea.h"
 
@@ -51,3 +52,21 @@ int mdb_get_next_lnk_node_frmt2(mdb_rte_adj_draw_wa_type* walk);
 // not above the id. With `lineCount`, the link's number of lines as well. 1 when every entry lies above the id.
 int mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* wa, std::uint32_t linkId, std::uint32_t locationIndex,
                                 std::uint16_t* index, std::uint16_t* lineCount);
+
+struct mdb_rte_huff_state_type;
+
+// Builds line `road_ref[2]` of the link that the work area's road reference names (`road_ref[0]` the location record
+// of its block, `road_ref[1]` its index there), at the current level: its points are the rounded positions of the
+// link's routing nodes and the shape points between them. The capacity's bit 15 asks for marker bits in the points'
+// latitude bit 0. A capacity of 1 or less gives the whole-world box and no points. 3 for a line the link lacks or a
+// type the line filter refuses.
+int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity);
+
+// The line builders, from the walk's current node on, over `budget` node steps (0xFFFF: to the link's end). Without
+// a shape record: the nodes alone. With one: the record at the state's reader, its shape points and the nodes;
+// `nextHasShape` says that the next line's record follows. `lastLine` is the link's last line.
+int get_node_geometry(mdb_rte_adj_draw_wa_type* walk, MDB_uline_type* line, std::uint16_t budget,
+                      std::uint16_t capacity, std::uint8_t lastLine);
+int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_type* state, MDB_uline_type* line,
+                           std::uint16_t budget, std::uint16_t capacity, std::uint8_t nextHasShape,
+                           std::uint8_t lastLine);
