@@ -353,12 +353,16 @@ WrittenIndex_t Writer_t::Write() {
             .Field(f & 4, Label(p.label), labelWidth);
     });
     Streets(113, m.streets, false);
-    Section(127, m.streetIndex, [&](IxStreetIndex_t const& x) {
-        int const p = static_cast<int>((m.streetIndex.flags >> 8) & 0xFF);
-        Record_t r;
-        for (int k = 0; k < p; ++k) r.Field(true, k < static_cast<int>(x.prefix.size()) ? x.prefix[k] : 0, 1);
-        return r.Field(true, x.first, static_cast<int>(m.streetIndex.recordSize.value_or(p + 2)) - p);
-    });
+    // The street locality index and the feature index: name prefixes and the first record of each.
+    auto const nameIndex = [&](std::size_t at, IndexSection_t<IxNameIndex_t> const& section) {
+        Section(at, section, [&](IxNameIndex_t const& x) {
+            int const p = static_cast<int>((section.flags >> 8) & 0xFF);
+            Record_t r;
+            for (int k = 0; k < p; ++k) r.Field(true, k < static_cast<int>(x.prefix.size()) ? x.prefix[k] : 0, 1);
+            return r.Field(true, x.first, static_cast<int>(section.recordSize.value_or(p + 2)) - p);
+        });
+    };
+    nameIndex(127, m.streetIndex);
     Section(141, m.featureHeaders, [&](IxFeatureHeader_t const& h) {
         int const width = static_cast<int>(m.featureHeaders.recordSize.value_or(4)) - 1;
         return Record_t().Field(true, h.type, 1).Field(true, h.firstGroup, width);
@@ -385,6 +389,7 @@ WrittenIndex_t Writer_t::Write() {
             .Field(((e >> 14) & 7) != 0, x.next, static_cast<int>((e >> 14) & 7))
             .Field(((e >> 17) & 7) != 0, x.extra, static_cast<int>((e >> 17) & 7));
     });
+    nameIndex(181, m.featureIndex);
     Section(195, m.states, [&](IxState_t const& s) {
         return Record_t()
             .Field(true, s.map, mapWidth)
