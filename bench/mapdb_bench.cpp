@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -9,15 +10,20 @@
 #include "MDB_Elevation.h"
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_LinkHeader.h"
 #include "MDB_Nearest.h"
 #include "MDB_Open.h"
 #include "MDB_Points.h"
+#include "MDB_RouteNodes.h"
 #include "MPB_FileHooks.h"
 #include "Platform_Unicode.h"
 #include "Ratio.h"
 #include "Test_Dem.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
+#include "Test_NetWriter.h"
+#include "Test_NetworkModel.h"
+#include "Test_NodWriter.h"
 #include "Test_Srt.h"
 
 namespace {
@@ -451,5 +457,120 @@ void NearestLinesAgainstAScan(benchmark::State& state) {
     MDB_close(&wa);
 }
 BENCHMARK(NearestLinesAgainstAScan)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A generated road network of 1000 × 1000 nodes in a map with its NET and NOD subfiles. Links are NET records of
+// the layout that goes with the NOD format.
+struct RoadMap_t {
+    explicit RoadMap_t(int format) {
+        test::NetworkModel_t model = test::GridNetwork(1000, 1000, 7);
+        test::NetFile_t net;
+        for (std::size_t l = 0; l < model.links.size(); ++l) {
+            if (format == 1) {
+                net.classic.push_back(
+                    {.labels = {{.id = static_cast<std::uint32_t>(l % 4096)}}, .length = 80, .lines = {{0x0101}}});
+            } else {
+                net.format2.push_back({.labels = {{.id = static_cast<std::uint32_t>(l % 4096)}}});
+            }
+        }
+        test::WrittenNet_t writtenNet = test::WriteNet(net);
+        test::NodOptions_t options;
+        options.format = format;
+        options.nodesPerBlock = 8;
+        options.nodeShift = 2;  // node and block ids within 24 bits
+        options.blockShift = 2;
+        options.linkOffsets = writtenNet.linkIds;
+        test::WrittenNod_t nod = test::WriteNod(model, options);
+        nodeIds = nod.layout.nodeIds;
+        linkIds = writtenNet.linkIds;
+        test::MapModel_t shell;
+        shell.levels = {{0, 24, false}};
+        shell.subdivisions.resize(1);
+        shell.subdivisions[0].box = shell.box;
+        auto subfiles = test::WriteMap(shell).subfiles;
+        subfiles[".NET"] = std::move(writtenNet.bytes);
+        subfiles[".NOD"] = std::move(nod.bytes);
+        for (auto& [extension, bytes] : subfiles) {
+            database.Add(L"NET" + std::wstring(extension.begin(), extension.end()), std::move(bytes));
+        }
+        handle.database = database;
+        MDB_open(&wa, "NET", nullptr, handle);
+        MDB_open_rte_nod_work_area(&wa, &view, 0, 0);
+    }
+    ~RoadMap_t() { MDB_close(&wa); }
+
+    test::MemoryMapsDatabase_t database;
+    MDB_user_hndl_type handle;
+    MDB_work_area_tag_type wa;
+    MDB_rte_nod_wa_type view;
+    std::vector<std::uint32_t> nodeIds;
+    std::vector<std::uint32_t> linkIds;
+};
+
+// Every node, its adjacency list and the header of every link, against reading the NOD and NET subfiles front to
+// back in 512-byte reads through the same file hook.
+void NetworkAgainstReads(benchmark::State& state, int format, double bar) {
+    RoadMap_t map(format);
+    state.counters["nodes"] = static_cast<double>(map.nodeIds.size());
+    {
+        // Every read must succeed for the figure to mean anything.
+        std::uint64_t good = 0, adjacencies = 0, headers = 0;
+        std::array<MDB_adj_node_info_type, 30> list;
+        for (std::uint32_t id : map.nodeIds) {
+            std::uint8_t count = 0;
+            if (MDB_get_node_adj_list(&map.view, id, list.data(), 30, &count, nullptr, nullptr, 1) == 0) ++good;
+            adjacencies += count;
+        }
+        MDB_ulnk_hdr_type header{};
+        for (std::uint32_t id : map.linkIds) {
+            header.lnk_id = id;
+            if (MDB_get_lnk_hdr(&map.wa, &header, 0, nullptr, 0) == 0) ++headers;
+        }
+        state.counters["lists"] = static_cast<double>(good);
+        state.counters["adjacencies"] = static_cast<double>(adjacencies);
+        state.counters["headers"] = static_cast<double>(headers);
+    }
+    auto const graph = [&] {
+        std::uint64_t sum = 0;
+        double const seconds = bench::Seconds([&] {
+            std::array<MDB_adj_node_info_type, 30> list;
+            for (std::uint32_t id : map.nodeIds) {
+                MDB_rte_node_block_type block;
+                MDB_rte_node_info_type node;
+                node.node_id = id;
+                if (MDB_get_node_info(&map.view, &block, &node) == 0) sum += static_cast<std::uint32_t>(node.posn.lat);
+                std::uint8_t count = 0;
+                if (MDB_get_node_adj_list(&map.view, id, list.data(), 30, &count, nullptr, nullptr, 1) == 0)
+                    sum += count;
+            }
+            MDB_ulnk_hdr_type header{};
+            for (std::uint32_t id : map.linkIds) {
+                header.lnk_id = id;
+                if (MDB_get_lnk_hdr(&map.wa, &header, 0, nullptr, 0) == 0) sum += header.lbl[0].lbl_id;
+            }
+        });
+        benchmark::DoNotOptimize(sum);
+        return seconds;
+    };
+    auto const reads = [&] {
+        std::array<std::uint8_t, 512> buffer;
+        return bench::Seconds([&] {
+            for (fil::FilePtr_t const* file : {&map.wa.nod.files[0], &map.wa.net.files[0]}) {
+                std::int64_t const size = mdb_fseek(*file, 0, 2);
+                for (std::int64_t position = 0; position < size; position += 512) {
+                    auto const length = static_cast<std::uint32_t>(std::min<std::int64_t>(512, size - position));
+                    mdb_fread(*file, position, buffer.data(), length, nullptr);
+                    benchmark::DoNotOptimize(buffer.data());
+                }
+            }
+        });
+    };
+    bench::Compare(state, bar, graph, reads);
+}
+BENCHMARK_CAPTURE(NetworkAgainstReads, Format1, 1, 60)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NetworkAgainstReads, Format2, 2, 120)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

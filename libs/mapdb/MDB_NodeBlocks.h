@@ -62,6 +62,8 @@ int mdb_rte_get_node_rec_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_info_type* nod
                                std::int32_t* latDelta);
 void mdb_rte_place_node_frmt1(MDB_rte_node_block_type const* block, MDB_rte_node_info_type* node, std::int32_t lonDelta,
                               std::int32_t latDelta, std::uint8_t roundBits);
+// The same through the NOD part's block-header cache, as for format 2.
+int mdb_get_node_block_header_cached_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block);
 // External node id `index` of a format-1 block whose header was read.
 int mdb_get_extern_node_id_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t index,
                                  std::uint32_t* id);
@@ -82,6 +84,9 @@ int mdb_rte_get_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type co
 // are read. A link reference of 32 bits or more, a back-reference beyond the block or a value index beyond V is 1.
 int mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
                             mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode);
+// The index of the block's link with that offset, from one read of the link entries; all ones when none has it.
+int mdb_find_link_by_offset_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t offset,
+                                  std::uint32_t* index);
 // Link record `lnk_ndx` of a format-1 block: offset, value bits and attribute byte. An index not below L is 1.
 int mdb_get_link_info_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, rte_link_info_type* info);
 

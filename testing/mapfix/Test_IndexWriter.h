@@ -51,6 +51,19 @@ struct IxSurvey_t {
     int descriptors = 5;                    // Written into the block.
 };
 
+// The Japanese address table: a level record per level (its field widths as the two width words store them) and
+// the level's bit-packed entries as (value, bits) fields in order.
+struct IxJapanLevel_t {
+    std::uint32_t widthsA = 0, widthsB = 0;
+    std::optional<std::uint32_t> bits;  // Of an entry; default the widest.
+    std::vector<std::vector<std::pair<std::uint32_t, int>>> entries;
+};
+struct IxJapan_t {
+    std::uint32_t flags = 0;  // Bits 0-2: 0 collated, 1 natural compare.
+    std::uint32_t recordSize = 20;
+    std::vector<IxJapanLevel_t> levels;
+};
+
 // A label of the index's labels section, by text; a map label id where the record names one.
 struct IxCountry_t {
     std::uint32_t map = 0, id = 0;
@@ -190,6 +203,7 @@ struct IndexModel_t {
     IndexSection_t<std::uint32_t> stateFinders, countryFinders;  // Record size: the bits of the field.
     std::vector<IxAccelTable_t> accelerators;                    // Numbered from 1.
     std::optional<IxSurvey_t> survey;
+    std::optional<IxJapan_t> japan;
     std::string delimiters;  // Empty: none.
     std::uint32_t rangeEnd = 0;
     std::uint32_t word616 = 0;

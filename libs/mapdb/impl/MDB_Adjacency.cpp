@@ -4,6 +4,7 @@
 #include <array>
 
 #include "MDB_FixedPoint.h"
+#include "MDB_LinkAttributes.h"
 #include "MDB_NodImpl.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_RouteNodes.h"
@@ -82,7 +83,13 @@ int RushHour(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rte_node_b
     if (!route || !route->cfg || route->cfg->adj_opt == 0 || !(NodHeader_t(&view->nod).NetFlags() & (1u << 14))) {
         return 0;
     }
-    (void)block, (void)linkIndex, (void)flags, (void)linkClass;
+    std::uint8_t first = 0, second = 0;
+    int const status = mdb_get_rushhour_cats(&view->nod, block, linkIndex, &first, &second);
+    if (status == 3) return 0;  // Nothing there: the speed class stays.
+    if (status != 0) return status;
+    std::uint32_t const category = route->cfg->adj_opt == 1 ? first : second;
+    *flags = (*flags & ~(7u << MDB_ADJ_SPEED_SHIFT)) | (category & 7u) << MDB_ADJ_SPEED_SHIFT;
+    *linkClass = 7;
     return 0;
 }
 
@@ -491,13 +498,9 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
     if (own.blk_id != request->block->blk_id) {
         // The neighbour's link index counts in its own block: find the link by its offset in this one.
-        linkIndex = 0xFFFFFFFF;
-        for (std::uint32_t i = 0; i < request->block->lnk_cnt && linkIndex == 0xFFFFFFFF; ++i) {
-            rte_link_info_type info;
-            info.blk_id = request->block->blk_id;
-            info.lnk_ndx = static_cast<std::uint8_t>(i);
-            if (int const read = rte_get_link_info(view, route, &info, request->block)) return read;
-            if (info.lnk_ofs == forward.adj_lnk_ofs) linkIndex = i;
+        if (int const read =
+                mdb_find_link_by_offset_frmt2(request->nod, request->block, forward.adj_lnk_ofs, &linkIndex)) {
+            return read;
         }
         if (linkIndex == 0xFFFFFFFF) return 1;
     }

@@ -394,9 +394,10 @@ int MDB_mdr_get_city_st_cntry(MDB_mdr_work_area_type* wa, std::uint32_t map, std
     *src = {};
     std::uint32_t const e = mdb::MdrTable(wa, MDB_MDR_FEATURES).flags;
     std::uint32_t const width = ((e >> 2) & 3) + 2;
-    std::uint32_t const mark = 1u << (8 * width - 1);
     bool indexCity = direct;
     if (!direct) {
+        if (width > 4) return 1;  // A city reference of 5 bytes is no field of 32 bits.
+        std::uint32_t const mark = 1u << (8 * width - 1);
         if (!(city & mark)) return RegionLabels(wa, map, city, stateLabel, countryLabel, src);
         city &= ~mark;
         indexCity = (e & 0x10) != 0;

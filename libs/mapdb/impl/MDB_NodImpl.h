@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "MDB_BitReader.h"
@@ -86,20 +87,24 @@ void PushFront(std::span<T, N> entries, T const& entry, std::uint8_t* marker = n
     if (marker) *marker = 0;
 }
 
-// A forward bit reader over bytes in memory.
+// Bit fields read least significant first from a few bytes in memory, for records short enough to be read whole.
+// The bytes must be followed by 8 readable bytes (zeros, say): fields are taken from 64-bit loads.
 struct MemoryBits_t {
-    MemoryBits_t(std::uint8_t const* data, std::uint32_t size, std::uint32_t skip) : memory{data, size} {
-        failed = mdb_fbitbuf_init_custom({}, 0, skip, mdb_fbitbuf_in_mem_rebuf, &memory, &reader) != 0;
-    }
-    // Reads 0 to 32 bits; 0 bits give 0.
+    MemoryBits_t(std::uint8_t const* data, std::uint32_t size, std::uint32_t skip)
+        : bytes(data), limit(std::uint64_t{size} * 8), bit(skip) {}
+    // Reads 0 to 32 bits; 0 bits give 0. Past the bytes it fails, and stays failed.
     bool Get(std::uint32_t* value, std::uint32_t bits) {
         *value = 0;
-        if (bits == 0) return !failed;
-        failed = failed || bits > 32 || mdb_fbitbuf_fetch(&reader, value, bits) != 0;
-        return !failed;
+        if (failed || bits > 32 || bit + bits > limit) return !(failed = failed || bits != 0);
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + bit / 8, sizeof word);
+        *value = static_cast<std::uint32_t>((word >> (bit % 8)) & ((std::uint64_t{1} << bits) - 1));
+        bit += bits;
+        return true;
     }
-    mdb_fbitbuf_mem_type memory;
-    mdb_fbitbuf_tag_type reader;
+    std::uint8_t const* bytes;
+    std::uint64_t limit;
+    std::uint64_t bit;
     bool failed = false;
 };
 

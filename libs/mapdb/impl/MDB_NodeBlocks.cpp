@@ -1,6 +1,7 @@
 #include "MDB_NodeBlocks.h"
 
 #include <array>
+#include <cstring>
 
 #include "MDB_NodImpl.h"
 #include "MDB_Search.h"
@@ -95,6 +96,27 @@ bool mdb_nod_is_frmt2(MDB_nod_wa_type const* nod) {
     return NodHeader_t(nod).Format2();
 }
 
+// The bytes of a block from `position` on, read once: fields that lie within them are taken from memory.
+struct BlockBytes_t {
+    BlockBytes_t(MDB_nod_wa_type const* part, std::uint64_t position, std::uint64_t sectionEnd)
+        : nod(part), at(position) {
+        length = static_cast<std::uint32_t>(std::min<std::uint64_t>(sizeof bytes, sectionEnd - position));
+        if (ReadAt(nod, position, bytes, length) != 0) length = 0;
+    }
+    // `count` bytes at `offset` into the block.
+    int Read(std::uint64_t offset, void* out, std::uint32_t count) const {
+        if (offset + count <= length) {
+            std::memcpy(out, bytes + offset, count);
+            return 0;
+        }
+        return ReadAt(nod, at + offset, out, count);
+    }
+    MDB_nod_wa_type const* nod;
+    std::uint64_t at;
+    std::uint8_t bytes[64] = {};
+    std::uint32_t length = 0;  // 0 when the read failed.
+};
+
 int mdb_get_node_block_header_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block) {
     MDB_rte_node_block_type cleared;
     cleared.blk_id = block->blk_id;
@@ -104,8 +126,9 @@ int mdb_get_node_block_header_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_typ
     NodHeader_t const h(nod);
     std::uint64_t position = 0;
     if (!Block2Position(h, block->blk_id, &position)) return 1;
+    BlockBytes_t const bytes(nod, position, std::uint64_t{h.Node2Offset()} + h.Node2Size());
     std::uint8_t fixed[cBlock2Fixed + 1] = {};
-    if (ReadAt(nod, position, fixed, cBlock2Fixed) != 0) return 1;
+    if (bytes.length < cBlock2Fixed || bytes.Read(0, fixed, cBlock2Fixed) != 0) return 1;
     block->blk_flags = static_cast<std::uint16_t>(U16(fixed, 0));
     block->lon_base = static_cast<std::int32_t>(U32(fixed, 2));
     block->lat_base = static_cast<std::int32_t>(U32(fixed, 6));
@@ -114,25 +137,26 @@ int mdb_get_node_block_header_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_typ
     block->lnk_cnt = fixed[16];
     block->ext_cnt = fixed[17];
     block->type_cnt = fixed[18];
-    if (FlagBit(block->blk_flags, 11)) {
-        if (ReadAt(nod, position + cBlock2Fixed, &block->val_cnt, 1) != 0) return 1;
-    }
-    std::uint64_t at = position + Block2ValuesStart(h, block) + 2ull * block->val_cnt;
+    if (FlagBit(block->blk_flags, 11) && bytes.Read(cBlock2Fixed, &block->val_cnt, 1) != 0) return 1;
+    std::uint64_t at = Block2ValuesStart(h, block) + 2ull * block->val_cnt;
     if (std::uint32_t const width = block->blk_flags & 3u; width != 0) {
-        int status = 0;
-        block->dr_len = ReadValue(nod, at, width, &status);
-        if (status != 0) return 1;
+        std::uint8_t raw[4] = {};
+        if (bytes.Read(at, raw, width) != 0) return 1;
+        block->dr_len = U32(raw, 0);
         at += width + std::uint64_t{block->dr_len};
     }
     if (FlagBit(block->blk_flags, 12)) {
         std::uint8_t mask = 0;
-        if (ReadAt(nod, at, &mask, 1) != 0) return 1;
+        if (bytes.Read(at, &mask, 1) != 0) return 1;
         block->opt_mask = mask & 7u;
     }
     return 0;
 }
 
-int mdb_get_node_block_header_cached_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block) {
+namespace {
+
+int CachedHeader(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block,
+                 int (*read)(MDB_nod_wa_type*, MDB_rte_node_block_type*)) {
     MDB_nod_caches_type& caches = nod->values.caches;
     std::uint32_t const id = block->blk_id;
     std::size_t const hit = FindHeader(caches, [&](MDB_rte_node_block_type const& e) { return e.blk_id == id; });
@@ -145,9 +169,19 @@ int mdb_get_node_block_header_cached_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_bl
     }
     // A header read by block id does not know its location record.
     block->lctn_ndx = 0xFFFFFFFF;
-    if (int const status = mdb_get_node_block_header_frmt2(nod, block); status != 0) return status;
+    if (int const status = read(nod, block); status != 0) return status;
     PushFront(std::span(caches.headers), *block, &caches.headers_mark);
     return 0;
+}
+
+}  // namespace
+
+int mdb_get_node_block_header_cached_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block) {
+    return CachedHeader(nod, block, mdb_get_node_block_header_frmt2);
+}
+
+int mdb_get_node_block_header_cached_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block) {
+    return CachedHeader(nod, block, mdb_get_node_block_header_frmt1);
 }
 
 int mdb_get_blk_from_ndx_frmt2(MDB_nod_wa_type* nod, std::uint32_t index, MDB_rte_node_block_type* block) {
@@ -234,13 +268,24 @@ int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, M
     NodHeader_t const h(nod);
     if (h.LocationRecordSize() == 0) return 1;
     std::uint32_t const count = h.LocationSize() / h.LocationRecordSize();
-    if (count == 0) return 0;
-    mdb_blk_lctn_srch_type search{nod, position, 0, {}};
-    std::uint32_t found = 0;
-    std::uint32_t const matches = mdb_binary_search(blk_lctn_bscf_frmt2, &search, 0, count - 1, &found);
-    if (search.status != 0) return search.status;
-    if (matches == 0) return 0;
-    *location = search.found;
+    // Records are in ascending order and each covers the positions from its predecessor's end to its own: the
+    // lowest record whose end is not below the position holds it. Each probe reads one record.
+    std::uint32_t lo = 0, hi = count;
+    while (lo < hi) {
+        std::uint32_t const mid = lo + (hi - lo) / 2;
+        std::uint32_t id = 0, end = 0;
+        if (ReadLocation(nod, mid, &id, &end) != 0) return 1;
+        if (end < position) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo == count) return 0;
+    MDB_rte_blk_lctn_type found;
+    if (int const status = mdb_get_blk_lctn_type_frmt2(nod, &found, lo); status != 0) return status;
+    if (position < found.lctn_start) return 0;
+    *location = found;
     PushFront(std::span(caches.locations), *location, &caches.locations_mark);
     return 0;
 }
@@ -281,7 +326,7 @@ int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type co
         !InSection(h.Node2Offset(), h.Node2Size(), relative, &position)) {
         return 1;
     }
-    std::uint8_t raw[8] = {};
+    std::uint8_t raw[16] = {};  // 8 for the record, 8 of room for the field loads
     auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, h.Node2Size() - relative));
     if (ReadAt(nod, position, raw, length) != 0) return 1;
     MemoryBits_t bits(raw, length, 0);
@@ -327,25 +372,25 @@ int mdb_get_node_block_header_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_typ
     NodHeader_t const h(nod);
     std::uint64_t position = 0;
     if (!Block1Position(h, block->blk_id, &position)) return 1;
+    BlockBytes_t const bytes(nod, position, std::uint64_t{h.Node1Offset()} + h.Node1Size());
     std::uint8_t fixed[cBlock1Fixed];
-    if (ReadAt(nod, position, fixed, cBlock1Fixed) != 0) return 1;
+    if (bytes.length < cBlock1Fixed || bytes.Read(0, fixed, cBlock1Fixed) != 0) return 1;
     std::uint32_t const flags = fixed[0];
     block->blk_flags = static_cast<std::uint16_t>(flags);
     block->lon_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(S24(fixed, 1)) << 8);
     block->lat_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(Signed(U24(fixed, 4) & 0x7FFFFFu, 23)) << 8);
     block->lnk_cnt = fixed[7];
     block->ext_cnt = fixed[8];
-    std::uint64_t at =
-        position + cBlock1Fixed + std::uint64_t{block->lnk_cnt} * h.LinkRecordSize() + 3ull * block->ext_cnt;
+    std::uint64_t at = cBlock1Fixed + std::uint64_t{block->lnk_cnt} * h.LinkRecordSize() + 3ull * block->ext_cnt;
     if (std::uint32_t const width = flags & 3u; width != 0) {
-        int status = 0;
-        block->dr_len = ReadValue(nod, at, width, &status);
-        if (status != 0) return 1;
+        std::uint8_t raw[4] = {};
+        if (bytes.Read(at, raw, width) != 0) return 1;
+        block->dr_len = U32(raw, 0);
         at += width + std::uint64_t{block->dr_len};
     }
     std::uint8_t counts[3] = {};
     std::uint32_t const present = FlagBit(flags, 2) + FlagBit(flags, 3) + FlagBit(flags, 4);
-    if (present != 0 && ReadAt(nod, at, counts, present) != 0) return 1;
+    if (present != 0 && bytes.Read(at, counts, present) != 0) return 1;
     std::uint32_t next = 0;
     auto const take = [&](int bit) { return FlagBit(flags, bit) ? counts[next++] : 0u; };
     std::uint32_t const c1 = take(2), c2 = take(3), c3 = take(4);
@@ -530,8 +575,8 @@ int mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
     std::uint64_t const start = position + cBlock2Fixed + FlagBit(block->blk_flags, 11) + bit / 8;
     std::uint64_t const sectionEnd = std::uint64_t{h.Node2Offset()} + h.Node2Size();
     if (start >= sectionEnd) return 1;
-    std::uint8_t raw[12] = {};
-    auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(sizeof raw, sectionEnd - start));
+    std::uint8_t raw[24] = {};  // 16 for the entry, 8 of room for the field loads
+    auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(16, sectionEnd - start));
     if (ReadAt(nod, start, raw, length) != 0) return 1;
     MemoryBits_t bits(raw, length, static_cast<std::uint32_t>(bit % 8));
     std::uint32_t word = 0;
@@ -606,5 +651,47 @@ int mdb_get_link_info_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
     info->lnk_ofs = packed & 0x3FFFFFu;
     info->lnk_val = static_cast<std::uint16_t>(((packed >> 22) << 8) | raw[4]);
     info->lnk_attr = static_cast<std::uint16_t>(raw[3] | (7u << 8));
+    return 0;
+}
+
+int mdb_find_link_by_offset_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t offset,
+                                  std::uint32_t* index) {
+    *index = 0xFFFFFFFF;
+    NodHeader_t const h(nod);
+    std::uint32_t const referenceBits = 8 + ((block->blk_flags >> 2) & 0x1Fu);
+    std::uint32_t const backBits = (block->blk_flags >> 7) & 0xFu;
+    std::uint64_t position = 0;
+    if (backBits >= referenceBits || !Block2Position(h, block->blk_id, &position)) return 1;
+    std::uint64_t const tableBytes = (std::uint64_t{block->lnk_cnt} * block->lnk_bits + 7) / 8;
+    std::array<std::uint8_t, 2048 + 8> table{};
+    if (tableBytes > 2048) {
+        // A table this wide is read entry by entry.
+        for (std::uint32_t i = 0; i < block->lnk_cnt; ++i) {
+            mdb_rte_link_info_frmt2_type info;
+            info.lnk_ndx = static_cast<std::uint8_t>(i);
+            if (int const status = mdb_get_link_info_frmt2(nod, block, &info, 0, 0)) return status;
+            if (info.lnk_ofs == offset) {
+                *index = i;
+                return 0;
+            }
+        }
+        return 0;
+    }
+    std::uint64_t const start = position + cBlock2Fixed + FlagBit(block->blk_flags, 11);
+    if (tableBytes != 0 && ReadAt(nod, start, table.data(), static_cast<std::uint32_t>(tableBytes)) != 0) return 1;
+    for (std::uint32_t i = 0; i < block->lnk_cnt; ++i) {
+        MemoryBits_t bits(table.data(), static_cast<std::uint32_t>(tableBytes), 0);
+        bits.bit = std::uint64_t{i} * block->lnk_bits;
+        std::uint32_t word = 0, value = 0;
+        if (!bits.Get(&word, 12)) return 1;
+        bool const relative = FlagBit(word, 8);
+        std::uint32_t const width = relative ? referenceBits - backBits : referenceBits;
+        if (width >= 32 || !bits.Get(&value, width)) return 1;
+        std::uint64_t const linkOffset = relative ? std::uint64_t{block->lnk_base} + value : value;
+        if (linkOffset == offset) {
+            *index = i;
+            return 0;
+        }
+    }
     return 0;
 }

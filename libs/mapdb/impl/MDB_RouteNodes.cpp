@@ -112,9 +112,11 @@ int rte_get_node_block_header(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type
             return 0;
         }
     }
-    block->map_id = mapId;
-    int const status = Format2(view) ? mdb_get_node_block_header_frmt2(&view->nod, block)
-                                     : mdb_get_node_block_header_frmt1(&view->nod, block);
+    // Below the route's cache the NOD part keeps its own four headers.
+    std::uint32_t const location = block->lctn_ndx;
+    int const status = Format2(view) ? mdb_get_node_block_header_cached_frmt2(&view->nod, block)
+                                     : mdb_get_node_block_header_cached_frmt1(&view->nod, block);
+    if (block->lctn_ndx == 0xFFFFFFFF) block->lctn_ndx = location;
     block->map_id = mapId;
     if (status != 0) return status;
     if (!cache.empty()) {

@@ -4,6 +4,7 @@
 
 #include "MDB_MdrAccel.h"
 #include "MDB_MdrCities.h"
+#include "MDB_MdrJapan.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLocalities.h"
 #include "MDB_MdrRecords.h"
@@ -162,6 +163,26 @@ void Walk(MDB_mdr_work_area_type* wa) {
         MDB_mdr_get_pls_range_range(wa, n, &first, &last);
         MDB_mdr_get_pls_section_range(wa, n, &first, &last);
     }
+    MDB_mdr_japan_addr_sws_type japan{};
+    if (MDB_mdr_init_japan_addr_sws(wa, &japan) == 0) {
+        for (std::uint32_t level = 0; level <= 3; ++level) {
+            for (std::uint32_t n = 0; n <= 5; ++n) {
+                MDB_mdr_japan_addr_type entry{};
+                MDB_mdr_get_japan_addr_rec(&japan, n, level, &entry);
+            }
+            japan.level = level;
+            japan.first = 1;
+            japan.last = 4;
+            japan.text = "A2";
+            japan.filter_on = static_cast<std::uint8_t>(level % 2);
+            if (MDB_mdr_find_nrst_japan_addr(&japan) == 0) {
+                for (int k = 0; k < 6 && MDB_mdr_find_nxt_japan_addr(&japan) == 0; ++k) {
+                }
+                for (int k = 0; k < 6 && MDB_mdr_find_prev_japan_addr(&japan) == 0; ++k) {
+                }
+            }
+        }
+    }
     char country[64];
     for (std::uint32_t const flags : {0u, MDB_MDR_WALK_WITH_STREETS}) {
         MDB_mdr_cntry_spell_sws_type countries{text, sizeof text, flags, 0, 0};
@@ -211,6 +232,16 @@ TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
         survey.levels[3] = {0, std::nullopt, {{{5, 10}, {1, 1}}}};
         survey.levels[4] = {0, std::nullopt, {{{1, 2}, {1, 24}, {2, 24}, {3, 24}, {4, 24}, {1, 1}}}};
         model.survey = survey;
+        // Japanese levels of a short record, of an overlong one, and with a coordinate that loads a map.
+        test::IxJapan_t japan{0, huffman ? 12u : 28u};
+        std::uint32_t const widths = 2u | 8u << 6 | 8u << 12 | 3u << 18 | 6u << 24 | 1u << 31;
+        japan.levels = {{widths,
+                         3u,
+                         std::nullopt,
+                         {{{1, 2}, {1, 8}, {0, 3}, {0x20, 6}, {5, 8}, {6, 8}},
+                          {{2, 2}, {2, 8}, {1, 3}, {0x10, 6}, {7, 8}, {8, 8}}}},
+                        {widths, 0u, 9u, {{{3, 2}, {0xFF, 8}}}}};
+        model.japan = japan;
         test::Bytes_t const bytes = test::WriteIndex(model).bytes;
         test::ForEachDamaged(bytes, 300, [&](test::Bytes_t const& damaged) {
             test::MemoryMapsDatabase_t database = maps;

@@ -258,4 +258,14 @@ TEST(MdrLabels, CityStateAndCountryOfAReference) {
     }
 }
 
+TEST(MdrLabels, ACityReferenceWiderThanFourBytesIsRefused) {
+    std::vector<MapModel_t> const maps = FamilyMaps();
+    IndexModel_t model = LinkedIndex(maps);
+    model.features.flags |= 3 << 2;  // City references of 5 bytes.
+    test::IndexFamily_t family(model, maps);
+    std::uint32_t city = 9, state = 9, country = 9;
+    EXPECT_EQ(MDB_mdr_get_city_st_cntry(family.wa, 1, 0x8001, &city, &state, &country, false), 1);
+    EXPECT_EQ(city, 0u);
+}
+
 }  // namespace

@@ -458,6 +458,37 @@ WrittenIndex_t Writer_t::Write() {
         bitList(540, m.stateFinders);
         bitList(554, m.countryFinders);
     }
+    if (m.japan) {
+        std::vector<Bytes_t> directory;
+        for (IxJapanLevel_t const& level : m.japan->levels) {
+            int size = static_cast<int>(level.bits.value_or(0));
+            for (auto const& fields : level.entries) {
+                int bits = 0;
+                for (auto const& field : fields) bits += field.second;
+                if (!level.bits) size = std::max(size, bits);
+            }
+            LsbBitWriter_t out;
+            for (auto const& fields : level.entries) {
+                int used = 0;
+                for (auto const& [value, bits] : fields) {
+                    if (bits > 0) out.Put(value, bits);
+                    used += bits;
+                }
+                for (int pad = size - used; pad > 0; pad -= std::min(pad, 32)) out.Put(0, std::min(pad, 32));
+            }
+            Bytes_t const bytes = out.Bytes();
+            Record_t r;
+            r.Field(true, mOut.Size(), 4).Field(true, bytes.size(), 4).Field(true, size, 4);
+            r.Field(true, level.widthsA, 4).Field(true, level.widthsB, 4);
+            r.mBytes.resize(m.japan->recordSize);
+            directory.push_back(r.mBytes);
+            mOut.Append(bytes);
+        }
+        Placed_t const placed{static_cast<std::uint32_t>(mOut.Size()),
+                              static_cast<std::uint32_t>(directory.size() * m.japan->recordSize), m.japan->recordSize};
+        for (Bytes_t const& record : directory) mOut.Append(record);
+        DescribeWide(600, placed, m.japan->flags);
+    }
     Word(616, m.word616);
     if (!m.delimiters.empty()) {
         Word(620, static_cast<std::uint32_t>(mOut.Size()));

@@ -115,7 +115,6 @@ NetworkModel_t SmallNetwork() {
     NetLink_t& through = link({1, 6, 7}, "LOOP RD");
     through.level = 1;
     through.classCode = 9;
-    through.flags = 5;
     NetLink_t& ring = link({6, 2}, "RING");
     ring.roundabout = ring.oneWay = true;
     NetLink_t& ferry = link({5, 8}, "FERRY");

@@ -89,6 +89,8 @@ std::vector<Adjacency_t> RecordsOf(NetworkModel_t const& model, std::uint32_t no
         if (k + 1 < link.nodes.size()) run(true);
         if (k > 0) run(false);
     }
+    // Forward records first: a walk along a link stops at the first record against its link.
+    std::stable_partition(records.begin(), records.end(), [](Adjacency_t const& a) { return a.forward; });
     return records;
 }
 
@@ -336,7 +338,9 @@ private:
         // The block distance: the block lies this many block units after the one the node's position falls in.
         std::int64_t const distance = static_cast<std::int64_t>(layout.blockIds[b]) -
                                       static_cast<std::int64_t>(position >> mOptions.blockShift) - 1;
-        out.U8(static_cast<std::uint32_t>(std::clamp<std::int64_t>(distance, 0, 255)));
+        if (distance > 255)
+            throw std::invalid_argument("WriteNod: a block too far behind its node: raise the block shift");
+        out.U8(static_cast<std::uint32_t>(std::max<std::int64_t>(distance, 0)));
         std::uint32_t flags = (node.classBits & 0x0Fu) | (wide ? 0x20u : 0u) | (records.empty() ? 0u : 0x40u) |
                               (restrictionList ? 0x10u : 0u);
         out.U8(flags);
@@ -569,6 +573,14 @@ private:
         return out.Bytes();
     }
 
+    // The three link flags: one line without a line table, shape records, higher-level records.
+    static std::uint32_t LinkFlags(NetLink_t const& link) {
+        if (link.flags) return link.flags & 7u;
+        bool shapes = false;
+        for (auto const& stretch : link.shapes) shapes = shapes || !stretch.empty();
+        return 1u | (shapes ? 2u : 0u);
+    }
+
     std::uint32_t ExternalId(std::uint32_t target, Layout_t const& layout) const {
         return layout.nodeIds[target] & 0xFFFFFFu;
     }
@@ -651,7 +663,7 @@ private:
         for (std::size_t i = 0; i < links.size(); ++i) {
             NetLink_t const& link = mModel.links[links[i]];
             std::size_t const start = table.Bits();
-            table.Put(link.Attribute() | (relative[i] ? 0x100u : 0u) | (link.flags & 7u) << 9, 12);
+            table.Put(link.Attribute() | (relative[i] ? 0x100u : 0u) | LinkFlags(link) << 9, 12);
             std::uint32_t const l = links[i];
             if (relative[i]) {
                 std::uint64_t const back =

@@ -1,0 +1,454 @@
+#include "MDB_LinkGeometry.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "MDB_Adjacency.h"
+#include "MDB_Feature.h"
+#include "MDB_Huffman.h"
+#include "MDB_NodImpl.h"
+#include "MDB_NodeBlocks.h"
+#include "MDB_ShapeRecords.h"
+
+using namespace mdb;
+
+namespace {
+
+// Relative codes 0, 1 and 2: records against a link or without a neighbour, which follow all forward records.
+bool EndsRelativeScan(std::uint32_t f) {
+    return ((f >> 4) & 7u) <= 2;
+}
+
+int DrawScan(MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_node_block_type const* block,
+             MDB_adj_node_info_type* out, std::uint8_t* count, std::uint32_t linkOffset, std::int32_t linkIndex) {
+    *count = 0;
+    MDB_rte_adj_wa_type request{nod, node, block, 0, out, 1, count, nullptr, nullptr, nullptr, 0, nullptr, 0};
+    adj_prv_workarea_type state;
+    if (init_prv_wa(&request, &state) != 0) return 1;
+    std::uint64_t const steps = std::uint64_t{NodHeader_t(nod).Node2Size()} * 2 + 1;
+    std::int32_t seenLink = -1;
+    bool last = false;
+    for (std::uint64_t record = 0; !last; ++record) {
+        if (record >= steps) return 1;
+        state.entry = {};
+        state.external = false;
+        if (fetch_adj_flags(&state, record == 0) != 0) return 1;
+        last = state.f & 0x80u;
+        if (!state.absolute && EndsRelativeScan(state.f)) return 0;
+        classify_adj_type_frmt2(&state);
+        std::uint32_t index = state.prev_link;
+        std::uint32_t value = 0;
+        if (state.has_link) {
+            if (mdb_fbitbuf_fetch(&state.bits, &index, 8) != 0) return 1;
+            state.distance_flag_due = true;
+        }
+        if (state.has_bearing && mdb_fbitbuf_fetch(&state.bits, &value, state.bearing_bits) != 0) return 1;
+        state.shape_flag = 0;
+        if (state.has_distance) {
+            if (read_adj_dist_frmt2(&state) != 0) return 1;
+            if (!state.absolute) state.shape_flag = 1;
+        }
+        if (state.has_neighbour && read_adj_node_frmt2(&request, &state) != 0) return 1;
+        std::uint8_t angle = 0, ratio = 0;
+        if (state.absolute && (state.f & 8u) && read_posn_est(&state.bits, &angle, &ratio) != 0) return 1;
+        if (read_opt_adj_data(nod, &state.bits) != 0 || state.failed) return 1;
+        if (state.has_neighbour || (!state.absolute && state.has_bearing)) state.prev_kind = state.kind;
+        if (state.has_neighbour) state.prev_link = index;
+        if (state.kind != 1 || !state.has_neighbour || seenLink == static_cast<std::int32_t>(index)) continue;
+        seenLink = static_cast<std::int32_t>(index);
+        bool match = false;
+        if (linkIndex >= 0) {
+            match = index == static_cast<std::uint32_t>(linkIndex);
+        } else {
+            mdb_rte_link_info_frmt2_type info;
+            info.lnk_ndx = static_cast<std::uint8_t>(index);
+            if (mdb_get_link_info_frmt2(nod, block, &info, 0, 0) != 0) return 1;
+            match = info.lnk_ofs == linkOffset;
+        }
+        if (!match) continue;
+        MDB_adj_node_info_type& entry = state.entry;
+        if (state.external && mdb_get_extern_node_id_frmt2(nod, block, state.external_index, &entry.adj_node) != 0) {
+            return 1;
+        }
+        entry.adj_lnk_ndx = static_cast<std::uint8_t>(index);
+        entry.adj_rec_flags = static_cast<std::uint8_t>((entry.adj_rec_flags & 2u) | (state.shape_flag & 1u));
+        entry.adj_flags = MDB_ADJ_FORWARD;
+        *out = entry;
+        *count = 1;
+        return 0;
+    }
+    return 0;
+}
+
+// The format-2 NET values: the link section and the shift of link ids.
+std::uint64_t RecordPosition(MDB_work_area_tag_type const* wa, std::uint32_t linkId) {
+    MDB_net_wa_type::values_type const& net = wa->net.values;
+    if (net.value75 >= 32) return 0;
+    return std::uint64_t{net.value67} + (std::uint64_t{linkId} << net.value75);
+}
+
+}  // namespace
+
+int RTE_get_abs_draw_adj(MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_node_block_type const* block,
+                         MDB_adj_node_info_type* out, std::uint8_t* count, std::uint32_t linkOffset,
+                         std::int32_t linkIndex) {
+    return DrawScan(nod, node, block, out, count, linkOffset, linkIndex);
+}
+
+int RTE_get_rel_draw_adj(MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_node_block_type const* block,
+                         MDB_adj_node_info_type* out, std::uint8_t* count, std::uint32_t linkOffset,
+                         std::int32_t linkIndex) {
+    return DrawScan(nod, node, block, out, count, linkOffset, linkIndex);
+}
+
+namespace {
+
+// From the current node, the record of the walk's link: by index within its block, or by offset.
+int FindNext(mdb_rte_adj_draw_wa_type* walk, bool byOffset) {
+    MDB_adj_node_info_type found;
+    std::uint8_t count = 0;
+    auto const scan = (walk->node.node_flags & 0x20u) ? RTE_get_abs_draw_adj : RTE_get_rel_draw_adj;
+    if (int const status = scan(walk->nod, &walk->node, &walk->block, &found, &count, walk->link.lnk_ofs,
+                                byOffset ? -1 : walk->lnk_ndx)) {
+        return status;
+    }
+    if (count == 0) {
+        walk->next = 0xFFFFFFFF;
+        return 0;
+    }
+    walk->entry = found;
+    walk->lnk_ndx = found.adj_lnk_ndx;
+    walk->next = found.adj_node;
+    return 0;
+}
+
+}  // namespace
+
+int mdb_init_lnk_draw_frmt2(MDB_work_area_tag_type* wa, std::uint32_t locationIndex, std::uint8_t linkIndex,
+                            mdb_rte_adj_draw_wa_type* walk) {
+    *walk = {};
+    walk->nod = &wa->nod;
+    std::uint8_t const level = wa->srch.values.current_level;
+    walk->round_bits = static_cast<std::uint8_t>((level < 9 ? wa->tre.values.resolution_bits[level] : 0) +
+                                                 ((wa->tre.values.map_flags >> 11) & 7u));
+    if (int const status = mdb_get_blk_from_ndx_frmt2(&wa->nod, locationIndex, &walk->block)) return status;
+    if (int const status = mdb_find_link_type_frmt2(&wa->nod, &walk->block, linkIndex, &walk->type)) return status;
+    if (!wa->srch.line_types.has(static_cast<std::uint16_t>(walk->type.lnk_type))) return 3;
+    walk->link.lnk_ndx = linkIndex;
+    if (int const status = mdb_get_link_info_frmt2(&wa->nod, &walk->block, &walk->link, 1, 1)) return status;
+    // An absolute entry names no first node: the walk cannot start.
+    if (!(walk->link.lnk_attr & (1u << 16))) return 1;
+    walk->one_line = (walk->link.lnk_attr >> 17) & 1u;
+    walk->shapes = (walk->link.lnk_attr >> 18) & 1u;
+    walk->higher = (walk->link.lnk_attr >> 19) & 1u;
+    std::uint64_t const record = RecordPosition(wa, walk->link.lnk_ofs);
+    if (record == 0 || record > 0xFFFFFFFFu) return 1;
+    walk->data_end = static_cast<std::uint32_t>(record - 1);
+    walk->lnk_ndx = linkIndex;
+    walk->node.node_id = walk->link.lnk_node;
+    if (int const status = mdb_rte_get_node_info_frmt2(&wa->nod, &walk->block, &walk->node, walk->round_bits)) {
+        return status;
+    }
+    return FindNext(walk, false);
+}
+
+int mdb_get_next_lnk_node_frmt2(mdb_rte_adj_draw_wa_type* walk) {
+    if (walk->next == 0xFFFFFFFF) return 3;
+    NodHeader_t const h(walk->nod);
+    if (++walk->steps > h.Node2Size()) return 1;
+    bool const byOffset = !(walk->entry.adj_rec_flags & 2u);
+    if (byOffset) {
+        std::uint64_t relative = 0;
+        if (!Shifted(walk->next, h.NodeShift(), &relative)) return 1;
+        std::int32_t const id = mdb_get_offset_blk_id_frmt2(walk->nod, static_cast<std::uint32_t>(relative));
+        if (id < 0) return 1;
+        MDB_rte_node_block_type block;
+        block.blk_id = static_cast<std::uint32_t>(id);
+        if (int const status = mdb_get_node_block_header_cached_frmt2(walk->nod, &block)) return status;
+        walk->block = block;
+    }
+    walk->node = {};
+    walk->node.node_id = walk->next;
+    if (int const status = mdb_rte_get_node_info_frmt2(walk->nod, &walk->block, &walk->node, walk->round_bits)) {
+        return status;
+    }
+    return FindNext(walk, byOffset);
+}
+
+int mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* wa, std::uint32_t linkId, std::uint32_t locationIndex,
+                                std::uint16_t* index, std::uint16_t* lineCount) {
+    MDB_rte_node_block_type block;
+    if (int const status = mdb_get_blk_from_ndx_frmt2(&wa->nod, locationIndex, &block)) return status;
+    std::int32_t best = -1;
+    std::uint32_t bestOffset = 0;
+    mdb_rte_link_info_frmt2_type info;
+    for (std::uint32_t i = 0; i < block.lnk_cnt; ++i) {
+        info.lnk_ndx = static_cast<std::uint8_t>(i);
+        if (int const status = mdb_get_link_info_frmt2(&wa->nod, &block, &info, 0, 0)) return status;
+        if (info.lnk_ofs <= linkId && (best < 0 || info.lnk_ofs > bestOffset)) {
+            best = static_cast<std::int32_t>(i);
+            bestOffset = info.lnk_ofs;
+            if (info.lnk_ofs == linkId) break;
+        }
+    }
+    if (best < 0) return 1;
+    *index = static_cast<std::uint16_t>(best);
+    if (!lineCount) return 0;
+    info.lnk_ndx = static_cast<std::uint8_t>(best);
+    if (int const status = mdb_get_link_info_frmt2(&wa->nod, &block, &info, 0, 0)) return status;
+    if (info.lnk_attr & (1u << 17)) {
+        *lineCount = 1;
+        return 0;
+    }
+    std::uint64_t const record = RecordPosition(wa, info.lnk_ofs);
+    if (record == 0 || record > 0xFFFFFFFFu) return 1;
+    mdb_fbitbuf_tag_type reader;
+    if (mdb_fbitbuf_rev_init(wa->net.files[1], static_cast<std::uint32_t>(record), &reader) != 0) return 1;
+    std::uint32_t ignored = 0;
+    if (mdb_fbitbuf_rev_get_var_sz(&reader, &ignored) != 0) return 1;
+    std::uint8_t widthLess1 = 0, count = 0, width = 0;
+    if (int const status = mdb_rte_get_adj_cnts(&reader, nullptr, &widthLess1, &count, &width)) return status;
+    *lineCount = count;
+    return 0;
+}
+
+namespace {
+
+constexpr std::uint16_t cAllSteps = 0xFFFF;
+constexpr std::uint16_t cMarkerBit = 0x8000;
+constexpr MDB_bbox_type_tag cWholeWorld{0x40000000, 0x7FFFFFFF, static_cast<std::int32_t>(0xC0000000u),
+                                        static_cast<std::int32_t>(0x80000000u)};
+
+// The points of a line under construction, its box grown with each.
+struct LinePoints_t {
+    LinePoints_t(MDB_uline_type* built, std::uint16_t capacity)
+        : line(built), room(capacity & 0x7FFFu), markers((capacity & cMarkerBit) != 0) {}
+    bool Full() const { return line->points.size() >= room; }
+    void Add(scposn_type point, bool marker = true) {
+        if (Full()) return;
+        if (markers)
+            point.lat = static_cast<std::int32_t>((static_cast<std::uint32_t>(point.lat) & ~1u) | (marker ? 1u : 0u));
+        MDB_bbox_type_tag& box = line->values.bbox;
+        if (line->points.empty()) {
+            box = {point.lat, point.lon, point.lat, point.lon};
+        } else {
+            box.north = std::max(box.north, point.lat);
+            box.south = std::min(box.south, point.lat);
+            box.east = std::max(box.east, point.lon);
+            box.west = std::min(box.west, point.lon);
+        }
+        line->points.push_back(point);
+    }
+    // The first point carries no marker, nor the link's very last one.
+    void Finish(bool lastLine) {
+        if (!markers || line->points.empty()) return;
+        line->points.front().lat &= ~1;
+        if (lastLine) line->points.back().lat &= ~1;
+    }
+    MDB_uline_type* line;
+    std::size_t room;
+    bool markers;
+};
+
+scposn_type Rounded(MDB_rte_node_info_type const& node) {
+    return {node.rnd_lat, node.rnd_lon};
+}
+
+// One step of the walk and its node appended; false at the walk's end.
+int StepAndAdd(mdb_rte_adj_draw_wa_type* walk, LinePoints_t& points, bool* ended) {
+    int const status = mdb_get_next_lnk_node_frmt2(walk);
+    if (status == 3) {
+        *ended = true;
+        return 0;
+    }
+    if (status != 0) return status;
+    points.Add(Rounded(walk->node));
+    return 0;
+}
+
+}  // namespace
+
+int get_node_geometry(mdb_rte_adj_draw_wa_type* walk, MDB_uline_type* line, std::uint16_t budget,
+                      std::uint16_t capacity, std::uint8_t lastLine) {
+    LinePoints_t points(line, capacity);
+    points.Add(Rounded(walk->node), false);
+    bool ended = false;
+    for (std::uint32_t steps = 0; (budget == cAllSteps || steps < budget) && !points.Full() && !ended; ++steps) {
+        if (int const status = StepAndAdd(walk, points, &ended)) return status;
+    }
+    points.Finish(lastLine != 0);
+    return 0;
+}
+
+int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_type* state, MDB_uline_type* line,
+                           std::uint16_t budget, std::uint16_t capacity, std::uint8_t nextHasShape,
+                           std::uint8_t lastLine) {
+    LinePoints_t points(line, capacity);
+    mdb_rte_huff_shape_flags_type flags;
+    if (decode_ll_setup_bits(state, &flags) != 0) return 1;
+    std::uint32_t const shift = walk->round_bits >= 1 && walk->round_bits <= 32 ? 32u - walk->round_bits : 0u;
+    std::uint32_t steps = 0;
+    bool ended = false;
+    auto const budgetLeft = [&] { return budget == cAllSteps || steps < budget; };
+    scposn_type previous = Rounded(walk->node);
+    // Nodes whose stretch holds no shape points follow straight away.
+    auto const direct = [&]() -> int {
+        while (!(walk->entry.adj_rec_flags & 1u) && walk->next != 0xFFFFFFFF && budgetLeft() && !points.Full()) {
+            if (int const status = StepAndAdd(walk, points, &ended)) return status;
+            if (ended) break;
+            ++steps;
+            previous = Rounded(walk->node);
+        }
+        return 0;
+    };
+    auto const reachNode = [&]() -> int {
+        if (int const status = StepAndAdd(walk, points, &ended)) return status;
+        if (!ended) {
+            ++steps;
+            previous = Rounded(walk->node);
+        }
+        return direct();
+    };
+    bool beforeNode = flags.backwards != 0;
+    std::vector<std::array<std::int32_t, 2>> pending;  // Deltas of a backwards-coded start.
+    if (!beforeNode) {
+        points.Add(previous, false);
+        if (int const status = direct()) return status;
+    }
+    std::uint32_t run = 0, since = 0;
+    bool firstRun = true;
+    std::uint32_t const limit = state->total + 1;  // Every point takes at least one bit.
+    for (std::uint32_t taken = 0; taken < limit && !state->end && budgetLeft() && !points.Full() && !ended; ++taken) {
+        if (!flags.node_bits && since == run) {
+            if (!firstRun && !beforeNode) {
+                if (int const status = reachNode()) return status;
+                if (!budgetLeft() || ended) break;
+            }
+            std::int32_t k = 0;
+            if (int const status = decode_huff_sym(state, &k)) return status;
+            if (state->end || k <= 0) break;
+            run = static_cast<std::uint32_t>(k);
+            since = 0;
+            firstRun = false;
+            continue;
+        }
+        std::int32_t dx = 0, dy = 0;
+        if (int const status = mdb_rte_huff_get_delta(state, flags.lon_sign, &dx)) return status;
+        if (int const status = mdb_rte_huff_get_delta(state, flags.lat_sign, &dy)) return status;
+        if (state->end) break;
+        std::uint32_t marker = 0, node = 0;
+        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != 0) break;
+        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &node) != 0) break;
+        if (dx == 0 && dy == 0 && !marker && !beforeNode) break;
+        ++since;
+        bool const atNode = flags.node_bits ? node != 0 : since == run;
+        auto const lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(dx) << shift);
+        auto const lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(dy) << shift);
+        if (beforeNode) {
+            pending.push_back({lat, lon});
+            if (!atNode) continue;
+            // The first node is reached: each point before it lies its delta back from the point that follows it.
+            std::vector<scposn_type> back;
+            scposn_type p = Rounded(walk->node);
+            for (std::size_t i = pending.size(); i-- > 0;) {
+                p = {static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lat) -
+                                               static_cast<std::uint32_t>(pending[i][0])),
+                     static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) -
+                                               static_cast<std::uint32_t>(pending[i][1]))};
+                back.push_back(p);
+            }
+            for (std::size_t i = back.size(); i-- > 0;) points.Add(back[i]);
+            points.Add(Rounded(walk->node));
+            previous = Rounded(walk->node);
+            beforeNode = false;
+            pending.clear();
+            if (flags.node_bits) since = 0;
+            if (int const status = direct()) return status;
+            continue;
+        }
+        scposn_type const point{
+            static_cast<std::int32_t>((static_cast<std::uint32_t>(previous.lat) & ~1u) +
+                                      static_cast<std::uint32_t>(lat)),
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(previous.lon) + static_cast<std::uint32_t>(lon))};
+        points.Add(point, marker != 0);
+        previous = point;
+        // A node bit says that the next routing node follows this point.
+        if (atNode && flags.node_bits) {
+            since = 0;
+            if (int const status = reachNode()) return status;
+        }
+    }
+    // At the line's last node: a next record coded backwards from it takes that node itself.
+    if (nextHasShape && !points.line->points.empty()) {
+        if (mdb_rte_huff_finish(state) != 0) return 1;
+        mdb_fbitbuf_align(&state->reader);
+        mdb_fbitbuf_tag_type peek = state->reader;
+        std::uint32_t length = 0, spare = 0;
+        std::uint8_t spareBits = 0;
+        if (mdb_fbitbuf_rev_get_sm_var_sz(&peek, &length, &spare, &spareBits) == 0 && spareBits >= 2 &&
+            ((spare >> (spareBits - 2)) & 1u)) {
+            points.line->points.pop_back();
+        }
+    }
+    points.Finish(lastLine != 0);
+    return 0;
+}
+
+int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
+    auto const& road = wa->srch.values.road_ref;
+    mdb_rte_adj_draw_wa_type walk;
+    if (int const status = mdb_init_lnk_draw_frmt2(wa, road[0], static_cast<std::uint8_t>(road[1]), &walk)) {
+        return status;
+    }
+    std::uint32_t const wanted = road[2];
+    line->values.type = static_cast<std::uint16_t>(walk.type.lnk_type);
+    line->values.subtype = 0;
+    line->values.one_way = (walk.link.lnk_attr & 8u) ? 1 : 0;
+    line->values.link_id = walk.link.lnk_ofs;
+    line->values.label = 0;
+    line->points.clear();
+    if ((capacity & 0x7FFFu) <= 1) {
+        line->values.bbox = cWholeWorld;
+        return 0;
+    }
+    mdb_rte_huff_state_type state;
+    bool const shapesAnywhere = walk.shapes || !walk.one_line;
+    if (shapesAnywhere) {
+        if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &state.reader) != 0) return 1;
+        if (get_huffman_tbl(wa, &state.table) != 0) return 1;
+    }
+    if (walk.one_line && !walk.higher) {
+        if (wanted != 0) return 3;
+        return walk.shapes ? get_adj_rel_shape_type(&walk, &state, line, cAllSteps, capacity, 0, 1)
+                           : get_node_geometry(&walk, line, cAllSteps, capacity, 1);
+    }
+    std::uint32_t ignored = 0;
+    if (mdb_fbitbuf_rev_get_var_sz(&state.reader, &ignored) != 0) return 1;
+    std::array<std::uint16_t, 255> values{};
+    std::uint8_t widthLess1 = 0, count = 1, width = 0;
+    if (!walk.one_line) {
+        if (int const status = mdb_rte_get_adj_cnts(&state.reader, values.data(), &widthLess1, &count, &width)) {
+            return status;
+        }
+    }
+    // Lines of higher levels are not drawn from this level's records.
+    if (wanted >= count) return 3;
+    std::uint32_t const stepMask = (1u << widthLess1) - 1;
+    bool shape = walk.shapes != 0;
+    for (std::uint32_t k = 0; k < wanted; ++k) {
+        if (shape && skip_shape_rec(&state.reader) != 0) return 1;
+        for (std::uint32_t s = values[k] & stepMask; s > 0; --s) {
+            int const status = mdb_get_next_lnk_node_frmt2(&walk);
+            if (status == 3) return 3;
+            if (status != 0) return status;
+        }
+        shape = (values[k] >> widthLess1) & 1u;
+    }
+    bool const last = wanted + 1 == count;
+    auto const budget = last ? cAllSteps : static_cast<std::uint16_t>(values[wanted] & stepMask);
+    auto const nextHas = static_cast<std::uint8_t>(last ? 0u : (values[wanted] >> widthLess1) & 1u);
+    auto const lastLine = static_cast<std::uint8_t>(last ? 1 : 0);
+    return shape ? get_adj_rel_shape_type(&walk, &state, line, budget, capacity, nextHas, lastLine)
+                 : get_node_geometry(&walk, line, budget, capacity, lastLine);
+}
