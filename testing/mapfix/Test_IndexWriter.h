@@ -183,6 +183,10 @@ struct IndexModel_t {
     IndexLabels_t labels = IndexLabels_t::plain;
     std::vector<std::string> extraLabels;  // Written though no record names them.
     std::vector<std::uint32_t> maps;       // Map ids, ascending.
+    // Maps flags: bit 0 the map records name each map's record-number blocks, which the writer then writes (the
+    // map's records of each section, for the trimmers); bit 1 the index's second form (Version2()).
+    std::uint32_t mapsFlags = 0;
+    bool secondBlocks = false;  // Map records of 12 bytes, with a second block each.
     IndexSection_t<IxCountry_t> countries;
     IndexSection_t<IxState_t> states;
     IndexSection_t<IxRegionByName_t> countriesByName, statesByName;
@@ -226,6 +230,10 @@ int BytesFor(std::uint64_t count);
 // A family of 3 maps with 2 countries and a zone of both, states, cities with namesakes across maps and states,
 // streets with their localities and features: every section filled, labels plain.
 IndexModel_t FamilyIndex();
+
+// The family index in its second form: one region level (countries alone), accelerators in region blocks, and
+// city localities in per-city bit-packed blocks over the country localities.
+IndexModel_t Version2Index();
 
 // The model without its labels section: every record names its map's label instead.
 void DropIndexLabels(IndexModel_t& model);
