@@ -7,6 +7,7 @@
 #include "MDB_Adjacency.h"
 #include "MDB_Feature.h"
 #include "MDB_Huffman.h"
+#include "MDB_LinkHeader.h"
 #include "MDB_NodImpl.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_ShapeRecords.h"
@@ -451,4 +452,205 @@ int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type*
     auto const lastLine = static_cast<std::uint8_t>(last ? 1 : 0);
     return shape ? get_adj_rel_shape_type(&walk, &state, line, budget, capacity, nextHas, lastLine)
                  : get_node_geometry(&walk, line, budget, capacity, lastLine);
+}
+
+namespace {
+
+using Nodes_t = mdb_lnk_nodes_wa_type;
+
+// Reads the next line-table value: this line's node budget and the next line's shape flag; the last line has no
+// value and no limit.
+int LineStart(Nodes_t* it) {
+    it->nodes = 0;
+    it->run = 0;
+    it->in_record = 0;
+    it->before_node = 0;
+    it->flags = {};
+    if (it->shape) {
+        if (decode_ll_setup_bits(&it->shapes, &it->flags) != 0) return 1;
+        it->in_record = 1;
+        it->before_node = it->flags.backwards;
+    }
+    if (it->line + 1 < it->count) {
+        std::uint32_t value = 0;
+        if (mdb_fbitbuf_rev_fetch(&it->table, &value, it->width) != 0) return 1;
+        std::uint32_t const low = it->width - 1u;
+        it->budget = static_cast<std::uint16_t>(value & ((1u << low) - 1));
+        it->next_shape = static_cast<std::uint8_t>((value >> low) & 1u);
+    } else {
+        it->budget = cAllSteps;
+        it->next_shape = 0;
+    }
+    return 0;
+}
+
+// Decodes shape points of the current record without keeping them, up to the next node: 0 at a node, 2 at a marked
+// point (the call ends there), 3 when the record ends.
+int Scan(Nodes_t* it) {
+    mdb_rte_huff_state_type* const state = &it->shapes;
+    mdb_rte_huff_shape_flags_type& flags = it->flags;
+    for (std::uint32_t taken = 0; taken <= state->total; ++taken) {
+        if (state->end) return 3;
+        if (!flags.node_bits && static_cast<std::uint32_t>(flags.since_node) == it->run) {
+            bool const hadRun = it->run != 0;
+            std::int32_t k = 0;
+            if (hadRun && !it->before_node) {
+                it->run = 0;
+                flags.since_node = 0;
+                return 0;
+            }
+            if (decode_huff_sym(state, &k) != 0) return 1;
+            if (state->end || k <= 0) return 3;
+            it->run = static_cast<std::uint32_t>(k);
+            flags.since_node = 0;
+            continue;
+        }
+        std::int32_t dx = 0, dy = 0;
+        if (mdb_rte_huff_get_delta(state, flags.lon_sign, &dx) != 0) return 1;
+        if (mdb_rte_huff_get_delta(state, flags.lat_sign, &dy) != 0) return 1;
+        if (state->end) return 3;
+        std::uint32_t marker = 0, nodeBit = 0;
+        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != 0) return 3;
+        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &nodeBit) != 0) return 3;
+        if (dx == 0 && dy == 0 && !marker && !it->before_node) return 3;
+        ++flags.since_node;
+        bool const atNode = flags.node_bits ? nodeBit != 0 : static_cast<std::uint32_t>(flags.since_node) == it->run;
+        if (atNode) {
+            flags.since_node = 0;
+            it->run = flags.node_bits ? 0 : it->run;
+            if (!flags.node_bits) it->run = 0;
+            it->before_node = 0;
+            return marker ? 2 : 0;
+        }
+        if (marker) return 2;
+    }
+    return 1;
+}
+
+int NextNode(MDB_work_area_tag_type* wa, Nodes_t* it, std::uint32_t* node) {
+    (void)wa;
+    *node = 0xFFFFFFFF;
+    // Each pass either returns or moves on; a link holds at most as many steps as its section holds nodes.
+    std::uint64_t const limit = std::uint64_t{NodHeader_t(it->walk.nod).Node2Size()} * 4 + 16;
+    for (std::uint64_t pass = 0; pass < limit; ++pass) {
+        switch (it->state) {
+            case Nodes_t::NEW:
+                it->shape = it->walk.shapes;
+                it->state = Nodes_t::LINE_START;
+                break;
+            case Nodes_t::LINE_START: {
+                if (int const status = LineStart(it)) return status;
+                it->state = Nodes_t::AT_NODE;
+                if (it->before_node) {
+                    int const scanned = Scan(it);
+                    if (scanned == 1) return 1;
+                    if (scanned == 3) it->in_record = 0;
+                    if (it->first_call) return 0;
+                }
+                break;
+            }
+            case Nodes_t::AT_NODE: {
+                if (it->walk_ended) {
+                    it->state = Nodes_t::DONE;
+                    break;
+                }
+                if (it->budget != cAllSteps && it->nodes >= it->budget) {
+                    if (++it->line >= it->count) return 1;
+                    it->shape = it->next_shape;
+                    if (it->in_record && mdb_rte_huff_finish(&it->shapes) != 0) return 1;
+                    mdb_fbitbuf_align(&it->shapes.reader);
+                    it->state = Nodes_t::LINE_START;
+                    break;
+                }
+                *node = it->walk.node.node_id;
+                bool const shapesFollow = (it->walk.entry.adj_rec_flags & 1u) != 0;
+                int const status = mdb_get_next_lnk_node_frmt2(&it->walk);
+                if (status == 3) {
+                    it->walk_ended = 1;
+                } else if (status != 0) {
+                    return status;
+                }
+                ++it->nodes;
+                if (it->in_record && (shapesFollow || (it->walk_ended && it->in_record))) it->state = Nodes_t::SCANNING;
+                return 0;
+            }
+            case Nodes_t::SCANNING: {
+                if (it->walk_ended) it->budget = cAllSteps;
+                int const scanned = Scan(it);
+                if (scanned == 1) return 1;
+                if (scanned == 2) return 0;  // A marked point ends the call.
+                if (scanned == 3) it->in_record = 0;
+                if (it->budget != cAllSteps && it->nodes >= it->budget) {
+                    if (it->line + 1 >= it->count) {
+                        it->state = Nodes_t::DONE;
+                        if (scanned == 3) return 3;
+                        break;
+                    }
+                    ++it->line;
+                    it->shape = it->next_shape;
+                    if (it->in_record && mdb_rte_huff_finish(&it->shapes) != 0) return 1;
+                    mdb_fbitbuf_align(&it->shapes.reader);
+                    it->state = Nodes_t::LINE_START;
+                    break;
+                }
+                it->state = Nodes_t::AT_NODE;
+                break;
+            }
+            case Nodes_t::DONE: return 3;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int mdb_rte_get_1st_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* it, std::uint32_t* node) {
+    *node = 0xFFFFFFFF;
+    MDB_ulnk_hdr_type* const hdr = it->hdr;
+    if (!hdr) return 1;
+    if (hdr->node_blk_ndx == 0xFFFFFFFF) {
+        if (int const status = mdb_find_link_node_block_ndx(wa, hdr->lnk_id, &hdr->node_blk_ndx)) return status;
+    }
+    if (hdr->node_info_ndx == 0xFFFF) {
+        if (int const status =
+                mdb_get_lnk_node_info_frmt2(wa, hdr->lnk_id, hdr->node_blk_ndx, &hdr->node_info_ndx, nullptr)) {
+            return status;
+        }
+    }
+    MDB_ulnk_hdr_type* const keep = hdr;
+    *it = {};
+    it->hdr = keep;
+    if (int const status =
+            mdb_init_lnk_draw_frmt2(wa, hdr->node_blk_ndx, static_cast<std::uint8_t>(hdr->node_info_ndx), &it->walk)) {
+        return status;
+    }
+    mdb_rte_adj_draw_wa_type& walk = it->walk;
+    it->count = 1;
+    if (walk.shapes || !walk.one_line || walk.higher) {
+        if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &it->shapes.reader) != 0) return 1;
+        if (get_huffman_tbl(wa, &it->shapes.table) != 0) return 1;
+    }
+    if (!walk.one_line || walk.higher) {
+        std::uint32_t ignored = 0;
+        if (mdb_fbitbuf_rev_get_var_sz(&it->shapes.reader, &ignored) != 0) return 1;
+    }
+    if (!walk.one_line) {
+        std::uint8_t widthLess1 = 0;
+        if (int const status = mdb_rte_get_adj_cnts(&it->shapes.reader, nullptr, &widthLess1, &it->count, &it->width)) {
+            return status;
+        }
+        // The values follow the head; the shape records follow the values.
+        it->table = it->shapes.reader;
+        std::uint32_t skipped = 0;
+        for (std::uint32_t k = 0; k + 1 < it->count; ++k) {
+            if (mdb_fbitbuf_rev_fetch(&it->shapes.reader, &skipped, it->width) != 0) return 1;
+        }
+    }
+    int const status = NextNode(wa, it, node);
+    it->first_call = 0;
+    return status;
+}
+
+int mdb_rte_get_nxt_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* it, std::uint32_t* node) {
+    return NextNode(wa, it, node);
 }

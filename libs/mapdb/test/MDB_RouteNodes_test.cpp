@@ -9,6 +9,7 @@
 
 #include "MDB_Adjacency.h"
 #include "MDB_LinkGeometry.h"
+#include "MDB_LinkHeader.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
 #include "MDB_RouteNodes.h"
@@ -1038,10 +1039,104 @@ TEST(LinkLines, ShapeRecordsPutTheShapePointsBetweenTheNodes) {
             ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&wa, &line, 100), 0);
             EXPECT_EQ(test::Points(line.points), link.Points(model.nodes));
             shaped += link.shapes.empty() ? 0 : 1;
+            // The same link's routing nodes, one call each.
+            MDB_ulnk_hdr_type header{};
+            header.lnk_id = writtenNet.linkIds[l];
+            header.node_blk_ndx = location;
+            header.node_info_ndx = nod.layout.linkIndex[first].at(l);
+            mdb_lnk_nodes_wa_type nodes;
+            nodes.hdr = &header;
+            std::vector<std::uint32_t> ids, expected;
+            std::uint32_t id = 0;
+            int status = mdb_rte_get_1st_node_frmt2(&wa, &nodes, &id);
+            for (int calls = 0; status == 0 && calls < 20; ++calls) {
+                if (id != 0xFFFFFFFF) ids.push_back(id);
+                status = mdb_rte_get_nxt_node_frmt2(&wa, &nodes, &id);
+            }
+            EXPECT_EQ(status, 3);
+            for (std::uint32_t n : link.nodes) expected.push_back(nod.layout.nodeIds[n]);
+            EXPECT_EQ(ids, expected);
         }
         EXPECT_EQ(shaped, 1);
         MDB_close(&wa);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A link drawn as two lines by its line table: LOOP RD, whose first line ends at its middle node.
+TEST(LinkLines, LineTablesSplitALinkAtItsNodes) {
+    NetworkModel_t model = test::SmallNetwork();
+    std::uint32_t const loop = 5;
+    model.links[loop].flags = 0;  // neither one line nor shapes
+    test::HuffmanCode_t const code = test::ShapeCodeOf(model, 24);
+    test::NetFile_t net = test::NetOf(model, 2, {}, code);
+    net.flags = 1u << 2;
+    test::LinkShapeData_t data;
+    data.value = 7;
+    data.table = test::LineTable_t{.count = 2, .width = 4, .values = {1}};  // line 0: one step, line 1 without shapes
+    net.format2[loop].before = test::LinkShapeBytes(data, code);
+    test::WrittenNet_t const writtenNet = test::WriteNet(net);
+    test::NodOptions_t options;
+    options.format = 2;
+    options.linkOffsets = writtenNet.linkIds;
+    test::WrittenNod_t const nod = test::WriteNod(model, options);
+    test::MapModel_t shell = test::NetworkMap(model, writtenNet.linkIds);
+    shell.geometryCode = code;
+    shell.rgnFlags = 2u << 1;
+    auto subfiles = test::WriteMap(shell).subfiles;
+    subfiles[".NOD"] = nod.bytes;
+    subfiles[".NET"] = writtenNet.bytes;
+    test::MemoryMapsDatabase_t database;
+    for (auto const& [extension, bytes] : subfiles) {
+        database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+    }
+    MDB_user_hndl_type handle;
+    handle.database = database;
+    MDB_work_area_tag_type wa;
+    ASSERT_EQ(MDB_open(&wa, "M", nullptr, handle), 0);
+    std::set<std::uint32_t> blocks;
+    for (std::uint32_t id : nod.layout.blockIds) {
+        if (id != 0xFFFFFFFF) blocks.insert(id);
+    }
+    std::uint32_t const first = model.links[loop].nodes.front();
+    auto const location =
+        static_cast<std::uint32_t>(std::distance(blocks.begin(), blocks.find(nod.layout.blockIds[first])));
+    std::uint16_t index = 0, lines = 0;
+    ASSERT_EQ(mdb_get_lnk_node_info_frmt2(&wa, writtenNet.linkIds[loop], location, &index, &lines), 0);
+    EXPECT_EQ(lines, 2);
+    auto const& nodes = model.nodes;
+    std::vector<std::vector<test::Point_t>> const expected = {{nodes[1].at, nodes[6].at}, {nodes[6].at, nodes[7].at}};
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        wa.srch.values.road_ref = {location, nod.layout.linkIndex[first].at(loop), i};
+        MDB_uline_type line;
+        int const status = mdb_fetch_link_geo_feature_frmt2(&wa, &line, 100);
+        if (i == 2) {
+            EXPECT_EQ(status, 3);
+            continue;
+        }
+        ASSERT_EQ(status, 0) << i;
+        EXPECT_EQ(test::Points(line.points), expected[i]) << i;
+    }
+    MDB_ulnk_hdr_type header{};
+    header.lnk_id = writtenNet.linkIds[loop];
+    header.node_blk_ndx = location;
+    header.node_info_ndx = 0xFFFF;  // found by the link's offset
+    mdb_lnk_nodes_wa_type iteration;
+    iteration.hdr = &header;
+    std::vector<std::uint32_t> ids;
+    std::uint32_t id = 0;
+    int status = mdb_rte_get_1st_node_frmt2(&wa, &iteration, &id);
+    for (int calls = 0; status == 0 && calls < 20; ++calls) {
+        if (id != 0xFFFFFFFF) ids.push_back(id);
+        status = mdb_rte_get_nxt_node_frmt2(&wa, &iteration, &id);
+    }
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{nod.layout.nodeIds[1], nod.layout.nodeIds[6], nod.layout.nodeIds[7]}));
+    EXPECT_EQ(header.node_info_ndx, nod.layout.linkIndex[first].at(loop));
+    MDB_close(&wa);
 }
 
 }  // namespace
