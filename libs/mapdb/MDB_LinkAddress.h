@@ -94,3 +94,39 @@ struct adr_fbuf_type {
 // numbers with `eos` and `grp_end` set. 0; 1 for an initial number wider than 32 bits; a failed read's status.
 int mdb_get_nxt_anum_rng(MDB_work_area_tag_type* wa, mdb_strm_state_type* state, mdb_fbuf_type* reader,
                          std::uint8_t aux);
+
+// Unpacks the address block of the link into `adr` (never the same storage as `lnk`). Format 2 takes the default
+// city and postcode from `loc`, the link's entry in the sorted road index, or finds that entry itself when `loc` is
+// null. A link without address data gives 0 and empty lists and streams. 0; 1 for a length out of bounds, a header
+// beyond its stated size, a first item of kind 5 to 7, a list item past its list, or a format-2 link that its road
+// index does not name; 2 when the label buffers cannot be had; a read's status.
+int mdb_get_adr_hdr(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_hdr_type* adr,
+                    mdb_lnk_loc_type const* loc);
+
+// Opens each reader of `readers` on its list or stream of `adr` (those that `adr` has). 0; 1 when a reader cannot be
+// opened.
+int mdb_open_adr_fbufs(MDB_work_area_tag_type* wa, mdb_uadr_hdr_type const* adr, adr_fbuf_type* readers);
+
+// Advances a postcode, city or zone list by one range through its reader and leaves the pair in `val1`/`val2`. An
+// exhausted list gives none on both sides. 0; 1 for an item longer than the bytes left in the list or of no kind; a
+// read's status.
+int mdb_get_nxt_list_item(mdb_list_state_type* list, mdb_fbuf_type* reader);
+
+// Advances the label-mask stream by one main range; the mask is then the held value's low four bits (15 once the
+// stream is used up). 0; 1 for an item announcing more bytes than are left; a read's status.
+int mdb_get_nxt_lbl_mask(mdb_lbl_amask_state_type* state, mdb_fbuf_type* reader, std::uint8_t labels);
+
+// A region: a city, state or country.
+struct MDB_csc_type {
+    std::uint32_t id;
+    std::uint8_t kind;  // 1 city, 2 state, 3 country.
+};
+
+// Whether the link has a range whose city or zone lies in `csc` (null or id all ones: any) and whose postcode is
+// `pcode` (−1: any), looking at up to 1,024 ranges. 0; the status of a reader it calls.
+int mdb_lnk_has_csc_pcode(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, MDB_csc_type const* csc,
+                          std::int32_t pcode, std::uint8_t* flag, mdb_lnk_loc_type const* loc);
+
+// Whether city index `city` lies in `csc`: false for a city of 0 or all ones and for a kind other than 1 to 3. 0; the
+// status of the city record's read.
+int mdb_city_has_csc(MDB_work_area_tag_type* wa, std::uint32_t city, MDB_csc_type const* csc, std::uint8_t* flag);
