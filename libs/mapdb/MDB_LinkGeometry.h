@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
+#include "MDB_Feature.h"
 #include "MDB_NodeRecords.h"
+#include "MDB_ShapeRecords.h"
 #include "MDB_WorkArea.h"
 
 struct mdb_rte_adj_draw_wa_type {
@@ -51,3 +53,50 @@ int mdb_get_next_lnk_node_frmt2(mdb_rte_adj_draw_wa_type* walk);
 // not above the id. With `lineCount`, the link's number of lines as well. 1 when every entry lies above the id.
 int mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* wa, std::uint32_t linkId, std::uint32_t locationIndex,
                                 std::uint16_t* index, std::uint16_t* lineCount);
+
+// Builds line `road_ref[2]` of the link that the work area's road reference names (`road_ref[0]` the location record
+// of its block, `road_ref[1]` its index there), at the current level: its points are the rounded positions of the
+// link's routing nodes and the shape points between them. The capacity's bit 15 asks for marker bits in the points'
+// latitude bit 0. A capacity of 1 or less gives the whole-world box and no points. 3 for a line the link lacks or a
+// type the line filter refuses.
+int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity);
+
+// The line builders, from the walk's current node on, over `budget` node steps (0xFFFF: to the link's end). Without
+// a shape record: the nodes alone. With one: the record at the state's reader, its shape points and the nodes;
+// `nextHasShape` says that the next line's record follows. `lastLine` is the link's last line.
+int get_node_geometry(mdb_rte_adj_draw_wa_type* walk, MDB_uline_type* line, std::uint16_t budget,
+                      std::uint16_t capacity, std::uint8_t lastLine);
+int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_type* state, MDB_uline_type* line,
+                           std::uint16_t budget, std::uint16_t capacity, std::uint8_t nextHasShape,
+                           std::uint8_t lastLine);
+
+struct MDB_ulnk_hdr_type;
+
+// The iteration over a format-2 link's routing nodes, line by line, as its shape records place them.
+struct mdb_lnk_nodes_wa_type {
+    enum state_type : std::uint8_t { NEW, LINE_START, AT_NODE, SCANNING, DONE };
+
+    MDB_ulnk_hdr_type* hdr = nullptr;  // The link: its id, node block and index there (found when unknown).
+    std::uint8_t width = 0;            // Of the line table's values.
+    std::uint8_t count = 1;            // Lines.
+    std::uint16_t budget = 0;          // Node steps of the current line; 0xFFFF for the last.
+    std::uint8_t shape = 0;            // The current line has a shape record.
+    std::uint8_t next_shape = 0;
+    mdb_fbitbuf_tag_type table;      // On the line table's values.
+    mdb_rte_huff_state_type shapes;  // On the shape records.
+    mdb_rte_adj_draw_wa_type walk;
+    std::uint32_t nodes = 0;  // Steps of the current line so far.
+    std::uint32_t line = 0;
+    mdb_rte_huff_shape_flags_type flags;  // Of the current record; its since_node counts points.
+    std::uint32_t run = 0;
+    std::uint8_t in_record = 0;  // The current line's record has data left.
+    std::uint8_t walk_ended = 0;
+    std::uint8_t first_call = 1;
+    std::uint8_t before_node = 0;  // A backwards-coded start not yet at its node.
+    state_type state = NEW;
+};
+
+// The link's first and next routing node id in `*node`: 0 with a node; 0 with all ones where a marked shape point or
+// a backwards-coded start ends the call; 3 after the last node; 1 on failure. `it->hdr` names the link.
+int mdb_rte_get_1st_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* it, std::uint32_t* node);
+int mdb_rte_get_nxt_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* it, std::uint32_t* node);

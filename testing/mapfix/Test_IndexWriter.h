@@ -109,8 +109,9 @@ struct IxCityBlock_t {
     int width = 1;
     std::vector<std::uint32_t> entries;
 };
-// A record of the street locality index: a prefix of the section's prefix length and a street number.
-struct IxStreetIndex_t {
+// A record of the street locality index or the feature index: a prefix of the section's prefix length (flags bits
+// 8-15) and the number of the first street or feature whose name starts with it. A sparse index leaves prefixes out.
+struct IxNameIndex_t {
     std::string prefix;
     std::uint32_t first = 0;
 };
@@ -183,6 +184,10 @@ struct IndexModel_t {
     IndexLabels_t labels = IndexLabels_t::plain;
     std::vector<std::string> extraLabels;  // Written though no record names them.
     std::vector<std::uint32_t> maps;       // Map ids, ascending.
+    // Maps flags: bit 0 the map records name each map's record-number blocks, which the writer then writes (the
+    // map's records of each section, for the trimmers); bit 1 the index's second form (Version2()).
+    std::uint32_t mapsFlags = 0;
+    bool secondBlocks = false;  // Map records of 12 bytes, with a second block each.
     IndexSection_t<IxCountry_t> countries;
     IndexSection_t<IxState_t> states;
     IndexSection_t<IxRegionByName_t> countriesByName, statesByName;
@@ -190,8 +195,9 @@ struct IndexModel_t {
     IndexSection_t<IxCity_t> cities;
     IndexSection_t<IxPostcode_t> postcodes;
     IndexSection_t<IxStreet_t> streets, cityLocalities, stateLocalities, countryLocalities;
-    std::vector<IxCityBlock_t> cityBlocks;        // In place of the city localities' records when not empty.
-    IndexSection_t<IxStreetIndex_t> streetIndex;  // Flags bits 8-15: the prefix length.
+    std::vector<IxCityBlock_t> cityBlocks;      // In place of the city localities' records when not empty.
+    IndexSection_t<IxNameIndex_t> streetIndex;  // Flags bits 8-15: the prefix length.
+    IndexSection_t<IxNameIndex_t> featureIndex;
     IndexSection_t<IxFeature_t> features;
     IndexSection_t<IxFeatureExtra_t> featureExtras;
     IndexSection_t<IxFeatureHeader_t> featureHeaders;
@@ -226,6 +232,10 @@ int BytesFor(std::uint64_t count);
 // A family of 3 maps with 2 countries and a zone of both, states, cities with namesakes across maps and states,
 // streets with their localities and features: every section filled, labels plain.
 IndexModel_t FamilyIndex();
+
+// The family index in its second form: one region level (countries alone), accelerators in region blocks, and
+// city localities in per-city bit-packed blocks over the country localities.
+IndexModel_t Version2Index();
 
 // The model without its labels section: every record names its map's label instead.
 void DropIndexLabels(IndexModel_t& model);

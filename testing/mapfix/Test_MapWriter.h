@@ -183,6 +183,28 @@ struct PostcodeFinder_t {
     std::vector<FinderPostcode_t> postcodes;
 };
 
+// A record of the Japanese address tables. A prefecture or a prefecture-city names its first child, or with
+// `shares` the record of its own level whose children it shares, and lists its children's places (from 0) in the
+// order of their first names.
+struct JapanRecord_t {
+    std::string first, second;
+    std::uint32_t child = 0;
+    std::optional<std::uint32_t> shares;
+    std::vector<std::uint32_t> sortList;
+};
+struct HousingArea_t {
+    std::string first, second;
+    std::optional<std::int32_t> first24, second24;  // Signed 24-bit coordinates.
+};
+// The tables at LBL 236, 250 and 264 and the sort lists at 346 and 360 (read from a header length of 374). Flags as
+// the tables have them: the writer leaves out the fields they say are absent; bits 3-5 of the upper levels give the
+// width of the sort-list start.
+struct JapanTables_t {
+    std::vector<JapanRecord_t> prefectures, cities;
+    std::vector<HousingArea_t> areas;
+    std::array<std::uint32_t, 3> flags{2u << 3, 2u << 3, 0};
+};
+
 struct MapLevel_t {
     int level = 0;
     int bits = 24;
@@ -245,6 +267,7 @@ struct MapModel_t {
     // The table of Huffman-coded extended geometry, number (RGN flags bits 1-4) − 1, behind the tables above; tables
     // between them repeat it.
     std::optional<HuffmanCode_t> geometryCode;
+    JapanTables_t japan;
 };
 
 struct WrittenMap_t {
@@ -256,8 +279,9 @@ struct WrittenMap_t {
     std::vector<std::vector<std::uint16_t>> variantSizes;          // Compressed sizes; 0 plain.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> records;  // RGN position and size of each feature record.
     std::vector<std::uint32_t> detailsReferences;
-    std::vector<std::uint32_t> finderOffsets;  // Of each postcode-finder record in its section.
-    std::uint32_t finderSection = 0;           // Of the section in the LBL subfile.
+    std::vector<std::uint32_t> finderOffsets;    // Of each postcode-finder record in its section.
+    std::uint32_t finderSection = 0;             // Of the section in the LBL subfile.
+    std::array<std::uint32_t, 5> japanTables{};  // Prefectures, cities, areas and the two sort sections in the LBL.
 };
 
 WrittenMap_t WriteMap(MapModel_t const& model);

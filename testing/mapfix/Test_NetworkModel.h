@@ -40,11 +40,11 @@ struct NetLink_t {
     std::uint8_t level = 0;     // Route level, 0-7.
     std::uint8_t speedClass = 3;
     std::uint8_t roadClass = 2;
-    std::uint8_t classCode = 7;                                     // Of format-2 link entries: 0-15.
-    std::uint8_t flags = 0;                                         // The three further link flags of format 2.
-    std::uint8_t optional = 0;                                      // Format 2: the optional bits, by mask bit 0, 1, 2.
-    std::uint16_t access = 0;                                       // The link value, 10 bits: 0 none.
-    std::uint8_t attribute7 = 0;                                    // Attribute bit 7.
+    std::uint8_t classCode = 7;         // Of format-2 link entries: 0-15.
+    std::optional<std::uint8_t> flags;  // Format 2: the three link flags; none: one line, shapes where it has them.
+    std::uint8_t optional = 0;          // Format 2: the optional bits, by mask bit 0, 1, 2.
+    std::uint16_t access = 0;           // The link value, 10 bits: 0 none.
+    std::uint8_t attribute7 = 0;        // Attribute bit 7.
     std::optional<std::pair<std::uint8_t, std::uint8_t>> rushHour;  // Two 3-bit categories.
     bool oneWay = false;
     bool roundabout = false;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "MDB_FixedPoint.h"
+#include "MDB_LinkAttributes.h"
 #include "MDB_NodImpl.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_RouteNodes.h"
@@ -82,7 +83,13 @@ int RushHour(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rte_node_b
     if (!route || !route->cfg || route->cfg->adj_opt == 0 || !(NodHeader_t(&view->nod).NetFlags() & (1u << 14))) {
         return 0;
     }
-    (void)block, (void)linkIndex, (void)flags, (void)linkClass;
+    std::uint8_t first = 0, second = 0;
+    int const status = mdb_get_rushhour_cats(&view->nod, block, linkIndex, &first, &second);
+    if (status == 3) return 0;  // Nothing there: the speed class stays.
+    if (status != 0) return status;
+    std::uint32_t const category = route->cfg->adj_opt == 1 ? first : second;
+    *flags = (*flags & ~(7u << MDB_ADJ_SPEED_SHIFT)) | (category & 7u) << MDB_ADJ_SPEED_SHIFT;
+    *linkClass = 7;
     return 0;
 }
 

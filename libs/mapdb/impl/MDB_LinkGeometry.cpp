@@ -1,6 +1,13 @@
 #include "MDB_LinkGeometry.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "MDB_Adjacency.h"
+#include "MDB_Feature.h"
+#include "MDB_Huffman.h"
+#include "MDB_LinkHeader.h"
 #include "MDB_NodImpl.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_ShapeRecords.h"
@@ -205,4 +212,445 @@ int mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* wa, std::uint32_t linkId
     if (int const status = mdb_rte_get_adj_cnts(&reader, nullptr, &widthLess1, &count, &width)) return status;
     *lineCount = count;
     return 0;
+}
+
+namespace {
+
+constexpr std::uint16_t cAllSteps = 0xFFFF;
+constexpr std::uint16_t cMarkerBit = 0x8000;
+constexpr MDB_bbox_type_tag cWholeWorld{0x40000000, 0x7FFFFFFF, static_cast<std::int32_t>(0xC0000000u),
+                                        static_cast<std::int32_t>(0x80000000u)};
+
+// The points of a line under construction, its box grown with each.
+struct LinePoints_t {
+    LinePoints_t(MDB_uline_type* built, std::uint16_t capacity)
+        : line(built), room(capacity & 0x7FFFu), markers((capacity & cMarkerBit) != 0) {}
+    bool Full() const { return line->points.size() >= room; }
+    void Add(scposn_type point, bool marker = true) {
+        if (Full()) return;
+        if (markers)
+            point.lat = static_cast<std::int32_t>((static_cast<std::uint32_t>(point.lat) & ~1u) | (marker ? 1u : 0u));
+        MDB_bbox_type_tag& box = line->values.bbox;
+        if (line->points.empty()) {
+            box = {point.lat, point.lon, point.lat, point.lon};
+        } else {
+            box.north = std::max(box.north, point.lat);
+            box.south = std::min(box.south, point.lat);
+            box.east = std::max(box.east, point.lon);
+            box.west = std::min(box.west, point.lon);
+        }
+        line->points.push_back(point);
+    }
+    // The first point carries no marker, nor the link's very last one.
+    void Finish(bool lastLine) {
+        if (!markers || line->points.empty()) return;
+        line->points.front().lat &= ~1;
+        if (lastLine) line->points.back().lat &= ~1;
+    }
+    MDB_uline_type* line;
+    std::size_t room;
+    bool markers;
+};
+
+scposn_type Rounded(MDB_rte_node_info_type const& node) {
+    return {node.rnd_lat, node.rnd_lon};
+}
+
+// One step of the walk and its node appended; false at the walk's end.
+int StepAndAdd(mdb_rte_adj_draw_wa_type* walk, LinePoints_t& points, bool* ended) {
+    int const status = mdb_get_next_lnk_node_frmt2(walk);
+    if (status == 3) {
+        *ended = true;
+        return 0;
+    }
+    if (status != 0) return status;
+    points.Add(Rounded(walk->node));
+    return 0;
+}
+
+}  // namespace
+
+int get_node_geometry(mdb_rte_adj_draw_wa_type* walk, MDB_uline_type* line, std::uint16_t budget,
+                      std::uint16_t capacity, std::uint8_t lastLine) {
+    LinePoints_t points(line, capacity);
+    points.Add(Rounded(walk->node), false);
+    bool ended = false;
+    for (std::uint32_t steps = 0; (budget == cAllSteps || steps < budget) && !points.Full() && !ended; ++steps) {
+        if (int const status = StepAndAdd(walk, points, &ended)) return status;
+    }
+    points.Finish(lastLine != 0);
+    return 0;
+}
+
+int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_type* state, MDB_uline_type* line,
+                           std::uint16_t budget, std::uint16_t capacity, std::uint8_t nextHasShape,
+                           std::uint8_t lastLine) {
+    LinePoints_t points(line, capacity);
+    mdb_rte_huff_shape_flags_type flags;
+    if (decode_ll_setup_bits(state, &flags) != 0) return 1;
+    std::uint32_t const shift = walk->round_bits >= 1 && walk->round_bits <= 32 ? 32u - walk->round_bits : 0u;
+    std::uint32_t steps = 0;
+    bool ended = false;
+    auto const budgetLeft = [&] { return budget == cAllSteps || steps < budget; };
+    scposn_type previous = Rounded(walk->node);
+    // Nodes whose stretch holds no shape points follow straight away.
+    auto const direct = [&]() -> int {
+        while (!(walk->entry.adj_rec_flags & 1u) && walk->next != 0xFFFFFFFF && budgetLeft() && !points.Full()) {
+            if (int const status = StepAndAdd(walk, points, &ended)) return status;
+            if (ended) break;
+            ++steps;
+            previous = Rounded(walk->node);
+        }
+        return 0;
+    };
+    auto const reachNode = [&]() -> int {
+        if (int const status = StepAndAdd(walk, points, &ended)) return status;
+        if (!ended) {
+            ++steps;
+            previous = Rounded(walk->node);
+        }
+        return direct();
+    };
+    bool beforeNode = flags.backwards != 0;
+    std::vector<std::array<std::int32_t, 2>> pending;  // Deltas of a backwards-coded start.
+    if (!beforeNode) {
+        points.Add(previous, false);
+        if (int const status = direct()) return status;
+    }
+    std::uint32_t run = 0, since = 0;
+    bool firstRun = true;
+    std::uint32_t const limit = state->total + 1;  // Every point takes at least one bit.
+    for (std::uint32_t taken = 0; taken < limit && !state->end && budgetLeft() && !points.Full() && !ended; ++taken) {
+        if (!flags.node_bits && since == run) {
+            if (!firstRun && !beforeNode) {
+                if (int const status = reachNode()) return status;
+                if (!budgetLeft() || ended) break;
+            }
+            std::int32_t k = 0;
+            if (int const status = decode_huff_sym(state, &k)) return status;
+            if (state->end || k <= 0) break;
+            run = static_cast<std::uint32_t>(k);
+            since = 0;
+            firstRun = false;
+            continue;
+        }
+        std::int32_t dx = 0, dy = 0;
+        if (int const status = mdb_rte_huff_get_delta(state, flags.lon_sign, &dx)) return status;
+        if (int const status = mdb_rte_huff_get_delta(state, flags.lat_sign, &dy)) return status;
+        if (state->end) break;
+        std::uint32_t marker = 0, node = 0;
+        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != 0) break;
+        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &node) != 0) break;
+        if (dx == 0 && dy == 0 && !marker && !beforeNode) break;
+        ++since;
+        bool const atNode = flags.node_bits ? node != 0 : since == run;
+        auto const lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(dx) << shift);
+        auto const lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(dy) << shift);
+        if (beforeNode) {
+            pending.push_back({lat, lon});
+            if (!atNode) continue;
+            // The first node is reached: each point before it lies its delta back from the point that follows it.
+            std::vector<scposn_type> back;
+            scposn_type p = Rounded(walk->node);
+            for (std::size_t i = pending.size(); i-- > 0;) {
+                p = {static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lat) -
+                                               static_cast<std::uint32_t>(pending[i][0])),
+                     static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) -
+                                               static_cast<std::uint32_t>(pending[i][1]))};
+                back.push_back(p);
+            }
+            for (std::size_t i = back.size(); i-- > 0;) points.Add(back[i]);
+            points.Add(Rounded(walk->node));
+            previous = Rounded(walk->node);
+            beforeNode = false;
+            pending.clear();
+            if (flags.node_bits) since = 0;
+            if (int const status = direct()) return status;
+            continue;
+        }
+        scposn_type const point{
+            static_cast<std::int32_t>((static_cast<std::uint32_t>(previous.lat) & ~1u) +
+                                      static_cast<std::uint32_t>(lat)),
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(previous.lon) + static_cast<std::uint32_t>(lon))};
+        points.Add(point, marker != 0);
+        previous = point;
+        // A node bit says that the next routing node follows this point.
+        if (atNode && flags.node_bits) {
+            since = 0;
+            if (int const status = reachNode()) return status;
+        }
+    }
+    // At the line's last node: a next record coded backwards from it takes that node itself.
+    if (nextHasShape && !points.line->points.empty()) {
+        if (mdb_rte_huff_finish(state) != 0) return 1;
+        mdb_fbitbuf_align(&state->reader);
+        mdb_fbitbuf_tag_type peek = state->reader;
+        std::uint32_t length = 0, spare = 0;
+        std::uint8_t spareBits = 0;
+        if (mdb_fbitbuf_rev_get_sm_var_sz(&peek, &length, &spare, &spareBits) == 0 && spareBits >= 2 &&
+            ((spare >> (spareBits - 2)) & 1u)) {
+            points.line->points.pop_back();
+        }
+    }
+    points.Finish(lastLine != 0);
+    return 0;
+}
+
+int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
+    auto const& road = wa->srch.values.road_ref;
+    mdb_rte_adj_draw_wa_type walk;
+    if (int const status = mdb_init_lnk_draw_frmt2(wa, road[0], static_cast<std::uint8_t>(road[1]), &walk)) {
+        return status;
+    }
+    std::uint32_t const wanted = road[2];
+    line->values.type = static_cast<std::uint16_t>(walk.type.lnk_type);
+    line->values.subtype = 0;
+    line->values.one_way = (walk.link.lnk_attr & 8u) ? 1 : 0;
+    line->values.link_id = walk.link.lnk_ofs;
+    line->values.label = 0;
+    line->points.clear();
+    if ((capacity & 0x7FFFu) <= 1) {
+        line->values.bbox = cWholeWorld;
+        return 0;
+    }
+    mdb_rte_huff_state_type state;
+    bool const shapesAnywhere = walk.shapes || !walk.one_line;
+    if (shapesAnywhere) {
+        if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &state.reader) != 0) return 1;
+        if (get_huffman_tbl(wa, &state.table) != 0) return 1;
+    }
+    if (walk.one_line && !walk.higher) {
+        if (wanted != 0) return 3;
+        return walk.shapes ? get_adj_rel_shape_type(&walk, &state, line, cAllSteps, capacity, 0, 1)
+                           : get_node_geometry(&walk, line, cAllSteps, capacity, 1);
+    }
+    std::uint32_t ignored = 0;
+    if (mdb_fbitbuf_rev_get_var_sz(&state.reader, &ignored) != 0) return 1;
+    std::array<std::uint16_t, 255> values{};
+    std::uint8_t widthLess1 = 0, count = 1, width = 0;
+    if (!walk.one_line) {
+        if (int const status = mdb_rte_get_adj_cnts(&state.reader, values.data(), &widthLess1, &count, &width)) {
+            return status;
+        }
+    }
+    // Lines of higher levels are not drawn from this level's records.
+    if (wanted >= count) return 3;
+    std::uint32_t const stepMask = (1u << widthLess1) - 1;
+    bool shape = walk.shapes != 0;
+    for (std::uint32_t k = 0; k < wanted; ++k) {
+        if (shape && skip_shape_rec(&state.reader) != 0) return 1;
+        for (std::uint32_t s = values[k] & stepMask; s > 0; --s) {
+            int const status = mdb_get_next_lnk_node_frmt2(&walk);
+            if (status == 3) return 3;
+            if (status != 0) return status;
+        }
+        shape = (values[k] >> widthLess1) & 1u;
+    }
+    bool const last = wanted + 1 == count;
+    auto const budget = last ? cAllSteps : static_cast<std::uint16_t>(values[wanted] & stepMask);
+    auto const nextHas = static_cast<std::uint8_t>(last ? 0u : (values[wanted] >> widthLess1) & 1u);
+    auto const lastLine = static_cast<std::uint8_t>(last ? 1 : 0);
+    return shape ? get_adj_rel_shape_type(&walk, &state, line, budget, capacity, nextHas, lastLine)
+                 : get_node_geometry(&walk, line, budget, capacity, lastLine);
+}
+
+namespace {
+
+using Nodes_t = mdb_lnk_nodes_wa_type;
+
+// Reads the next line-table value: this line's node budget and the next line's shape flag; the last line has no
+// value and no limit.
+int LineStart(Nodes_t* it) {
+    it->nodes = 0;
+    it->run = 0;
+    it->in_record = 0;
+    it->before_node = 0;
+    it->flags = {};
+    if (it->shape) {
+        if (decode_ll_setup_bits(&it->shapes, &it->flags) != 0) return 1;
+        it->in_record = 1;
+        it->before_node = it->flags.backwards;
+    }
+    if (it->line + 1 < it->count) {
+        std::uint32_t value = 0;
+        if (mdb_fbitbuf_rev_fetch(&it->table, &value, it->width) != 0) return 1;
+        std::uint32_t const low = it->width - 1u;
+        it->budget = static_cast<std::uint16_t>(value & ((1u << low) - 1));
+        it->next_shape = static_cast<std::uint8_t>((value >> low) & 1u);
+    } else {
+        it->budget = cAllSteps;
+        it->next_shape = 0;
+    }
+    return 0;
+}
+
+// Decodes shape points of the current record without keeping them, up to the next node: 0 at a node, 2 at a marked
+// point (the call ends there), 3 when the record ends.
+int Scan(Nodes_t* it) {
+    mdb_rte_huff_state_type* const state = &it->shapes;
+    mdb_rte_huff_shape_flags_type& flags = it->flags;
+    for (std::uint32_t taken = 0; taken <= state->total; ++taken) {
+        if (state->end) return 3;
+        if (!flags.node_bits && static_cast<std::uint32_t>(flags.since_node) == it->run) {
+            bool const hadRun = it->run != 0;
+            std::int32_t k = 0;
+            if (hadRun && !it->before_node) {
+                it->run = 0;
+                flags.since_node = 0;
+                return 0;
+            }
+            if (decode_huff_sym(state, &k) != 0) return 1;
+            if (state->end || k <= 0) return 3;
+            it->run = static_cast<std::uint32_t>(k);
+            flags.since_node = 0;
+            continue;
+        }
+        std::int32_t dx = 0, dy = 0;
+        if (mdb_rte_huff_get_delta(state, flags.lon_sign, &dx) != 0) return 1;
+        if (mdb_rte_huff_get_delta(state, flags.lat_sign, &dy) != 0) return 1;
+        if (state->end) return 3;
+        std::uint32_t marker = 0, nodeBit = 0;
+        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != 0) return 3;
+        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &nodeBit) != 0) return 3;
+        if (dx == 0 && dy == 0 && !marker && !it->before_node) return 3;
+        ++flags.since_node;
+        bool const atNode = flags.node_bits ? nodeBit != 0 : static_cast<std::uint32_t>(flags.since_node) == it->run;
+        if (atNode) {
+            flags.since_node = 0;
+            it->run = flags.node_bits ? 0 : it->run;
+            if (!flags.node_bits) it->run = 0;
+            it->before_node = 0;
+            return marker ? 2 : 0;
+        }
+        if (marker) return 2;
+    }
+    return 1;
+}
+
+int NextNode(MDB_work_area_tag_type* wa, Nodes_t* it, std::uint32_t* node) {
+    (void)wa;
+    *node = 0xFFFFFFFF;
+    // Each pass either returns or moves on; a link holds at most as many steps as its section holds nodes.
+    std::uint64_t const limit = std::uint64_t{NodHeader_t(it->walk.nod).Node2Size()} * 4 + 16;
+    for (std::uint64_t pass = 0; pass < limit; ++pass) {
+        switch (it->state) {
+            case Nodes_t::NEW:
+                it->shape = it->walk.shapes;
+                it->state = Nodes_t::LINE_START;
+                break;
+            case Nodes_t::LINE_START: {
+                if (int const status = LineStart(it)) return status;
+                it->state = Nodes_t::AT_NODE;
+                if (it->before_node) {
+                    int const scanned = Scan(it);
+                    if (scanned == 1) return 1;
+                    if (scanned == 3) it->in_record = 0;
+                    if (it->first_call) return 0;
+                }
+                break;
+            }
+            case Nodes_t::AT_NODE: {
+                if (it->walk_ended) {
+                    it->state = Nodes_t::DONE;
+                    break;
+                }
+                if (it->budget != cAllSteps && it->nodes >= it->budget) {
+                    if (++it->line >= it->count) return 1;
+                    it->shape = it->next_shape;
+                    if (it->in_record && mdb_rte_huff_finish(&it->shapes) != 0) return 1;
+                    mdb_fbitbuf_align(&it->shapes.reader);
+                    it->state = Nodes_t::LINE_START;
+                    break;
+                }
+                *node = it->walk.node.node_id;
+                bool const shapesFollow = (it->walk.entry.adj_rec_flags & 1u) != 0;
+                int const status = mdb_get_next_lnk_node_frmt2(&it->walk);
+                if (status == 3) {
+                    it->walk_ended = 1;
+                } else if (status != 0) {
+                    return status;
+                }
+                ++it->nodes;
+                if (it->in_record && (shapesFollow || (it->walk_ended && it->in_record))) it->state = Nodes_t::SCANNING;
+                return 0;
+            }
+            case Nodes_t::SCANNING: {
+                if (it->walk_ended) it->budget = cAllSteps;
+                int const scanned = Scan(it);
+                if (scanned == 1) return 1;
+                if (scanned == 2) return 0;  // A marked point ends the call.
+                if (scanned == 3) it->in_record = 0;
+                if (it->budget != cAllSteps && it->nodes >= it->budget) {
+                    if (it->line + 1 >= it->count) {
+                        it->state = Nodes_t::DONE;
+                        if (scanned == 3) return 3;
+                        break;
+                    }
+                    ++it->line;
+                    it->shape = it->next_shape;
+                    if (it->in_record && mdb_rte_huff_finish(&it->shapes) != 0) return 1;
+                    mdb_fbitbuf_align(&it->shapes.reader);
+                    it->state = Nodes_t::LINE_START;
+                    break;
+                }
+                it->state = Nodes_t::AT_NODE;
+                break;
+            }
+            case Nodes_t::DONE: return 3;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int mdb_rte_get_1st_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* it, std::uint32_t* node) {
+    *node = 0xFFFFFFFF;
+    MDB_ulnk_hdr_type* const hdr = it->hdr;
+    if (!hdr) return 1;
+    if (hdr->node_blk_ndx == 0xFFFFFFFF) {
+        if (int const status = mdb_find_link_node_block_ndx(wa, hdr->lnk_id, &hdr->node_blk_ndx)) return status;
+    }
+    if (hdr->node_info_ndx == 0xFFFF) {
+        if (int const status =
+                mdb_get_lnk_node_info_frmt2(wa, hdr->lnk_id, hdr->node_blk_ndx, &hdr->node_info_ndx, nullptr)) {
+            return status;
+        }
+    }
+    MDB_ulnk_hdr_type* const keep = hdr;
+    *it = {};
+    it->hdr = keep;
+    if (int const status =
+            mdb_init_lnk_draw_frmt2(wa, hdr->node_blk_ndx, static_cast<std::uint8_t>(hdr->node_info_ndx), &it->walk)) {
+        return status;
+    }
+    mdb_rte_adj_draw_wa_type& walk = it->walk;
+    it->count = 1;
+    if (walk.shapes || !walk.one_line || walk.higher) {
+        if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &it->shapes.reader) != 0) return 1;
+        if (get_huffman_tbl(wa, &it->shapes.table) != 0) return 1;
+    }
+    if (!walk.one_line || walk.higher) {
+        std::uint32_t ignored = 0;
+        if (mdb_fbitbuf_rev_get_var_sz(&it->shapes.reader, &ignored) != 0) return 1;
+    }
+    if (!walk.one_line) {
+        std::uint8_t widthLess1 = 0;
+        if (int const status = mdb_rte_get_adj_cnts(&it->shapes.reader, nullptr, &widthLess1, &it->count, &it->width)) {
+            return status;
+        }
+        // The values follow the head; the shape records follow the values.
+        it->table = it->shapes.reader;
+        std::uint32_t skipped = 0;
+        for (std::uint32_t k = 0; k + 1 < it->count; ++k) {
+            if (mdb_fbitbuf_rev_fetch(&it->shapes.reader, &skipped, it->width) != 0) return 1;
+        }
+    }
+    int const status = NextNode(wa, it, node);
+    it->first_call = 0;
+    return status;
+}
+
+int mdb_rte_get_nxt_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* it, std::uint32_t* node) {
+    return NextNode(wa, it, node);
 }

@@ -11,6 +11,7 @@
 #include "MDB_Extended.h"
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_Japan.h"
 #include "MDB_Labels.h"
 #include "MDB_Nearest.h"
 #include "MDB_Open.h"
@@ -319,7 +320,10 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
     model.exitServices = {{"Fuel", {1, 2, 3}, true}};
     model.states = {{"Staat", 0, 1}};
     model.cities = {{"Stadt", 1, 0, 1}, {"Ville", 2, 0, 1}, {"Citta", 3, 0, MDB_REGION_COUNTRY | 2}};
-    model.lblLength = 346;
+    model.lblLength = 374;
+    model.japan.prefectures = {{"Ken", "ken", 1, {}, {1, 0}}, {"Fu", "fu", 0, 1}};
+    model.japan.cities = {{"Shi", "b", 1, {}, {0}}, {"Machi", "a", 2, {}, {0}}};
+    model.japan.areas = {{"Cho", "cho", 5, 6}, {"Ku", "ku"}};
     model.postcodes = {"D1", "D2"};
     model.finderFlags = 1 << 3 | 0x100 | 0x200 | 0x400 | 0x800 | 0x1000;
     model.postcodeFinders = {{true, 2, false, {{{3}, {0x100, 0x200}, 1, 2, {0x100, 0}}, {{4}, {0x300, 0x100}}}}};
@@ -443,6 +447,36 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
                     MDB_splfnd_nxt_city(&wa, &search, 0);
                     MDB_splfnd_prev_city(&wa, &search, 0);
                 }
+            }
+            for (std::uint8_t option : {std::uint8_t{0}, std::uint8_t{1}}) {
+                char name[12];
+                MDB_prefecture_sws_type prefecture;
+                prefecture.text = name;
+                prefecture.size = sizeof name;
+                prefecture.typed = 1;
+                prefecture.flags = 0x8;
+                if (MDB_splfnd_nrst_prefecture(&wa, "K", &prefecture, option) == 0) {
+                    MDB_splfnd_nxt_prefecture(&wa, &prefecture);
+                }
+                MDB_prefecture_city_sws_type city;
+                city.text = name;
+                city.size = sizeof name;
+                city.typed = 1;
+                city.flags = 0x8;
+                city.prefecture = 1 + option;
+                if (MDB_splfnd_nrst_prefecture_city(&wa, "M", &city, option) == 0) {
+                    MDB_splfnd_prev_prefecture_city(&wa, &city);
+                }
+                MDB_housing_area_sws_type area;
+                area.text = name;
+                area.size = sizeof name;
+                area.typed = 1;
+                area.city = 1 + option;
+                if (MDB_splfnd_nrst_housing_area(&wa, "c", &area, option) == 0) MDB_splfnd_nxt_housing_area(&wa, &area);
+                MDB_unpacked_prefecture_type record;
+                MDB_get_prefecture_rec(&wa, 1 + option, &record);
+                std::uint32_t number = 0;
+                MDB_get_pref_city_id_by_skey(&wa, &record, option, &number);
             }
             std::uint16_t length = 0, compressed = 0;
             std::uint32_t reference = 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_MdrAccel.h"
 #include "MDB_MdrLocalities.h"
 #include "MDB_MdrTestIndex.h"
 
@@ -175,7 +176,13 @@ TEST(MdrLocalities, TheStreetLocalityIndexAndItsCompares) {
     m.streetIndex.flags = 2 << 8;
     m.streetIndex.recordSize = 3;
     m.streetIndex.records = {{"HI", 1}, {"LE", 3}, {"QU", 4}};
+    m.featureIndex = {1 << 8, {{"I", 1}, {"M", 2}, {"T", 3}}, 2};  // Sparse: a prefix of one byte, no "N" or "O".
     test::OpenedIndex_t index(m);
+    MDB_mdr_tbl_type const& features = index.wa->mdr.values.tables[MDB_MDR_FEAT_INDEX];
+    ASSERT_EQ(features.count, 3u);
+    test::Bytes_t const written(index.written.bytes.begin() + features.offset,
+                                index.written.bytes.begin() + features.offset + features.size);
+    EXPECT_EQ(written, test::Hex("'I' 01 'M' 02 'T' 03"));
     struct {
         std::uint32_t i;
         int status;
@@ -218,6 +225,44 @@ TEST(MdrLocalities, AcceleratorTableNumbersOfEachKind) {
     EXPECT_EQ(mdb_mdr_get_lloc_acc_tbl_num(index.wa, 3), 7);  // From bits 18 to 20 when 13 to 15 are 0.
     EXPECT_EQ(mdb_mdr_get_lloc_acc_tbl_num(index.wa, 4), 0);
     EXPECT_EQ(mdb_mdr_get_lloc_acc_tbl_num(nullptr, 0), 0);
+}
+
+// The second form: one region level, city streets picked from the country localities, accelerators in blocks.
+TEST(MdrLocalities, TheSecondFormPicksCityStreetsFromCountryLocalities) {
+    IndexModel_t const m = test::Version2Index();
+    test::OpenedIndex_t index(m);
+    ASSERT_EQ(index.status, 0);
+    struct {
+        std::uint32_t city;
+        std::vector<std::uint32_t> streets;  // Through the country localities.
+    } const cases[] = {{1, {1, 2}}, {2, {1, 2}}, {3, {4}}, {4, {3}}, {5, {1}}};
+    for (auto const& c : cases) {
+        MDB_mdr_city_lloc_blk_info_type block{};
+        ASSERT_EQ(mdb_mdr_get_city_lloc_blk_info(index.wa, c.city, &block), 0) << c.city;
+        ASSERT_EQ(block.entry_count, c.streets.size()) << c.city;
+        for (std::uint32_t e = 1; e <= block.entry_count; ++e) {
+            MDB_mdr_ustreet_type street{};
+            ASSERT_EQ(mdb_mdr_get_lloc_rec(index.wa, &street, e, MDB_LLOC_CITIES, true, &block), 0);
+            auto const& want = m.streets.records[c.streets[e - 1] - 1];
+            EXPECT_EQ(street.map_rnum, want.map) << c.city << " " << e;
+            EXPECT_EQ(street.lbl_offset, want.labelOffset) << c.city << " " << e;
+        }
+    }
+    struct {
+        std::uint32_t country;
+        char const* text;
+        std::uint32_t first, count;
+    } const searches[] = {
+        {1, "QU", 3, 1}, {1, "HI", 1, 3}, {3, "LE", 4, 1}};  // A run before the last entry: to the end.
+    for (auto const& s : searches) {
+        MDB_mdr_splfnd_tbl_type table{};
+        ASSERT_EQ(mdb_mdr_get_splfnd_tbl(index.wa, 1, 4, &table), 0);
+        std::uint32_t first = 0, count = 0;
+        ASSERT_EQ(mdb_mdr_csc_accel_srch(index.wa, &table, &first, &count, nullptr, s.text, 2, s.country, 10, false),
+                  0);
+        EXPECT_EQ(first, s.first) << s.text;
+        EXPECT_EQ(count, s.count) << s.text;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrTestIndex.h"
 
@@ -323,7 +324,15 @@ void CheckCities(test::OpenedIndex_t& index, IndexModel_t const& m) {
         EXPECT_EQ(got.second_flag, !Bit(f, 12) || (r.flagByte & 0x40) ? 1 : 0);
         EXPECT_EQ(got.flag_byte, Bit(f, 12) ? r.flagByte & 0x3F : 0);
         std::uint32_t const locality = Bit(f, 8) ? r.firstLocality : 0;
-        std::uint32_t const block = Bit(f, 11) && !Bit(f, 8) ? r.blockOffset : 0;
+        std::uint32_t blockStart = r.blockOffset;  // A block of the model lies after the blocks before it.
+        if (r.block >= 0) {
+            blockStart = 0;
+            for (int k = 0; k < r.block; ++k) {
+                auto const& b = m.cityBlocks[k];
+                blockStart += static_cast<std::uint32_t>((b.entries.size() * b.width + 7) / 8);
+            }
+        }
+        std::uint32_t const block = Bit(f, 11) && !Bit(f, 8) ? blockStart : 0;
         EXPECT_EQ(got.primary_rnum, primary ? n : Bit(f, 8) ? locality : block);
         EXPECT_EQ(got.first_city_lloc, primary ? locality : 0);
         EXPECT_EQ(got.block_offset, block);
@@ -438,6 +447,42 @@ TEST(MdrRecords, EveryRecordOfEverySectionEqualsTheModel) {
         change(model);
         CheckAll(model);
     }
+    SCOPED_TRACE("second form");
+    CheckAll(test::Version2Index());
+}
+
+// The record-number blocks that the map records name: each map's records of each section, as the trimmers read
+// them. Map 2 holds feature 2, street 2, cities 2 and 3, postcode 2 and city localities through its streets.
+TEST(MdrRecords, MapRecordsNameTheirRecordNumberBlocks) {
+    IndexModel_t model = test::FamilyIndex();
+    model.mapsFlags = 1;
+    model.secondBlocks = true;
+    test::OpenedIndex_t index(model);
+    ASSERT_EQ(index.status, 0);
+    EXPECT_EQ(index.wa->mdr.values.tables[MDB_MDR_MAPS].record_size, 12);
+    EXPECT_EQ(index.wa->mdr.values.tables[MDB_MDR_MAPS].count, 3u);
+    std::uint32_t id = 0;
+    ASSERT_EQ(MDB_mdr_map_rnum_to_id(index.wa, 2, &id), 0);
+    EXPECT_EQ(id, 0x200u);
+    auto const& bytes = index.written.bytes;
+    auto const u32 = [&](std::size_t at) {
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+    };
+    std::uint32_t const block = u32(index.wa->mdr.values.tables[MDB_MDR_MAPS].offset + 12 + 4);
+    EXPECT_EQ(bytes[block] | bytes[block + 1] << 8, 70);
+    struct {
+        std::size_t at;  // Of the offset; its count follows.
+        std::vector<std::uint32_t> numbers;
+    } const lists[] = {
+        {2, {2}}, {14, {2}}, {22, {2, 3}}, {30, {2}}, {38, {2}}, {46, {3}}, {54, {2}}, {62, {2}},
+    };
+    for (auto const& list : lists) {
+        std::uint32_t const offset = u32(block + list.at), count = u32(block + list.at + 4);
+        ASSERT_EQ(count, list.numbers.size()) << list.at;
+        for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(bytes[block + offset + k], list.numbers[k]) << list.at;
+    }
+    std::uint32_t const second = u32(index.wa->mdr.values.tables[MDB_MDR_MAPS].offset + 12 + 8);
+    EXPECT_EQ(bytes[second] | bytes[second + 1] << 8, 10);
 }
 
 TEST(MdrRecords, GettersRefuseNumbersOutsideTheirSections) {
@@ -527,6 +572,139 @@ TEST(MdrRecords, BitPackedCityLocalityEntriesSpanUpToFiveBytes) {
     EXPECT_EQ(MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(index.wa, &value, 0, 0, 8, 6), 1);  // Past the section.
     MDB_mdr_ustreet_type street{};
     EXPECT_EQ(MDB_mdr_get_city_lloc(index.wa, &street, 1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using test::Bytes_t;
+using test::Hex;
+
+// An index of literal bytes: a header of 700 bytes naming one map and labels of 0x100 bytes, and one section of the
+// given records at offset 700, its descriptor at `at`.
+Bytes_t LiteralIndex(std::size_t at, Bytes_t const& records, std::uint16_t recordSize, std::uint32_t flags,
+                     std::uint32_t size = 0) {
+    Bytes_t bytes(700, 0);
+    auto const put = [&](std::size_t where, std::uint32_t value, int width) {
+        for (int k = 0; k < width; ++k) bytes[where + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    };
+    put(0, 700, 2);
+    Bytes_t const magic = Hex("'TALDEX MDR' 01 00");
+    std::copy(magic.begin(), magic.end(), bytes.begin() + 2);
+    put(29, 0, 4), put(33, 4, 4), put(37, 4, 2);  // One map: map fields of 1 byte.
+    put(227, 0x100, 4);                           // Labels: references of 3 bytes.
+    put(at, 700, 4);
+    put(at + 4, size != 0 ? size : static_cast<std::uint32_t>(records.size()), 4);
+    put(at + 8, recordSize, 2);
+    put(at + 10, flags, 4);
+    bytes.insert(bytes.end(), records.begin(), records.end());
+    return bytes;
+}
+
+// One record of each kind, from literal bytes, and the fields it unpacks to.
+TEST(MdrRecords, OneRecordOfEachKindFromLiteralBytes) {
+    {
+        test::OpenedIndex_t index(LiteralIndex(209, Hex("02 34 12 56 34 12"), 6, 0));
+        MDB_mdr_ucountry_type c{};
+        ASSERT_EQ(MDB_mdr_get_country(index.wa, &c, 1), 0);
+        EXPECT_EQ(c.map_rnum, 2u);
+        EXPECT_EQ(c.cntry_id, 0x1234u);
+        EXPECT_EQ(c.lbl, 0x123456u);
+    }
+    {
+        // Map 1, index 0x8005 with its flag bit, label offset with the run mark, 16-bit field, label, flag byte
+        // 0x45 (not primary, second flag) and a first city locality of 3, which is then the primary city.
+        test::OpenedIndex_t index(LiteralIndex(85, Hex("01 05 80 11 22 83 cd ab 10 00 00 03 45"), 13,
+                                               0x1 | 0x4 | 0x8 | 0x100 | 0x200 | 0x1000));
+        MDB_mdr_ucity_type c{};
+        ASSERT_EQ(MDB_mdr_get_city(index.wa, &c, 1), 0);
+        EXPECT_EQ(c.city_ndx, 5u);
+        EXPECT_EQ(c.index_flag, 1);
+        EXPECT_EQ(c.lbl_offset, 0x832211u);
+        EXPECT_EQ(c.field16, 0xABCDu);
+        EXPECT_EQ(c.lbl, 0x10u);
+        EXPECT_EQ(c.primary, 0);
+        EXPECT_EQ(c.second_flag, 1);
+        EXPECT_EQ(c.flag_byte, 5);
+        EXPECT_EQ(c.primary_rnum, 3u);
+        EXPECT_EQ(c.first_city_lloc, 0u);
+    }
+    {
+        // Point 01 02 03: index 1, subdivision 0x0302. Label 0x800031 becomes 0x80000031; city reference 0x8002;
+        // language byte 0x85; a next feature of one byte, 0.
+        test::OpenedIndex_t index(
+            LiteralIndex(167, Hex("01 01 02 03 31 00 80 02 80 85 00"), 11, 0x1 | 0x400 | (1 << 14)));
+        MDB_mdr_ufeat_type f{};
+        ASSERT_EQ(MDB_mdr_get_feat_ex(index.wa, &f, 1, true), 0);
+        EXPECT_EQ(f.pnt_ref, 0x03020001u);
+        EXPECT_EQ(f.lbl_ref, 0x80000031u);
+        EXPECT_EQ(f.city_ref, 0x8002u);
+        EXPECT_EQ(f.lbl, MDB_MDR_NO_LABEL);
+        EXPECT_EQ(f.name_holder, 1);
+        EXPECT_EQ(f.default_name, 0);
+        EXPECT_EQ(f.language, 5);
+    }
+    {
+        // A 4-byte point reference 0x8ABCDEF1: bits 0-11 stay, 12-27 move up by 4, bit 31 becomes bit 15.
+        test::OpenedIndex_t index(LiteralIndex(167, Hex("01 f1 de bc 8a 00 00 00"), 8, 0x100));
+        MDB_mdr_ufeat_type f{};
+        ASSERT_EQ(MDB_mdr_get_feat(index.wa, &f, 1), 0);
+        EXPECT_EQ(f.pnt_ref, 0xABCD8EF1u);
+    }
+    {
+        // Map 1, label offset, label 0x20, prefix 3, name parts 0x0B41 with k = 5: flag 1, low 0, high 0x2D.
+        test::OpenedIndex_t index(
+            LiteralIndex(113, Hex("01 21 00 80 20 00 00 03 41 0b"), 10, 0x1 | 0x20 | (2 << 6) | (5 << 9)));
+        MDB_mdr_ustreet_type s{};
+        ASSERT_EQ(MDB_mdr_get_street(index.wa, &s, 1), 0);
+        EXPECT_EQ(s.lbl_offset, 0x800021u);
+        EXPECT_EQ(s.lbl, 0x20u);
+        EXPECT_EQ(s.prefix_len, 3);
+        EXPECT_EQ(s.part_flag, 1);
+        EXPECT_EQ(s.low_part, 0x00u);
+        EXPECT_EQ(s.high_part, 0x2Du);
+    }
+    {
+        // A state locality by reference, both flags: 7 gives flags 0b101 and record 1.
+        test::OpenedIndex_t index(LiteralIndex(300, Hex("07"), 1, 0x1000 | 0x10000 | 0x20000));
+        MDB_mdr_ustreet_type s{};
+        ASSERT_EQ(MDB_mdr_get_state_lloc(index.wa, &s, 1), 0);
+        EXPECT_EQ(s.ref_flags, 0b101);
+        EXPECT_EQ(s.ref_rnum, 1u);
+    }
+    {
+        // A spelled country with its label and a language byte that is no name holder's: field 3 names the holder.
+        test::OpenedIndex_t index(LiteralIndex(412, Hex("01 40 00 00 02 06"), 6, 0x1 | 0x2 | 0x80));
+        MDB_mdr_ucntry_alpha_spl_type s{};
+        ASSERT_EQ(MDB_mdr_get_cntry_alpha_spl(index.wa, &s, 1), 0);
+        EXPECT_EQ(s.first_cntry_alpha, 1u);
+        EXPECT_EQ(s.lbl, 0x40u);
+        EXPECT_EQ(s.sec_first_cntry_lloc, 2u);
+        EXPECT_EQ(s.first_cntry_lloc, 0u);
+        EXPECT_EQ(s.name_holder, 0);
+        EXPECT_EQ(s.language, 6);
+    }
+    {
+        // A postcode of 2-byte id with a label.
+        test::OpenedIndex_t index(LiteralIndex(99, Hex("01 02 01 33 00 00"), 6, 0x1 | 0x4));
+        MDB_mdr_upcode_type p{};
+        ASSERT_EQ(MDB_mdr_get_pcode(index.wa, &p, 1), 0);
+        EXPECT_EQ(p.pcode_id, 0x102u);
+        EXPECT_EQ(p.lbl, 0x33u);
+    }
+    {
+        // State finders of 3 bits: 0b011, 0b110, 0b101 in 9 bits.
+        test::OpenedIndex_t index(LiteralIndex(540, Hex("73 01"), 3, 0, 9));
+        std::uint32_t const want[] = {3, 6, 5};
+        for (std::uint32_t n = 1; n <= 3; ++n) {
+            std::uint32_t got = 0;
+            ASSERT_EQ(MDB_mdr_get_state_pcode_fndr_id(index.wa, n, &got), 0);
+            EXPECT_EQ(got, want[n - 1]);
+        }
+        std::uint32_t got = 0;
+        EXPECT_EQ(MDB_mdr_get_state_pcode_fndr_id(index.wa, 4, &got), 1);  // Its last bit is beyond the 9.
+    }
 }
 
 }  // namespace

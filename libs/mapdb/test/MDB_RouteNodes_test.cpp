@@ -9,11 +9,13 @@
 
 #include "MDB_Adjacency.h"
 #include "MDB_LinkGeometry.h"
+#include "MDB_LinkHeader.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
+#include "Test_NetWriter.h"
 #include "Test_NetworkModel.h"
 #include "Test_NodWriter.h"
 
@@ -899,6 +901,242 @@ TEST(LinkWalk, VisitsEachLinksNodesInOrder) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteNodeAccess, RushHourCategoriesReplaceTheSpeedClassWhenAsked) {
+    NetworkModel_t model = test::SmallNetwork();
+    model.links[0].rushHour = std::pair<std::uint8_t, std::uint8_t>{6, 1};  // MAIN ST, speed class 5
+    test::WrittenNod_t const written = test::WriteNod(model, {.format = 2});
+    NodView_t nod(written.bytes);
+    ASSERT_EQ(nod.status, 0);
+    struct {
+        std::uint8_t option;
+        std::uint32_t speed, linkClass;
+    } const cases[] = {{0, 5, 7}, {1, 6, 7}, {2, 1, 7}};
+    for (auto const& c : cases) {
+        RouteArea_t area;
+        area.cfg.adj_opt = c.option;
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+        node.node_id = written.layout.nodeIds[0];
+        ASSERT_EQ(RTE_get_node_info(&nod.view, &block, &node, &area.route), 0);
+        std::array<MDB_adj_node_info_type, 8> list;
+        std::uint8_t count = 0;
+        std::uint32_t const link = written.linkOffsets[0];
+        ASSERT_EQ(RTE_get_node_adj_list(&nod.view, &area.route, &node, &block, 0, list.data(), 8, &count, nullptr,
+                                        nullptr, &link, 1),
+                  0);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ((list[0].adj_flags >> MDB_ADJ_SPEED_SHIFT) & 7u, c.speed) << int(c.option);
+        EXPECT_EQ(list[0].adj_class & 7u, c.linkClass) << int(c.option);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinkLines, LinesWithoutShapesRunThroughTheLinksNodes) {
+    NetworkModel_t const model = test::SmallNetwork();
+    test::NodOptions_t options;
+    options.format = 2;
+    options.nodesPerBlock = 3;
+    NetworkMap_t map(model, options);
+    ASSERT_EQ(map.status, 0);
+    int lines = 0;
+    for (std::uint32_t l = 0; l < model.links.size(); ++l) {
+        test::NetLink_t const& link = model.links[l];
+        // A link to another map's node ends at a node this map does not hold.
+        if (!link.shapes.empty() || model.nodes[link.nodes.back()].foreign) continue;
+        SCOPED_TRACE(testing::Message() << "link " << l);
+        std::uint32_t const first = link.nodes.front();
+        map.wa.srch.values.road_ref = {map.LocationOf(map.nod.layout.blockIds[first]),
+                                       map.nod.layout.linkIndex[first].at(l), 0};
+        MDB_uline_type line;
+        ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 0);
+        EXPECT_EQ(line.values.type, link.LineType());
+        EXPECT_EQ(line.values.one_way, link.oneWay ? 1 : 0);
+        EXPECT_EQ(line.values.link_id, map.nod.linkOffsets[l]);
+        std::vector<test::Point_t> expected;
+        for (std::uint32_t n : link.nodes) expected.push_back(model.nodes[n].at);
+        EXPECT_EQ(test::Points(line.points), expected);
+        EXPECT_EQ(line.values.bbox, test::StreamBox(expected));
+        ++lines;
+        // The link has one line; a capacity of 1 gives only the whole world.
+        map.wa.srch.values.road_ref[2] = 1;
+        EXPECT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 3);
+        map.wa.srch.values.road_ref[2] = 0;
+        ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 1), 0);
+        EXPECT_TRUE(line.points.empty());
+        EXPECT_EQ(line.values.bbox, (MDB_bbox_type_tag{0x40000000, 0x7FFFFFFF, static_cast<std::int32_t>(0xC0000000u),
+                                                       static_cast<std::int32_t>(0x80000000u)}));
+    }
+    EXPECT_EQ(lines, 10);
+    // Marker bits: none on the first point or the link's last, bit 0 on the rest.
+    std::uint32_t const loop = 5;  // LOOP RD, through a further routing node
+    std::uint32_t const first = model.links[loop].nodes.front();
+    map.wa.srch.values.road_ref = {map.LocationOf(map.nod.layout.blockIds[first]),
+                                   map.nod.layout.linkIndex[first].at(loop), 0};
+    MDB_uline_type line;
+    ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 0x8000 | 100), 0);
+    ASSERT_EQ(line.points.size(), 3u);
+    EXPECT_EQ(std::vector<int>({line.points[0].lat & 1, line.points[1].lat & 1, line.points[2].lat & 1}),
+              std::vector<int>({0, 1, 0}));
+    // A line filter that refuses the link's type.
+    map.wa.srch.line_types.make_inclusive();
+    map.wa.srch.line_types.insert(0x1F);
+    EXPECT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinkLines, ShapeRecordsPutTheShapePointsBetweenTheNodes) {
+    NetworkModel_t const model = test::SmallNetwork();
+    test::HuffmanCode_t const code = test::ShapeCodeOf(model, 24);
+    test::NetFile_t net = test::NetOf(model, 2, {}, code);
+    net.flags = 1u << 2;  // shape table 1
+    test::WrittenNet_t const writtenNet = test::WriteNet(net);
+    for (auto coding : {test::NodCoding_t::relative, test::NodCoding_t::absolute}) {
+        test::NodOptions_t options;
+        options.format = 2;
+        options.coding = coding;
+        options.linkOffsets = writtenNet.linkIds;
+        test::WrittenNod_t const nod = test::WriteNod(model, options);
+        test::MapModel_t shell = test::NetworkMap(model, writtenNet.linkIds);
+        shell.geometryCode = code;
+        shell.rgnFlags = 2u << 1;  // table 1
+        auto subfiles = test::WriteMap(shell).subfiles;
+        subfiles[".NOD"] = nod.bytes;
+        subfiles[".NET"] = writtenNet.bytes;
+        test::MemoryMapsDatabase_t database;
+        for (auto const& [extension, bytes] : subfiles) {
+            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+        }
+        MDB_user_hndl_type handle;
+        handle.database = database;
+        MDB_work_area_tag_type wa;
+        ASSERT_EQ(MDB_open(&wa, "M", nullptr, handle), 0);
+        std::set<std::uint32_t> blocks;
+        for (std::uint32_t id : nod.layout.blockIds) {
+            if (id != 0xFFFFFFFF) blocks.insert(id);
+        }
+        int shaped = 0;
+        for (std::uint32_t l = 0; l < model.links.size(); ++l) {
+            test::NetLink_t const& link = model.links[l];
+            if (model.nodes[link.nodes.back()].foreign) continue;
+            SCOPED_TRACE(testing::Message() << "link " << l);
+            std::uint32_t const first = link.nodes.front();
+            auto const location =
+                static_cast<std::uint32_t>(std::distance(blocks.begin(), blocks.find(nod.layout.blockIds[first])));
+            wa.srch.values.road_ref = {location, nod.layout.linkIndex[first].at(l), 0};
+            MDB_uline_type line;
+            ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&wa, &line, 100), 0);
+            EXPECT_EQ(test::Points(line.points), link.Points(model.nodes));
+            shaped += link.shapes.empty() ? 0 : 1;
+            // The same link's routing nodes, one call each.
+            MDB_ulnk_hdr_type header{};
+            header.lnk_id = writtenNet.linkIds[l];
+            header.node_blk_ndx = location;
+            header.node_info_ndx = nod.layout.linkIndex[first].at(l);
+            mdb_lnk_nodes_wa_type nodes;
+            nodes.hdr = &header;
+            std::vector<std::uint32_t> ids, expected;
+            std::uint32_t id = 0;
+            int status = mdb_rte_get_1st_node_frmt2(&wa, &nodes, &id);
+            for (int calls = 0; status == 0 && calls < 20; ++calls) {
+                if (id != 0xFFFFFFFF) ids.push_back(id);
+                status = mdb_rte_get_nxt_node_frmt2(&wa, &nodes, &id);
+            }
+            EXPECT_EQ(status, 3);
+            for (std::uint32_t n : link.nodes) expected.push_back(nod.layout.nodeIds[n]);
+            EXPECT_EQ(ids, expected);
+        }
+        EXPECT_EQ(shaped, 1);
+        MDB_close(&wa);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A link drawn as two lines by its line table: LOOP RD, whose first line ends at its middle node.
+TEST(LinkLines, LineTablesSplitALinkAtItsNodes) {
+    NetworkModel_t model = test::SmallNetwork();
+    std::uint32_t const loop = 5;
+    model.links[loop].flags = 0;  // neither one line nor shapes
+    test::HuffmanCode_t const code = test::ShapeCodeOf(model, 24);
+    test::NetFile_t net = test::NetOf(model, 2, {}, code);
+    net.flags = 1u << 2;
+    test::LinkShapeData_t data;
+    data.value = 7;
+    data.table = test::LineTable_t{.count = 2, .width = 4, .values = {1}};  // line 0: one step, line 1 without shapes
+    net.format2[loop].before = test::LinkShapeBytes(data, code);
+    test::WrittenNet_t const writtenNet = test::WriteNet(net);
+    test::NodOptions_t options;
+    options.format = 2;
+    options.linkOffsets = writtenNet.linkIds;
+    test::WrittenNod_t const nod = test::WriteNod(model, options);
+    test::MapModel_t shell = test::NetworkMap(model, writtenNet.linkIds);
+    shell.geometryCode = code;
+    shell.rgnFlags = 2u << 1;
+    auto subfiles = test::WriteMap(shell).subfiles;
+    subfiles[".NOD"] = nod.bytes;
+    subfiles[".NET"] = writtenNet.bytes;
+    test::MemoryMapsDatabase_t database;
+    for (auto const& [extension, bytes] : subfiles) {
+        database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+    }
+    MDB_user_hndl_type handle;
+    handle.database = database;
+    MDB_work_area_tag_type wa;
+    ASSERT_EQ(MDB_open(&wa, "M", nullptr, handle), 0);
+    std::set<std::uint32_t> blocks;
+    for (std::uint32_t id : nod.layout.blockIds) {
+        if (id != 0xFFFFFFFF) blocks.insert(id);
+    }
+    std::uint32_t const first = model.links[loop].nodes.front();
+    auto const location =
+        static_cast<std::uint32_t>(std::distance(blocks.begin(), blocks.find(nod.layout.blockIds[first])));
+    std::uint16_t index = 0, lines = 0;
+    ASSERT_EQ(mdb_get_lnk_node_info_frmt2(&wa, writtenNet.linkIds[loop], location, &index, &lines), 0);
+    EXPECT_EQ(lines, 2);
+    auto const& nodes = model.nodes;
+    std::vector<std::vector<test::Point_t>> const expected = {{nodes[1].at, nodes[6].at}, {nodes[6].at, nodes[7].at}};
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        wa.srch.values.road_ref = {location, nod.layout.linkIndex[first].at(loop), i};
+        MDB_uline_type line;
+        int const status = mdb_fetch_link_geo_feature_frmt2(&wa, &line, 100);
+        if (i == 2) {
+            EXPECT_EQ(status, 3);
+            continue;
+        }
+        ASSERT_EQ(status, 0) << i;
+        EXPECT_EQ(test::Points(line.points), expected[i]) << i;
+    }
+    MDB_ulnk_hdr_type header{};
+    header.lnk_id = writtenNet.linkIds[loop];
+    header.node_blk_ndx = location;
+    header.node_info_ndx = 0xFFFF;  // found by the link's offset
+    mdb_lnk_nodes_wa_type iteration;
+    iteration.hdr = &header;
+    std::vector<std::uint32_t> ids;
+    std::uint32_t id = 0;
+    int status = mdb_rte_get_1st_node_frmt2(&wa, &iteration, &id);
+    for (int calls = 0; status == 0 && calls < 20; ++calls) {
+        if (id != 0xFFFFFFFF) ids.push_back(id);
+        status = mdb_rte_get_nxt_node_frmt2(&wa, &iteration, &id);
+    }
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{nod.layout.nodeIds[1], nod.layout.nodeIds[6], nod.layout.nodeIds[7]}));
+    EXPECT_EQ(header.node_info_ndx, nod.layout.linkIndex[first].at(loop));
+    MDB_close(&wa);
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ private:
     }
 
     void Streets(std::size_t at, IndexSection_t<IxStreet_t> const& section, bool locality);
+    Bytes_t RecordNumberBlock(std::uint32_t map) const;
 
     // A bit-packed section: each record's fields of (value, bits), records of the given or the widest size.
     template <typename Record, typename Encode>
@@ -205,6 +206,69 @@ void Writer_t::Streets(std::size_t at, IndexSection_t<IxStreet_t> const& section
     });
 }
 
+// The map of a locality record: its own, or that of the street (or the state or country locality) it names.
+std::uint32_t MapOfLocality(IndexModel_t const& m, IndexSection_t<IxStreet_t> const& section, std::uint32_t n,
+                            int depth = 0) {
+    if (n == 0 || n > section.records.size() || depth > 2) return 0;
+    IxStreet_t const& r = section.records[n - 1];
+    if (!r.reference) return r.map;
+    bool const city = &section == &m.cityLocalities;
+    std::uint32_t const f = section.flags;
+    int const shift = (city ? ((f >> 15) & 1) + ((f >> 16) & 1) : ((f >> 16) & 1) + ((f >> 17) & 1));
+    std::uint32_t const target = *r.reference >> shift;
+    if (city && (f & 0x20000)) {
+        auto const& regional = m.stateLocalities.records.empty() ? m.countryLocalities : m.stateLocalities;
+        return MapOfLocality(m, regional, target, depth + 1);
+    }
+    return target >= 1 && target <= m.streets.records.size() ? m.streets.records[target - 1].map : 0;
+}
+
+// The record numbers of map `map` in each section, as the trimmers read them: offsets from the block's start and
+// counts, then the lists, each entry as wide as its section's record numbers.
+Bytes_t Writer_t::RecordNumberBlock(std::uint32_t map) const {
+    std::vector<std::pair<std::vector<std::uint32_t>, std::size_t>> lists;  // Numbers, section count.
+    auto const numbers = [&](auto const& records, auto mapOf) {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t n = 1; n <= records.size(); ++n) {
+            if (mapOf(n) == map) out.push_back(n);
+        }
+        lists.push_back({out, records.size()});
+    };
+    numbers(m.features.records, [&](std::uint32_t n) { return m.features.records[n - 1].map; });
+    std::vector<std::uint32_t> byGroups;  // The features again, in the order of the feature groups.
+    for (IxFeatureGroup_t const& g : m.featureGroups) {
+        int const width = BytesFor(2 * m.features.records.size());
+        auto const n = static_cast<std::uint32_t>(g.reference & ((std::uint64_t{1} << (8 * width - 1)) - 1));
+        if (n >= 1 && n <= m.features.records.size() && m.features.records[n - 1].map == map) byGroups.push_back(n);
+    }
+    lists.push_back({byGroups, m.features.records.size()});
+    numbers(m.streets.records, [&](std::uint32_t n) { return m.streets.records[n - 1].map; });
+    numbers(m.cities.records, [&](std::uint32_t n) { return m.cities.records[n - 1].map; });
+    numbers(m.postcodes.records, [&](std::uint32_t n) { return m.postcodes.records[n - 1].map; });
+    for (auto const* section : {&m.cityLocalities, &m.stateLocalities, &m.countryLocalities}) {
+        numbers(section->records, [&](std::uint32_t n) { return MapOfLocality(m, *section, n); });
+    }
+    numbers(m.finders.records, [&](std::uint32_t n) {
+        std::uint32_t const place = m.finders.records[n - 1].place;
+        return place < m.finderPlaces.records.size() ? m.finderPlaces.records[place].map : 0;
+    });
+    constexpr std::uint32_t cHead = 70;
+    Record_t head;
+    head.Field(true, cHead, 2);
+    Record_t body;
+    std::uint32_t at = cHead;
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        auto const& [list, count] = lists[k];
+        int const width = BytesFor(count);
+        head.Field(true, at, 4);
+        if (k != 1) head.Field(true, list.size(), 4);  // Both feature lists share the first count.
+        for (std::uint32_t n : list) body.Field(true, n, width);
+        at += static_cast<std::uint32_t>(list.size() * width);
+    }
+    head.mBytes.insert(head.mBytes.end(), body.mBytes.begin(), body.mBytes.end());
+    return head.mBytes;
+}
+
 WrittenIndex_t Writer_t::Write() {
     mOut.Patch(0, m.headerLength, 2);
     for (std::size_t k = 0; k < 10; ++k) mOut.Patch(2 + k, static_cast<std::uint8_t>("TALDEX MDR"[k]), 1);
@@ -251,11 +315,14 @@ WrittenIndex_t Writer_t::Write() {
         Word(660, at);
         Word(664, static_cast<std::uint32_t>(mOut.Size()) - at);
     }
-    // Maps: a u32 map id each.
+    // Maps: a u32 map id each; with record-number blocks also their positions, patched once they are written.
+    std::size_t mapRecords = 0;
+    int const mapSize = (m.mapsFlags & 1) ? (m.secondBlocks ? 12 : 8) : 4;
     {
         std::vector<Bytes_t> records;
         for (std::uint32_t id : m.maps) records.push_back(Record_t().Field(true, id, 4).mBytes);
-        Describe(29, records.empty() ? Placed_t{} : Place(records, 4), 0);
+        mapRecords = mOut.Size();
+        Describe(29, records.empty() ? Placed_t{} : Place(records, mapSize), m.mapsFlags);
     }
     Section(85, m.cities, [&](IxCity_t const& c) {
         std::uint32_t const f = m.cities.flags;
@@ -286,12 +353,16 @@ WrittenIndex_t Writer_t::Write() {
             .Field(f & 4, Label(p.label), labelWidth);
     });
     Streets(113, m.streets, false);
-    Section(127, m.streetIndex, [&](IxStreetIndex_t const& x) {
-        int const p = static_cast<int>((m.streetIndex.flags >> 8) & 0xFF);
-        Record_t r;
-        for (int k = 0; k < p; ++k) r.Field(true, k < static_cast<int>(x.prefix.size()) ? x.prefix[k] : 0, 1);
-        return r.Field(true, x.first, static_cast<int>(m.streetIndex.recordSize.value_or(p + 2)) - p);
-    });
+    // The street locality index and the feature index: name prefixes and the first record of each.
+    auto const nameIndex = [&](std::size_t at, IndexSection_t<IxNameIndex_t> const& section) {
+        Section(at, section, [&](IxNameIndex_t const& x) {
+            int const p = static_cast<int>((section.flags >> 8) & 0xFF);
+            Record_t r;
+            for (int k = 0; k < p; ++k) r.Field(true, k < static_cast<int>(x.prefix.size()) ? x.prefix[k] : 0, 1);
+            return r.Field(true, x.first, static_cast<int>(section.recordSize.value_or(p + 2)) - p);
+        });
+    };
+    nameIndex(127, m.streetIndex);
     Section(141, m.featureHeaders, [&](IxFeatureHeader_t const& h) {
         int const width = static_cast<int>(m.featureHeaders.recordSize.value_or(4)) - 1;
         return Record_t().Field(true, h.type, 1).Field(true, h.firstGroup, width);
@@ -318,6 +389,7 @@ WrittenIndex_t Writer_t::Write() {
             .Field(((e >> 14) & 7) != 0, x.next, static_cast<int>((e >> 14) & 7))
             .Field(((e >> 17) & 7) != 0, x.extra, static_cast<int>((e >> 17) & 7));
     });
+    nameIndex(181, m.featureIndex);
     Section(195, m.states, [&](IxState_t const& s) {
         return Record_t()
             .Field(true, s.map, mapWidth)
@@ -510,6 +582,17 @@ WrittenIndex_t Writer_t::Write() {
             return Record_t().Field(z & 1, p.first, w).Field(z & 2, p.second, w);
         },
         true);
+    if (m.mapsFlags & 1) {
+        for (std::uint32_t map = 1; map <= m.maps.size(); ++map) {
+            std::size_t const record = mapRecords + (map - 1) * mapSize;
+            mOut.Patch(record + 4, static_cast<std::uint32_t>(mOut.Size()), 4);
+            mOut.Append(RecordNumberBlock(map));
+            if (m.secondBlocks) {
+                mOut.Patch(record + 8, static_cast<std::uint32_t>(mOut.Size()), 4);
+                mOut.Append(Record_t().Field(true, 10, 2).Field(true, 10, 4).Field(true, 0, 4).mBytes);
+            }
+        }
+    }
     WrittenIndex_t written{mOut.Bytes(), mLabels.mOffsets};
     return written;
 }
@@ -651,6 +734,44 @@ void DropIndexLabels(IndexModel_t& m) {
     for (auto* section : {&m.streets, &m.cityLocalities, &m.stateLocalities, &m.countryLocalities}) {
         section->flags &= ~0x1u;
     }
+}
+
+}  // namespace test
+
+namespace test {
+
+IndexModel_t Version2Index() {
+    IndexModel_t m = FamilyIndex();
+    m.mapsFlags = 0x1 | 0x2;
+    m.states = {};
+    m.statesByName = {};
+    m.spelledStates = {};
+    m.stateLocalities = {};
+    m.stateCities = {};
+    m.countryStates = {};
+    m.stateFinders = {};
+    m.finderPlaces.flags |= 0x20;  // Regions are spelled countries.
+    for (auto& place : m.finderPlaces.records) place.region = place.map == 3 ? 3 : 1;
+    // Accelerators of the country localities in region blocks: Alba's of two entries, Borea's of one.
+    std::uint16_t const layout = 1 | (2 + 1 - 2) << 3 | 1 << 8;
+    m.accelerators = {{0x8000, 0, {{layout, {{"HI", 0}, {"QU", 2}}}, {layout, {{"LE", 0}}}}}};
+    m.spelledCountries.flags = 0x1 | 0x2 | 0x4 | (1 << 4) | 0x40 | 0x80;
+    m.spelledCountries.records[0].accelStart = 0;
+    m.spelledCountries.records[2].accelStart = 6;
+    for (auto& s : m.spelledCountries.records) s.accelFlags = layout;
+    // Cities name their country and pick their streets from its country localities: Alba holds 1 to 3, so its
+    // entries take 2 bits; Borea holds 4 alone, one bit.
+    m.cities.flags = 0x10 | 0x400 | 0x800 | 0x1000;
+    std::uint32_t const countries[] = {1, 1, 1, 3, 1};
+    int const blocks[] = {0, -1, 1, 2, 3};
+    for (std::size_t k = 0; k < m.cities.records.size(); ++k) {
+        m.cities.records[k].spelled = countries[k];
+        m.cities.records[k].block = blocks[k];
+    }
+    m.cities.records[1].blockOffset = 1;  // Not primary: city 1's block.
+    m.cityLocalities = {0x20000 | 0x40000, {}, 1};
+    m.cityBlocks = {{2, {0, 1}}, {2, {2}}, {1, {0}}, {2, {0}}};
+    return m;
 }
 
 }  // namespace test

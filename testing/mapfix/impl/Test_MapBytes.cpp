@@ -8,7 +8,8 @@
 namespace test {
 
 ByteWriter_t& ByteWriter_t::Uint(std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) mBytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    // Bytes beyond the fourth are zero, as a field wider than the value holds.
+    for (int i = 0; i < bytes; ++i) mBytes.push_back(static_cast<std::uint8_t>(i < 4 ? value >> (8 * i) : 0));
     return *this;
 }
 

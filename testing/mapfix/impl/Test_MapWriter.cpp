@@ -65,6 +65,18 @@ public:
         for (auto const& road : model.exitRoads) {
             if (!road.label.empty()) texts.insert(road.label);
         }
+        for (auto const* records : {&model.japan.prefectures, &model.japan.cities}) {
+            for (JapanRecord_t const& r : *records) {
+                for (std::string const* text : {&r.first, &r.second}) {
+                    if (!text->empty()) texts.insert(*text);
+                }
+            }
+        }
+        for (HousingArea_t const& area : model.japan.areas) {
+            for (std::string const* text : {&area.first, &area.second}) {
+                if (!text->empty()) texts.insert(*text);
+            }
+        }
         for (std::string const& text : model.extraLabels) texts.insert(text);
         std::map<std::uint32_t, std::uint64_t> frequencies{{0, 1}};
         auto const count = [&](std::string const& text) {
@@ -323,6 +335,55 @@ Bytes_t ExtendedRecord(ExtendedFeature_t const& feature, int group, MapLevel_t c
         body.Append(block.payload);
     }
     return Vs(static_cast<std::uint32_t>(body.Size())) + body.Bytes();
+}
+
+std::uint32_t BytesFor(std::uint32_t value) {
+    return value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFF ? 3 : 4;
+}
+
+int BitsFor(std::uint32_t value) {
+    int bits = 1;
+    while (bits < 32 && (value >> bits) != 0) ++bits;
+    return bits;
+}
+
+// A level of prefectures or prefecture-cities, its record size, and the sort lists of its children in `sorts`.
+Bytes_t UpperLevel(std::vector<JapanRecord_t> const& records, std::size_t children, std::uint32_t flags,
+                   Labels_t const& labels, std::uint16_t& recordSize, ByteWriter_t& sorts) {
+    std::uint32_t const c = BytesFor(static_cast<std::uint32_t>(std::max(records.size(), children)));
+    int const s = static_cast<int>(flags >> 3 & 7);
+    bool const ranges = !(flags & 1) && !(flags & 4);
+    std::vector<std::uint32_t> starts(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        JapanRecord_t const& r = records[i];
+        if (r.shares) {
+            starts[i] = *r.shares >= 1 && *r.shares <= i ? starts[*r.shares - 1] : 0;
+            continue;
+        }
+        // The range runs to the next record that does not share one.
+        std::uint32_t last = static_cast<std::uint32_t>(children);
+        for (std::size_t j = i + 1; j < records.size(); ++j) {
+            if (!records[j].shares) {
+                last = records[j].child - 1;
+                break;
+            }
+        }
+        starts[i] = static_cast<std::uint32_t>(sorts.Size());
+        LsbBitWriter_t bits;
+        for (std::uint32_t v : r.sortList) bits.Put(v, BitsFor(last - r.child));
+        bits.PadToByte();
+        sorts.Append(bits.Bytes());
+    }
+    ByteWriter_t out;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        JapanRecord_t const& r = records[i];
+        std::size_t const before = out.Size();
+        if (!(flags & 1)) out.U24(labels.Offset(r.first) | (r.shares ? 0x800000u : 0u));
+        if (!(flags & 2)) out.U24(labels.Offset(r.second));
+        if (ranges) out.Uint(r.shares ? *r.shares : r.child, static_cast<int>(c)).Uint(starts[i], s);
+        recordSize = static_cast<std::uint16_t>(out.Size() - before);
+    }
+    return out.Bytes();
 }
 
 int LowestLevel(MapModel_t const& model) {
@@ -693,6 +754,25 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
         written.finderOffsets.push_back(static_cast<std::uint32_t>(finders.Size()));
         finders.Append(FinderRecord(record, model, finderCode));
     }
+    // The Japanese address tables and their sort lists.
+    JapanTables_t const& japan = model.japan;
+    std::array<std::uint16_t, 3> japanSizes{};
+    std::array<ByteWriter_t, 2> sortLists;
+    Bytes_t const prefectures =
+        UpperLevel(japan.prefectures, japan.cities.size(), japan.flags[0], labels, japanSizes[0], sortLists[0]);
+    Bytes_t const prefectureCities =
+        UpperLevel(japan.cities, japan.areas.size(), japan.flags[1], labels, japanSizes[1], sortLists[1]);
+    ByteWriter_t areas;
+    for (HousingArea_t const& area : japan.areas) {
+        std::size_t const before = areas.Size();
+        if (!(japan.flags[2] & 1)) areas.U24(labels.Offset(area.first));
+        if (!(japan.flags[2] & 2)) areas.U24(labels.Offset(area.second));
+        if (!(japan.flags[2] & 4)) areas.U24(static_cast<std::uint32_t>(area.first24.value_or(0)) & 0xFFFFFF);
+        if (!(japan.flags[2] & 8)) areas.U24(static_cast<std::uint32_t>(area.second24.value_or(0)) & 0xFFFFFF);
+        japanSizes[2] = static_cast<std::uint16_t>(areas.Size() - before);
+    }
+    Bytes_t const japanBytes =
+        prefectures + prefectureCities + areas.Bytes() + sortLists[0].Bytes() + sortLists[1].Bytes();
     ByteWriter_t textLists;
     for (std::size_t i = 0; i < model.textLists.size(); ++i) {
         auto const& list = model.textLists[i];
@@ -725,6 +805,19 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
         lbl.Put(334, findersAt, 4).Put(338, static_cast<std::uint32_t>(finders.Size()), 4).Put(342, flags, 4);
     }
     written.finderSection = findersAt;
+    std::uint32_t const japanAt = findersAt + static_cast<std::uint32_t>(finders.Size());
+    if (!japan.prefectures.empty()) {
+        std::array<std::size_t, 5> const sizes = {prefectures.size(), prefectureCities.size(), areas.Size(),
+                                                  sortLists[0].Size(), sortLists[1].Size()};
+        std::array<std::size_t, 5> const descriptors = {236, 250, 264, 346, 360};
+        std::uint32_t at = japanAt;
+        for (std::size_t i = 0; i < 5; ++i) {
+            written.japanTables[i] = at;
+            lbl.Put(descriptors[i], at, 4).Put(descriptors[i] + 4, static_cast<std::uint32_t>(sizes[i]), 4);
+            if (i < 3) lbl.Put(descriptors[i] + 8, japanSizes[i], 2).Put(descriptors[i] + 10, japan.flags[i], 4);
+            at += static_cast<std::uint32_t>(sizes[i]);
+        }
+    }
     lbl.Put(87, detailsAt, 4).Put(91, static_cast<std::uint32_t>(details.Size()), 4);
     lbl.Put(95, static_cast<std::uint32_t>(model.detailsShift), 1).Put(96, model.detailsFlags, 4);
     lbl.Put(142, servicesAt, 4).Put(146, static_cast<std::uint32_t>(services.Size()), 4).Put(150, 8, 2);
@@ -741,7 +834,8 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     written.subfiles[".TRE"] = treBytes;
     written.subfiles[".RGN"] = rgnBytes;
     written.subfiles[".LBL"] = lbl.Bytes() + texts + exitRoads.Bytes() + textTable.Bytes() + textLists.Bytes() +
-                               places.Bytes() + details.Bytes() + services.Bytes() + charts.Bytes() + finders.Bytes();
+                               places.Bytes() + details.Bytes() + services.Bytes() + charts.Bytes() + finders.Bytes() +
+                               japanBytes;
     written.labels = labels.Offsets();
     return written;
 }

@@ -575,7 +575,7 @@ private:
 
     // The three link flags: one line without a line table, shape records, higher-level records.
     static std::uint32_t LinkFlags(NetLink_t const& link) {
-        if (link.flags) return link.flags & 7u;
+        if (link.flags) return *link.flags & 7u;
         bool shapes = false;
         for (auto const& stretch : link.shapes) shapes = shapes || !stretch.empty();
         return 1u | (shapes ? 2u : 0u);
