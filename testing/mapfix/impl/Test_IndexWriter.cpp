@@ -716,6 +716,7 @@ void DropIndexLabels(IndexModel_t& m) {
     m.postcodes.flags &= ~0x4u;
     m.spelledCountries.flags &= ~0x1u;
     m.spelledStates.flags &= ~0x1u;
+    m.finders.flags &= ~0x1u;
     for (auto* section : {&m.streets, &m.cityLocalities, &m.stateLocalities, &m.countryLocalities}) {
         section->flags &= ~0x1u;
     }
