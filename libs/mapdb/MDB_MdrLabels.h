@@ -69,6 +69,25 @@ int state2lbl_id(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t st
 int MDB_mdr_get_lbl_by_src(MDB_mdr_work_area_type* wa, MDB_mdr_lbl_src_type source, std::uint32_t map,
                            std::uint32_t label, char* buffer, std::uint16_t length, std::uint32_t options);
 
+// The compares of the country and state searches (records 1 … count, the search's index + 1): map record number
+// first, then the map-local id; a match keeps the record's index label and, of a state, its country.
+struct mdb_mdr_region_ctx_type {
+    MDB_mdr_work_area_type* wa;
+    std::uint32_t map, id;
+    std::uint32_t label, country;
+    int status;
+};
+int cntry_bscf(void* context, std::uint32_t index);
+int state_bscf(void* context, std::uint32_t index);
+
+// The compare of the map-id search: the id at the start of map record index + 1.
+struct mdb_mdr_map_id_ctx_type {
+    MDB_mdr_work_area_type* wa;
+    std::uint32_t id;
+    int status;
+};
+int map_id_bscf(void* context, std::uint32_t index);
+
 // 0; 3 with 0xFFFFFFFF when no map record holds the id; a failed read's status.
 int MDB_mdr_map_id_to_rnum(MDB_mdr_work_area_type* wa, std::uint32_t id, std::uint32_t* rnum);
 // 0; 1 for a number of 0 or above the maps' count, or a failed read. The id starts at 0.

@@ -162,6 +162,16 @@ int MDB_mdr_get_feat_grp_rec(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_grp_type*
 int MDB_mdr_get_grp_stype_for_feat_id(MDB_mdr_work_area_type* wa, std::uint32_t n, std::uint8_t* type,
                                       std::uint8_t* subtype, std::uint32_t* group);
 
+// The compare of that search over feature-group records (index + 1): the feature sought against the record's
+// feature reference without its mark; a match keeps the record's subtype.
+struct mdb_mdr_feat_id_ctx_type {
+    MDB_mdr_work_area_type* wa;
+    std::uint32_t sought;
+    std::uint8_t subtype;
+    int status;
+};
+int feat_id_bscf(void* context, std::uint32_t index);
+
 int MDB_mdr_get_street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, std::uint32_t n);
 // Also 1 for city localities kept in per-city bit-packed blocks.
 int MDB_mdr_get_city_lloc(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, std::uint32_t n);

@@ -109,8 +109,9 @@ struct IxCityBlock_t {
     int width = 1;
     std::vector<std::uint32_t> entries;
 };
-// A record of the street locality index: a prefix of the section's prefix length and a street number.
-struct IxStreetIndex_t {
+// A record of the street locality index or the feature index: a prefix of the section's prefix length (flags bits
+// 8-15) and the number of the first street or feature whose name starts with it. A sparse index leaves prefixes out.
+struct IxNameIndex_t {
     std::string prefix;
     std::uint32_t first = 0;
 };
@@ -194,8 +195,9 @@ struct IndexModel_t {
     IndexSection_t<IxCity_t> cities;
     IndexSection_t<IxPostcode_t> postcodes;
     IndexSection_t<IxStreet_t> streets, cityLocalities, stateLocalities, countryLocalities;
-    std::vector<IxCityBlock_t> cityBlocks;        // In place of the city localities' records when not empty.
-    IndexSection_t<IxStreetIndex_t> streetIndex;  // Flags bits 8-15: the prefix length.
+    std::vector<IxCityBlock_t> cityBlocks;      // In place of the city localities' records when not empty.
+    IndexSection_t<IxNameIndex_t> streetIndex;  // Flags bits 8-15: the prefix length.
+    IndexSection_t<IxNameIndex_t> featureIndex;
     IndexSection_t<IxFeature_t> features;
     IndexSection_t<IxFeatureExtra_t> featureExtras;
     IndexSection_t<IxFeatureHeader_t> featureHeaders;

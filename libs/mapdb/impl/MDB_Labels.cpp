@@ -267,6 +267,12 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
     // An extended feature is named in the user's language where an alias has it.
     if (aliases != MDB_ALIAS_NONE) {
         if (int const status = mdb_get_alias_lang_idx(wa, aliases, label, &label, nullptr)) return status;
+        // Without a destination the record takes the chosen label.
+        if (buffer == nullptr) {
+            if (kind == MDB_LBL_AREA) static_cast<mdb_ual_type_tag*>(record)->values.label = label;
+            if (kind == MDB_LBL_LINE) static_cast<MDB_uline_type*>(record)->values.label = label;
+            if (kind == MDB_LBL_POINT) static_cast<MDB_upnt_type*>(record)->values.label = label;
+        }
     }
     if (buffer == nullptr) return 0;
     if (length == 0) return 2;

@@ -80,52 +80,9 @@ int FinderLabel(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_fndr_type const& find
                                    length, options, nullptr);
 }
 
-struct MapIdSearch_t {
-    MDB_mdr_work_area_type* wa;
-    std::uint32_t id;
-    int status;
-};
-
-int MapIdCompare(void* context, std::uint32_t index) {
-    auto* search = static_cast<MapIdSearch_t*>(context);
-    std::uint32_t id = 0;
-    search->status = MDB_mdr_map_rnum_to_id(search->wa, index + 1, &id);
-    if (search->status != 0) return MDB_BSCF_FAIL;
-    return search->id == id ? MDB_BSCF_MATCH : search->id < id ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
-}
-
-// The compare of the country and state searches: map record number first, then the map-local id.
-struct RegionSearch_t {
-    MDB_mdr_work_area_type* wa;
-    std::uint32_t map, id;
-    bool states;
-    std::uint32_t label, country;
-    int status;
-};
-
-int RegionCompare(void* context, std::uint32_t index) {
-    auto* search = static_cast<RegionSearch_t*>(context);
-    std::uint32_t map = 0, id = 0, label = 0, country = 0;
-    if (search->states) {
-        MDB_mdr_ustate_type state{};
-        search->status = MDB_mdr_get_state(search->wa, &state, index + 1);
-        map = state.map_rnum, id = state.state_id, label = state.lbl, country = state.cntry_id;
-    } else {
-        MDB_mdr_ucountry_type record{};
-        search->status = MDB_mdr_get_country(search->wa, &record, index + 1);
-        map = record.map_rnum, id = record.cntry_id, label = record.lbl;
-    }
-    if (search->status != 0) return MDB_BSCF_FAIL;
-    if (search->map != map) return search->map < map ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
-    if (search->id != id) return search->id < id ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
-    search->label = label;
-    search->country = country;
-    return MDB_BSCF_MATCH;
-}
-
-int FindRegion(RegionSearch_t* search, std::uint32_t count) {
+int FindRegion(mdb_mdr_region_ctx_type* search, std::uint32_t count, bool states) {
     std::uint32_t at = 0;
-    if (mdb_binary_search(RegionCompare, search, 0, count - 1, &at) != 0) return 0;
+    if (mdb_binary_search(states ? state_bscf : cntry_bscf, search, 0, count - 1, &at) != 0) return 0;
     return search->status != 0 ? search->status : 3;
 }
 
@@ -183,7 +140,41 @@ int MapCityLabels(MDB_mdr_work_area_type* wa, std::uint32_t map, MDB_mdr_ucity_t
     return cntry2lbl_id(wa, map, countries[first].cntry_id, countryLabel, &sources->country);
 }
 
+// The answer of a region compare: map record number first, then the map-local id.
+int RegionOrder(mdb_mdr_region_ctx_type* search, std::uint32_t map, std::uint32_t id, std::uint32_t label,
+                std::uint32_t country) {
+    if (search->map != map) return search->map < map ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
+    if (search->id != id) return search->id < id ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
+    search->label = label;
+    search->country = country;
+    return MDB_BSCF_MATCH;
+}
+
 }  // namespace
+
+int cntry_bscf(void* context, std::uint32_t index) {
+    auto* search = static_cast<mdb_mdr_region_ctx_type*>(context);
+    MDB_mdr_ucountry_type record{};
+    search->status = MDB_mdr_get_country(search->wa, &record, index + 1);
+    if (search->status != 0) return MDB_BSCF_FAIL;
+    return RegionOrder(search, record.map_rnum, record.cntry_id, record.lbl, 0);
+}
+
+int state_bscf(void* context, std::uint32_t index) {
+    auto* search = static_cast<mdb_mdr_region_ctx_type*>(context);
+    MDB_mdr_ustate_type state{};
+    search->status = MDB_mdr_get_state(search->wa, &state, index + 1);
+    if (search->status != 0) return MDB_BSCF_FAIL;
+    return RegionOrder(search, state.map_rnum, state.state_id, state.lbl, state.cntry_id);
+}
+
+int map_id_bscf(void* context, std::uint32_t index) {
+    auto* search = static_cast<mdb_mdr_map_id_ctx_type*>(context);
+    std::uint32_t id = 0;
+    search->status = MDB_mdr_map_rnum_to_id(search->wa, index + 1, &id);
+    if (search->status != 0) return MDB_BSCF_FAIL;
+    return search->id == id ? MDB_BSCF_MATCH : search->id < id ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
+}
 
 int MDB_mdr_map_rnum_to_id(MDB_mdr_work_area_type* wa, std::uint32_t rnum, std::uint32_t* id) {
     *id = 0;
@@ -197,9 +188,9 @@ int MDB_mdr_map_id_to_rnum(MDB_mdr_work_area_type* wa, std::uint32_t id, std::ui
     *rnum = 0xFFFFFFFF;
     std::uint32_t const count = mdb::MdrTable(wa, MDB_MDR_MAPS).count;
     if (count == 0) return 3;
-    MapIdSearch_t search{wa, id, 0};
+    mdb_mdr_map_id_ctx_type search{wa, id, 0};
     std::uint32_t at = 0;
-    if (mdb_binary_search(MapIdCompare, &search, 0, count - 1, &at) == 0) return search.status != 0 ? search.status : 3;
+    if (mdb_binary_search(map_id_bscf, &search, 0, count - 1, &at) == 0) return search.status != 0 ? search.status : 3;
     *rnum = at + 1;
     return 0;
 }
@@ -348,8 +339,8 @@ int cntry2lbl_id(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t co
                  MDB_mdr_lbl_src_type* source) {
     std::uint32_t const count = mdb::MdrTable(wa, MDB_MDR_COUNTRIES).count;
     if (wa->mdr.values.labels_size != 0 && count != 0) {
-        RegionSearch_t search{wa, map, country, false, 0, 0, 0};
-        int const status = FindRegion(&search, count);
+        mdb_mdr_region_ctx_type search{wa, map, country, 0, 0, 0};
+        int const status = FindRegion(&search, count, false);
         if (status != 0) return status;
         *label = search.label;
         SetSource(source, MDB_mdr_lbl_src_type::index);
@@ -368,8 +359,8 @@ int state2lbl_id(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t st
                  std::uint32_t* countryLabel, MDB_mdr_lbl_src_type* stateSource, MDB_mdr_lbl_src_type* countrySource) {
     std::uint32_t const count = mdb::MdrTable(wa, MDB_MDR_STATES).count;
     if (wa->mdr.values.labels_size != 0 && count != 0) {
-        RegionSearch_t search{wa, map, state, true, 0, 0, 0};
-        int const status = FindRegion(&search, count);
+        mdb_mdr_region_ctx_type search{wa, map, state, 0, 0, 0};
+        int const status = FindRegion(&search, count, true);
         if (status != 0) return status;
         *stateLabel = search.label;
         SetSource(stateSource, MDB_mdr_lbl_src_type::index);

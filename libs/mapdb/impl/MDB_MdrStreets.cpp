@@ -146,15 +146,10 @@ int ReadLocality(MDB_mdr_work_area_type* wa, MDB_mdr_tbl_index index, MDB_mdr_us
     return ReadFullStreet(wa, table, n, {(l & 1) != 0, (l & 4) != 0, (l >> 3) & 7, (l >> 6) & 0x1F}, out);
 }
 
-struct FeatGroupSearch_t {
-    MDB_mdr_work_area_type* wa;
-    std::uint32_t sought;
-    std::uint8_t subtype;
-    int status;
-};
+}  // namespace
 
-int FeatIdCompare(void* context, std::uint32_t index) {
-    auto* search = static_cast<FeatGroupSearch_t*>(context);
+int feat_id_bscf(void* context, std::uint32_t index) {
+    auto* search = static_cast<mdb_mdr_feat_id_ctx_type*>(context);
     MDB_mdr_ufeat_grp_type group{};
     search->status = MDB_mdr_get_feat_grp_rec(search->wa, &group, index + 1);
     if (search->status != 0) return MDB_BSCF_FAIL;
@@ -166,8 +161,6 @@ int FeatIdCompare(void* context, std::uint32_t index) {
     }
     return search->sought < number ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
 }
-
-}  // namespace
 
 int MDB_mdr_get_feat_ex(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, std::uint32_t n, bool follow) {
     *out = {};
@@ -237,9 +230,9 @@ int MDB_mdr_get_grp_stype_for_feat_id(MDB_mdr_work_area_type* wa, std::uint32_t 
             hi = header.first_grp - 2;  // May lie below lo: an empty run.
         }
         if (lo < features && hi < features && lo <= hi) {
-            FeatGroupSearch_t search{wa, n, 0, 0};
+            mdb_mdr_feat_id_ctx_type search{wa, n, 0, 0};
             std::uint32_t at = 0;
-            if (mdb_binary_search(FeatIdCompare, &search, lo, hi, &at) != 0) {
+            if (mdb_binary_search(feat_id_bscf, &search, lo, hi, &at) != 0) {
                 *type = t;
                 *subtype = search.subtype;
                 *group = at + 1;

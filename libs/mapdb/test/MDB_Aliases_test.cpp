@@ -158,6 +158,9 @@ void ExpectNamed(char const* language, int code, std::string const& name, int in
         char text[40];
         ASSERT_EQ(MDB_get_lbl_id(aliases.map.wa, &aliases.point, MDB_LBL_POINT, text, sizeof text, 0x800000), 0);
         EXPECT_EQ(std::string(text), name);
+        // Without a destination the point takes the chosen label.
+        ASSERT_EQ(MDB_get_lbl_id(aliases.map.wa, &aliases.point, MDB_LBL_POINT, nullptr, 0, 0), 0);
+        EXPECT_EQ(aliases.point.values.label, aliases.Label(name));
     });
 }
 

@@ -6,6 +6,8 @@
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrTestIndex.h"
 #include "MDB_TestMap.h"
+#include "MPB_FileHooks.h"
+#include "Test_Srt.h"
 
 namespace {
 
@@ -72,6 +74,11 @@ TEST(MdrLabels, EveryLabelOfEveryKindEqualsTheModelsText) {
             if (indexLabels) {
                 EXPECT_EQ(got, model.countries.records[n - 1].label);
             }
+        }
+        for (std::uint32_t n = 1; indexLabels && n <= model.finders.records.size(); ++n) {
+            MDB_mdr_upcode_fndr_type finder{};
+            ASSERT_EQ(MDB_mdr_get_pcode_fndr(family.wa, &finder, n), 0);
+            EXPECT_EQ(Read(family, &finder, MDB_MDR_LBL_PCODE_FNDR, 0), model.finders.records[n - 1].label);
         }
         MDB_mdr_upcode_type postcode{};
         ASSERT_EQ(MDB_mdr_get_pcode(family.wa, &postcode, 1), 0);
@@ -191,6 +198,36 @@ TEST(MdrLabels, TheMapHookOpensThroughTheCallbackAndReleasesOnFailure) {
     EXPECT_EQ(MDB_mdr_load_usr_data(family.wa, 1, 1), 1);  // No callback.
     EXPECT_EQ(family.wa->current_map.get(), nullptr);
     EXPECT_EQ(MDB_mdr_rel_usr_data(family.wa, 0), 0);
+}
+
+// A map without a collation file of its own is given the index's, opened with the map's own sort ids.
+TEST(MdrLabels, TheLoadedMapSharesTheIndexCollation) {
+    std::vector<MapModel_t> const maps = FamilyMaps();
+    IndexModel_t model = LinkedIndex(maps);
+    model.sortId = 7;
+    model.secondSortId = 2;
+    test::SrtTable_t forMaps = test::WesternTable();
+    forMaps.sortId = 0;
+    forMaps.secondSortId = 0;
+    test::SrtFile_t both, indexOnly;
+    both.directory1 = {forMaps, test::WesternTable()};
+    indexOnly.directory1 = {test::WesternTable()};
+    {
+        test::IndexFamily_t family(model, maps, both.Bytes());
+        ASSERT_EQ(family.status, 0);
+        ASSERT_EQ(MDB_mdr_load_usr_data(family.wa, 1, 1), 0);
+        EXPECT_TRUE(MDB_fopen_chk(family.wa->current_map.get()->srt.file));
+        MDB_mdr_rel_usr_data(family.wa, 1);
+    }
+    {
+        test::IndexFamily_t family(model, maps, indexOnly.Bytes());
+        ASSERT_EQ(family.status, 0);
+        EXPECT_EQ(MDB_mdr_load_usr_data(family.wa, 1, 1), 3);  // No table for the map's sort ids.
+        EXPECT_EQ(family.wa->current_map.get(), nullptr);
+    }
+    test::IndexFamily_t plain(LinkedIndex(maps), maps);
+    ASSERT_EQ(MDB_mdr_load_usr_data(plain.wa, 1, 1), 0);
+    EXPECT_FALSE(MDB_fopen_chk(plain.wa->current_map.get()->srt.file));
 }
 
 TEST(MdrLabels, TheDelimiterString) {

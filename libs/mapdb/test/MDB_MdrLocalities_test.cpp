@@ -176,7 +176,13 @@ TEST(MdrLocalities, TheStreetLocalityIndexAndItsCompares) {
     m.streetIndex.flags = 2 << 8;
     m.streetIndex.recordSize = 3;
     m.streetIndex.records = {{"HI", 1}, {"LE", 3}, {"QU", 4}};
+    m.featureIndex = {1 << 8, {{"I", 1}, {"M", 2}, {"T", 3}}, 2};  // Sparse: a prefix of one byte, no "N" or "O".
     test::OpenedIndex_t index(m);
+    MDB_mdr_tbl_type const& features = index.wa->mdr.values.tables[MDB_MDR_FEAT_INDEX];
+    ASSERT_EQ(features.count, 3u);
+    test::Bytes_t const written(index.written.bytes.begin() + features.offset,
+                                index.written.bytes.begin() + features.offset + features.size);
+    EXPECT_EQ(written, test::Hex("'I' 01 'M' 02 'T' 03"));
     struct {
         std::uint32_t i;
         int status;

@@ -185,6 +185,18 @@ bool StopAtOnce(std::uint8_t, std::uint8_t, void* context) {
     return false;
 }
 
+// A seeded round of a nearest search: its level, a box (the whole map every other round), a filter of the kind that
+// lets every type through or, every fourth round, one of `types` types from `firstType`; and the position.
+scposn_type SeededRound(MDB_srch_wa_type& search, mpl::Filter_t& filter, std::mt19937& random,
+                        MDB_bbox_type_tag const& whole, int round, std::uint16_t firstType, std::uint32_t types) {
+    search.values.current_level = static_cast<std::uint8_t>(std::vector<int>{0, 2, 3}[round % 3]);
+    search.values.box = round % 2 ? whole : test::SeededBox(random, whole);
+    search.values.inner_box = *MDB_get_invalid_bbox();
+    filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+    if (round % 4 == 1) filter.insert(static_cast<std::uint16_t>(firstType + random() % types));
+    return {test::SeededBox(random, whole).north, test::SeededBox(random, whole).east};
+}
+
 TEST(NearestLines, TheBestLinesAgainstALinearScanWithTheWindowRestored) {
     for (bool const vmp : {false, true}) {
         test::MapModel_t const model = test::GridModel(vmp ? 9 : 10);
@@ -195,12 +207,7 @@ TEST(NearestLines, TheBestLinesAgainstALinearScanWithTheWindowRestored) {
         MDB_bbox_type_tag const whole{model.box.north, model.box.east, model.box.south, model.box.west};
         std::size_t compared = 0;
         for (int round = 0; round < 30; ++round) {
-            search.values.current_level = static_cast<std::uint8_t>(std::vector<int>{0, 2, 3}[round % 3]);
-            search.values.box = round % 2 ? whole : test::SeededBox(random, whole);
-            search.values.inner_box = *MDB_get_invalid_bbox();
-            search.line_types = mpl::Filter_t(mpl::Filter_t::Exclusive);
-            if (round % 4 == 1) search.line_types.insert(static_cast<std::uint16_t>(1 + random() % 6));
-            scposn_type const position{test::SeededBox(random, whole).north, test::SeededBox(random, whole).east};
+            scposn_type const position = SeededRound(search, search.line_types, random, whole, round, 1, 6);
             std::int32_t const cosine = mdb_fxd_cos_s32(position.lat);
             std::vector<MDB_nrst_linfo_type> scan;
             MDB_uline_type line;
@@ -309,12 +316,7 @@ TEST(NearestPoints, TheBestPointsAgainstALinearScan) {
         MDB_bbox_type_tag const whole{model.box.north, model.box.east, model.box.south, model.box.west};
         std::size_t compared = 0;
         for (int round = 0; round < 30; ++round) {
-            search.values.current_level = static_cast<std::uint8_t>(std::vector<int>{0, 2, 3}[round % 3]);
-            search.values.box = round % 2 ? whole : test::SeededBox(random, whole);
-            search.values.inner_box = *MDB_get_invalid_bbox();
-            search.point_types = mpl::Filter_t(mpl::Filter_t::Exclusive);
-            if (round % 4 == 1) search.point_types.insert(static_cast<std::uint16_t>(0x20 + random() % 16));
-            scposn_type const position{test::SeededBox(random, whole).north, test::SeededBox(random, whole).east};
+            scposn_type const position = SeededRound(search, search.point_types, random, whole, round, 0x20, 16);
             std::int32_t const cosine = mdb_fxd_cos_s32(position.lat);
             bool const byText = round % 3 == 2;
             std::string const text = "t " + std::to_string(random() % 9);
