@@ -75,6 +75,11 @@ TEST(MdrLabels, EveryLabelOfEveryKindEqualsTheModelsText) {
                 EXPECT_EQ(got, model.countries.records[n - 1].label);
             }
         }
+        for (std::uint32_t n = 1; indexLabels && n <= model.finders.records.size(); ++n) {
+            MDB_mdr_upcode_fndr_type finder{};
+            ASSERT_EQ(MDB_mdr_get_pcode_fndr(family.wa, &finder, n), 0);
+            EXPECT_EQ(Read(family, &finder, MDB_MDR_LBL_PCODE_FNDR, 0), model.finders.records[n - 1].label);
+        }
         MDB_mdr_upcode_type postcode{};
         ASSERT_EQ(MDB_mdr_get_pcode(family.wa, &postcode, 1), 0);
         EXPECT_EQ(Read(family, &postcode, MDB_MDR_LBL_POSTCODE, 0), "AB1");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MDB_MdrOpen.h"
+#include "MDB_MdrRecords.h"
 #include "MDB_MdrTestIndex.h"
 #include "MPB_FileHooks.h"
 #include "Test_Bytes.h"
@@ -73,6 +74,18 @@ TEST(MdrOpen, HeaderGatesReadEachDescriptorOnlyWhenTheLengthPassesItsLastByte) {
         EXPECT_EQ(v.wide_tables[MDB_MDR_CNTRY_ZONES].count, c.zones) << c.length;
         EXPECT_EQ(v.wide_tables[MDB_MDR_ADDR_FORMATS].count, c.zones) << c.length;
     }
+}
+
+TEST(MdrOpen, ASectionOfRecordSizeZeroHoldsNoRecords) {
+    Bytes_t bytes = Header(246);
+    Put(bytes, 85, 100, 50, 0, 0);
+    Put(bytes, 232, 100, 50, 0, 0);
+    test::OpenedIndex_t index(bytes);
+    ASSERT_EQ(index.status, 0);
+    EXPECT_EQ(index.wa->mdr.values.tables[MDB_MDR_CITIES].count, 0u);
+    EXPECT_EQ(index.huffman, 0);  // No table to load.
+    MDB_mdr_ucity_type city{};
+    EXPECT_EQ(MDB_mdr_get_city(index.wa, &city, 1), 1);
 }
 
 TEST(MdrOpen, RefusesAWrongMagicVersionOrMissingFiles) {

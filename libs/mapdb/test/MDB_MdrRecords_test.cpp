@@ -430,6 +430,18 @@ TEST(MdrRecords, EveryRecordOfEverySectionEqualsTheModel) {
              m.postcodes.flags = 3;
              m.postcodes.records[2].id = 0xFEDCBA98;
          }},
+        {"more spellings than country localities",
+         [](IndexModel_t& m) {
+             for (std::uint32_t k = 0; k < 297; ++k) {
+                 m.spelledCountries.records.push_back({.firstByName = 3, .label = "Borea", .firstLocality = 3,
+                                                       .languageByte = 0x02});  // Spellings of Borea.
+             }
+         }},
+        {"one feature type",
+         [](IndexModel_t& m) {
+             m.featureHeaders.records = {{0x2A, 1}};
+             m.featureGroups = {{1, 0x01}, {2, 0x02}, {3, 0x03}, {4, 0x04}, {5, 0x85}};
+         }},
         {"more than 255 of everything",
          [](IndexModel_t& m) {
              for (std::uint32_t k = 0; k < 300; ++k) m.maps.push_back(0x1000 + k);

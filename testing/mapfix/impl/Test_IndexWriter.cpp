@@ -60,6 +60,33 @@ public:
     Bytes_t mBytes;
 };
 
+// Bit-packed records of (value, bits) fields, least significant bit first, each padded to `size` bits or, without
+// a size, to the widest record. Gives the bits written and the record size.
+struct Packed_t {
+    LsbBitWriter_t bits;
+    int recordSize = 0;
+};
+Packed_t PackBits(std::vector<std::vector<std::pair<std::uint32_t, int>>> const& records,
+                  std::optional<std::uint32_t> size) {
+    Packed_t packed;
+    packed.recordSize = static_cast<int>(size.value_or(0));
+    for (auto const& fields : records) {
+        int used = 0;
+        for (auto const& field : fields) used += field.second;
+        if (!size) packed.recordSize = std::max(packed.recordSize, used);
+    }
+    for (auto const& fields : records) {
+        int used = 0;
+        for (auto const& [value, bits] : fields) {
+            if (bits > 0) packed.bits.Put(value, bits);
+            used += bits;
+        }
+        for (int pad = packed.recordSize - used; pad > 0; pad -= std::min(pad, 32))
+            packed.bits.Put(0, std::min(pad, 32));
+    }
+    return packed;
+}
+
 struct Placed_t {
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
@@ -161,25 +188,11 @@ private:
     template <typename Record, typename Encode>
     void BitSection(std::size_t at, IndexSection_t<Record> const& section, Encode encode) {
         std::vector<std::vector<std::pair<std::uint32_t, int>>> records;
-        int size = static_cast<int>(section.recordSize.value_or(0));
-        for (Record const& r : section.records) {
-            records.push_back(encode(r));
-            int bits = 0;
-            for (auto const& field : records.back()) bits += field.second;
-            if (!section.recordSize) size = std::max(size, bits);
-        }
-        LsbBitWriter_t out;
-        for (auto const& fields : records) {
-            int used = 0;
-            for (auto const& [value, bits] : fields) {
-                if (bits > 0) out.Put(value, bits);
-                used += bits;
-            }
-            if (size > used) out.Put(0, size - used);
-        }
-        Placed_t const placed{static_cast<std::uint32_t>(mOut.Size()), static_cast<std::uint32_t>(out.Bits()),
-                              static_cast<std::uint32_t>(size)};
-        mOut.Append(out.Bytes());
+        for (Record const& r : section.records) records.push_back(encode(r));
+        Packed_t const packed = PackBits(records, section.recordSize);
+        Placed_t const placed{static_cast<std::uint32_t>(mOut.Size()), static_cast<std::uint32_t>(packed.bits.Bits()),
+                              static_cast<std::uint32_t>(packed.recordSize)};
+        mOut.Append(packed.bits.Bytes());
         Describe(at, placed, section.flags);
     }
 
@@ -286,25 +299,11 @@ WrittenIndex_t Writer_t::Write() {
         std::array<Placed_t, 5> placed{};
         for (std::size_t k = 0; k < 5; ++k) {
             IxSurveyLevel_t const& level = m.survey->levels[k];
-            int size = static_cast<int>(level.recordSize.value_or(0));
-            for (auto const& fields : level.records) {
-                int bits = 0;
-                for (auto const& field : fields) bits += field.second;
-                if (!level.recordSize) size = std::max(size, bits);
-            }
-            LsbBitWriter_t out;
-            for (auto const& fields : level.records) {
-                int used = 0;
-                for (auto const& [value, bits] : fields) {
-                    if (bits > 0) out.Put(value, bits);
-                    used += bits;
-                }
-                if (size > used) out.Put(0, size - used);
-            }
+            Packed_t const packed = PackBits(level.records, level.recordSize);
             placed[k] = {static_cast<std::uint32_t>(mOut.Size()),
                          level.count.value_or(static_cast<std::uint32_t>(level.records.size())),
-                         static_cast<std::uint32_t>(size)};
-            mOut.Append(out.Bytes());
+                         static_cast<std::uint32_t>(packed.recordSize)};
+            mOut.Append(packed.bits.Bytes());
             mOut.Zeros(8);  // Room for the last record's read-ahead.
         }
         auto const at = static_cast<std::uint32_t>(mOut.Size());
@@ -533,24 +532,10 @@ WrittenIndex_t Writer_t::Write() {
     if (m.japan) {
         std::vector<Bytes_t> directory;
         for (IxJapanLevel_t const& level : m.japan->levels) {
-            int size = static_cast<int>(level.bits.value_or(0));
-            for (auto const& fields : level.entries) {
-                int bits = 0;
-                for (auto const& field : fields) bits += field.second;
-                if (!level.bits) size = std::max(size, bits);
-            }
-            LsbBitWriter_t out;
-            for (auto const& fields : level.entries) {
-                int used = 0;
-                for (auto const& [value, bits] : fields) {
-                    if (bits > 0) out.Put(value, bits);
-                    used += bits;
-                }
-                for (int pad = size - used; pad > 0; pad -= std::min(pad, 32)) out.Put(0, std::min(pad, 32));
-            }
-            Bytes_t const bytes = out.Bytes();
+            Packed_t const packed = PackBits(level.entries, level.bits);
+            Bytes_t const bytes = packed.bits.Bytes();
             Record_t r;
-            r.Field(true, mOut.Size(), 4).Field(true, bytes.size(), 4).Field(true, size, 4);
+            r.Field(true, mOut.Size(), 4).Field(true, bytes.size(), 4).Field(true, packed.recordSize, 4);
             r.Field(true, level.widthsA, 4).Field(true, level.widthsB, 4);
             r.mBytes.resize(m.japan->recordSize);
             directory.push_back(r.mBytes);
@@ -731,6 +716,7 @@ void DropIndexLabels(IndexModel_t& m) {
     m.postcodes.flags &= ~0x4u;
     m.spelledCountries.flags &= ~0x1u;
     m.spelledStates.flags &= ~0x1u;
+    m.finders.flags &= ~0x1u;
     for (auto* section : {&m.streets, &m.cityLocalities, &m.stateLocalities, &m.countryLocalities}) {
         section->flags &= ~0x1u;
     }
