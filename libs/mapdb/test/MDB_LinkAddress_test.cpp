@@ -304,3 +304,51 @@ TEST(AddressHeader, Format2BoundsAndKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every reader of the address data over one link, for as many ranges as a link may have and a few more.
+void WalkAddressData(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk) {
+    mdb_uadr_hdr_type adr;
+    mdb_lnk_loc_type const loc{0, lnk->lnk_id, 3, 3};
+    if (mdb_get_adr_hdr(wa, lnk, &adr, &loc) != 0) return;
+    adr_fbuf_type readers;
+    if (mdb_open_adr_fbufs(wa, &adr, &readers) != 0) return;
+    for (int range = 0; range < 1100; ++range) {
+        mdb_get_nxt_list_item(&adr.pcode, &readers.pcode_type.fbuf);
+        mdb_get_nxt_list_item(&adr.city, &readers.city_type.fbuf);
+        for (std::uint32_t z = 0; z < adr.zone_cnt; ++z) {
+            mdb_get_nxt_list_item(&adr.zone[z].list, &readers.zone_list_type[z].fbuf);
+        }
+        mdb_get_nxt_lbl_mask(&adr.lbl_mask, &readers.lbl_mask_type.fbuf, adr.anum.mask_bits);
+        mdb_get_nxt_anum_rng(wa, &adr.anum, &readers.anum_type.fbuf, 0);
+        for (int group = 0; group < 64 && adr.aux_anum.ofs != 0; ++group) {
+            if (mdb_get_nxt_anum_rng(wa, &adr.aux_anum, &readers.aux_anum_type.fbuf, 1) != 0 || adr.aux_anum.grp_end)
+                break;
+        }
+    }
+    MDB_csc_type const city{2, 1}, state{1, 2};
+    std::uint8_t flag = 0;
+    mdb_lnk_has_csc_pcode(wa, lnk, &city, 5, &flag, &loc);
+    mdb_lnk_has_csc_pcode(wa, lnk, &state, -1, &flag, &loc);
+}
+
+TEST(AddressDamage, DamagedAddressDataIsReadSafely) {
+    test::Format2Link_t format2{.labels = {{.id = 0x10}}, .address = cFormat2Block};
+    test::NetFile_t const files[] = {{.classic = {Format1Link()}}, {.format2 = {format2}}};
+    for (bool const second : {false, true}) {
+        test::WrittenNet_t const net = test::WriteNet(AddressMap_t::Prepared(files[second ? 1 : 0]));
+        test::ForEachDamaged(net.bytes, 200, [&](Bytes_t const& damaged) {
+            std::map<std::string, Bytes_t> extra = AddressMap_t::Extra(net, second);
+            extra[".NET"] = damaged;
+            test::OpenedMap_t map(test::OneSubdivision(), false, extra);
+            if (map.status != 0) return;
+            MDB_ulnk_hdr_type lnk{};
+            lnk.lnk_id = net.linkIds[0];
+            if (MDB_get_lnk_hdr(map.wa, &lnk, 0, nullptr, 0) != 0) return;
+            WalkAddressData(map.wa, &lnk);
+        });
+    }
+}
+
+}  // namespace
