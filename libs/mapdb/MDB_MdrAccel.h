@@ -40,6 +40,11 @@ struct mdb_mdr_accel_blk_info_type {
     std::uint32_t last;  // Record.
 };
 
+// The prefix length of a table's (or block's) entries, from its layout word.
+inline std::uint32_t mdb_mdr_splfnd_prefix_len(std::uint16_t layout) {
+    return ((layout >> 8) & 0xF) + 1u;
+}
+
 // Table t (from 1): 0; 1 when the section is empty, the table lies beyond it, its length descends below its words or
 // an entry table has no entries; a read's status.
 int mdb_mdr_get_splfnd_tbl(MDB_mdr_work_area_type* wa, std::uint32_t t, std::uint32_t total,

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "MDB_MdrAccel.h"
 #include "MDB_MdrCities.h"
+#include "MDB_MdrCityTypeAhead.h"
 #include "MDB_MdrJapan.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLocalities.h"
@@ -198,6 +201,34 @@ void Walk(MDB_mdr_work_area_type* wa) {
     }
 }
 
+// The type-ahead searches from typed texts that match, that match nothing and that are all delimiters; then steps.
+void Search(MDB_mdr_work_area_type* wa) {
+    std::string const delimiters(150, ' ');
+    char text[151], state[151], country[151];
+    std::uint32_t const maps[] = {1, 3};
+    for (char const* typed : {"AS", "ZZ\x01", delimiters.c_str()}) {
+        for (std::uint32_t flags = 0; flags < 16; flags += 3) {
+            for (int filter = 0; filter < 3; ++filter) {
+                MDB_mdr_city_sws_type city{text, static_cast<std::uint8_t>(std::strlen(typed)), sizeof text, flags};
+                city.state_name = state, city.state_name_size = sizeof state;
+                city.country_name = country, city.country_name_size = sizeof country;
+                city.region = filter == 1 ? 2 : 0xFFFFFFFF;
+                city.region_kind = 9;
+                city.region_filter.kind = filter == 2 ? 5 : 0;
+                city.region_filter.word(3).text = "North";
+                city.map_filter = maps, city.map_count = filter == 2 ? 2 : 0;
+                MDB_mdr_city_sws_type const start = city;
+                if (MDB_mdr_splfnd_nrst_city(wa, typed, &city, 1) != 0) continue;
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_city(wa, &city, 0) == 0; ++k) {
+                }
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_city(wa, &city, 0) == 0; ++k) {
+                }
+                city = start;
+            }
+        }
+    }
+}
+
 // Its maps are whole: map k of the index is served as "MAPk", each with a few places and labels.
 TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
     test::MemoryMapsDatabase_t maps;
@@ -215,7 +246,7 @@ TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
     for (bool const huffman : {false, true}) {
         test::IndexModel_t model = test::FamilyIndex();
         if (huffman) model.labels = test::IndexLabels_t::huffman;
-        model.cities.flags &= ~0x10u;  // Matches by names.
+        model.cities.flags = (model.cities.flags & ~0x10u) | 1 << 5;  // Matches by names; the first accelerator.
         model.streetIndex.flags = 2 << 8;
         model.streetIndex.records = {{"HI", 1}, {"QU", 4}};
         std::uint16_t const layout = 1 | (2 - 2 + 1) << 3 | 1 << 8;
@@ -255,6 +286,7 @@ TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
             if (MDB_mdr_open(&wa, "FAMILY", nullptr, handle) == 0) {
                 MDB_mdr_init_huff_tbl(&wa);
                 Walk(&wa);
+                Search(&wa);
             }
             EXPECT_EQ(wa.current_map.get(), nullptr);
             MDB_mdr_close(&wa);

@@ -1140,3 +1140,76 @@ TEST(LinkLines, LineTablesSplitALinkAtItsNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LinkLines, DamagedNodAndNetFilesAreSurvived) {
+    NetworkModel_t const model = test::SmallNetwork();
+    test::HuffmanCode_t const code = test::ShapeCodeOf(model, 24);
+    test::NetFile_t net = test::NetOf(model, 2, {}, code);
+    net.flags = 1u << 2;
+    test::WrittenNet_t const writtenNet = test::WriteNet(net);
+    test::NodOptions_t options;
+    options.format = 2;
+    options.coding = test::NodCoding_t::alternating;
+    options.linkOffsets = writtenNet.linkIds;
+    test::WrittenNod_t const nod = test::WriteNod(model, options);
+    test::MapModel_t shell = test::NetworkMap(model, writtenNet.linkIds);
+    shell.geometryCode = code;
+    shell.rgnFlags = 2u << 1;
+    auto const subfiles = test::WriteMap(shell).subfiles;
+    auto const readLines = [&](Bytes_t const& nodBytes, Bytes_t const& netBytes) {
+        test::MemoryMapsDatabase_t database;
+        for (auto const& [extension, bytes] : subfiles) {
+            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+        }
+        database.Add(L"M.NOD", nodBytes);
+        database.Add(L"M.NET", netBytes);
+        MDB_user_hndl_type handle;
+        handle.database = database;
+        MDB_work_area_tag_type wa;
+        if (MDB_open(&wa, "M", nullptr, handle) != 0) return;
+        for (std::uint32_t location = 0; location < 5; ++location) {
+            for (std::uint16_t link = 0; link < 6; ++link) {
+                wa.srch.values.road_ref = {location, link, 0};
+                MDB_uline_type line;
+                mdb_fetch_link_geo_feature_frmt2(&wa, &line, 0x8000 | 50);
+                MDB_ulnk_hdr_type header{};
+                header.lnk_id = writtenNet.linkIds[link];
+                header.node_blk_ndx = location;
+                header.node_info_ndx = link;
+                mdb_lnk_nodes_wa_type nodes;
+                nodes.hdr = &header;
+                std::uint32_t id = 0;
+                for (int s = mdb_rte_get_1st_node_frmt2(&wa, &nodes, &id), calls = 0; s == 0 && calls < 64; ++calls) {
+                    s = mdb_rte_get_nxt_node_frmt2(&wa, &nodes, &id);
+                }
+                std::uint16_t index = 0, lines = 0;
+                mdb_get_lnk_node_info_frmt2(&wa, header.lnk_id, location, &index, &lines);
+            }
+        }
+        MDB_close(&wa);
+    };
+    test::ForEachDamaged(nod.bytes, 200, [&](Bytes_t const& bytes) { readLines(bytes, writtenNet.bytes); });
+    test::ForEachDamaged(writtenNet.bytes, 200, [&](Bytes_t const& bytes) { readLines(nod.bytes, bytes); });
+}
+
+TEST(RoutingNodeBytes, RestrictionDataLiesBehindTheStoredLengthField) {
+    // A format-1 block whose restriction length has a field of two bytes holding 5: the data start after both.
+    Bytes_t node = test::Hex("00 03 00 00 00");
+    node[0] = static_cast<std::uint8_t>(node.size() - 1);
+    Bytes_t const block = test::Hex("02 10 00 00 20 00 00 01 01 23 01 40 2B 45  77 07 00  05 00  AA BB CC DD EE");
+    NodView_t nod(LiteralNod(1, node + block));
+    MDB_rte_node_block_type header;
+    MDB_rte_node_info_type info;
+    info.node_id = 0;
+    ASSERT_EQ(MDB_get_node_info(&nod.view, &header, &info), 0);
+    EXPECT_EQ(header.dr_len, 5u);
+    EXPECT_EQ(get_blk_dr_offset(&nod.view.nod, &header), 127u + 5 + 9 + 5 + 3 + 2);
+    std::uint32_t external = 0;
+    EXPECT_EQ(rte_get_external_node_id(nullptr, &nod.view, &header, 0, &external), 0);
+    EXPECT_EQ(external, 0x777u);
+    EXPECT_EQ(rte_get_external_node_id(nullptr, &nod.view, &header, 1, &external), 1);  // X is 1
+}
+
+}  // namespace

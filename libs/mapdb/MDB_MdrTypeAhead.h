@@ -1,0 +1,63 @@
+// What the type-ahead searches of a search index share: the region filter of the city and feature searches, the
+// prefix compare and the search flags.
+//
+// A type-ahead search finds the nearest name to a typed text, measured in collation elements and compared at the
+// primary level, and then steps to the next or previous acceptable name. Its first stage narrows the section to the
+// names that share all but the typed text's last element and keeps that range in the index's work area; the final
+// stage searches the range with the whole text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "MDB_MdrWorkArea.h"
+
+// Search flags, bits 0-1: the mode.
+enum : std::uint8_t {
+    MDB_MDR_TA_NEAREST = 0,  // The nearest entry.
+    MDB_MDR_TA_AFTER = 1,    // The entry just after those that match.
+    MDB_MDR_TA_BEFORE = 2,   // The entry just before them.
+    MDB_MDR_TA_MATCHING = 3  // Matching entries only.
+};
+inline constexpr std::uint32_t MDB_MDR_TA_LAST_OF_RUN = 0x4;
+inline constexpr std::uint32_t MDB_MDR_TA_WRAP = 0x8;
+inline constexpr std::uint32_t MDB_MDR_TA_STRICT_LANGUAGE = 0x1000000;
+
+// The typed text's working copy and every name buffer of the searches.
+inline constexpr std::uint32_t MDB_MDR_TA_TEXT_SIZE = 151;
+
+// A slot of the region filter: a number, a text, or (kind 7 of the feature search) an array of texts.
+struct MDB_mdr_csc_fltr_slot_type {
+    std::uint32_t number;
+    char const* text;
+    char const* const* texts;
+};
+
+// A city, state or country filter: the kind, then words 2 to 7. The maps library fills it from its filter record.
+struct MDB_mdr_csc_fltr_type {
+    std::uint8_t kind;
+    std::array<MDB_mdr_csc_fltr_slot_type, 6> slots;
+
+    MDB_mdr_csc_fltr_slot_type& word(int n) { return slots[static_cast<std::size_t>(n - 2)]; }
+    MDB_mdr_csc_fltr_slot_type const& word(int n) const { return slots[static_cast<std::size_t>(n - 2)]; }
+};
+
+// The prefix compare: the first n elements of the typed text against a name, as a compare callback answers.
+int mdb_mdr_ta_compare(MDB_mdr_work_area_type const* wa, char const* typed, char const* name, std::uint32_t n);
+
+// Whether two names are equal over 151 elements at the primary level.
+bool mdb_mdr_ta_same_name(MDB_mdr_work_area_type const* wa, char const* first, char const* second);
+
+// Calls the search-progress callback: false when it asks to cancel.
+bool mdb_mdr_ta_progress(MDB_mdr_work_area_type const* wa);
+
+// Copies a typed text into a working copy of 151 bytes, cut to 150 bytes: its length in bytes.
+std::uint32_t mdb_mdr_ta_copy(char (&copy)[MDB_MDR_TA_TEXT_SIZE], char const* text);
+
+// Cuts a last byte 0x01 from a working copy.
+void mdb_mdr_ta_cut(char (&copy)[MDB_MDR_TA_TEXT_SIZE]);
+
+// The labels of a city reference read by their sources into three buffers of 151 bytes (city, state, country); a
+// label that names nothing is empty. With `references`, the label values also.
+int mdb_mdr_ta_csc_names(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t city, bool direct,
+                         char (*names)[MDB_MDR_TA_TEXT_SIZE], std::uint32_t* references);

@@ -1,0 +1,54 @@
+// What the type-ahead searches share.
+#include "MDB_MdrTypeAhead.h"
+
+#include <cstring>
+
+#include "MDB_Collation.h"
+#include "MDB_MdrLabels.h"
+#include "MDB_Search.h"
+
+namespace {
+
+constexpr std::uint32_t cIndexPage = 0x800000;
+
+}  // namespace
+
+int mdb_mdr_ta_compare(MDB_mdr_work_area_type const* wa, char const* typed, char const* name, std::uint32_t n) {
+    std::int8_t const order = mdb_chr_strncmp_lvls(&wa->srt, typed, name, n, 0);
+    return order < 0 ? MDB_BSCF_BEFORE : order > 0 ? MDB_BSCF_AFTER : MDB_BSCF_MATCH;
+}
+
+bool mdb_mdr_ta_same_name(MDB_mdr_work_area_type const* wa, char const* first, char const* second) {
+    return mdb_chr_strncmp_lvls(&wa->srt, first, second, MDB_MDR_TA_TEXT_SIZE, 0) == 0;
+}
+
+bool mdb_mdr_ta_progress(MDB_mdr_work_area_type const* wa) {
+    return wa->values.progress == nullptr || wa->values.progress(0, 0, wa->values.progress_context);
+}
+
+std::uint32_t mdb_mdr_ta_copy(char (&copy)[MDB_MDR_TA_TEXT_SIZE], char const* text) {
+    std::size_t const length = text == nullptr ? 0 : strnlen(text, MDB_MDR_TA_TEXT_SIZE - 1);
+    if (length != 0) std::memcpy(copy, text, length);
+    copy[length] = 0;
+    return static_cast<std::uint32_t>(length);
+}
+
+void mdb_mdr_ta_cut(char (&copy)[MDB_MDR_TA_TEXT_SIZE]) {
+    std::size_t const length = std::strlen(copy);
+    if (length != 0 && copy[length - 1] == 0x01) copy[length - 1] = 0;
+}
+
+int mdb_mdr_ta_csc_names(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t city, bool direct,
+                         char (*names)[MDB_MDR_TA_TEXT_SIZE], std::uint32_t* references) {
+    std::uint32_t labels[3] = {};
+    MDB_mdr_csc_lbl_src_type sources{};
+    for (int k = 0; k < 3; ++k) names[k][0] = 0;
+    int status = MDB_mdr_get_city_st_cntry(wa, map, city, &labels[0], &labels[1], &labels[2], direct, &sources);
+    if (references != nullptr) std::memcpy(references, labels, sizeof labels);
+    MDB_mdr_lbl_src_type const source[3] = {sources.city, sources.state, sources.country};
+    for (int k = 0; k < 3 && status == 0; ++k) {
+        if (source[k] == MDB_mdr_lbl_src_type::none) continue;
+        status = MDB_mdr_get_lbl_by_src(wa, source[k], map, labels[k], names[k], MDB_MDR_TA_TEXT_SIZE, cIndexPage);
+    }
+    return status;
+}
