@@ -7,6 +7,7 @@
 #include "MDB_MdrAccel.h"
 #include "MDB_MdrCities.h"
 #include "MDB_MdrCityTypeAhead.h"
+#include "MDB_MdrFeatTypeAhead.h"
 #include "MDB_MdrJapan.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLocalities.h"
@@ -225,6 +226,25 @@ void Search(MDB_mdr_work_area_type* wa) {
                 }
                 city = start;
             }
+            // Features: no type filter, one subclass, two groups.
+            for (std::uint32_t filter = 0; filter < 3; ++filter) {
+                MDB_mdr_feat_grp_sws_type entries[2] = {
+                    {.type = static_cast<std::uint8_t>(filter == 1 ? 2 : 0x2A), .subtype_mask = filter == 1 ? 2u : 0u},
+                    {.type = 0x2F}};
+                MDB_mdr_feat_sws_type feature{text, static_cast<std::uint8_t>(std::strlen(typed)), sizeof text,
+                                              flags | (filter == 2 ? MDB_MDR_FEAT_SKIP_RUNS : 0)};
+                feature.entries = entries;
+                feature.entry_count = filter;
+                feature.region_filter.kind = static_cast<std::uint8_t>(filter == 2 ? 1 : 0);
+                feature.region_filter.word(2).number = 1;
+                if (MDB_mdr_splfnd_nrst_feat(wa, typed, &feature, 1) != 0) continue;
+                MDB_mdr_feat_sws_type const start = feature;
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_next_feat(wa, &feature) == 0; ++k) {
+                }
+                feature = start;
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_feat(wa, &feature) == 0; ++k) {
+                }
+            }
         }
     }
 }
@@ -249,6 +269,9 @@ TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
         model.cities.flags = (model.cities.flags & ~0x10u) | 1 << 5;  // Matches by names; the first accelerator.
         model.streetIndex.flags = 2 << 8;
         model.streetIndex.records = {{"HI", 1}, {"QU", 4}};
+        model.featureIndex.flags = 1 << 8;
+        model.featureIndex.records = {{"I", 1}, {"M", 2}, {"T", 3}};
+        model.subclasses.records = {{0x4541, {0x81, 0x02}}, {0x4560, {0x83}}};
         std::uint16_t const layout = 1 | (2 - 2 + 1) << 3 | 1 << 8;
         model.accelerators = {{layout, 0, {{layout, {{"AS", 1}, {"BR", 4}}}}},
                               {0x8000, 0, {{layout, {{"LE", 0}}}, {layout, {{"HI", 0}, {"QU", 2}}}}}};
