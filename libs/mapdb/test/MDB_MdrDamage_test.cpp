@@ -13,6 +13,7 @@
 #include "MDB_MdrLocalities.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrRegionWalks.h"
+#include "MDB_MdrStreetMatch.h"
 #include "MDB_MdrSurvey.h"
 #include "MDB_MdrTestIndex.h"
 #include "MDB_Open.h"
@@ -249,6 +250,23 @@ void Search(MDB_mdr_work_area_type* wa) {
     }
 }
 
+// Street match lists of the first streets, with and without the prefix rule and a state filter; postcodes.
+void Match(MDB_mdr_work_area_type* wa) {
+    MDB_mdr_strt_mtch_type entries[4];
+    for (std::uint32_t n = 0; n <= 5; ++n) {
+        for (std::uint8_t const kind : {std::uint8_t{0}, std::uint8_t{2}}) {
+            MDB_csc_type const filter{2, kind};
+            std::uint32_t count = 0;
+            for (bool const rule : {false, true}) {
+                MDB_mdr_get_street_mtch_list(wa, n, entries, &count, 4, nullptr, 0, false, &filter, rule);
+            }
+            MDB_mdr_get_max_street_mtch_cnt(wa, n, 0, &filter, false, &count);
+        }
+        std::uint32_t first = 0, count = 0;
+        mdb_mdr_find_exact_pcode_matches(wa, n, &first, &count);
+    }
+}
+
 // Its maps are whole: map k of the index is served as "MAPk", each with a few places and labels.
 TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
     test::MemoryMapsDatabase_t maps;
@@ -310,6 +328,7 @@ TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
                 MDB_mdr_init_huff_tbl(&wa);
                 Walk(&wa);
                 Search(&wa);
+                Match(&wa);
             }
             EXPECT_EQ(wa.current_map.get(), nullptr);
             MDB_mdr_close(&wa);
