@@ -14,6 +14,7 @@
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrRegionWalks.h"
 #include "MDB_MdrStreetMatch.h"
+#include "MDB_MdrStreetTypeAhead.h"
 #include "MDB_MdrSurvey.h"
 #include "MDB_MdrTestIndex.h"
 #include "MDB_Open.h"
@@ -226,6 +227,25 @@ void Search(MDB_mdr_work_area_type* wa) {
                 for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_city(wa, &city, 0) == 0; ++k) {
                 }
                 city = start;
+            }
+            // Streets: the whole section, a state's localities and a city's; delimiters standing for one another.
+            for (std::uint32_t filter = 0; filter < 3; ++filter) {
+                MDB_mdr_street_sws_type street{text, sizeof text, static_cast<std::uint8_t>(std::strlen(typed)), flags};
+                street.locality = filter == 0 ? 0xFFFFFFFF : filter == 1 ? 2 : 1;
+                street.locality_kind = filter == 1 ? 9 : 1;
+                street.delims = " -";
+                street.map_filter = maps, street.map_count = filter == 0 ? 2 : 0;
+                if (MDB_mdr_splfnd_nrst_street(wa, typed, &street, MDB_MDR_STREET_DELIMITERS | 2) != 0) continue;
+                MDB_mdr_street_sws_type const start = street;
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_street(wa, &street) == 0; ++k) {
+                }
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_body(wa, &street) == 0; ++k) {
+                }
+                street = start;
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_street(wa, &street) == 0; ++k) {
+                }
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_body(wa, &street) == 0; ++k) {
+                }
             }
             // Features: no type filter, one subclass, two groups.
             for (std::uint32_t filter = 0; filter < 3; ++filter) {
