@@ -330,9 +330,21 @@ std::int32_t MeanCosine(scposn_type const& a, scposn_type const& b) {
         static_cast<std::uint32_t>(a.lat) +
         static_cast<std::uint32_t>(
             static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lat) - static_cast<std::uint32_t>(a.lat)) / 2));
-    return mdb_fxd_cos_s32(mean);
+    // Neighbouring lists ask for the same few latitudes over and over: the last four answers are kept.
+    struct Kept_t {
+        std::int32_t latitude;
+        std::int32_t cosine;
+        bool valid;
+    };
+    thread_local std::array<Kept_t, 4> kept{};
+    thread_local std::uint32_t next = 0;
+    for (Kept_t const& k : kept) {
+        if (k.valid && k.latitude == mean) return k.cosine;
+    }
+    std::int32_t const cosine = mdb_fxd_cos_s32(mean);
+    kept[next++ % kept.size()] = {mean, cosine, true};
+    return cosine;
 }
-
 std::uint32_t StraightLength(scposn_type const& a, scposn_type const& b, std::int32_t cosine) {
     auto const dlon = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lon) - static_cast<std::uint32_t>(a.lon));
     auto const dlat = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lat) - static_cast<std::uint32_t>(a.lat));
@@ -484,7 +496,8 @@ int NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId, MDB_rte_node_bloc
     if (id < 0) return 1;
     *block = {};
     block->blk_id = static_cast<std::uint32_t>(id);
-    return mdb_get_node_block_header_frmt2(nod, block);
+    // The cache holds exact copies of what was read, so it serves here too.
+    return mdb_get_node_block_header_cached_frmt2(nod, block);
 }
 
 }  // namespace

@@ -229,9 +229,12 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
         if (!GetData(bits, ws->data_desc, value)) return 0;
         if (ws->data_desc & cKeepData) ws->cur_lat = Add(ws->cur_lat, static_cast<std::int32_t>(value));
     }
-    // The current point lives in registers: written back to the work space field by field and read as one, it would
-    // wait for the stores at every point.
+    // The current point and the stream's fields live in registers: the work space's fields would be read again after
+    // every point stored, and the point, written back field by field and read as one, would wait for the stores.
     std::int32_t curLat = ws->cur_lat, curLon = ws->cur_lon;
+    std::int32_t const startLon = ws->start_lon;
+    std::uint32_t const lonField = ws->lon_field, latField = ws->lat_field;
+    std::uint8_t const dataDesc = ws->data_desc;
     std::uint32_t count = 0;
     for (;;) {
         if (store) {
@@ -239,21 +242,21 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
             if (++count == cMostPoints) break;
         }
         std::int32_t dlon = 0, dlat = 0;
-        if (!GetDelta(bits, ws->lon_field, shift, dlon) || !GetDelta(bits, ws->lat_field, shift, dlat)) break;
+        if (!GetDelta(bits, lonField, shift, dlon) || !GetDelta(bits, latField, shift, dlat)) break;
         std::int32_t lat = Add(curLat, dlat);
         std::int32_t const lon = Add(curLon, dlon);
         std::int32_t boxLat = lat;
         if (hasData) {
             std::uint32_t value = 0;
-            if (!GetData(bits, ws->data_desc, value)) break;
+            if (!GetData(bits, dataDesc, value)) break;
             lat = boxLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(lat) & ~0xFFu);
-            if (ws->data_desc & cKeepData) lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(lat) | value);
+            if (dataDesc & cKeepData) lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(lat) | value);
         }
         curLat = lat;
         curLon = lon;
         north = std::max(north, boxLat);
         south = std::min(south, boxLat);
-        std::int32_t const fromStart = Add(lon, -ws->start_lon);
+        std::int32_t const fromStart = Add(lon, -startLon);
         east = std::max(east, fromStart);
         west = std::min(west, fromStart);
     }

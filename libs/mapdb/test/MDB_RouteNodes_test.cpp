@@ -1186,3 +1186,43 @@ TEST(RoutingNodeBytes, RestrictionDataLiesBehindTheStoredLengthField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoutingNodes, AFullArrayAndSingleAdjacencies) {
+    NetworkModel_t const model = test::SmallNetwork();
+    for (int format : {1, 2}) {
+        test::WrittenNod_t const written = test::WriteNod(model, {.format = format});
+        NodView_t nod(written.bytes);
+        std::uint32_t const junction = written.layout.nodeIds[0];  // four links
+        MDB_adj_node_info_type one;
+        std::uint8_t count = 0;
+        EXPECT_EQ(MDB_get_node_adj_list(&nod.view, junction, &one, 1, &count, nullptr, nullptr, 1),
+                  format == 1 ? 2 : 3);
+        EXPECT_EQ(count, 1);
+        // Along MAIN ST (link 0) from the junction: forward to n1; nothing against it there.
+        RouteArea_t area;
+        std::uint32_t const main = written.linkOffsets[0];
+        ASSERT_EQ(RTE_get_node_adjacency_along_link(&area.route, &nod.view, junction, main, 1, &one), 0);
+        EXPECT_EQ(one.adj_node, written.layout.nodeIds[1]);
+        EXPECT_EQ(RTE_get_node_adjacency_along_link(&area.route, &nod.view, junction, main, 0, &one), 3);
+        // To n2 over its link given by index, and over a link that does not lead there.
+        std::uint8_t const index = written.layout.linkIndex[0].at(2);
+        ASSERT_EQ(RTE_get_node_adjacency(&area.route, &nod.view, junction, written.layout.nodeIds[2], index, 1, &one),
+                  0);
+        EXPECT_EQ(one.adj_lnk_ofs, written.linkOffsets[2]);
+        EXPECT_EQ(RTE_get_node_adjacency(&area.route, &nod.view, junction, written.layout.nodeIds[2], main, 0, &one),
+                  3);
+        EXPECT_EQ(RTE_get_link_id_from_node(&area.route, &nod.view, junction, index, 0, 0), written.linkOffsets[2]);
+        std::uint8_t level = 0;
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+        node.node_id = junction;
+        ASSERT_EQ(RTE_get_node_info(&nod.view, &block, &node, &area.route), 0);
+        ASSERT_EQ(RTE_get_node_max_rte_lvl(&nod.view, &area.route, &block, &node, &level), 0);
+        // Format 1 takes the node's class bits; format 2 the highest level and road class of its records.
+        EXPECT_EQ(level, format == 1 ? 2 : 4);
+    }
+}
+
+}  // namespace
