@@ -1159,3 +1159,35 @@ TEST(RoutingNodes, AFullArrayAndSingleAdjacencies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node with twenty links: its list is longer than the first read of a format-1 list.
+TEST(RoutingNodes, LongListsAreReadWhole) {
+    NetworkModel_t model;
+    model.nodes.push_back({{0x0F800000, 0x07800000}, 2, 0, std::nullopt});
+    for (std::int32_t i = 0; i < 20; ++i) {
+        double const angle = i * 2 * std::numbers::pi / 20;
+        model.nodes.push_back({{0x0F800000 + static_cast<std::int32_t>(std::lround(std::cos(angle) * 64)) * 256,
+                                0x07800000 + static_cast<std::int32_t>(std::lround(std::sin(angle) * 64)) * 256},
+                               0,
+                               0,
+                               std::nullopt});
+        test::NetLink_t link;
+        link.nodes = {0, static_cast<std::uint32_t>(i + 1)};
+        model.links.push_back(link);
+    }
+    for (int format : {1, 2}) {
+        test::WrittenNod_t const written =
+            test::WriteNod(model, {.format = format, .blockShift = 2, .nodesPerBlock = 21, .extraData = 3});
+        NodView_t nod(written.bytes);
+        Read_t const read = ReadList(&nod.view, written.layout.nodeIds[0]);
+        ASSERT_EQ(read.status, 0) << format;
+        std::set<std::uint32_t> neighbours;
+        for (MDB_adj_node_info_type const& a : read.list) neighbours.insert(ModelNode(written.layout, a.adj_node));
+        EXPECT_EQ(neighbours.size(), 20u) << format;
+        EXPECT_EQ(neighbours.count(0), 0u) << format;
+    }
+}
+
+}  // namespace
