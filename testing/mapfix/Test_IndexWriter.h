@@ -208,6 +208,9 @@ struct IndexModel_t {
     IndexSection_t<IxFinderPlace_t> finderPlaces;
     IndexSection_t<std::uint32_t> stateFinders, countryFinders;  // Record size: the bits of the field.
     std::vector<IxAccelTable_t> accelerators;                    // Numbered from 1.
+    // The feature-type lists of descriptors 43, 57, 71, 470 and 484: records as stored, the type first (and the
+    // subtype last in the third and fourth).
+    std::array<IndexSection_t<Bytes_t>, 5> typeLists;
     std::optional<IxSurvey_t> survey;
     std::optional<IxJapan_t> japan;
     std::string delimiters;  // Empty: none.

@@ -323,6 +323,10 @@ WrittenIndex_t Writer_t::Write() {
         mapRecords = mOut.Size();
         Describe(29, records.empty() ? Placed_t{} : Place(records, mapSize), m.mapsFlags);
     }
+    constexpr std::size_t typeListAt[] = {43, 57, 71, 470, 484};
+    for (std::size_t k = 0; k < m.typeLists.size(); ++k) {
+        Section(typeListAt[k], m.typeLists[k], [](Bytes_t const& record) { return Record_t{record}; });
+    }
     Section(85, m.cities, [&](IxCity_t const& c) {
         std::uint32_t const f = m.cities.flags;
         std::size_t const spelled = count(m.spelledStates) != 0 ? count(m.spelledStates) : count(m.spelledCountries);
