@@ -28,6 +28,7 @@ struct MDB_rte_adj_wa_type {
     std::uint32_t reserved;
     std::uint8_t const* kind;  // 0 reverse or 1 forward records only; may be null.
     std::uint8_t all_levels;
+    MDB_rte_node_info_type const* known = nullptr;  // A node whose position the caller holds; may be null.
 };
 
 // The decoder's state over one list.
@@ -61,6 +62,11 @@ struct adj_prv_workarea_type {
     MDB_adj_node_info_type entry;
     rte_link_info_type link;
     std::int32_t link_index_read = -1;  // Of `link` and `link_type`; -1 none.
+    // A forward search for one neighbour passes over the others' positions: the last bearing may then still be the
+    // direct bearing towards `lazy_node`, worked out only when a later record takes it over.
+    bool lazy = false;
+    std::uint32_t lazy_node = 0;
+    bool lazy_external = false;
     std::int16_t link_type = 64;
     mdb_fbitbuf_tag_type bits;
     bool failed = false;

@@ -34,7 +34,7 @@ struct mdb_fbitbuf_tag_type {
     bool backward = false;
     mdb_fbitbuf_rebuf_type rebuf = nullptr;
     void* context = nullptr;
-    std::array<std::uint8_t, 512> window{};  // A file's window, copied.
+    std::array<std::uint8_t, 512> window;  // A file's window, copied; only what a refill put there is read.
 };
 
 // The context of `mdb_fbitbuf_in_mem_rebuf`: a memory block and its size.

@@ -89,6 +89,9 @@ int mdb_find_link_by_offset_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type 
                                   std::uint32_t* index);
 // Link record `lnk_ndx` of a format-1 block: offset, value bits and attribute byte. An index not below L is 1.
 int mdb_get_link_info_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, rte_link_info_type* info);
+// The same from the first 5 bytes of a link record in memory.
+void mdb_unpack_link_info_frmt1(std::uint8_t const* record, MDB_rte_node_block_type const* block,
+                                rte_link_info_type* info);
 
 // The packed records are little-endian as the host: nothing to convert.
 inline void ltoh_mdb_pckd_node_block_frm2_t(void*, std::uint32_t) {}

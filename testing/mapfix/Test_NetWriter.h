@@ -54,6 +54,7 @@ struct ClassicLink_t {
     std::vector<std::uint8_t> languages;
     Bytes_t addressBytes;
     std::optional<RoutingRef_t> routing;  // Flags bit 6.
+    Bytes_t addressTail;                  // After the routing reference: zones, auxiliary block, masks, continuation.
 };
 
 struct Format2Link_t {

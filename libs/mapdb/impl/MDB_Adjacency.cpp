@@ -99,6 +99,38 @@ std::uint32_t RunningDistance(std::uint64_t raw, std::uint32_t shift) {
     return distance > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(distance);
 }
 
+// The link records of a format-1 block for one list: without the route's link cache they are read once, together.
+struct LinkTable1_t {
+    int Get(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_block_type const* block,
+            rte_link_info_type* info) {
+        if (route && route->lnk_cache) return rte_get_link_info(view, route, info, block);
+        NodHeader_t const h(&view->nod);
+        std::uint32_t const size = h.LinkRecordSize();
+        std::uint64_t const bytes = std::uint64_t{block->lnk_cnt} * size;
+        if (info->lnk_ndx >= block->lnk_cnt || size < 5 || bytes > sizeof table) {
+            return rte_get_link_info(view, route, info, block);
+        }
+        if (!loaded) {
+            std::uint64_t relative = 0;
+            if (h.BlockShift() >= 32 || !Shifted(block->blk_id, h.BlockShift(), &relative) ||
+                relative >= h.Node1Size()) {
+                return 1;
+            }
+            std::uint64_t const at = std::uint64_t{h.Node1Offset()} + relative + 9;
+            if (at > 0xFFFFFFFFu || mdb_fread(view->nod.files[0], static_cast<std::int64_t>(at), table,
+                                              static_cast<std::uint32_t>(bytes), nullptr) != 0) {
+                return 1;
+            }
+            loaded = true;
+        }
+        info->map_id = view->values.map_id;
+        mdb_unpack_link_info_frmt1(table + std::size_t{info->lnk_ndx} * size, block, info);
+        return 0;
+    }
+    std::uint8_t table[1024];
+    bool loaded = false;
+};
+
 int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
                 MDB_rte_node_block_type const* block, std::uint8_t minLevel, MDB_adj_node_info_type* out,
                 std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end, std::uint32_t const* neighbour,
@@ -122,6 +154,7 @@ int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info
     std::uint32_t keptLink = 0, keptDirection = 0;
     // Each record takes at least three bytes of the node section.
     std::uint64_t const steps = h.Node1Size() / 3 + 1;
+    LinkTable1_t links;
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
         if (record >= steps) return 1;
@@ -209,7 +242,7 @@ int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info
         rte_link_info_type info;
         info.blk_id = block->blk_id;
         info.lnk_ndx = static_cast<std::uint8_t>(linkIndex);
-        if (int const status = rte_get_link_info(view, route, &info, block)) return status;
+        if (int const status = links.Get(view, route, block, &info)) return status;
         MDB_adj_node_info_type entry;
         entry.adj_node = target;
         entry.adj_lnk_ofs = info.lnk_ofs;
@@ -297,9 +330,21 @@ std::int32_t MeanCosine(scposn_type const& a, scposn_type const& b) {
         static_cast<std::uint32_t>(a.lat) +
         static_cast<std::uint32_t>(
             static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lat) - static_cast<std::uint32_t>(a.lat)) / 2));
-    return mdb_fxd_cos_s32(mean);
+    // Neighbouring lists ask for the same few latitudes over and over: the last four answers are kept.
+    struct Kept_t {
+        std::int32_t latitude;
+        std::int32_t cosine;
+        bool valid;
+    };
+    thread_local std::array<Kept_t, 4> kept{};
+    thread_local std::uint32_t next = 0;
+    for (Kept_t const& k : kept) {
+        if (k.valid && k.latitude == mean) return k.cosine;
+    }
+    std::int32_t const cosine = mdb_fxd_cos_s32(mean);
+    kept[next++ % kept.size()] = {mean, cosine, true};
+    return cosine;
 }
-
 std::uint32_t StraightLength(scposn_type const& a, scposn_type const& b, std::int32_t cosine) {
     auto const dlon = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lon) - static_cast<std::uint32_t>(a.lon));
     auto const dlat = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lat) - static_cast<std::uint32_t>(a.lat));
@@ -451,7 +496,8 @@ int NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId, MDB_rte_node_bloc
     if (id < 0) return 1;
     *block = {};
     block->blk_id = static_cast<std::uint32_t>(id);
-    return mdb_get_node_block_header_frmt2(nod, block);
+    // The cache holds exact copies of what was read, so it serves here too.
+    return mdb_get_node_block_header_cached_frmt2(nod, block);
 }
 
 }  // namespace
@@ -459,13 +505,17 @@ int NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId, MDB_rte_node_bloc
 int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
     MDB_rte_node_block_type own;
     MDB_rte_node_block_type const* block = request->block;
-    if (state->external) {
+    if (state->external && !(request->known && request->known->node_id == state->entry.adj_node)) {
         if (NeighbourBlock(request->nod, state->entry.adj_node, &own) != 0) return 1;
         block = &own;
     }
     MDB_rte_node_info_type neighbour;
     neighbour.node_id = state->entry.adj_node;
-    if (int const status = mdb_rte_get_node_info_frmt2(request->nod, block, &neighbour, 0)) return status;
+    if (request->known && request->known->node_id == neighbour.node_id) {
+        neighbour.posn = request->known->posn;
+    } else if (int const status = mdb_rte_get_node_info_frmt2(request->nod, block, &neighbour, 0)) {
+        return status;
+    }
     state->neighbour_posn = neighbour.posn;
     state->cosine = MeanCosine(request->node->posn, neighbour.posn);
     if (!state->has_distance) {
@@ -511,6 +561,26 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     state->entry.adj_flags |= forward.adj_flags & MDB_ADJ_ESTIMATE;
     return 0;
 }
+
+namespace {
+
+// The direct bearing towards the neighbour that a search passed over, once a record takes it over.
+int LazyBearing(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state, std::uint8_t* bearing) {
+    MDB_rte_node_block_type own;
+    MDB_rte_node_block_type const* block = request->block;
+    if (state->lazy_external) {
+        if (NeighbourBlock(request->nod, state->lazy_node, &own) != 0) return 1;
+        block = &own;
+    }
+    MDB_rte_node_info_type neighbour;
+    neighbour.node_id = state->lazy_node;
+    if (int const status = mdb_rte_get_node_info_frmt2(request->nod, block, &neighbour, 0)) return status;
+    *bearing = DirectBearing(request->node->posn, neighbour.posn, MeanCosine(request->node->posn, neighbour.posn));
+    state->lazy = false;
+    return 0;
+}
+
+}  // namespace
 
 int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route) {
     *request->count = 0;
@@ -593,9 +663,27 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
                 entry.adj_bearing = static_cast<std::uint8_t>(state.pairs[static_cast<std::size_t>(pair)][1] - 128);
             }
         }
+        bool lazy = false;
         if (!state.absolute && state.kind == 1) {
-            if (int const status = fetch_forward_dist_bearing_frmt2(request, &state)) return status;
+            // A search for one neighbour's forward record needs no other neighbour's position.
+            bool const passedOver =
+                request->neighbour && request->kind && *request->kind == 1 && entry.adj_node != *request->neighbour;
+            if (passedOver) {
+                if (!state.has_bearing && !state.has_distance) {
+                    lazy = true;
+                    state.lazy_node = entry.adj_node;
+                    state.lazy_external = state.external;
+                } else if (!state.has_bearing) {
+                    lazy = state.lazy;
+                }
+            } else {
+                if (!state.has_bearing && state.has_distance && state.lazy) {
+                    if (int const status = LazyBearing(request, &state, &entry.adj_bearing)) return status;
+                }
+                if (int const status = fetch_forward_dist_bearing_frmt2(request, &state)) return status;
+            }
         }
+        if (state.has_neighbour || state.has_bearing) state.lazy = lazy;
         if (state.has_neighbour || state.has_bearing) {
             state.prev_link = linkIndex;
             state.prev_bearing = entry.adj_bearing;

@@ -22,23 +22,24 @@ constexpr std::uint8_t cKeepData = 0x08;
 constexpr std::uint16_t cMostPoints = std::numeric_limits<std::uint16_t>::max();
 constexpr std::int32_t cMeridian = std::numeric_limits<std::int32_t>::min();
 
-// The bits of one stream, refilled in whole bytes from the file's window and never past `bytesLeft`.
+// The bits of one stream, refilled in whole bytes from the file's window and never past `bytesLeft`. It works on
+// copies of the caller's state, which stay in registers through the decoding loop, and hands them back in Save().
 class Bits_t {
 public:
     Bits_t(mdb_dlts_bits_type& state, fil::FilePtr_t const& file, std::uint32_t& bytesLeft)
-        : mState(state), mFile(file), mBytesLeft(bytesLeft) {}
-
-    void Start() {
-        if (mState.primed) {
-            mdb_dlts_bits_type const primed = mState;
-            mState = {};
-            mState.position = primed.position;
-            mState.next = primed.next;
-            mState.end = primed.end;
-            return;
+        : mSaved(state), mFile(file), mSavedBytesLeft(bytesLeft), mBytesLeft(bytesLeft) {
+        if (state.primed) {
+            mState.position = state.position;
+            mState.next = state.next;
+            mState.end = state.end;
+        } else {
+            mState.position = mdb_ftell(mFile);
         }
-        mState = {};
-        mState.position = mdb_ftell(mFile);
+    }
+
+    void Save() {
+        mSaved = mState;
+        mSavedBytesLeft = mBytesLeft;
     }
 
     // The next `width` bits (1 to 32), the first of them lowest; false when the stream ends first.
@@ -64,6 +65,19 @@ public:
 
 private:
     void Refill() {
+        // Deep inside the stream and the window, one load takes the whole bytes that fit. The bits above them are
+        // the stream's next bytes, which the next refill puts in the same places again.
+        if (mState.count <= 56 && mBytesLeft >= 8 && mState.end - mState.next >= 8) {
+            std::uint64_t chunk = 0;
+            std::memcpy(&chunk, mState.next, 8);  // The maps are little-endian like this host.
+            std::uint32_t const take = (63 - mState.count) / 8;
+            mState.word |= chunk << mState.count;
+            mState.count += 8 * take;
+            mState.next += take;
+            mState.position += take;
+            mBytesLeft -= take;
+            return;
+        }
         while (mState.count <= 56 && mBytesLeft > 0) {
             if (mState.next == mState.end && !LoadWindow()) return;
             std::size_t const available = std::min<std::size_t>(mState.end - mState.next, mBytesLeft);
@@ -95,9 +109,11 @@ private:
         return true;
     }
 
-    mdb_dlts_bits_type& mState;
+    mdb_dlts_bits_type& mSaved;
     fil::FilePtr_t const& mFile;
-    std::uint32_t& mBytesLeft;
+    std::uint32_t& mSavedBytesLeft;
+    mdb_dlts_bits_type mState;
+    std::uint32_t mBytesLeft;
 };
 
 std::uint32_t FieldDescriptor(std::uint32_t baseWidth) {
@@ -143,7 +159,7 @@ bool ReadSignHeader(Bits_t& bits, std::uint32_t& field) {
     return true;
 }
 
-bool GetData(Bits_t& bits, std::uint8_t descriptor, std::uint32_t& value) {
+[[gnu::always_inline]] inline bool GetData(Bits_t& bits, std::uint8_t descriptor, std::uint32_t& value) {
     value = 0;
     if (descriptor & cPresenceBit) {
         std::uint32_t present = 0;
@@ -213,33 +229,41 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
         if (!GetData(bits, ws->data_desc, value)) return 0;
         if (ws->data_desc & cKeepData) ws->cur_lat = Add(ws->cur_lat, static_cast<std::int32_t>(value));
     }
-    std::uint16_t count = 0;
+    // The current point and the stream's fields live in registers: the work space's fields would be read again after
+    // every point stored, and the point, written back field by field and read as one, would wait for the stores.
+    std::int32_t curLat = ws->cur_lat, curLon = ws->cur_lon;
+    std::int32_t const startLon = ws->start_lon;
+    std::uint32_t const lonField = ws->lon_field, latField = ws->lat_field;
+    std::uint8_t const dataDesc = ws->data_desc;
+    std::uint32_t count = 0;
     for (;;) {
         if (store) {
-            points->push_back({ws->cur_lat, ws->cur_lon});
+            points->push_back({curLat, curLon});
             if (++count == cMostPoints) break;
         }
         std::int32_t dlon = 0, dlat = 0;
-        if (!GetDelta(bits, ws->lon_field, shift, dlon) || !GetDelta(bits, ws->lat_field, shift, dlat)) break;
-        std::int32_t lat = Add(ws->cur_lat, dlat);
-        std::int32_t const lon = Add(ws->cur_lon, dlon);
+        if (!GetDelta(bits, lonField, shift, dlon) || !GetDelta(bits, latField, shift, dlat)) break;
+        std::int32_t lat = Add(curLat, dlat);
+        std::int32_t const lon = Add(curLon, dlon);
         std::int32_t boxLat = lat;
         if (hasData) {
             std::uint32_t value = 0;
-            if (!GetData(bits, ws->data_desc, value)) break;
+            if (!GetData(bits, dataDesc, value)) break;
             lat = boxLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(lat) & ~0xFFu);
-            if (ws->data_desc & cKeepData) lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(lat) | value);
+            if (dataDesc & cKeepData) lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(lat) | value);
         }
-        ws->cur_lat = lat;
-        ws->cur_lon = lon;
+        curLat = lat;
+        curLon = lon;
         north = std::max(north, boxLat);
         south = std::min(south, boxLat);
-        std::int32_t const fromStart = Add(lon, -ws->start_lon);
+        std::int32_t const fromStart = Add(lon, -startLon);
         east = std::max(east, fromStart);
         west = std::min(west, fromStart);
     }
+    ws->cur_lat = curLat;
+    ws->cur_lon = curLon;
     ws->bbox = {north, Add(ws->start_lon, east), south, Add(ws->start_lon, west)};
-    return store ? count : 0;
+    return store ? static_cast<std::uint16_t>(count) : 0;
 }
 
 std::uint16_t UnpackRefinement(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points,
@@ -266,8 +290,10 @@ std::uint16_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type
     if (ws == nullptr || ws->wa == nullptr || points == nullptr) return 0;
     ws->bbox = {ws->start_lat, ws->start_lon, ws->start_lat, ws->start_lon};
     Bits_t bits(ws->bits, ws->wa->rgn.file, ws->bytes_left);
-    bits.Start();
-    return refine ? UnpackRefinement(ws, bits, points, count) : UnpackMain(ws, bits, points, count != 0);
+    std::uint16_t const unpacked =
+        refine ? UnpackRefinement(ws, bits, points, count) : UnpackMain(ws, bits, points, count != 0);
+    bits.Save();
+    return unpacked;
 }
 
 std::uint16_t mdb_unpck_nbit_er_dlts(MDB_unpck_er_dlts_ws_type* ws, std::vector<scposn_type>* points) {
@@ -275,7 +301,6 @@ std::uint16_t mdb_unpck_nbit_er_dlts(MDB_unpck_er_dlts_ws_type* ws, std::vector<
     std::uint32_t const n = ws->extra_bits;
     if (n < 1 || n > 7) return 0;
     Bits_t bits(ws->bits, ws->wa->rgn.file, ws->bytes_left);
-    bits.Start();
     std::int32_t const end = -(1 << n);
     std::size_t i = 0;
     for (; i < points->size(); ++i) {
@@ -287,6 +312,7 @@ std::uint16_t mdb_unpck_nbit_er_dlts(MDB_unpck_er_dlts_ws_type* ws, std::vector<
                  Add(point.lon, static_cast<std::int32_t>(static_cast<std::uint32_t>(lon) << (8 - n)))};
         Widen(ws->bbox, point, i == 0);
     }
+    bits.Save();
     if (i == 0 && ws->bits.next == nullptr) return 0;  // No byte of the stream could be had.
     points->resize(i);
     return static_cast<std::uint16_t>(std::min<std::size_t>(i, cMostPoints));

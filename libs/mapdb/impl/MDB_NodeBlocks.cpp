@@ -646,12 +646,17 @@ int mdb_get_link_info_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
         length != 0 && ReadAt(nod, position + cBlock1Fixed + std::uint64_t{info->lnk_ndx} * size, raw, length) != 0) {
         return 1;
     }
-    std::uint32_t const packed = U24(raw, 0);
+    mdb_unpack_link_info_frmt1(raw, block, info);
+    return 0;
+}
+
+void mdb_unpack_link_info_frmt1(std::uint8_t const* record, MDB_rte_node_block_type const* block,
+                                rte_link_info_type* info) {
+    std::uint32_t const packed = U24(record, 0);
     info->blk_id = block->blk_id;
     info->lnk_ofs = packed & 0x3FFFFFu;
-    info->lnk_val = static_cast<std::uint16_t>(((packed >> 22) << 8) | raw[4]);
-    info->lnk_attr = static_cast<std::uint16_t>(raw[3] | (7u << 8));
-    return 0;
+    info->lnk_val = static_cast<std::uint16_t>(((packed >> 22) << 8) | record[4]);
+    info->lnk_attr = static_cast<std::uint16_t>(record[3] | (7u << 8));
 }
 
 int mdb_find_link_by_offset_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t offset,

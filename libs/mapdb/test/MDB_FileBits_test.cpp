@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MDB_BitReader.h"
+#include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_MapBytes.h"
 #include "Test_MapsDatabase.h"
@@ -13,17 +14,7 @@ namespace {
 using test::Bytes_t;
 using test::operator+;
 
-struct File_t {
-    explicit File_t(Bytes_t bytes) {
-        database.Add(L"DATA.BIN", std::move(bytes));
-        handle.database = database;
-        if (mdb_fopen(handle, &file, "DATA.BIN") != 0) throw std::runtime_error("not opened");
-    }
-
-    test::MemoryMapsDatabase_t database;
-    MDB_user_hndl_type handle;
-    fil::FilePtr_t file;
-};
+using File_t = test::ByteFile_t;
 
 TEST(FileBitReader, ReadsAcrossBlocksWhileCopiesOfTheHandleMove) {
     std::mt19937 random(9);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <numbers>
 #include <set>
 #include <tuple>
@@ -840,18 +842,50 @@ TEST(RoutingNodeViews, OpenOnAMapWithOwnOrSharedFiles) {
 
 namespace {
 
-// A map of the model's lines with its NOD subfile, opened.
-struct NetworkMap_t {
-    NetworkMap_t(NetworkModel_t const& model, test::NodOptions_t const& options) : nod(test::WriteNod(model, options)) {
-        auto subfiles = test::WriteMap(test::NetworkMap(model, nod.linkOffsets)).subfiles;
-        subfiles[".NOD"] = nod.bytes;
+// Subfiles of map "M" in a maps database, opened.
+struct OpenedFiles_t {
+    explicit OpenedFiles_t(std::map<std::string, Bytes_t> const& subfiles) {
         for (auto const& [extension, bytes] : subfiles) {
             database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
         }
         handle.database = database;
         status = MDB_open(&wa, "M", nullptr, handle);
     }
-    ~NetworkMap_t() { MDB_close(&wa); }
+    ~OpenedFiles_t() { MDB_close(&wa); }
+    OpenedFiles_t(OpenedFiles_t const&) = delete;
+    OpenedFiles_t& operator=(OpenedFiles_t const&) = delete;
+
+    test::MemoryMapsDatabase_t database;
+    MDB_user_hndl_type handle;
+    MDB_work_area_tag_type wa;
+    int status = -1;
+};
+
+// The model's map: its lines and its NOD subfile, and with `shapes` a format-2 NET whose records carry the links'
+// shape data in Huffman table 1 (`edit` may change the NET first).
+struct NetworkFiles_t {
+    NetworkFiles_t(NetworkModel_t const& model, test::NodOptions_t options, bool shapes,
+                   std::function<void(test::NetFile_t&)> const& edit) {
+        test::MapModel_t shell;
+        if (shapes) {
+            test::HuffmanCode_t const code = test::ShapeCodeOf(model, 24);
+            test::NetFile_t file = test::NetOf(model, 2, {}, code);
+            file.flags = 1u << 2;  // shape table 1
+            if (edit) edit(file);
+            net = test::WriteNet(file);
+            options.linkOffsets = net.linkIds;
+            nod = test::WriteNod(model, options);
+            shell = test::NetworkMap(model, net.linkIds);
+            shell.geometryCode = code;
+            shell.rgnFlags = 2u << 1;  // table 1
+        } else {
+            nod = test::WriteNod(model, options);
+            shell = test::NetworkMap(model, nod.linkOffsets);
+        }
+        subfiles = test::WriteMap(shell).subfiles;
+        subfiles[".NOD"] = nod.bytes;
+        if (shapes) subfiles[".NET"] = net.bytes;
+    }
 
     // The location record of a block: blocks are listed in the order of their ids.
     std::uint32_t LocationOf(std::uint32_t blockId) const {
@@ -861,12 +895,22 @@ struct NetworkMap_t {
         }
         return static_cast<std::uint32_t>(std::distance(ids.begin(), ids.find(blockId)));
     }
+    // The road reference of line `line` of a model link.
+    std::array<std::uint32_t, 3> RoadRef(NetworkModel_t const& model, std::uint32_t link,
+                                         std::uint32_t line = 0) const {
+        std::uint32_t const first = model.links[link].nodes.front();
+        return {LocationOf(nod.layout.blockIds[first]), nod.layout.linkIndex[first].at(link), line};
+    }
 
     test::WrittenNod_t nod;
-    test::MemoryMapsDatabase_t database;
-    MDB_user_hndl_type handle;
-    MDB_work_area_tag_type wa;
-    int status = -1;
+    test::WrittenNet_t net;
+    std::map<std::string, Bytes_t> subfiles;
+};
+
+struct NetworkMap_t : NetworkFiles_t, OpenedFiles_t {
+    NetworkMap_t(NetworkModel_t const& model, test::NodOptions_t const& options, bool shapes = false,
+                 std::function<void(test::NetFile_t&)> const& edit = {})
+        : NetworkFiles_t(model, options, shapes, edit), OpenedFiles_t(subfiles) {}
 };
 
 TEST(LinkWalk, VisitsEachLinksNodesInOrder) {
@@ -998,67 +1042,38 @@ namespace {
 
 TEST(LinkLines, ShapeRecordsPutTheShapePointsBetweenTheNodes) {
     NetworkModel_t const model = test::SmallNetwork();
-    test::HuffmanCode_t const code = test::ShapeCodeOf(model, 24);
-    test::NetFile_t net = test::NetOf(model, 2, {}, code);
-    net.flags = 1u << 2;  // shape table 1
-    test::WrittenNet_t const writtenNet = test::WriteNet(net);
     for (auto coding : {test::NodCoding_t::relative, test::NodCoding_t::absolute}) {
-        test::NodOptions_t options;
-        options.format = 2;
-        options.coding = coding;
-        options.linkOffsets = writtenNet.linkIds;
-        test::WrittenNod_t const nod = test::WriteNod(model, options);
-        test::MapModel_t shell = test::NetworkMap(model, writtenNet.linkIds);
-        shell.geometryCode = code;
-        shell.rgnFlags = 2u << 1;  // table 1
-        auto subfiles = test::WriteMap(shell).subfiles;
-        subfiles[".NOD"] = nod.bytes;
-        subfiles[".NET"] = writtenNet.bytes;
-        test::MemoryMapsDatabase_t database;
-        for (auto const& [extension, bytes] : subfiles) {
-            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
-        }
-        MDB_user_hndl_type handle;
-        handle.database = database;
-        MDB_work_area_tag_type wa;
-        ASSERT_EQ(MDB_open(&wa, "M", nullptr, handle), 0);
-        std::set<std::uint32_t> blocks;
-        for (std::uint32_t id : nod.layout.blockIds) {
-            if (id != 0xFFFFFFFF) blocks.insert(id);
-        }
+        NetworkMap_t map(model, {.format = 2, .coding = coding}, true);
+        ASSERT_EQ(map.status, 0);
         int shaped = 0;
         for (std::uint32_t l = 0; l < model.links.size(); ++l) {
             test::NetLink_t const& link = model.links[l];
             if (model.nodes[link.nodes.back()].foreign) continue;
             SCOPED_TRACE(testing::Message() << "link " << l);
-            std::uint32_t const first = link.nodes.front();
-            auto const location =
-                static_cast<std::uint32_t>(std::distance(blocks.begin(), blocks.find(nod.layout.blockIds[first])));
-            wa.srch.values.road_ref = {location, nod.layout.linkIndex[first].at(l), 0};
+            map.wa.srch.values.road_ref = map.RoadRef(model, l);
             MDB_uline_type line;
-            ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&wa, &line, 100), 0);
+            ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 0);
             EXPECT_EQ(test::Points(line.points), link.Points(model.nodes));
             shaped += link.shapes.empty() ? 0 : 1;
             // The same link's routing nodes, one call each.
             MDB_ulnk_hdr_type header{};
-            header.lnk_id = writtenNet.linkIds[l];
-            header.node_blk_ndx = location;
-            header.node_info_ndx = nod.layout.linkIndex[first].at(l);
+            header.lnk_id = map.net.linkIds[l];
+            header.node_blk_ndx = map.wa.srch.values.road_ref[0];
+            header.node_info_ndx = static_cast<std::uint16_t>(map.wa.srch.values.road_ref[1]);
             mdb_lnk_nodes_wa_type nodes;
             nodes.hdr = &header;
             std::vector<std::uint32_t> ids, expected;
             std::uint32_t id = 0;
-            int status = mdb_rte_get_1st_node_frmt2(&wa, &nodes, &id);
+            int status = mdb_rte_get_1st_node_frmt2(&map.wa, &nodes, &id);
             for (int calls = 0; status == 0 && calls < 20; ++calls) {
                 if (id != 0xFFFFFFFF) ids.push_back(id);
-                status = mdb_rte_get_nxt_node_frmt2(&wa, &nodes, &id);
+                status = mdb_rte_get_nxt_node_frmt2(&map.wa, &nodes, &id);
             }
             EXPECT_EQ(status, 3);
-            for (std::uint32_t n : link.nodes) expected.push_back(nod.layout.nodeIds[n]);
+            for (std::uint32_t n : link.nodes) expected.push_back(map.nod.layout.nodeIds[n]);
             EXPECT_EQ(ids, expected);
         }
         EXPECT_EQ(shaped, 1);
-        MDB_close(&wa);
     }
 }
 
@@ -1071,48 +1086,24 @@ TEST(LinkLines, LineTablesSplitALinkAtItsNodes) {
     NetworkModel_t model = test::SmallNetwork();
     std::uint32_t const loop = 5;
     model.links[loop].flags = 0;  // neither one line nor shapes
-    test::HuffmanCode_t const code = test::ShapeCodeOf(model, 24);
-    test::NetFile_t net = test::NetOf(model, 2, {}, code);
-    net.flags = 1u << 2;
-    test::LinkShapeData_t data;
-    data.value = 7;
-    data.table = test::LineTable_t{.count = 2, .width = 4, .values = {1}};  // line 0: one step, line 1 without shapes
-    net.format2[loop].before = test::LinkShapeBytes(data, code);
-    test::WrittenNet_t const writtenNet = test::WriteNet(net);
-    test::NodOptions_t options;
-    options.format = 2;
-    options.linkOffsets = writtenNet.linkIds;
-    test::WrittenNod_t const nod = test::WriteNod(model, options);
-    test::MapModel_t shell = test::NetworkMap(model, writtenNet.linkIds);
-    shell.geometryCode = code;
-    shell.rgnFlags = 2u << 1;
-    auto subfiles = test::WriteMap(shell).subfiles;
-    subfiles[".NOD"] = nod.bytes;
-    subfiles[".NET"] = writtenNet.bytes;
-    test::MemoryMapsDatabase_t database;
-    for (auto const& [extension, bytes] : subfiles) {
-        database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
-    }
-    MDB_user_hndl_type handle;
-    handle.database = database;
-    MDB_work_area_tag_type wa;
-    ASSERT_EQ(MDB_open(&wa, "M", nullptr, handle), 0);
-    std::set<std::uint32_t> blocks;
-    for (std::uint32_t id : nod.layout.blockIds) {
-        if (id != 0xFFFFFFFF) blocks.insert(id);
-    }
-    std::uint32_t const first = model.links[loop].nodes.front();
-    auto const location =
-        static_cast<std::uint32_t>(std::distance(blocks.begin(), blocks.find(nod.layout.blockIds[first])));
+    NetworkMap_t map(model, {.format = 2}, true, [&](test::NetFile_t& net) {
+        test::LinkShapeData_t data;
+        data.value = 7;
+        data.table = test::LineTable_t{.count = 2, .width = 4, .values = {1}};  // line 0: one step; no shapes
+        net.format2[loop].before = test::LinkShapeBytes(data, test::ShapeCodeOf(model, 24));
+    });
+    ASSERT_EQ(map.status, 0);
+    std::array<std::uint32_t, 3> const road = map.RoadRef(model, loop);
     std::uint16_t index = 0, lines = 0;
-    ASSERT_EQ(mdb_get_lnk_node_info_frmt2(&wa, writtenNet.linkIds[loop], location, &index, &lines), 0);
+    ASSERT_EQ(mdb_get_lnk_node_info_frmt2(&map.wa, map.net.linkIds[loop], road[0], &index, &lines), 0);
+    EXPECT_EQ(index, road[1]);
     EXPECT_EQ(lines, 2);
     auto const& nodes = model.nodes;
     std::vector<std::vector<test::Point_t>> const expected = {{nodes[1].at, nodes[6].at}, {nodes[6].at, nodes[7].at}};
-    for (std::uint16_t i = 0; i < 3; ++i) {
-        wa.srch.values.road_ref = {location, nod.layout.linkIndex[first].at(loop), i};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        map.wa.srch.values.road_ref = map.RoadRef(model, loop, i);
         MDB_uline_type line;
-        int const status = mdb_fetch_link_geo_feature_frmt2(&wa, &line, 100);
+        int const status = mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100);
         if (i == 2) {
             EXPECT_EQ(status, 3);
             continue;
@@ -1121,22 +1112,117 @@ TEST(LinkLines, LineTablesSplitALinkAtItsNodes) {
         EXPECT_EQ(test::Points(line.points), expected[i]) << i;
     }
     MDB_ulnk_hdr_type header{};
-    header.lnk_id = writtenNet.linkIds[loop];
-    header.node_blk_ndx = location;
+    header.lnk_id = map.net.linkIds[loop];
+    header.node_blk_ndx = road[0];
     header.node_info_ndx = 0xFFFF;  // found by the link's offset
     mdb_lnk_nodes_wa_type iteration;
     iteration.hdr = &header;
     std::vector<std::uint32_t> ids;
     std::uint32_t id = 0;
-    int status = mdb_rte_get_1st_node_frmt2(&wa, &iteration, &id);
+    int status = mdb_rte_get_1st_node_frmt2(&map.wa, &iteration, &id);
     for (int calls = 0; status == 0 && calls < 20; ++calls) {
         if (id != 0xFFFFFFFF) ids.push_back(id);
-        status = mdb_rte_get_nxt_node_frmt2(&wa, &iteration, &id);
+        status = mdb_rte_get_nxt_node_frmt2(&map.wa, &iteration, &id);
     }
     EXPECT_EQ(status, 3);
-    EXPECT_EQ(ids, (std::vector<std::uint32_t>{nod.layout.nodeIds[1], nod.layout.nodeIds[6], nod.layout.nodeIds[7]}));
-    EXPECT_EQ(header.node_info_ndx, nod.layout.linkIndex[first].at(loop));
-    MDB_close(&wa);
+    auto const& layout = map.nod.layout.nodeIds;
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{layout[1], layout[6], layout[7]}));
+    EXPECT_EQ(header.node_info_ndx, road[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinkLines, DamagedNodAndNetFilesAreSurvived) {
+    NetworkModel_t const model = test::SmallNetwork();
+    NetworkFiles_t const files(model, {.format = 2, .coding = test::NodCoding_t::alternating}, true, {});
+    auto const readLines = [&](std::string const& extension, Bytes_t const& damaged) {
+        auto subfiles = files.subfiles;
+        subfiles[extension] = damaged;
+        OpenedFiles_t map(subfiles);
+        if (map.status != 0) return;
+        for (std::uint32_t location = 0; location < 5; ++location) {
+            for (std::uint16_t link = 0; link < 6; ++link) {
+                map.wa.srch.values.road_ref = {location, link, 0};
+                MDB_uline_type line;
+                mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 0x8000 | 50);
+                MDB_ulnk_hdr_type header{};
+                header.lnk_id = files.net.linkIds[link];
+                header.node_blk_ndx = location;
+                header.node_info_ndx = link;
+                mdb_lnk_nodes_wa_type nodes;
+                nodes.hdr = &header;
+                std::uint32_t id = 0;
+                for (int s = mdb_rte_get_1st_node_frmt2(&map.wa, &nodes, &id), calls = 0; s == 0 && calls < 64;
+                     ++calls) {
+                    s = mdb_rte_get_nxt_node_frmt2(&map.wa, &nodes, &id);
+                }
+                std::uint16_t index = 0, lines = 0;
+                mdb_get_lnk_node_info_frmt2(&map.wa, header.lnk_id, location, &index, &lines);
+            }
+        }
+    };
+    test::ForEachDamaged(files.nod.bytes, 200, [&](Bytes_t const& bytes) { readLines(".NOD", bytes); });
+    test::ForEachDamaged(files.net.bytes, 200, [&](Bytes_t const& bytes) { readLines(".NET", bytes); });
+}
+
+TEST(RoutingNodeBytes, RestrictionDataLiesBehindTheStoredLengthField) {
+    // A format-1 block whose restriction length has a field of two bytes holding 5: the data start after both.
+    Bytes_t node = test::Hex("00 03 00 00 00");
+    node[0] = static_cast<std::uint8_t>(node.size() - 1);
+    Bytes_t const block = test::Hex("02 10 00 00 20 00 00 01 01 23 01 40 2B 45  77 07 00  05 00  AA BB CC DD EE");
+    NodView_t nod(LiteralNod(1, node + block));
+    MDB_rte_node_block_type header;
+    MDB_rte_node_info_type info;
+    info.node_id = 0;
+    ASSERT_EQ(MDB_get_node_info(&nod.view, &header, &info), 0);
+    EXPECT_EQ(header.dr_len, 5u);
+    EXPECT_EQ(get_blk_dr_offset(&nod.view.nod, &header), 127u + 5 + 9 + 5 + 3 + 2);
+    std::uint32_t external = 0;
+    EXPECT_EQ(rte_get_external_node_id(nullptr, &nod.view, &header, 0, &external), 0);
+    EXPECT_EQ(external, 0x777u);
+    EXPECT_EQ(rte_get_external_node_id(nullptr, &nod.view, &header, 1, &external), 1);  // X is 1
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoutingNodes, AFullArrayAndSingleAdjacencies) {
+    NetworkModel_t const model = test::SmallNetwork();
+    for (int format : {1, 2}) {
+        test::WrittenNod_t const written = test::WriteNod(model, {.format = format});
+        NodView_t nod(written.bytes);
+        std::uint32_t const junction = written.layout.nodeIds[0];  // four links
+        MDB_adj_node_info_type one;
+        std::uint8_t count = 0;
+        EXPECT_EQ(MDB_get_node_adj_list(&nod.view, junction, &one, 1, &count, nullptr, nullptr, 1),
+                  format == 1 ? 2 : 3);
+        EXPECT_EQ(count, 1);
+        // Along MAIN ST (link 0) from the junction: forward to n1; nothing against it there.
+        RouteArea_t area;
+        std::uint32_t const main = written.linkOffsets[0];
+        ASSERT_EQ(RTE_get_node_adjacency_along_link(&area.route, &nod.view, junction, main, 1, &one), 0);
+        EXPECT_EQ(one.adj_node, written.layout.nodeIds[1]);
+        EXPECT_EQ(RTE_get_node_adjacency_along_link(&area.route, &nod.view, junction, main, 0, &one), 3);
+        // To n2 over its link given by index, and over a link that does not lead there.
+        std::uint8_t const index = written.layout.linkIndex[0].at(2);
+        ASSERT_EQ(RTE_get_node_adjacency(&area.route, &nod.view, junction, written.layout.nodeIds[2], index, 1, &one),
+                  0);
+        EXPECT_EQ(one.adj_lnk_ofs, written.linkOffsets[2]);
+        EXPECT_EQ(RTE_get_node_adjacency(&area.route, &nod.view, junction, written.layout.nodeIds[2], main, 0, &one),
+                  3);
+        EXPECT_EQ(RTE_get_link_id_from_node(&area.route, &nod.view, junction, index, 0, 0), written.linkOffsets[2]);
+        std::uint8_t level = 0;
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+        node.node_id = junction;
+        ASSERT_EQ(RTE_get_node_info(&nod.view, &block, &node, &area.route), 0);
+        ASSERT_EQ(RTE_get_node_max_rte_lvl(&nod.view, &area.route, &block, &node, &level), 0);
+        // Format 1 takes the node's class bits; format 2 the highest level and road class of its records.
+        EXPECT_EQ(level, format == 1 ? 2 : 4);
+    }
 }
 
 }  // namespace

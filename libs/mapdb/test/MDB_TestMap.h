@@ -12,6 +12,7 @@
 #include "MDB_Open.h"
 #include "MDB_RouteWorkArea.h"
 #include "MDB_WorkArea.h"
+#include "MPB_FileHooks.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
@@ -45,6 +46,20 @@ struct OpenedMap_t {
     MDB_user_hndl_type handle;
     MDB_work_area_tag_type area;
     MDB_work_area_tag_type* wa = &area;
+    int status = -1;
+};
+
+// Bytes opened as the file "DATA.BIN" through the file hooks.
+struct ByteFile_t {
+    explicit ByteFile_t(Bytes_t bytes) {
+        database.Add(L"DATA.BIN", std::move(bytes));
+        handle.database = database;
+        status = mdb_fopen(handle, &file, "DATA.BIN");
+    }
+
+    MemoryMapsDatabase_t database;
+    MDB_user_hndl_type handle;
+    fil::FilePtr_t file;
     int status = -1;
 };
 

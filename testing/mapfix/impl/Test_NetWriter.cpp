@@ -73,6 +73,7 @@ Bytes_t ClassicRecord(ClassicLink_t const& link) {
         out.U8(routing.widthCode | (routing.form & 7u) << 2 | (routing.further & 7u) << 5);
         if (routing.widthCode != 0) out.Uint(routing.offset, routing.widthCode + 1);
     }
+    out.Append(link.addressTail);
     return out.Bytes();
 }
 
