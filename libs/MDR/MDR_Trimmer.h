@@ -101,6 +101,25 @@ public:
         std::uint32_t Offset() const;
         std::uint32_t Count() const;
     };
+    // An accelerator entry: a key, zero-filled after its length, and the record where names with it start.
+    struct pckd_acc_type {
+        std::array<std::uint8_t, 16> key{};
+        std::uint32_t record = 0;
+    };
+    // An accelerator table as a packer builds it. Kinds 6 and 7 have entries of the sizes of the spelled regions
+    // whose blocks they follow; the others have fixed-size entries, as their flags word gives them.
+    struct pckd_acc_tbl_t {
+        std::uint16_t flags = 0;
+        std::uint16_t second = 0;
+        std::uint8_t kind = 0;
+        std::vector<pckd_acc_type> entries;
+    };
+    // A spelled region's block in the spelled data of the second form: the layout of its entries and its start.
+    struct v2_sc_spell_type {
+        std::uint8_t key_length = 0;
+        std::uint8_t rnum_width = 0;
+        std::uint32_t start = 0;
+    };
     // A feature type that occurs in the kept maps, by list kind (0, 2, 3, 4, 5), type and subtype.
     using flist_info_type = std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>;
 
@@ -122,10 +141,29 @@ public:
     // The new number of an old map record number; a map that is not kept is an error.
     std::uint32_t NewMapNumber(std::uint32_t oldMap) const;
 
+    // Accelerators: the key length for n records, a fixed-size table's flags word, a length field, and the section of
+    // every table appended so far (descriptor 246), written at the current position.
+    static std::uint32_t get_acc_elem_cnt_needed(std::uint32_t n);
+    static std::uint16_t get_acc_flags(std::uint32_t n, std::uint32_t keyLength, std::uint32_t significant);
+    static std::uint32_t form_var_sz_fld(std::uint32_t value, std::array<std::uint8_t, 4>& field);
+    std::uint32_t pack_accel_tbls();
+    std::uint32_t pack_var_sz_accel_tbl(pckd_acc_tbl_t const& table);
+    std::vector<pckd_acc_tbl_t>& AccelTables() { return mAccTbls; }
+    std::vector<v2_sc_spell_type>& V2Spelled() { return mV2ScSpell; }
+    void SetV2SpellSize(std::uint32_t size) { mV2SpellSize = size; }
+
+    // The sections that do not depend on the maps, copied to the current position with their header fields set:
+    // street prefix and suffix tokens (426, 448), the word delimiters (620) and the address formats (624).
+    std::uint32_t pack_prefix_token_tbls();
+    std::uint32_t pack_suffix_token_tbls();
+    std::uint32_t pack_word_delim_str();
+    std::uint32_t pack_addr_frmt_tbl();
+
     // The output, and progress against the estimate.
     void OpenOutput(std::wstring const& path);
     void CloseOutput();  // Flushes and closes; a failure of either is an error.
     void UpdateCallback(std::uint64_t position);
+    void ReportIfChanged(std::uint8_t& last);  // At the output position, when its percentage is not `last`.
     std::uint8_t GetCompletionPercentage(std::uint64_t position) const;
     void SetProgress(ProgressCallback_t callback, void* context, std::uint32_t estimate);
 
@@ -146,6 +184,7 @@ public:
 
 private:
     std::uint32_t OldWidth(Rnums_t kind) const;
+    std::uint32_t pack_token_tbls(std::size_t descriptor);
     std::uint32_t OldCount(Rnums_t kind) const;
     void ReadList(std::vector<std::uint32_t>& list, std::uint64_t position, std::uint32_t count, Rnums_t kind);
     void est_get_counts();
@@ -185,6 +224,9 @@ private:
     std::vector<rnm_info_type> mRnmInfo;
     std::vector<rnm2_info_type> mRnm2Info;
     std::set<flist_info_type> mFlistInfo;
+    std::vector<pckd_acc_tbl_t> mAccTbls;
+    std::vector<v2_sc_spell_type> mV2ScSpell;
+    std::uint32_t mV2SpellSize = 0;
     std::array<std::uint32_t, 9> mRnumSizes{};  // Old widths by kind.
     bool mRnumSizesSet = false;
     Counts_t mCounts;

@@ -363,7 +363,7 @@ std::uint32_t Trimmer_t::pack_feat_list_tbl(std::uint8_t kind) {
 }
 
 std::uint32_t Trimmer_t::copy_tbl(std::uint32_t from, std::uint32_t bytes, std::uint32_t to) {
-    std::uint8_t last = GetCompletionPercentage(to);
+    std::uint8_t last = mProgressCb == nullptr ? 0 : GetCompletionPercentage(to);
     std::uint8_t piece[cCopyPiece];
     std::int64_t in = from, out = to;
     for (std::uint32_t left = bytes; left > 0;) {
@@ -372,13 +372,17 @@ std::uint32_t Trimmer_t::copy_tbl(std::uint32_t from, std::uint32_t bytes, std::
         WriteFileBytes(out, piece, n);
         in = out = -1;
         left -= n;
-        std::uint8_t const percent = GetCompletionPercentage(mOutPosition);
-        if (percent != last) {
-            UpdateCallback(mOutPosition);
-            last = percent;
-        }
+        ReportIfChanged(last);
     }
     return bytes;
+}
+
+void Trimmer_t::ReportIfChanged(std::uint8_t& last) {
+    if (mProgressCb == nullptr) return;
+    std::uint8_t const percent = GetCompletionPercentage(mOutPosition);
+    if (percent == last) return;
+    last = percent;
+    UpdateCallback(mOutPosition);
 }
 
 void Trimmer_t::OpenOutput(std::wstring const& path) {

@@ -278,3 +278,72 @@ TEST(TrimmerOutput, AFailedWriteOrFlushIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrimmerCopiedTables, TokensDelimitersAndFormatsMoveUnchanged) {
+    test::TempFolder_t folder;
+    test::IndexModel_t model = mdrtest::TrimmableIndex();
+    model.tokens[0] = {0x5, 3, Hex("'AB' 01 'CD' 02"), Hex("'x' 00")};
+    model.tokens[1] = {0x7, 2, Hex("'S' 01"), {}};
+    model.addressFormats.records.resize(600, {0x31, 0x32});  // Beyond one piece of 4096 bytes.
+    test::OpenedIndex_t index(model);
+    ASSERT_EQ(index.status, 0);
+    Bytes_t const& source = index.written.bytes;
+    mdr::Trimmer_t trimmer(*index.wa);
+    trimmer.InitHeaders();
+    trimmer.OpenOutput(folder / L"copied");
+    trimmer.WriteFileBytes(0, source.data(), 10);
+    EXPECT_EQ(trimmer.pack_prefix_token_tbls(), 8u);
+    EXPECT_EQ(trimmer.pack_suffix_token_tbls(), 2u);
+    EXPECT_EQ(trimmer.pack_word_delim_str(), 4u);
+    std::uint32_t const formats = trimmer.OldHeader().U32(628);
+    EXPECT_EQ(trimmer.pack_addr_frmt_tbl(), formats);
+    trimmer.CloseOutput();
+    mdr::Header_t const& h = trimmer.NewHeader();
+    Bytes_t const out = test::ReadBytes(folder / L"copied");
+    EXPECT_EQ(Bytes_t(out.begin() + 10, out.begin() + 24), Hex("'AB' 01 'CD' 02 'x' 00 'S' 01 ' -/' 00"));
+    // Offset, size, record size, flags, second offset, second size.
+    EXPECT_EQ(Bytes_t(h.bytes.begin() + 426, h.bytes.begin() + 470),
+              Hex("0a 00 00 00 06 00 00 00 03 00 05 00 00 00 10 00 00 00 02 00 00 00 "
+                  "12 00 00 00 02 00 00 00 02 00 07 00 00 00 14 00 00 00 00 00 00 00"));
+    EXPECT_EQ(h.U32(620), 20u);
+    EXPECT_EQ(h.U32(624), 24u);
+    for (std::size_t at : {628, 632, 636}) EXPECT_EQ(h.U32(at), trimmer.OldHeader().U32(at));
+    std::uint32_t const from = trimmer.OldHeader().U32(624);
+    EXPECT_TRUE(std::equal(out.begin() + 24, out.end(), source.begin() + from, source.begin() + from + formats));
+    EXPECT_EQ(out.size(), 24u + formats);
+}
+
+TEST(TrimmerCopiedTables, CutSourcesFailInsteadOfClaimingFullSizes) {
+    test::TempFolder_t folder;
+    test::IndexModel_t model = mdrtest::TrimmableIndex();
+    model.tokens[0] = {0x5, 3, Hex("'AB' 01 'CD'"), {}};  // Part of a record.
+    test::OpenedIndex_t index(model);
+    Bytes_t const& source = index.written.bytes;
+    struct {
+        char const* name;
+        std::size_t at;
+        std::uint32_t value;
+        std::uint32_t (mdr::Trimmer_t::*pack)();
+    } const cases[] = {
+        {"token section of part of a record", 0, 0, &mdr::Trimmer_t::pack_prefix_token_tbls},
+        {"delimiters without their NUL", 620, static_cast<std::uint32_t>(source.size() - 1),
+         &mdr::Trimmer_t::pack_word_delim_str},
+        {"address formats beyond the file", 628, static_cast<std::uint32_t>(source.size()),
+         &mdr::Trimmer_t::pack_addr_frmt_tbl},
+    };
+    for (auto const& c : cases) {
+        Bytes_t damaged = source;
+        if (c.at != 0) Put32(damaged, c.at, c.value);
+        damaged.back() = 'z';
+        test::OpenedIndex_t opened(damaged);
+        ASSERT_EQ(opened.status, 0) << c.name;
+        mdr::Trimmer_t trimmer(*opened.wa);
+        trimmer.InitHeaders();
+        trimmer.OpenOutput(folder / L"cut");
+        EXPECT_NE(Failure([&] { (trimmer.*c.pack)(); }), 0) << c.name;
+    }
+}
+
+}  // namespace
