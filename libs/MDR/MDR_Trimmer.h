@@ -159,6 +159,21 @@ public:
     std::uint32_t pack_word_delim_str();
     std::uint32_t pack_addr_frmt_tbl();
 
+    // The lists that one packer leaves for the next. A packer that needs an absent one fails.
+    struct Lists_t {
+        std::optional<std::vector<std::uint32_t>> firstLlocRnums;  // Per kept city, its first old city locality.
+        std::optional<std::vector<std::uint32_t>> cityLlocRnums;   // The kept old city localities, sorted.
+        std::optional<std::multimap<std::uint32_t, std::uint32_t>> cntryFirstCityMap;  // Country label: run starts.
+        std::optional<std::multimap<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>> stateFirstCityMap;
+    };
+    Lists_t& Lists() { return mLists; }
+    // Old city record number to the new one, or to the map-local number when features name cities so.
+    std::map<std::uint32_t, std::uint32_t> const& CityRnumMap() const { return mCityRnumMap; }
+
+    // The postcodes (99) and cities (85) of the kept maps, at the current position.
+    std::uint32_t pack_addr_pcode_tbl();
+    std::uint32_t pack_addr_city_tbl();
+
     // The output, and progress against the estimate.
     void OpenOutput(std::wstring const& path);
     void CloseOutput();  // Flushes and closes; a failure of either is an error.
@@ -185,6 +200,7 @@ public:
 private:
     std::uint32_t OldWidth(Rnums_t kind) const;
     std::uint32_t pack_token_tbls(std::size_t descriptor);
+    std::uint32_t NewMapWidth() const;  // As the reader sizes the map field of the trimmed index: at least 1.
     std::uint32_t OldCount(Rnums_t kind) const;
     void ReadList(std::vector<std::uint32_t>& list, std::uint64_t position, std::uint32_t count, Rnums_t kind);
     void est_get_counts();
@@ -225,6 +241,8 @@ private:
     std::vector<rnm2_info_type> mRnm2Info;
     std::set<flist_info_type> mFlistInfo;
     std::vector<pckd_acc_tbl_t> mAccTbls;
+    Lists_t mLists;
+    std::map<std::uint32_t, std::uint32_t> mCityRnumMap;
     std::vector<v2_sc_spell_type> mV2ScSpell;
     std::uint32_t mV2SpellSize = 0;
     std::array<std::uint32_t, 9> mRnumSizes{};  // Old widths by kind.

@@ -19,6 +19,10 @@ inline test::IndexModel_t TrimmableIndex() {
     model.typeLists[2].records = {{0x2A, 0x01}, {0x2A, 0x02}, {0x2B, 0x00}};
     model.typeLists[3].records = {{0x2F, 0x05}};
     model.typeLists[4].records = {{0x2A}};
+    // The cities name their map-local states, so that their regions come from the index alone.
+    model.cities.flags |= 0x4;
+    std::uint32_t const states[] = {1, 1, 2, 1, 1};
+    for (std::size_t k = 0; k < model.cities.records.size(); ++k) model.cities.records[k].field16 = states[k];
     return model;
 }
 
