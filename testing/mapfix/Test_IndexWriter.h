@@ -150,6 +150,12 @@ struct IxFeatureGroup_t {
     std::uint8_t subtype = 0;
     std::uint32_t reference = 0;  // Mark and feature number, as stored.
 };
+// A subclass of the features by name: its key (a type code with a subtype in its low 5 bits) and its list of the
+// name duplicates, feature numbers as stored (with the run mark in the top bit of the record).
+struct IxSubclass_t {
+    std::uint16_t key = 0;
+    std::vector<std::uint32_t> features;
+};
 struct IxPair_t {
     std::uint32_t first = 0, second = 0;  // Zone number and spelled country; or the two words of a format.
 };
@@ -210,6 +216,10 @@ struct IndexModel_t {
     IndexSection_t<IxFeatureExtra_t> featureExtras;
     IndexSection_t<IxFeatureHeader_t> featureHeaders;
     std::vector<IxFeatureGroup_t> featureGroups;
+    // The features by name, flags bits 0-1 the bytes of a list position − 1, closed by a record of key 0xFFFF; their
+    // lists in the name duplicates, whose flags bits 0-1 give the bytes of a feature number − 1.
+    IndexSection_t<IxSubclass_t> subclasses;
+    std::uint32_t duplicatesFlags = 0;
     IndexSection_t<std::uint32_t> countryCities, countryStates, stateCities;  // Record size: the field's width.
     IndexSection_t<IxPair_t> zones, addressFormats;
     IndexSection_t<IxFinder_t> finders;  // Bit-packed sections: the writer gives record sizes in bits.

@@ -17,6 +17,7 @@ constexpr std::uint32_t cNoType = 64;
 constexpr std::int16_t cRoundaboutType = 12;
 constexpr std::int16_t cUnpavedType = 10;
 constexpr std::uint32_t cMaxPairs = 30;
+constexpr int cLonger = -1;  // A list that its first read did not hold.
 constexpr std::uint8_t cPending = 1u << 2;
 
 std::uint32_t Metres(std::uint32_t distance) {
@@ -25,7 +26,15 @@ std::uint32_t Metres(std::uint32_t distance) {
 
 // A forward reader over the list's bytes, spent at the first failure.
 struct ListBits_t {
-    ListBits_t(fil::FilePtr_t const& file, std::uint64_t position) {
+    // With `chunk`, the first bytes are read at once and decoded in memory; a list longer than them is `exhausted`
+    // and must be read again from the file.
+    ListBits_t(fil::FilePtr_t const& file, std::uint64_t position, bool chunk = false) : start(position) {
+        if (chunk && position + sizeof memory <= 0xFFFFFFFFu &&
+            mdb_fread(file, static_cast<std::int64_t>(position), memory, sizeof memory, nullptr) == 0) {
+            block = {memory, static_cast<std::uint32_t>(sizeof memory)};
+            inMemory = mdb_fbitbuf_init_custom({}, 0, 0, mdb_fbitbuf_in_mem_rebuf, &block, &reader) == 0;
+            if (inMemory) return;
+        }
         failed =
             position > 0xFFFFFFFFu || mdb_fbitbuf_init(file, static_cast<std::uint32_t>(position), 0, &reader) != 0;
     }
@@ -33,10 +42,18 @@ struct ListBits_t {
         std::uint32_t value = 0;
         if (bits == 0 || failed) return 0;
         failed = bits > 32 || mdb_fbitbuf_fetch(&reader, &value, bits) != 0;
+        exhausted = failed && inMemory;
         return failed ? 0 : value;
     }
-    std::uint64_t Position() const { return mdb_fbitbuf_position(&reader); }
+    std::uint64_t Position() const {
+        return inMemory ? start + mdb_fbitbuf_position(&reader) : mdb_fbitbuf_position(&reader);
+    }
     mdb_fbitbuf_tag_type reader;
+    std::uint64_t start;
+    std::uint8_t memory[96];
+    mdb_fbitbuf_mem_type block{};
+    bool inMemory = false;
+    bool exhausted = false;
     bool failed = false;
 };
 
@@ -131,7 +148,7 @@ struct LinkTable1_t {
     bool loaded = false;
 };
 
-int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
+int ListFormat1(bool chunk, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
                 MDB_rte_node_block_type const* block, std::uint8_t minLevel, MDB_adj_node_info_type* out,
                 std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end, std::uint32_t const* neighbour,
                 std::uint32_t const* link, std::uint8_t allLevels) {
@@ -139,7 +156,7 @@ int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info
     if (node->rec_len == 0) return 0;
     std::uint64_t relative = 0;
     if (!Shifted(node->node_id, h.NodeShift(), &relative)) return 1;
-    ListBits_t bits(view->nod.files[1], h.Node1Offset() + relative + node->rec_len);
+    ListBits_t bits(view->nod.files[1], h.Node1Offset() + relative + node->rec_len, chunk);
     std::uint32_t const netFlags = h.NetFlags();
     std::uint32_t const shift = (netFlags >> 5) & 7u;
     std::uint32_t const c1 = static_cast<std::uint32_t>(block->lon_base) & 0xFFu;
@@ -215,7 +232,7 @@ int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info
         std::uint8_t angle = 0, ratio = 0;
         if (estimate) ReadEstimate(bits, &angle, &ratio);
         SkipExtra(bits, netFlags);
-        if (bits.failed) return 1;
+        if (bits.failed) return bits.exhausted ? cLonger : 1;
         linkIndex = recordLink;
         direction = recordDirection;
         running = continuation ? running + raw : raw;
@@ -804,5 +821,12 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
                                     end,        neighbour, link,  0,        nullptr, allLevels};
         return rte_get_node_adj_list_frmt2(view, &request, route);
     }
-    return ListFormat1(view, route, node, block, minLevel, out, capacity, count, end, neighbour, link, allLevels);
+    // Most lists fit in one small read; a longer one is read again through the file.
+    int const status =
+        ListFormat1(true, view, route, node, block, minLevel, out, capacity, count, end, neighbour, link, allLevels);
+    if (status != cLonger) return status;
+    *count = 0;
+    if (end) *end = 0;
+    return ListFormat1(false, view, route, node, block, minLevel, out, capacity, count, end, neighbour, link,
+                       allLevels);
 }

@@ -7,11 +7,14 @@
 #include "MDB_MdrAccel.h"
 #include "MDB_MdrCities.h"
 #include "MDB_MdrCityTypeAhead.h"
+#include "MDB_MdrFeatTypeAhead.h"
 #include "MDB_MdrJapan.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLocalities.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrRegionWalks.h"
+#include "MDB_MdrStreetMatch.h"
+#include "MDB_MdrStreetTypeAhead.h"
 #include "MDB_MdrSurvey.h"
 #include "MDB_MdrTestIndex.h"
 #include "MDB_Open.h"
@@ -225,7 +228,62 @@ void Search(MDB_mdr_work_area_type* wa) {
                 }
                 city = start;
             }
+            // Streets: the whole section, a state's localities and a city's; delimiters standing for one another.
+            for (std::uint32_t filter = 0; filter < 3; ++filter) {
+                MDB_mdr_street_sws_type street{text, sizeof text, static_cast<std::uint8_t>(std::strlen(typed)), flags};
+                street.locality = filter == 0 ? 0xFFFFFFFF : filter == 1 ? 2 : 1;
+                street.locality_kind = filter == 1 ? 9 : 1;
+                street.delims = " -";
+                street.map_filter = maps, street.map_count = filter == 0 ? 2 : 0;
+                if (MDB_mdr_splfnd_nrst_street(wa, typed, &street, MDB_MDR_STREET_DELIMITERS | 2) != 0) continue;
+                MDB_mdr_street_sws_type const start = street;
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_street(wa, &street) == 0; ++k) {
+                }
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_body(wa, &street) == 0; ++k) {
+                }
+                street = start;
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_street(wa, &street) == 0; ++k) {
+                }
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_body(wa, &street) == 0; ++k) {
+                }
+            }
+            // Features: no type filter, one subclass, two groups.
+            for (std::uint32_t filter = 0; filter < 3; ++filter) {
+                MDB_mdr_feat_grp_sws_type entries[2] = {
+                    {.type = static_cast<std::uint8_t>(filter == 1 ? 2 : 0x2A), .subtype_mask = filter == 1 ? 2u : 0u},
+                    {.type = 0x2F}};
+                MDB_mdr_feat_sws_type feature{text, static_cast<std::uint8_t>(std::strlen(typed)), sizeof text,
+                                              flags | (filter == 2 ? MDB_MDR_FEAT_SKIP_RUNS : 0)};
+                feature.entries = entries;
+                feature.entry_count = filter;
+                feature.region_filter.kind = static_cast<std::uint8_t>(filter == 2 ? 1 : 0);
+                feature.region_filter.word(2).number = 1;
+                if (MDB_mdr_splfnd_nrst_feat(wa, typed, &feature, 1) != 0) continue;
+                MDB_mdr_feat_sws_type const start = feature;
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_next_feat(wa, &feature) == 0; ++k) {
+                }
+                feature = start;
+                for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_feat(wa, &feature) == 0; ++k) {
+                }
+            }
         }
+    }
+}
+
+// Street match lists of the first streets, with and without the prefix rule and a state filter; postcodes.
+void Match(MDB_mdr_work_area_type* wa) {
+    MDB_mdr_strt_mtch_type entries[4];
+    for (std::uint32_t n = 0; n <= 5; ++n) {
+        for (std::uint8_t const kind : {std::uint8_t{0}, std::uint8_t{2}}) {
+            MDB_csc_type const filter{2, kind};
+            std::uint32_t count = 0;
+            for (bool const rule : {false, true}) {
+                MDB_mdr_get_street_mtch_list(wa, n, entries, &count, 4, nullptr, 0, false, &filter, rule);
+            }
+            MDB_mdr_get_max_street_mtch_cnt(wa, n, 0, &filter, false, &count);
+        }
+        std::uint32_t first = 0, count = 0;
+        mdb_mdr_find_exact_pcode_matches(wa, n, &first, &count);
     }
 }
 
@@ -249,6 +307,9 @@ TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
         model.cities.flags = (model.cities.flags & ~0x10u) | 1 << 5;  // Matches by names; the first accelerator.
         model.streetIndex.flags = 2 << 8;
         model.streetIndex.records = {{"HI", 1}, {"QU", 4}};
+        model.featureIndex.flags = 1 << 8;
+        model.featureIndex.records = {{"I", 1}, {"M", 2}, {"T", 3}};
+        model.subclasses.records = {{0x4541, {0x81, 0x02}}, {0x4560, {0x83}}};
         std::uint16_t const layout = 1 | (2 - 2 + 1) << 3 | 1 << 8;
         model.accelerators = {{layout, 0, {{layout, {{"AS", 1}, {"BR", 4}}}}},
                               {0x8000, 0, {{layout, {{"LE", 0}}}, {layout, {{"HI", 0}, {"QU", 2}}}}}};
@@ -287,6 +348,7 @@ TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
                 MDB_mdr_init_huff_tbl(&wa);
                 Walk(&wa);
                 Search(&wa);
+                Match(&wa);
             }
             EXPECT_EQ(wa.current_map.get(), nullptr);
             MDB_mdr_close(&wa);

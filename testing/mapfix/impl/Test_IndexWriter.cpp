@@ -512,6 +512,21 @@ WrittenIndex_t Writer_t::Write() {
             .Field(f & 0x100, s.firstFinder, 1)
             .Field(f & 0x200, s.secondLocality, BytesFor(count(m.countryLocalities)));
     });
+    if (!m.subclasses.records.empty()) {
+        int const positionWidth = static_cast<int>(m.subclasses.flags & 3) + 1;
+        int const numberWidth = static_cast<int>(m.duplicatesFlags & 3) + 1;
+        IndexSection_t<std::pair<std::uint32_t, std::uint32_t>> byName{m.subclasses.flags, {}, m.subclasses.recordSize};
+        IndexSection_t<std::uint32_t> duplicates{m.duplicatesFlags, {}, std::nullopt};
+        for (IxSubclass_t const& c : m.subclasses.records) {
+            byName.records.push_back({c.key, static_cast<std::uint32_t>(duplicates.records.size() + 1)});
+            duplicates.records.insert(duplicates.records.end(), c.features.begin(), c.features.end());
+        }
+        byName.records.push_back({0xFFFF, static_cast<std::uint32_t>(duplicates.records.size() + 1)});
+        Section(258, byName, [&](std::pair<std::uint32_t, std::uint32_t> const& r) {
+            return Record_t().Field(true, r.first, 2).Field(true, r.second, positionWidth);
+        });
+        Section(272, duplicates, [&](std::uint32_t feature) { return Record_t().Field(true, feature, numberWidth); });
+    }
     Section(498, m.featureExtras, [&](IxFeatureExtra_t const& x) {
         return Record_t().Field(true, x.mapLabel, (m.features.flags & 0x200) ? 4 : 3).Field(true, x.languageByte, 1);
     });
