@@ -32,6 +32,9 @@ TEST(TrimmerDamage, CutAndFlippedSourcesFailCleanly) {
             lists.cntryFirstCityMap.emplace();
             lists.stateFirstCityMap.emplace();
             trimmer.pack_addr_city_tbl();
+            lists.streetRnums.emplace();
+            trimmer.fetch_rnums(*lists.streetRnums, mdr::Rnums_t::streets, 0);
+            trimmer.pack_addr_lloc_ndx();
             for (int kind : {0, 4, 2, 3, 5}) trimmer.pack_feat_list_tbl(static_cast<std::uint8_t>(kind));
             trimmer.pack_prefix_token_tbls();
             trimmer.pack_suffix_token_tbls();
