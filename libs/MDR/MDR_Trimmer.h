@@ -161,6 +161,7 @@ public:
 
     // The lists that one packer leaves for the next. A packer that needs an absent one fails.
     struct Lists_t {
+        std::optional<std::vector<std::uint32_t>> streetRnums;     // The kept old streets, sorted.
         std::optional<std::vector<std::uint32_t>> firstLlocRnums;  // Per kept city, its first old city locality.
         std::optional<std::vector<std::uint32_t>> cityLlocRnums;   // The kept old city localities, sorted.
         std::optional<std::multimap<std::uint32_t, std::uint32_t>> cntryFirstCityMap;  // Country label: run starts.
@@ -173,6 +174,8 @@ public:
     // The postcodes (99) and cities (85) of the kept maps, at the current position.
     std::uint32_t pack_addr_pcode_tbl();
     std::uint32_t pack_addr_city_tbl();
+    // The street index (127) over the kept streets of Lists().streetRnums.
+    std::uint32_t pack_addr_lloc_ndx();
 
     // The output, and progress against the estimate.
     void OpenOutput(std::wstring const& path);
