@@ -17,6 +17,8 @@
 #include <tuple>
 #include <vector>
 
+#include "MDB_Collation.h"
+#include "MDB_MdrRecords.h"
 #include "MDB_MdrWorkArea.h"
 #include "MDR_Errors.h"
 
@@ -165,8 +167,12 @@ public:
         std::optional<std::vector<std::uint32_t>> pcodeFndrRnums;  // The kept old postcode finders, sorted.
         // The kept entries (from 1) of the state and country postcode-finder sections, filled by their packers.
         std::optional<std::vector<std::uint32_t>> statePcodeFndrRnums, cntryPcodeFndrRnums;
-        std::optional<std::vector<std::uint32_t>> firstLlocRnums;  // Per kept city, its first old city locality.
-        std::optional<std::vector<std::uint32_t>> cityLlocRnums;   // The kept old city localities, sorted.
+        // Per kept region in the new order, the old number of its first record in the locality table that follows
+        // (0 for none); a second such list at the country level.
+        std::optional<std::vector<std::uint32_t>> firstLlocRnums, firstLlocRnums2;
+        std::optional<std::vector<std::uint32_t>> stateLlocRnums, cntryLlocRnums;  // The kept old localities.
+        std::optional<std::vector<std::uint32_t>> regionAccCounts;  // Accelerator entries per region of a table.
+        std::optional<std::vector<std::uint32_t>> cityLlocRnums;    // The kept old city localities, sorted.
         std::optional<std::multimap<std::uint32_t, std::uint32_t>> cntryFirstCityMap;  // Country label: run starts.
         std::optional<std::multimap<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>> stateFirstCityMap;
     };
@@ -177,6 +183,32 @@ public:
     // The postcodes (99) and cities (85) of the kept maps, at the current position.
     std::uint32_t pack_addr_pcode_tbl();
     std::uint32_t pack_addr_city_tbl();
+    // The order of names: at all levels of the sort table, by bytes without one. Different strings never tie.
+    struct ltstr_lvls {
+        MDB_srt_wa_type const* table = nullptr;
+        ltstr_lvls() = default;
+        explicit ltstr_lvls(MDB_srt_wa_type const* sortTable) : table(sortTable) {}
+        bool operator()(std::string const& a, std::string const& b) const;
+    };
+    // A street or locality record being rebuilt.
+    struct pckd_add_llctn_type {
+        std::uint32_t map_rnum = 0;
+        std::uint32_t lbl = 0;  // The map-local label offset; bit 23 marks the first record of a run.
+        std::uint8_t name_start = 0;
+        std::uint32_t body_flags = 0;  // Bit 0: first of its body; the prefix index, then the suffix index.
+        std::uint32_t body_ndx = 0;    // Among the distinct bodies of its group.
+    };
+    // The streets (113; Rnums_t::streets) or a street-locality table (286, 300, 314) of the kept records. Fills the
+    // kept list of the kind, which must exist, and the accelerator counts by region, which must exist too.
+    std::uint32_t pack_addr_lloc_tbl(Rnums_t kind);
+    // The bytes of the body-flags field of the kept streets, and the bits of its prefix index: 0, or 1 when the field
+    // would need more than 32 bits.
+    int GetBodyFlagsFieldSize(std::uint32_t& width, std::uint32_t& prefixBits);
+    // Writes the records in the new street record size, the first at `position` (−1: the current position).
+    std::uint32_t write_addr_lloc_records(std::vector<pckd_add_llctn_type> const& records, std::int64_t position,
+                                          std::uint32_t width);
+    // The reader's status for old record `rnum` of the kind.
+    static int get_lloc_rec(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, std::uint32_t rnum, Rnums_t kind);
     // The street index (127) over the kept streets of Lists().streetRnums.
     std::uint32_t pack_addr_lloc_ndx();
     // The state (540) and country (554) postcode-finder sections of the second form: the bits written.
@@ -208,6 +240,14 @@ public:
 
 private:
     std::uint32_t OldWidth(Rnums_t kind) const;
+    // The records of a street table from the kept list, grouped by name within regions. With `prior` the source
+    // records carry their prefix and suffix indexes (with `references`, through the streets they name); otherwise
+    // they are numbered here.
+    std::uint32_t PackStreetRecords(Rnums_t kind, std::vector<std::uint32_t> const& kept, std::uint32_t boundary,
+                                    std::size_t regionPos, bool prior, bool references, std::uint32_t width,
+                                    std::uint32_t prefixBits);
+    // The body, prefix and suffix of a street name; a failed read is an error.
+    void StreetParts(MDB_mdr_ustreet_type const& street, std::string& body, std::string& prefix, std::string& suffix);
     std::uint32_t pack_token_tbls(std::size_t descriptor);
     std::uint32_t pack_region_pcode_fndr_tbl(std::size_t descriptor, std::optional<std::vector<std::uint32_t>>& kept,
                                              bool dropped);

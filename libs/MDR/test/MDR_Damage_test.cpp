@@ -33,8 +33,18 @@ TEST(TrimmerDamage, CutAndFlippedSourcesFailCleanly) {
             lists.stateFirstCityMap.emplace();
             trimmer.pack_addr_city_tbl();
             lists.streetRnums.emplace();
-            trimmer.fetch_rnums(*lists.streetRnums, mdr::Rnums_t::streets, 0);
+            lists.regionAccCounts.emplace();
+            trimmer.pack_addr_lloc_tbl(mdr::Rnums_t::streets);
             trimmer.pack_addr_lloc_ndx();
+            lists.stateLlocRnums.emplace();
+            lists.cntryLlocRnums.emplace();
+            for (mdr::Rnums_t kind :
+                 {mdr::Rnums_t::cityLocalities, mdr::Rnums_t::stateLocalities, mdr::Rnums_t::countryLocalities}) {
+                try {
+                    trimmer.pack_addr_lloc_tbl(kind);
+                } catch (mdr::Exception_t const&) {
+                }
+            }
             lists.pcodeFndrRnums.emplace();
             trimmer.fetch_rnums(*lists.pcodeFndrRnums, mdr::Rnums_t::postcodeFinders, 0);
             lists.statePcodeFndrRnums.emplace();
