@@ -363,30 +363,17 @@ int MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, MDB_m
         lo = std::int64_t{s->region_first} - 1;
         hi = std::int64_t{s->region_last} - 1;
         c.list = RegionList(s);
-    } else if (s->typed_length == 0 || mode == MDB_MDR_TA_NEAREST ||
-               (s->typed_length == 1 && mode != MDB_MDR_TA_MATCHING)) {
+    } else if (!mdb_mdr_ta_has_first_stage(s->typed_length, mode)) {
         cache.valid = 0;
     } else {
         c.n = mode == MDB_MDR_TA_MATCHING ? s->typed_length : s->typed_length - 1u;
-        std::int64_t first = 0;
-        std::uint32_t count = 0;
-        if ((options & 1) && cache.valid && cache.length == c.n &&
-            mdb_mdr_ta_compare(wa, cache.prefix.data(), work, c.n) == MDB_BSCF_MATCH) {
-            first = cache.first;
-            count = cache.count;
-        } else {
-            count = city_srch(&c, 0, hi, &first);
-            if (c.status != 0) return c.status;
-            cache.valid = 0;
-            std::memcpy(cache.prefix.data(), work, sizeof work);
-            cache.length = c.n;
-            cache.first = static_cast<std::uint32_t>(first);
-            cache.count = count;
-            cache.valid = 1;
-        }
-        if (count == 0) return 3;
-        lo = first;
-        hi = first + count - 1;
+        auto const search = [&](std::int64_t* first, int* status) {
+            std::uint32_t const count = city_srch(&c, 0, hi, first);
+            *status = c.status;
+            return count;
+        };
+        int const status = mdb_mdr_ta_first_stage(wa, cache, work, c.n, options & 1, search, &lo, &hi);
+        if (status != 0) return status;
     }
     c.n = s->typed_length;
     mdb_mdr_ta_cut(work);

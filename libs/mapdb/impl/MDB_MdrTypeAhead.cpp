@@ -18,6 +18,12 @@ int mdb_mdr_ta_compare(MDB_mdr_work_area_type const* wa, char const* typed, char
     return order < 0 ? MDB_BSCF_BEFORE : order > 0 ? MDB_BSCF_AFTER : MDB_BSCF_MATCH;
 }
 
+std::uint32_t mdb_mdr_ta_elements(MDB_mdr_work_area_type const* wa, char const* text) {
+    std::uint32_t elements = 0;
+    mdb_chr_strlen(&wa->srt, text, &elements);
+    return elements;
+}
+
 bool mdb_mdr_ta_same_name(MDB_mdr_work_area_type const* wa, char const* first, char const* second) {
     return mdb_chr_strncmp_lvls(&wa->srt, first, second, MDB_MDR_TA_TEXT_SIZE, 0) == 0;
 }
@@ -36,6 +42,21 @@ std::uint32_t mdb_mdr_ta_copy(char (&copy)[MDB_MDR_TA_TEXT_SIZE], char const* te
 void mdb_mdr_ta_cut(char (&copy)[MDB_MDR_TA_TEXT_SIZE]) {
     std::size_t const length = std::strlen(copy);
     if (length != 0 && copy[length - 1] == 0x01) copy[length - 1] = 0;
+}
+
+int mdb_mdr_ta_compare_cached(MDB_mdr_work_area_type const* wa, MDB_mdr_name_cache_type const& cache, char const* work,
+                              std::uint32_t n) {
+    return cache.valid && cache.length == n && mdb_mdr_ta_compare(wa, cache.prefix.data(), work, n) == MDB_BSCF_MATCH;
+}
+
+void mdb_mdr_ta_fill_cache(MDB_mdr_name_cache_type& cache, char const* work, std::uint32_t n, std::int64_t first,
+                           std::uint32_t count) {
+    cache.valid = 0;
+    std::memcpy(cache.prefix.data(), work, cache.prefix.size());
+    cache.length = n;
+    cache.first = static_cast<std::uint32_t>(first);
+    cache.count = count;
+    cache.valid = 1;
 }
 
 int mdb_mdr_ta_csc_names(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t city, bool direct,
