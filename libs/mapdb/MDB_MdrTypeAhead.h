@@ -72,6 +72,11 @@ std::uint32_t mdb_mdr_ta_copy(char (&copy)[MDB_MDR_TA_TEXT_SIZE], char const* te
 // Cuts a last byte 0x01 from a working copy.
 void mdb_mdr_ta_cut(char (&copy)[MDB_MDR_TA_TEXT_SIZE]);
 
+// The positions (from 1) of a spelled state's or country's cities, or postcode finders, in its list: 0, also for a
+// region of 0xFFFFFFFF (both 0xFFFFFFFF); 3 when it has none; 1 for bounds that descend; a read's status.
+int mdb_mdr_ta_region_range(MDB_mdr_work_area_type* wa, std::uint32_t region, bool states, bool finders,
+                            std::uint32_t* first, std::uint32_t* last);
+
 // The labels of a city reference read by their sources into three buffers of 151 bytes (city, state, country); a
 // label that names nothing is empty. With `references`, the label values also.
 int mdb_mdr_ta_csc_names(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t city, bool direct,

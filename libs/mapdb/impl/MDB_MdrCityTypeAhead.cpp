@@ -267,53 +267,16 @@ int Walk(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s, bool forward) {
     return get_nxt_prev_city(wa, s, forward, false, 0, std::int64_t{CityCount(wa)} - 1);
 }
 
-int RegionRange(MDB_mdr_work_area_type* wa, std::uint32_t region, bool states, std::uint32_t* first,
-                std::uint32_t* last) {
-    if (wa == nullptr || first == nullptr || last == nullptr) return 1;
-    *first = *last = cNone;
-    if (region == cNone) return 0;
-    auto const read = [&](std::uint32_t n, std::uint32_t* f) {
-        if (states) {
-            MDB_mdr_ustate_alpha_spl_type record{};
-            int const status = MDB_mdr_get_state_alpha_spl(wa, &record, n);
-            *f = record.first_state_city;
-            return status;
-        }
-        MDB_mdr_ucntry_alpha_spl_type record{};
-        int const status = MDB_mdr_get_cntry_alpha_spl(wa, &record, n);
-        *f = record.first_cntry_city;
-        return status;
-    };
-    std::uint32_t f = 0;
-    int const status = read(region, &f);
-    if (status != 0) return status;
-    if (f == 0) return 3;
-    std::uint32_t const cities = mdb::MdrTable(wa, states ? MDB_MDR_STATE_CITIES : MDB_MDR_CNTRY_CITIES).count;
-    std::uint32_t g = 0;
-    std::uint64_t end = std::uint64_t{cities} + 1;
-    for (std::uint64_t r = std::uint64_t{region} + 1; r <= 0xFFFFFFFF; ++r) {
-        if (read(static_cast<std::uint32_t>(r), &g) != 0) break;
-        if (g != 0) {
-            end = g;
-            break;
-        }
-    }
-    if (end <= f) return 1;
-    *first = f;
-    *last = static_cast<std::uint32_t>(end - 1);
-    return 0;
-}
-
 }  // namespace
 
 int mdb_mdr_get_cntry_city_range(MDB_mdr_work_area_type* wa, std::uint32_t region, std::uint32_t* first,
                                  std::uint32_t* last) {
-    return RegionRange(wa, region, false, first, last);
+    return mdb_mdr_ta_region_range(wa, region, false, false, first, last);
 }
 
 int mdb_mdr_get_state_city_range(MDB_mdr_work_area_type* wa, std::uint32_t region, std::uint32_t* first,
                                  std::uint32_t* last) {
-    return RegionRange(wa, region, true, first, last);
+    return mdb_mdr_ta_region_range(wa, region, true, false, first, last);
 }
 
 bool city_has_streets(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type const* s) {

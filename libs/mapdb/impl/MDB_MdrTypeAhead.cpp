@@ -5,11 +5,13 @@
 
 #include "MDB_Collation.h"
 #include "MDB_MdrLabels.h"
+#include "MDB_MdrRecords.h"
 #include "MDB_Search.h"
 
 namespace {
 
 constexpr std::uint32_t cIndexPage = 0x800000;
+constexpr std::uint32_t cRegionNone = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -72,4 +74,43 @@ int mdb_mdr_ta_csc_names(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uin
         status = MDB_mdr_get_lbl_by_src(wa, source[k], map, labels[k], names[k], MDB_MDR_TA_TEXT_SIZE, cIndexPage);
     }
     return status;
+}
+
+int mdb_mdr_ta_region_range(MDB_mdr_work_area_type* wa, std::uint32_t region, bool states, bool finders,
+                            std::uint32_t* first, std::uint32_t* last) {
+    if (wa == nullptr || first == nullptr || last == nullptr) return 1;
+    *first = *last = cRegionNone;
+    if (region == cRegionNone) return 0;
+    auto const read = [&](std::uint32_t n, std::uint32_t* f) {
+        if (states) {
+            MDB_mdr_ustate_alpha_spl_type record{};
+            int const status = MDB_mdr_get_state_alpha_spl(wa, &record, n);
+            *f = finders ? record.first_pcode_fndr : record.first_state_city;
+            return status;
+        }
+        MDB_mdr_ucntry_alpha_spl_type record{};
+        int const status = MDB_mdr_get_cntry_alpha_spl(wa, &record, n);
+        *f = finders ? record.first_pcode_fndr : record.first_cntry_city;
+        return status;
+    };
+    std::uint32_t f = 0;
+    int const status = read(region, &f);
+    if (status != 0) return status;
+    if (f == 0) return 3;
+    MDB_mdr_tbl_index const list = finders ? (states ? MDB_MDR_STATE_PCODE_FNDRS : MDB_MDR_CNTRY_PCODE_FNDRS)
+                                           : (states ? MDB_MDR_STATE_CITIES : MDB_MDR_CNTRY_CITIES);
+    std::uint32_t const cities = wa->mdr.values.tables[list].count;
+    std::uint32_t g = 0;
+    std::uint64_t end = std::uint64_t{cities} + 1;
+    for (std::uint64_t r = std::uint64_t{region} + 1; r <= 0xFFFFFFFF; ++r) {
+        if (read(static_cast<std::uint32_t>(r), &g) != 0) break;
+        if (g != 0) {
+            end = g;
+            break;
+        }
+    }
+    if (end <= f) return 1;
+    *first = f;
+    *last = static_cast<std::uint32_t>(end - 1);
+    return 0;
 }

@@ -11,6 +11,7 @@
 #include "MDB_MdrJapan.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLocalities.h"
+#include "MDB_MdrPostcodeTypeAhead.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrRegionWalks.h"
 #include "MDB_MdrStreetMatch.h"
@@ -246,6 +247,32 @@ void Search(MDB_mdr_work_area_type* wa) {
                 }
                 for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_body(wa, &street) == 0; ++k) {
                 }
+            }
+            // Postcodes with a map filter, and postcode finders in the section and in a state.
+            {
+                MDB_mdr_pcode_sws_type postcode{text, static_cast<std::uint8_t>(std::strlen(typed)), sizeof text,
+                                                flags};
+                postcode.map_filter = maps, postcode.map_count = 1;
+                if (MDB_mdr_splfnd_nrst_pcode(wa, typed, &postcode) == 0) {
+                    MDB_mdr_pcode_sws_type const start = postcode;
+                    for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_pcode(wa, &postcode) == 0; ++k) {
+                    }
+                    postcode = start;
+                    for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_pcode(wa, &postcode) == 0; ++k) {
+                    }
+                }
+                for (std::uint32_t const region : {0xFFFFFFFFu, 2u}) {
+                    MDB_mdr_pcode_fndr_sws_type finder{text, postcode.typed_length, sizeof text, flags};
+                    finder.region = region, finder.region_kind = 9;
+                    if (MDB_mdr_splfnd_nrst_pcode_fndr(wa, typed, &finder) != 0) continue;
+                    for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_pcode_fndr(wa, &finder) == 0; ++k) {
+                    }
+                    for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_pcode_fndr(wa, &finder) == 0; ++k) {
+                    }
+                }
+                std::uint8_t flag = 0;
+                char out[8];
+                MDB_mdr_get_poss_pcode_str(wa, typed, 1, &flag, out, sizeof out);
             }
             // Features: no type filter, one subclass, two groups.
             for (std::uint32_t filter = 0; filter < 3; ++filter) {
