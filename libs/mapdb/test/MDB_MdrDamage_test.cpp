@@ -11,6 +11,7 @@
 #include "MDB_MdrJapan.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLocalities.h"
+#include "MDB_MdrMergedTypeAhead.h"
 #include "MDB_MdrPostcodeTypeAhead.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrRegionWalks.h"
@@ -273,6 +274,24 @@ void Search(MDB_mdr_work_area_type* wa) {
                 std::uint8_t flag = 0;
                 char out[8];
                 MDB_mdr_get_poss_pcode_str(wa, typed, 1, &flag, out, sizeof out);
+            }
+            // Cities and postcode finders merged.
+            {
+                char city[151], finder[151];
+                MDB_mdr_merged_city_sws_type merged{};
+                merged.city = {.text = city,
+                               .typed_length = static_cast<std::uint8_t>(std::strlen(typed)),
+                               .text_size = sizeof city,
+                               .flags = flags};
+                merged.city.region = merged.finder.region = 0xFFFFFFFF;
+                merged.finder = {.text = finder, .typed_length = merged.city.typed_length, .text_size = sizeof finder};
+                merged.finder.region = 0xFFFFFFFF;
+                if (MDB_mdr_splfnd_nrst_merged_city(wa, typed, &merged, 1) == 0) {
+                    for (int k = 0; k < 6 && MDB_mdr_splfnd_nxt_merged_city(wa, &merged) == 0; ++k) {
+                    }
+                    for (int k = 0; k < 6 && MDB_mdr_splfnd_prev_merged_city(wa, &merged) == 0; ++k) {
+                    }
+                }
             }
             // Features: no type filter, one subclass, two groups.
             for (std::uint32_t filter = 0; filter < 3; ++filter) {
