@@ -16,6 +16,7 @@
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrRegionWalks.h"
 #include "MDB_MdrStreetMatch.h"
+#include "MDB_MdrStreetTokens.h"
 #include "MDB_MdrStreetTypeAhead.h"
 #include "MDB_MdrSurvey.h"
 #include "MDB_MdrTestIndex.h"
@@ -330,6 +331,21 @@ void Match(MDB_mdr_work_area_type* wa) {
         }
         std::uint32_t first = 0, count = 0;
         mdb_mdr_find_exact_pcode_matches(wa, n, &first, &count);
+        for (std::uint32_t const locality : {0xFFFFFFFFu, 2u}) {
+            char text[151];
+            MDB_mdr_prefix_suffix_sws_type tokens{text, sizeof text, MDB_MDR_TOKEN_WRAP, locality};
+            tokens.locality_kind = 9;
+            for (bool const prefix : {true, false}) {
+                if ((prefix ? MDB_mdr_splfnd_first_prefix(wa, n, &tokens)
+                            : MDB_mdr_splfnd_first_suffix(wa, n, &tokens)) != 0) {
+                    continue;
+                }
+                for (int k = 0; k < 4 && MDB_mdr_splfnd_nxt_prefix_suffix(wa, &tokens, prefix) == 0; ++k) {
+                }
+                for (int k = 0; k < 4 && MDB_mdr_splfnd_prev_prefix_suffix(wa, &tokens, prefix) == 0; ++k) {
+                }
+            }
+        }
     }
 }
 
