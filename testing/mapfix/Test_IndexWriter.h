@@ -180,6 +180,14 @@ struct IxAccelTable_t {
     int lengthWidth = 0;  // Of its vs length, 0 for the shortest.
 };
 
+// A street-token section (prefixes or suffixes): records as stored, and its second block.
+struct IxTokens_t {
+    std::uint32_t flags = 0;
+    std::uint16_t recordSize = 0;
+    Bytes_t records;
+    Bytes_t second;
+};
+
 enum class IndexLabels_t { plain, huffman, none };
 
 struct IndexModel_t {
@@ -218,6 +226,10 @@ struct IndexModel_t {
     IndexSection_t<IxFinderPlace_t> finderPlaces;
     IndexSection_t<std::uint32_t> stateFinders, countryFinders;  // Record size: the bits of the field.
     std::vector<IxAccelTable_t> accelerators;                    // Numbered from 1.
+    // The feature-type lists of descriptors 43, 57, 71, 470 and 484: records as stored, the type first (and the
+    // subtype last in the third and fourth).
+    std::array<IndexSection_t<Bytes_t>, 5> typeLists;
+    std::array<IxTokens_t, 2> tokens;  // Prefixes, suffixes; written when they hold bytes.
     std::optional<IxSurvey_t> survey;
     std::optional<IxJapan_t> japan;
     std::string delimiters;  // Empty: none.

@@ -308,12 +308,12 @@ TEST(AddressHeader, Format2BoundsAndKinds) {
 namespace {
 
 // Every reader of the address data over one link, for as many ranges as a link may have and a few more.
-void WalkAddressData(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk) {
+bool WalkAddressData(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk) {
     mdb_uadr_hdr_type adr;
     mdb_lnk_loc_type const loc{0, lnk->lnk_id, 3, 3};
-    if (mdb_get_adr_hdr(wa, lnk, &adr, &loc) != 0) return;
+    if (mdb_get_adr_hdr(wa, lnk, &adr, &loc) != 0) return false;
     adr_fbuf_type readers;
-    if (mdb_open_adr_fbufs(wa, &adr, &readers) != 0) return;
+    if (mdb_open_adr_fbufs(wa, &adr, &readers) != 0) return false;
     for (int range = 0; range < 1100; ++range) {
         mdb_get_nxt_list_item(&adr.pcode, &readers.pcode_type.fbuf);
         mdb_get_nxt_list_item(&adr.city, &readers.city_type.fbuf);
@@ -331,12 +331,14 @@ void WalkAddressData(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk) {
     std::uint8_t flag = 0;
     mdb_lnk_has_csc_pcode(wa, lnk, &city, 5, &flag, &loc);
     mdb_lnk_has_csc_pcode(wa, lnk, &state, -1, &flag, &loc);
+    return true;
 }
 
 TEST(AddressDamage, DamagedAddressDataIsReadSafely) {
     test::Format2Link_t format2{.labels = {{.id = 0x10}}, .address = cFormat2Block};
     test::NetFile_t const files[] = {{.classic = {Format1Link()}}, {.format2 = {format2}}};
     for (bool const second : {false, true}) {
+        int walked = 0;
         test::WrittenNet_t const net = test::WriteNet(AddressMap_t::Prepared(files[second ? 1 : 0]));
         test::ForEachDamaged(net.bytes, 200, [&](Bytes_t const& damaged) {
             std::map<std::string, Bytes_t> extra = AddressMap_t::Extra(net, second);
@@ -346,8 +348,9 @@ TEST(AddressDamage, DamagedAddressDataIsReadSafely) {
             MDB_ulnk_hdr_type lnk{};
             lnk.lnk_id = net.linkIds[0];
             if (MDB_get_lnk_hdr(map.wa, &lnk, 0, nullptr, 0) != 0) return;
-            WalkAddressData(map.wa, &lnk);
+            walked += WalkAddressData(map.wa, &lnk) ? 1 : 0;
         });
+        EXPECT_GT(walked, 100) << second;
     }
 }
 

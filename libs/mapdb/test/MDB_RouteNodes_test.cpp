@@ -27,7 +27,10 @@ using test::Bytes_t;
 using test::NetworkModel_t;
 using test::operator+;
 
+using test::NetworkFiles_t;
+using test::NetworkMap_t;
 using test::NodView_t;
+using test::OpenedFiles_t;
 
 // What the model says of one adjacency, for comparing with the reader.
 struct Expected_t {
@@ -843,76 +846,6 @@ TEST(RoutingNodeViews, OpenOnAMapWithOwnOrSharedFiles) {
 namespace {
 
 // Subfiles of map "M" in a maps database, opened.
-struct OpenedFiles_t {
-    explicit OpenedFiles_t(std::map<std::string, Bytes_t> const& subfiles) {
-        for (auto const& [extension, bytes] : subfiles) {
-            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
-        }
-        handle.database = database;
-        status = MDB_open(&wa, "M", nullptr, handle);
-    }
-    ~OpenedFiles_t() { MDB_close(&wa); }
-    OpenedFiles_t(OpenedFiles_t const&) = delete;
-    OpenedFiles_t& operator=(OpenedFiles_t const&) = delete;
-
-    test::MemoryMapsDatabase_t database;
-    MDB_user_hndl_type handle;
-    MDB_work_area_tag_type wa;
-    int status = -1;
-};
-
-// The model's map: its lines and its NOD subfile, and with `shapes` a format-2 NET whose records carry the links'
-// shape data in Huffman table 1 (`edit` may change the NET first).
-struct NetworkFiles_t {
-    NetworkFiles_t(NetworkModel_t const& model, test::NodOptions_t options, bool shapes,
-                   std::function<void(test::NetFile_t&)> const& edit) {
-        test::MapModel_t shell;
-        if (shapes) {
-            test::HuffmanCode_t const code = test::ShapeCodeOf(model, 24);
-            test::NetFile_t file = test::NetOf(model, 2, {}, code);
-            file.flags = 1u << 2;  // shape table 1
-            if (edit) edit(file);
-            net = test::WriteNet(file);
-            options.linkOffsets = net.linkIds;
-            nod = test::WriteNod(model, options);
-            shell = test::NetworkMap(model, net.linkIds);
-            shell.geometryCode = code;
-            shell.rgnFlags = 2u << 1;  // table 1
-        } else {
-            nod = test::WriteNod(model, options);
-            shell = test::NetworkMap(model, nod.linkOffsets);
-        }
-        subfiles = test::WriteMap(shell).subfiles;
-        subfiles[".NOD"] = nod.bytes;
-        if (shapes) subfiles[".NET"] = net.bytes;
-    }
-
-    // The location record of a block: blocks are listed in the order of their ids.
-    std::uint32_t LocationOf(std::uint32_t blockId) const {
-        std::set<std::uint32_t> ids;
-        for (std::uint32_t id : nod.layout.blockIds) {
-            if (id != 0xFFFFFFFF) ids.insert(id);
-        }
-        return static_cast<std::uint32_t>(std::distance(ids.begin(), ids.find(blockId)));
-    }
-    // The road reference of line `line` of a model link.
-    std::array<std::uint32_t, 3> RoadRef(NetworkModel_t const& model, std::uint32_t link,
-                                         std::uint32_t line = 0) const {
-        std::uint32_t const first = model.links[link].nodes.front();
-        return {LocationOf(nod.layout.blockIds[first]), nod.layout.linkIndex[first].at(link), line};
-    }
-
-    test::WrittenNod_t nod;
-    test::WrittenNet_t net;
-    std::map<std::string, Bytes_t> subfiles;
-};
-
-struct NetworkMap_t : NetworkFiles_t, OpenedFiles_t {
-    NetworkMap_t(NetworkModel_t const& model, test::NodOptions_t const& options, bool shapes = false,
-                 std::function<void(test::NetFile_t&)> const& edit = {})
-        : NetworkFiles_t(model, options, shapes, edit), OpenedFiles_t(subfiles) {}
-};
-
 TEST(LinkWalk, VisitsEachLinksNodesInOrder) {
     NetworkModel_t const model = test::SmallNetwork();
     for (auto coding : {test::NodCoding_t::relative, test::NodCoding_t::alternating}) {

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,9 @@
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
+#include "Test_NetWriter.h"
+#include "Test_NetworkModel.h"
+#include "Test_NodWriter.h"
 
 namespace test {
 
@@ -61,6 +67,77 @@ struct ByteFile_t {
     MDB_user_hndl_type handle;
     fil::FilePtr_t file;
     int status = -1;
+};
+
+// Subfiles by extension, opened as map "M".
+struct OpenedFiles_t {
+    explicit OpenedFiles_t(std::map<std::string, Bytes_t> const& subfiles) {
+        for (auto const& [extension, bytes] : subfiles) {
+            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+        }
+        handle.database = database;
+        status = MDB_open(&wa, "M", nullptr, handle);
+    }
+    ~OpenedFiles_t() { MDB_close(&wa); }
+    OpenedFiles_t(OpenedFiles_t const&) = delete;
+    OpenedFiles_t& operator=(OpenedFiles_t const&) = delete;
+
+    MemoryMapsDatabase_t database;
+    MDB_user_hndl_type handle;
+    MDB_work_area_tag_type wa;
+    int status = -1;
+};
+
+// The model's map: its lines and its NOD subfile, and with `shapes` a format-2 NET whose records carry the links'
+// shape data in Huffman table 1 (`edit` may change the NET first).
+struct NetworkFiles_t {
+    NetworkFiles_t(NetworkModel_t const& model, NodOptions_t options, bool shapes,
+                   std::function<void(NetFile_t&)> const& edit) {
+        MapModel_t shell;
+        if (shapes) {
+            HuffmanCode_t const code = ShapeCodeOf(model, 24);
+            NetFile_t file = NetOf(model, 2, {}, code);
+            file.flags = 1u << 2;  // shape table 1
+            if (edit) edit(file);
+            net = WriteNet(file);
+            options.linkOffsets = net.linkIds;
+            nod = WriteNod(model, options);
+            shell = NetworkMap(model, net.linkIds);
+            shell.geometryCode = code;
+            shell.rgnFlags = 2u << 1;  // table 1
+        } else {
+            nod = WriteNod(model, options);
+            shell = NetworkMap(model, nod.linkOffsets);
+        }
+        subfiles = WriteMap(shell).subfiles;
+        subfiles[".NOD"] = nod.bytes;
+        if (shapes) subfiles[".NET"] = net.bytes;
+    }
+
+    // The location record of a block: blocks are listed in the order of their ids.
+    std::uint32_t LocationOf(std::uint32_t blockId) const {
+        std::set<std::uint32_t> ids;
+        for (std::uint32_t id : nod.layout.blockIds) {
+            if (id != 0xFFFFFFFF) ids.insert(id);
+        }
+        return static_cast<std::uint32_t>(std::distance(ids.begin(), ids.find(blockId)));
+    }
+    // The road reference of line `line` of a model link.
+    std::array<std::uint32_t, 3> RoadRef(NetworkModel_t const& model, std::uint32_t link,
+                                         std::uint32_t line = 0) const {
+        std::uint32_t const first = model.links[link].nodes.front();
+        return {LocationOf(nod.layout.blockIds[first]), nod.layout.linkIndex[first].at(link), line};
+    }
+
+    WrittenNod_t nod;
+    WrittenNet_t net;
+    std::map<std::string, Bytes_t> subfiles;
+};
+
+struct NetworkMap_t : NetworkFiles_t, OpenedFiles_t {
+    NetworkMap_t(NetworkModel_t const& model, NodOptions_t const& options, bool shapes = false,
+                 std::function<void(NetFile_t&)> const& edit = {})
+        : NetworkFiles_t(model, options, shapes, edit), OpenedFiles_t(subfiles) {}
 };
 
 // A routing node view over a NOD subfile of its own, map "M".

@@ -323,6 +323,22 @@ WrittenIndex_t Writer_t::Write() {
         mapRecords = mOut.Size();
         Describe(29, records.empty() ? Placed_t{} : Place(records, mapSize), m.mapsFlags);
     }
+    constexpr std::size_t tokensAt[] = {426, 448};
+    for (std::size_t k = 0; k < m.tokens.size(); ++k) {
+        IxTokens_t const& t = m.tokens[k];
+        if (t.records.empty() && t.second.empty()) continue;
+        auto const records = static_cast<std::uint32_t>(mOut.Size());
+        mOut.Append(t.records);
+        auto const second = static_cast<std::uint32_t>(mOut.Size());
+        mOut.Append(t.second);
+        Describe(tokensAt[k], {records, static_cast<std::uint32_t>(t.records.size()), t.recordSize}, t.flags);
+        Word(tokensAt[k] + 14, second);
+        Word(tokensAt[k] + 18, static_cast<std::uint32_t>(t.second.size()));
+    }
+    constexpr std::size_t typeListAt[] = {43, 57, 71, 470, 484};
+    for (std::size_t k = 0; k < m.typeLists.size(); ++k) {
+        Section(typeListAt[k], m.typeLists[k], [](Bytes_t const& record) { return Record_t{record}; });
+    }
     Section(85, m.cities, [&](IxCity_t const& c) {
         std::uint32_t const f = m.cities.flags;
         std::size_t const spelled = count(m.spelledStates) != 0 ? count(m.spelledStates) : count(m.spelledCountries);

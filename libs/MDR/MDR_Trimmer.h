@@ -1,0 +1,261 @@
+// Cuts a family's search index down to the maps that go to a receiver, and estimates the size of the result.
+//
+// The trimmer reads the source through the reader's work area that it is built over, and rebuilds every section that
+// holds records of maps with the records of the kept maps, renumbered in the order of their old numbers. Which old
+// records a kept map owns comes from the map's record-number block, named by its record in the maps section. The
+// sections that do not depend on the maps are copied; the rest is dropped. A trimmer serves one output: the tables
+// that a run gathers are not reset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "MDB_MdrWorkArea.h"
+#include "MDR_Errors.h"
+
+namespace mdr {
+
+using ProgressCallback_t = bool (*)(unsigned char percent, void* context);
+
+// Opens `stream` on `path`, given as UTF-8 bytes in wide characters or as code points.
+void OpenStdFstream(std::fstream& stream, std::wstring const& path, std::ios_base::openmode mode);
+
+// The index header as the trimmer writes it: 668 bytes, little-endian, laid out as docs/map-format.md gives.
+struct Header_t {
+    static constexpr std::size_t cSize = 668;
+    std::array<std::uint8_t, cSize> bytes{};
+
+    std::uint8_t U8(std::size_t at) const { return bytes[at]; }
+    std::uint16_t U16(std::size_t at) const;
+    std::uint32_t U32(std::size_t at) const;
+    void Set8(std::size_t at, std::uint8_t value) { bytes[at] = value; }
+    void Set16(std::size_t at, std::uint16_t value);
+    void Set32(std::size_t at, std::uint32_t value);
+    void Clear(std::size_t at, std::size_t length);
+};
+
+// A reader of bits, least significant first, over whole bytes and then `extraBits` bits of one more byte.
+class BitQueue_t {
+public:
+    struct BitAddr_t {
+        std::uint32_t byte = 0;  // In the output file.
+        std::uint8_t bit = 0;    // 0 to 7.
+    };
+
+    BitQueue_t(void const* data, std::uint32_t bytes, std::uint8_t extraBits);
+    void reset() { mByte = mBit = 0; }
+    bool end() const { return mByte == mBytes && mBit >= mExtraBits; }
+    // Up to `bits` (at most 32) bits, fewer only at the end; `popped` gets how many were taken.
+    std::uint32_t pop_uintx(std::uint8_t bits, std::uint8_t& popped);
+
+private:
+    std::uint8_t const* mData;
+    std::uint32_t mBytes;
+    std::uint8_t mExtraBits;
+    std::uint32_t mByte = 0;
+    std::uint8_t mBit = 0;
+};
+
+// The kinds of record-number lists of a map's block.
+enum class Rnums_t : std::uint8_t {
+    features,
+    featuresByGroup,
+    streets,
+    cities,
+    postcodes,
+    cityLocalities,
+    stateLocalities,
+    countryLocalities,  // From both blocks.
+    postcodeFinders,
+};
+
+class Trimmer_t {
+public:
+    // The work area must hold an open index; it stays the caller's, and the trimmer reads through a copy of it.
+    explicit Trimmer_t(MDB_mdr_work_area_type& wa);
+    Trimmer_t(Trimmer_t const&) = delete;
+    Trimmer_t& operator=(Trimmer_t const&) = delete;
+
+    // The estimated bytes of the index trimmed to `mapIds`, at most 0xFFFFFFFF. Reads the source, writes nothing.
+    std::uint32_t EstimateSize(std::vector<std::uint32_t> const& mapIds);
+
+    // One kept map: its old record number (from 1) and its record-number blocks as read, the first cut at 70 bytes,
+    // the second at 10 (zero without second blocks).
+    struct rnm_info_type {
+        std::uint32_t old_map = 0;
+        std::uint32_t position = 0;
+        std::array<std::uint8_t, 70> block{};
+        std::uint32_t Offset(Rnums_t kind) const;
+        std::uint32_t Count(Rnums_t kind) const;
+    };
+    struct rnm2_info_type {
+        std::uint32_t position = 0;
+        std::array<std::uint8_t, 10> block{};
+        std::uint32_t Offset() const;
+        std::uint32_t Count() const;
+    };
+    // An accelerator entry: a key, zero-filled after its length, and the record where names with it start.
+    struct pckd_acc_type {
+        std::array<std::uint8_t, 16> key{};
+        std::uint32_t record = 0;
+    };
+    // An accelerator table as a packer builds it. Kinds 6 and 7 have entries of the sizes of the spelled regions
+    // whose blocks they follow; the others have fixed-size entries, as their flags word gives them.
+    struct pckd_acc_tbl_t {
+        std::uint16_t flags = 0;
+        std::uint16_t second = 0;
+        std::uint8_t kind = 0;
+        std::vector<pckd_acc_type> entries;
+    };
+    // A spelled region's block in the spelled data of the second form: the layout of its entries and its start.
+    struct v2_sc_spell_type {
+        std::uint8_t key_length = 0;
+        std::uint8_t rnum_width = 0;
+        std::uint32_t start = 0;
+    };
+    // A feature type that occurs in the kept maps, by list kind (0, 2, 3, 4, 5), type and subtype.
+    using flist_info_type = std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>;
+
+    // The machinery the section packers share. Positions are file offsets of the source or the output.
+    void InitHeaders();
+    void UpdateHeader();
+    void ReadFileBytes(std::int64_t position, void* buffer, std::uint32_t count);         // -1: the current position.
+    void WriteFileBytes(std::int64_t position, void const* buffer, std::uint32_t count);  // Negative: the current.
+    void UpdateFilePartialByte(std::uint32_t position, std::uint32_t shift, std::uint8_t value, std::uint8_t bits);
+    void UpdateFileBits(BitQueue_t::BitAddr_t address, void const* data, std::uint32_t bits);  // Up to 32 bits.
+    void set_rnum_sizes();
+    // The sorted old record numbers of a kind, of all kept maps (map 0) or of kept map `map` (from 1).
+    void fetch_rnums(std::vector<std::uint32_t>& list, Rnums_t kind, std::uint32_t map);
+    // The 1-based position of `rnum` in the sorted `list`, or 0 when it is not there.
+    static bool find_old_rnum_idx(std::vector<std::uint32_t> const& list, std::uint32_t rnum, std::uint32_t& index);
+    std::uint32_t pack_map_id_tbl(std::vector<std::uint32_t> const& mapIds, bool estimateOnly);
+    std::uint32_t pack_feat_list_tbl(std::uint8_t kind);
+    std::uint32_t copy_tbl(std::uint32_t from, std::uint32_t bytes, std::uint32_t to);
+    // The new number of an old map record number; a map that is not kept is an error.
+    std::uint32_t NewMapNumber(std::uint32_t oldMap) const;
+
+    // Accelerators: the key length for n records, a fixed-size table's flags word, a length field, and the section of
+    // every table appended so far (descriptor 246), written at the current position.
+    static std::uint32_t get_acc_elem_cnt_needed(std::uint32_t n);
+    static std::uint16_t get_acc_flags(std::uint32_t n, std::uint32_t keyLength, std::uint32_t significant);
+    static std::uint32_t form_var_sz_fld(std::uint32_t value, std::array<std::uint8_t, 4>& field);
+    std::uint32_t pack_accel_tbls();
+    std::uint32_t pack_var_sz_accel_tbl(pckd_acc_tbl_t const& table);
+    std::vector<pckd_acc_tbl_t>& AccelTables() { return mAccTbls; }
+    std::vector<v2_sc_spell_type>& V2Spelled() { return mV2ScSpell; }
+    void SetV2SpellSize(std::uint32_t size) { mV2SpellSize = size; }
+
+    // The sections that do not depend on the maps, copied to the current position with their header fields set:
+    // street prefix and suffix tokens (426, 448), the word delimiters (620) and the address formats (624).
+    std::uint32_t pack_prefix_token_tbls();
+    std::uint32_t pack_suffix_token_tbls();
+    std::uint32_t pack_word_delim_str();
+    std::uint32_t pack_addr_frmt_tbl();
+
+    // The lists that one packer leaves for the next. A packer that needs an absent one fails.
+    struct Lists_t {
+        std::optional<std::vector<std::uint32_t>> firstLlocRnums;  // Per kept city, its first old city locality.
+        std::optional<std::vector<std::uint32_t>> cityLlocRnums;   // The kept old city localities, sorted.
+        std::optional<std::multimap<std::uint32_t, std::uint32_t>> cntryFirstCityMap;  // Country label: run starts.
+        std::optional<std::multimap<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>> stateFirstCityMap;
+    };
+    Lists_t& Lists() { return mLists; }
+    // Old city record number to the new one, or to the map-local number when features name cities so.
+    std::map<std::uint32_t, std::uint32_t> const& CityRnumMap() const { return mCityRnumMap; }
+
+    // The postcodes (99) and cities (85) of the kept maps, at the current position.
+    std::uint32_t pack_addr_pcode_tbl();
+    std::uint32_t pack_addr_city_tbl();
+
+    // The output, and progress against the estimate.
+    void OpenOutput(std::wstring const& path);
+    void CloseOutput();  // Flushes and closes; a failure of either is an error.
+    void UpdateCallback(std::uint64_t position);
+    void ReportIfChanged(std::uint8_t& last);  // At the output position, when its percentage is not `last`.
+    std::uint8_t GetCompletionPercentage(std::uint64_t position) const;
+    void SetProgress(ProgressCallback_t callback, void* context, std::uint32_t estimate);
+
+    Header_t const& OldHeader() const { return mOldHdr; }
+    Header_t& NewHeader() { return mNewHdr; }
+    std::vector<rnm_info_type> const& KeptMaps() const { return mRnmInfo; }
+    std::set<flist_info_type>& FeatureTypes() { return mFlistInfo; }
+    std::uint8_t NewMapRnumSize() const { return mNewMapRnumSize; }
+    std::uint8_t LabelRefSize() const { return mLblRefSize; }
+    std::uint64_t OutputPosition() const { return mOutPosition; }
+
+    // The kept records of each kind, summed over the kept maps, and the old widths of their record numbers.
+    struct Counts_t {
+        std::uint32_t city = 0, pcode = 0, street = 0, feat = 0, cityLloc = 0, stateLloc = 0, cntryLloc = 0,
+                      pcodeFndr = 0;
+    };
+    Counts_t const& KeptCounts() const { return mCounts; }
+
+private:
+    std::uint32_t OldWidth(Rnums_t kind) const;
+    std::uint32_t pack_token_tbls(std::size_t descriptor);
+    std::uint32_t NewMapWidth() const;  // As the reader sizes the map field of the trimmed index: at least 1.
+    std::uint32_t OldCount(Rnums_t kind) const;
+    void ReadList(std::vector<std::uint32_t>& list, std::uint64_t position, std::uint32_t count, Rnums_t kind);
+    void est_get_counts();
+    std::uint64_t est_addr_frmt_tbl_sz() const;
+    std::uint64_t est_city_tbl_sz() const;
+    std::uint64_t est_pcode_tbl_sz() const;
+    std::uint64_t est_lloc_tbl_sz() const;
+    std::uint64_t est_lloc_ndx_sz() const;
+    std::uint64_t est_city_lloc_tbl_sz() const;
+    std::uint64_t est_region_lloc_tbl_sz(std::size_t descriptor, std::uint32_t count) const;
+    std::uint64_t est_feat_tbl_sz();
+    std::uint64_t est_feat_ndx_sz() const;
+    std::uint64_t est_feat_hdr_tbl_sz();
+    std::uint64_t est_feat_grp_tbl_sz();
+    std::uint64_t est_feat_flist_tbl_sz() const;
+    std::uint64_t est_feat_frecs_tbl_sz() const;
+    std::uint64_t est_pcode_fndr_sz() const;
+    std::uint64_t est_region_pcode_tbl_sz() const;
+    std::uint64_t est_japan_addr_fndr_sz(std::uint32_t kept);
+    std::uint64_t est_phone_num_fndr_sz(std::uint32_t kept) const;
+    std::uint32_t get_old_feat_city_cnt();
+    bool V2WithoutFeatExt() const { return mV2 && !mFeatExt; }
+
+    MDB_mdr_work_area_type mWorkArea;
+    ProgressCallback_t mProgressCb = nullptr;
+    void* mProgressCtx = nullptr;
+    std::uint32_t mEstimatedSize = 0;
+    Header_t mOldHdr;
+    Header_t mNewHdr;
+    std::uint8_t mNewMapRnumSize = 0;
+    std::uint8_t mOldMapRnumSize = 0;
+    std::fstream mOutFile;
+    std::uint64_t mOutPosition = 0;  // Where the next write without a position goes.
+    std::uint8_t mLastPercent = 0;
+    bool mMultiByteSort = false;
+    std::map<std::uint32_t, std::uint32_t> mMapRnumMap;  // Old map record number to new, both from 1.
+    std::vector<rnm_info_type> mRnmInfo;
+    std::vector<rnm2_info_type> mRnm2Info;
+    std::set<flist_info_type> mFlistInfo;
+    std::vector<pckd_acc_tbl_t> mAccTbls;
+    Lists_t mLists;
+    std::map<std::uint32_t, std::uint32_t> mCityRnumMap;
+    std::vector<v2_sc_spell_type> mV2ScSpell;
+    std::uint32_t mV2SpellSize = 0;
+    std::array<std::uint32_t, 9> mRnumSizes{};  // Old widths by kind.
+    bool mRnumSizesSet = false;
+    Counts_t mCounts;
+    std::uint32_t mCityLlocRnumWidth = 0, mStateLlocRnumWidth = 0, mCntryLlocRnumWidth = 0;
+    std::uint32_t mMapCount = 0;  // Maps of the source.
+    double mMapRatio = 0;
+    std::uint8_t mLblRefSize = 3;
+    bool mNoStates = false;
+    bool mNoCountries = false;
+    bool mV2 = false;
+    bool mFeatExt = false;
+};
+
+}  // namespace mdr

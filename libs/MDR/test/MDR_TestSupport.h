@@ -1,0 +1,50 @@
+// What the trimmer tests share: a family index with record-number blocks, opened, and a place for outputs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "MDB_MdrTestIndex.h"
+#include "MDR_Trimmer.h"
+#include "Test_Files.h"
+
+namespace mdrtest {
+
+// The family index with the blocks that say which records each map owns, and its feature types listed.
+inline test::IndexModel_t TrimmableIndex() {
+    test::IndexModel_t model = test::FamilyIndex();
+    model.mapsFlags |= 1;
+    model.typeLists[0].records = {{0x2A}, {0x2B}};
+    model.typeLists[1].records = {{0x2F}};
+    model.typeLists[2].records = {{0x2A, 0x01}, {0x2A, 0x02}, {0x2B, 0x00}};
+    model.typeLists[3].records = {{0x2F, 0x05}};
+    model.typeLists[4].records = {{0x2A}};
+    // The cities name their map-local states, so that their regions come from the index alone.
+    model.cities.flags |= 0x4;
+    std::uint32_t const states[] = {1, 1, 2, 1, 1};
+    for (std::size_t k = 0; k < model.cities.records.size(); ++k) model.cities.records[k].field16 = states[k];
+    return model;
+}
+
+// The source line of the trimmer's error that `action` raises, 0 for none; Assert_t answers its negative.
+template <typename Action_t>
+int Failure(Action_t&& action) {
+    try {
+        action();
+    } catch (mdr::Assert_t const& error) {
+        return -int{error.Line()};
+    } catch (mdr::Exception_t const& error) {
+        return error.Line();
+    }
+    return 0;
+}
+
+inline std::uint32_t Le32(test::Bytes_t const& bytes, std::size_t at) {
+    return bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 | std::uint32_t{bytes.at(at + 3)} << 24;
+}
+
+inline void Put32(test::Bytes_t& bytes, std::size_t at, std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) bytes.at(at + k) = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
+}  // namespace mdrtest
