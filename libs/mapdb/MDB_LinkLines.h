@@ -35,6 +35,15 @@ int MDB_line_2_lnk_feat_ndx(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, 
 // its top level reaches it; for a format-2 link when its higher-level shape records reach it. 0; a look-up's status.
 int MDB_lnk_has_geo_at_lvl(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t* flag);
 
+struct MDB_nrst_linfo_type;  // MDB_Nearest.h
+
+// The segment of link `record->link` nearest to the position, its lines read at the level for 24 bits with
+// `capacity` points and numbered from 0 in the link's order: the record takes the line's number (not its reference),
+// type, direction, the segment, the point index, the position on the line, the distance and the nearest point. The
+// current level is restored. 0; 3 when the link has no segment; a header or line reader's status.
+int MDB_get_lnk_xref(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
+                     std::uint16_t capacity, MDB_nrst_linfo_type* record);
+
 // Polylines. `mdb_pl_create` constructs an empty one in storage that holds none yet, and passes a null pointer
 // through; `mdb_pl_clip_front` erases at most all points.
 std::vector<scposn_type>* mdb_pl_create(void* storage);

@@ -5,9 +5,12 @@
 #include <new>
 
 #include "MDB_Features.h"
+#include "MDB_FixedPoint.h"
 #include "MDB_LinkGeometry.h"
+#include "MDB_Nearest.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_ShapeRecords.h"
+#include "MDB_Window.h"
 #include "MPB_FileHooks.h"
 
 namespace {
@@ -189,6 +192,49 @@ int MDB_lnk_has_geo_at_lvl(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, s
         }
     }
     return 0;
+}
+
+namespace {
+
+int NearestOfLink(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line, std::uint16_t capacity,
+                  MDB_nrst_linfo_type* record) {
+    MDB_ulnk_hdr_type hdr{};
+    hdr.lnk_id = record->link;
+    if (int const status = MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0)) return status;
+    std::int32_t const cosine = mdb_fxd_cos_s32(position->lat);
+    record->distance = cNone;
+    bool found = false;
+    int status = MDB_get_lnk_1st_line(wa, &hdr, line, capacity);
+    for (std::uint32_t number = 0; status == 0; ++number) {
+        MDB_nrst_linfo_type segment;
+        MDB_get_nrst_linfo(position, cosine, nullptr, line, &segment);
+        if (segment.distance < record->distance) {
+            found = true;
+            record->line = number;
+            record->line_type = segment.line_type;
+            record->direction = segment.direction;
+            record->segment_start = segment.segment_start;
+            record->segment_end = segment.segment_end;
+            record->point_index = segment.point_index;
+            record->position_on_line = segment.position_on_line;
+            record->distance = segment.distance;
+            record->nearest = segment.nearest;
+        }
+        status = MDB_get_lnk_next_line(wa, &hdr, line, capacity);
+    }
+    if (status != 3) return status;
+    return found ? 0 : 3;
+}
+
+}  // namespace
+
+int MDB_get_lnk_xref(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
+                     std::uint16_t capacity, MDB_nrst_linfo_type* record) {
+    std::uint8_t const level = wa->srch.values.current_level;
+    MDB_set_rsltn(wa, 24, 0);
+    int const status = NearestOfLink(wa, position, line, capacity, record);
+    wa->srch.values.current_level = level;
+    return status;
 }
 
 std::vector<scposn_type>* mdb_pl_create(void* storage) {

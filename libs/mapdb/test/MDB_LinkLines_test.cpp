@@ -4,6 +4,7 @@
 
 #include "MDB_LinkGeometry.h"
 #include "MDB_LinkLines.h"
+#include "MDB_Nearest.h"
 #include "MDB_TestMap.h"
 #include "Test_NetWriter.h"
 
@@ -114,6 +115,48 @@ TEST(LinkLines, GeometryAtTheCurrentLevel) {
     EXPECT_EQ(flag, 1);
 }
 
+TEST(LinkLines, NearestSegmentOfALink) {
+    ClassicLines_t m;
+    struct Case_t {
+        Point_t at;
+        std::uint32_t line;
+        std::uint16_t point;
+        std::uint8_t onLine;
+    };
+    std::vector<Point_t> const first = m.Expected(0), second = m.Expected(1);
+    Case_t const cases[] = {
+        {second[1], 1, 0, 1},  // Both segments of line 1 hold it; the first wins.
+        {first[0], 0, 0, 0},   // The link's first point.
+    };
+    for (Case_t const& c : cases) {
+        MDB_nrst_linfo_type record;
+        record.link = m.net.linkIds[0];
+        scposn_type const position{c.at.lat, c.at.lon};
+        MDB_uline_type line;
+        ASSERT_EQ(MDB_get_lnk_xref(m.map.wa, &position, &line, 100, &record), 0);
+        EXPECT_EQ(record.line, c.line);
+        EXPECT_EQ(record.distance, 0u);
+        EXPECT_EQ(record.point_index, c.point);
+        EXPECT_EQ(record.position_on_line, c.onLine);
+        EXPECT_EQ(record.line_type, 6);
+        EXPECT_EQ((Point_t{record.nearest.lat, record.nearest.lon}), c.at);
+    }
+    // A point beside line 0's first point, west of it: the distance is to that point.
+    MDB_nrst_linfo_type record;
+    record.link = m.net.linkIds[0];
+    scposn_type const west{first[0].lat, first[0].lon - 0x300};
+    MDB_uline_type line;
+    ASSERT_EQ(MDB_get_lnk_xref(m.map.wa, &west, &line, 100, &record), 0);
+    EXPECT_EQ(record.line, 0u);
+    EXPECT_EQ((Point_t{record.nearest.lat, record.nearest.lon}), first[0]);
+    EXPECT_GT(record.distance, 0u);
+    // No link: the header's status, and the level as it was.
+    m.map.wa->srch.values.current_level = 0;
+    record.link = cNone;
+    EXPECT_EQ(MDB_get_lnk_xref(m.map.wa, &west, &line, 100, &record), 3);
+    EXPECT_EQ(m.map.wa->srch.values.current_level, 0);
+}
+
 // Format 2: the lines of each link through its header, against the lines its road references name.
 TEST(LinkLines, Format2LinksThroughTheirHeaders) {
     test::NetworkModel_t const model = test::SmallNetwork();
@@ -208,6 +251,10 @@ TEST(LinkLines, DamagedFilesAreWalkedSafely) {
                     s = MDB_get_lnk_next_line(&map.wa, &hdr, &line, 0x8000 | 50);
                 }
                 MDB_get_line_from_lnk_feat_ndx(&map.wa, &hdr, 1, &line, 50);
+                MDB_nrst_linfo_type record;
+                record.link = hdr.lnk_id;
+                scposn_type const position{0, 0};
+                MDB_get_lnk_xref(&map.wa, &position, &line, 50, &record);
                 std::uint8_t flag = 0;
                 map.wa.srch.values.current_level = static_cast<std::uint8_t>(map.wa.tre.values.lowest_level + 2);
                 MDB_lnk_has_geo_at_lvl(&map.wa, &hdr, &flag);
