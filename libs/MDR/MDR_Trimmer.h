@@ -162,6 +162,9 @@ public:
     // The lists that one packer leaves for the next. A packer that needs an absent one fails.
     struct Lists_t {
         std::optional<std::vector<std::uint32_t>> streetRnums;     // The kept old streets, sorted.
+        std::optional<std::vector<std::uint32_t>> pcodeFndrRnums;  // The kept old postcode finders, sorted.
+        // The kept entries (from 1) of the state and country postcode-finder sections, filled by their packers.
+        std::optional<std::vector<std::uint32_t>> statePcodeFndrRnums, cntryPcodeFndrRnums;
         std::optional<std::vector<std::uint32_t>> firstLlocRnums;  // Per kept city, its first old city locality.
         std::optional<std::vector<std::uint32_t>> cityLlocRnums;   // The kept old city localities, sorted.
         std::optional<std::multimap<std::uint32_t, std::uint32_t>> cntryFirstCityMap;  // Country label: run starts.
@@ -176,6 +179,9 @@ public:
     std::uint32_t pack_addr_city_tbl();
     // The street index (127) over the kept streets of Lists().streetRnums.
     std::uint32_t pack_addr_lloc_ndx();
+    // The state (540) and country (554) postcode-finder sections of the second form: the bits written.
+    std::uint32_t pack_state_pcode_fndr_tbl();
+    std::uint32_t pack_cntry_pcode_fndr_tbl();
 
     // The output, and progress against the estimate.
     void OpenOutput(std::wstring const& path);
@@ -203,6 +209,8 @@ public:
 private:
     std::uint32_t OldWidth(Rnums_t kind) const;
     std::uint32_t pack_token_tbls(std::size_t descriptor);
+    std::uint32_t pack_region_pcode_fndr_tbl(std::size_t descriptor, std::optional<std::vector<std::uint32_t>>& kept,
+                                             bool dropped);
     std::uint32_t NewMapWidth() const;  // As the reader sizes the map field of the trimmed index: at least 1.
     std::uint32_t OldCount(Rnums_t kind) const;
     void ReadList(std::vector<std::uint32_t>& list, std::uint64_t position, std::uint32_t count, Rnums_t kind);

@@ -35,6 +35,12 @@ TEST(TrimmerDamage, CutAndFlippedSourcesFailCleanly) {
             lists.streetRnums.emplace();
             trimmer.fetch_rnums(*lists.streetRnums, mdr::Rnums_t::streets, 0);
             trimmer.pack_addr_lloc_ndx();
+            lists.pcodeFndrRnums.emplace();
+            trimmer.fetch_rnums(*lists.pcodeFndrRnums, mdr::Rnums_t::postcodeFinders, 0);
+            lists.statePcodeFndrRnums.emplace();
+            lists.cntryPcodeFndrRnums.emplace();
+            trimmer.pack_state_pcode_fndr_tbl();
+            trimmer.pack_cntry_pcode_fndr_tbl();
             for (int kind : {0, 4, 2, 3, 5}) trimmer.pack_feat_list_tbl(static_cast<std::uint8_t>(kind));
             trimmer.pack_prefix_token_tbls();
             trimmer.pack_suffix_token_tbls();

@@ -23,6 +23,8 @@ struct NodHeader_t {
     std::uint32_t BlockShift() const { return h[33]; }
     std::uint32_t NodeShift() const { return h[34]; }
     std::uint32_t LinkRecordSize() const { return U16(h, 35); }
+    std::uint32_t LinkSectionOffset() const { return U32(h, 37); }  // Of the classic links' routing records.
+    std::uint32_t LinkSectionSize() const { return U32(h, 41); }
     std::uint32_t Edge1Offset() const { return U32(h, 49); }
     std::uint32_t Edge1Size() const { return U32(h, 53); }
     std::uint32_t EdgeRecordSize() const { return U16(h, 57); }

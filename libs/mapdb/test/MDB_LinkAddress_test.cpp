@@ -355,3 +355,53 @@ TEST(AddressDamage, DamagedAddressDataIsReadSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// Format 2 without an entry: the reader finds the link's entry in the sorted road index by the link's first label,
+// walking the run of equal names, and takes its postcode as the default.
+TEST(AddressHeader, Format2DefaultsFromTheRoadIndex) {
+    test::MapModel_t model = test::OneSubdivision();
+    model.extraLabels = {"ELM ST", "MAIN ST", "OAK AVE"};
+    model.postcodes = {"11111", "22222"};
+    std::map<std::string, std::uint32_t> const labels = test::WriteMap(model).labels;
+    auto const file = [&](std::uint32_t linkBits) {
+        test::NetFile_t net;
+        for (char const* name : {"MAIN ST", "MAIN ST", "ELM ST", "OAK AVE"}) {
+            net.format2.push_back({.labels = {{.id = labels.at(name)}}, .address = Hex("00")});
+        }
+        net.streets = {{0, 2, 0, 1}, {0, 0, 0, 1}, {0, 1, 0, 2}};  // ELM ST, then both MAIN ST links.
+        net.packedStreets = true;
+        net.linkBits = linkBits;
+        net.postcodeBits = 2;
+        net.streetRecordSize = static_cast<std::uint16_t>(2 + linkBits + 2);
+        return net;
+    };
+    test::WrittenNet_t const first = test::WriteNet(file(1));
+    std::uint32_t const sectionSize = first.bytes[71] | first.bytes[72] << 8 | first.bytes[73] << 16;
+    std::uint32_t linkBits = 0;
+    for (std::uint32_t v = sectionSize; v != 0; v >>= 1) ++linkBits;
+    test::WrittenNet_t const net = test::WriteNet(file(std::max<std::uint32_t>(linkBits, 1)));
+    test::SubfileHeader_t nod("NOD", 127);
+    nod.Put(107, 1, 4);
+    test::OpenedMap_t map(model, false, {{".NET", net.bytes}, {".NOD", nod.Bytes()}});
+    ASSERT_EQ(map.status, 0);
+    struct Case_t {
+        std::size_t link;
+        int status;
+        std::int32_t postcode;
+    };
+    for (Case_t const c : {Case_t{0, 0, 1}, {1, 0, 2}, {2, 0, 1}, {3, 1, 0}}) {
+        MDB_ulnk_hdr_type lnk{};
+        lnk.lnk_id = net.linkIds[c.link];
+        ASSERT_EQ(MDB_get_lnk_hdr(map.wa, &lnk, 0, nullptr, 0), 0);
+        mdb_uadr_hdr_type adr;
+        ASSERT_EQ(mdb_get_adr_hdr(map.wa, &lnk, &adr, nullptr), c.status) << c.link;
+        if (c.status != 0) continue;
+        EXPECT_EQ(adr.pcode.val1, c.postcode) << c.link;
+        EXPECT_EQ(adr.pcode.val2, c.postcode) << c.link;
+        EXPECT_EQ(adr.city.val1, -1) << c.link;
+    }
+}
+
+}  // namespace
