@@ -35,6 +35,36 @@ int MDB_line_2_lnk_feat_ndx(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, 
 // its top level reaches it; for a format-2 link when its higher-level shape records reach it. 0; a look-up's status.
 int MDB_lnk_has_geo_at_lvl(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t* flag);
 
+// A stretch of one link: from a point of one of its lines to a point of another (or the same).
+struct MDB_sublink_type {
+    std::uint16_t first_line = 0xFFFF;  // 0xFFFF: the stretch lies within one segment and is drawn straight.
+    std::uint16_t last_line = 0;
+    std::uint16_t first_pnt = 0;
+    std::uint16_t last_pnt = 0;
+    std::uint32_t len_lvl = 0;  // The length in map units << 4, the level it was measured at in bits 0-3.
+    MDB_bbox_type_tag bbox{};
+};
+
+// A stretch of road network: one sublink (kind 1) or a list of links, each entry bits 0-21 the link id and bit 22
+// set when the stretch travels the link against its direction. Distances along the first and last links count from
+// that link's first point in its own direction.
+struct MDB_lnk_list_type {
+    std::uint8_t kind = 0;
+    std::uint16_t lnk_cnt = 0;
+    scposn_type part_start{}, part_end{};   // Kind 1.
+    std::uint32_t sub_lnk_id = 0xFFFFFFFF;  // Kind 1; all ones: a straight connection.
+    MDB_sublink_type* sublink = nullptr;    // Kind 1.
+    scposn_type start_pos{};
+    std::uint32_t start_dist = 0;
+    scposn_type end_pos{};
+    std::uint32_t end_dist = 0;
+    std::uint32_t const* lnk_entries = nullptr;  // `lnk_cnt` entries.
+};
+
+struct MDB_lnk_dscrptr_type {
+    MDB_lnk_list_type list;
+};
+
 struct MDB_nrst_linfo_type;  // MDB_Nearest.h
 
 // The segment of link `record->link` nearest to the position, its lines read at the level for 24 bits with

@@ -45,6 +45,21 @@ struct MDB_mdr_csc_fltr_type {
 // The prefix compare: the first n elements of the typed text against a name, as a compare callback answers.
 int mdb_mdr_ta_compare(MDB_mdr_work_area_type const* wa, char const* typed, char const* name, std::uint32_t n);
 
+// Whether the first stage runs: not for an empty text, in mode 0, or for one element outside mode 3.
+inline bool mdb_mdr_ta_has_first_stage(std::uint32_t typed, std::uint32_t mode) {
+    return !(typed == 0 || mode == MDB_MDR_TA_NEAREST || (typed == 1 && mode != MDB_MDR_TA_MATCHING));
+}
+
+// The first stage of a nearest search over a whole section: the range of the names that share the working copy's
+// first n elements, from the cache when `useCache` allows and it holds that prefix, else by `search` (first, count;
+// a status in `status`), which then fills the cache. 0; 3 when no name shares the prefix; the search's status.
+template <class Search>
+int mdb_mdr_ta_first_stage(MDB_mdr_work_area_type* wa, MDB_mdr_name_cache_type& cache, char const* work,
+                           std::uint32_t n, bool useCache, Search&& search, std::int64_t* lo, std::int64_t* hi);
+
+// The collation elements of a text.
+std::uint32_t mdb_mdr_ta_elements(MDB_mdr_work_area_type const* wa, char const* text);
+
 // Whether two names are equal over 151 elements at the primary level.
 bool mdb_mdr_ta_same_name(MDB_mdr_work_area_type const* wa, char const* first, char const* second);
 
@@ -57,7 +72,37 @@ std::uint32_t mdb_mdr_ta_copy(char (&copy)[MDB_MDR_TA_TEXT_SIZE], char const* te
 // Cuts a last byte 0x01 from a working copy.
 void mdb_mdr_ta_cut(char (&copy)[MDB_MDR_TA_TEXT_SIZE]);
 
+// The positions (from 1) of a spelled state's or country's cities, or postcode finders, in its list: 0, also for a
+// region of 0xFFFFFFFF (both 0xFFFFFFFF); 3 when it has none; 1 for bounds that descend; a read's status.
+int mdb_mdr_ta_region_range(MDB_mdr_work_area_type* wa, std::uint32_t region, bool states, bool finders,
+                            std::uint32_t* first, std::uint32_t* last);
+
 // The labels of a city reference read by their sources into three buffers of 151 bytes (city, state, country); a
 // label that names nothing is empty. With `references`, the label values also.
 int mdb_mdr_ta_csc_names(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t city, bool direct,
                          char (*names)[MDB_MDR_TA_TEXT_SIZE], std::uint32_t* references);
+
+int mdb_mdr_ta_compare_cached(MDB_mdr_work_area_type const* wa, MDB_mdr_name_cache_type const& cache, char const* work,
+                              std::uint32_t n);
+void mdb_mdr_ta_fill_cache(MDB_mdr_name_cache_type& cache, char const* work, std::uint32_t n, std::int64_t first,
+                           std::uint32_t count);
+
+template <class Search>
+int mdb_mdr_ta_first_stage(MDB_mdr_work_area_type* wa, MDB_mdr_name_cache_type& cache, char const* work,
+                           std::uint32_t n, bool useCache, Search&& search, std::int64_t* lo, std::int64_t* hi) {
+    std::int64_t first = 0;
+    std::uint32_t count = 0;
+    if (useCache && mdb_mdr_ta_compare_cached(wa, cache, work, n)) {
+        first = cache.first;
+        count = cache.count;
+    } else {
+        int status = 0;
+        count = search(&first, &status);
+        if (status != 0) return status;
+        mdb_mdr_ta_fill_cache(cache, work, n, first, count);
+    }
+    if (count == 0) return 3;
+    *lo = first;
+    *hi = first + count - 1;
+    return 0;
+}

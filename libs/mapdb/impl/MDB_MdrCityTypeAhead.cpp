@@ -267,53 +267,16 @@ int Walk(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s, bool forward) {
     return get_nxt_prev_city(wa, s, forward, false, 0, std::int64_t{CityCount(wa)} - 1);
 }
 
-int RegionRange(MDB_mdr_work_area_type* wa, std::uint32_t region, bool states, std::uint32_t* first,
-                std::uint32_t* last) {
-    if (wa == nullptr || first == nullptr || last == nullptr) return 1;
-    *first = *last = cNone;
-    if (region == cNone) return 0;
-    auto const read = [&](std::uint32_t n, std::uint32_t* f) {
-        if (states) {
-            MDB_mdr_ustate_alpha_spl_type record{};
-            int const status = MDB_mdr_get_state_alpha_spl(wa, &record, n);
-            *f = record.first_state_city;
-            return status;
-        }
-        MDB_mdr_ucntry_alpha_spl_type record{};
-        int const status = MDB_mdr_get_cntry_alpha_spl(wa, &record, n);
-        *f = record.first_cntry_city;
-        return status;
-    };
-    std::uint32_t f = 0;
-    int const status = read(region, &f);
-    if (status != 0) return status;
-    if (f == 0) return 3;
-    std::uint32_t const cities = mdb::MdrTable(wa, states ? MDB_MDR_STATE_CITIES : MDB_MDR_CNTRY_CITIES).count;
-    std::uint32_t g = 0;
-    std::uint64_t end = std::uint64_t{cities} + 1;
-    for (std::uint64_t r = std::uint64_t{region} + 1; r <= 0xFFFFFFFF; ++r) {
-        if (read(static_cast<std::uint32_t>(r), &g) != 0) break;
-        if (g != 0) {
-            end = g;
-            break;
-        }
-    }
-    if (end <= f) return 1;
-    *first = f;
-    *last = static_cast<std::uint32_t>(end - 1);
-    return 0;
-}
-
 }  // namespace
 
 int mdb_mdr_get_cntry_city_range(MDB_mdr_work_area_type* wa, std::uint32_t region, std::uint32_t* first,
                                  std::uint32_t* last) {
-    return RegionRange(wa, region, false, first, last);
+    return mdb_mdr_ta_region_range(wa, region, false, false, first, last);
 }
 
 int mdb_mdr_get_state_city_range(MDB_mdr_work_area_type* wa, std::uint32_t region, std::uint32_t* first,
                                  std::uint32_t* last) {
-    return RegionRange(wa, region, true, first, last);
+    return mdb_mdr_ta_region_range(wa, region, true, false, first, last);
 }
 
 bool city_has_streets(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type const* s) {
@@ -363,30 +326,17 @@ int MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, MDB_m
         lo = std::int64_t{s->region_first} - 1;
         hi = std::int64_t{s->region_last} - 1;
         c.list = RegionList(s);
-    } else if (s->typed_length == 0 || mode == MDB_MDR_TA_NEAREST ||
-               (s->typed_length == 1 && mode != MDB_MDR_TA_MATCHING)) {
+    } else if (!mdb_mdr_ta_has_first_stage(s->typed_length, mode)) {
         cache.valid = 0;
     } else {
         c.n = mode == MDB_MDR_TA_MATCHING ? s->typed_length : s->typed_length - 1u;
-        std::int64_t first = 0;
-        std::uint32_t count = 0;
-        if ((options & 1) && cache.valid && cache.length == c.n &&
-            mdb_mdr_ta_compare(wa, cache.prefix.data(), work, c.n) == MDB_BSCF_MATCH) {
-            first = cache.first;
-            count = cache.count;
-        } else {
-            count = city_srch(&c, 0, hi, &first);
-            if (c.status != 0) return c.status;
-            cache.valid = 0;
-            std::memcpy(cache.prefix.data(), work, sizeof work);
-            cache.length = c.n;
-            cache.first = static_cast<std::uint32_t>(first);
-            cache.count = count;
-            cache.valid = 1;
-        }
-        if (count == 0) return 3;
-        lo = first;
-        hi = first + count - 1;
+        auto const search = [&](std::int64_t* first, int* status) {
+            std::uint32_t const count = city_srch(&c, 0, hi, first);
+            *status = c.status;
+            return count;
+        };
+        int const status = mdb_mdr_ta_first_stage(wa, cache, work, c.n, options & 1, search, &lo, &hi);
+        if (status != 0) return status;
     }
     c.n = s->typed_length;
     mdb_mdr_ta_cut(work);

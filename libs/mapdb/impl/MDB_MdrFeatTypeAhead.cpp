@@ -903,29 +903,17 @@ int MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, 
     NameContext_t c{wa, work, 0, s, cNone, 0};
     std::int64_t lo = 0;
     MDB_mdr_name_cache_type& cache = wa->values.feat_cache;
-    if (s->typed_length == 0 || mode == MDB_MDR_TA_NEAREST || (s->typed_length == 1 && mode != MDB_MDR_TA_MATCHING)) {
+    if (!mdb_mdr_ta_has_first_stage(s->typed_length, mode)) {
         cache.valid = 0;
     } else {
         c.n = mode == MDB_MDR_TA_MATCHING ? s->typed_length : s->typed_length - 1u;
-        std::int64_t first = 0;
-        std::uint32_t count = 0;
-        if ((options & 1) && cache.valid && cache.length == c.n &&
-            mdb_mdr_ta_compare(wa, cache.prefix.data(), work, c.n) == MDB_BSCF_MATCH) {
-            first = cache.first;
-            count = cache.count;
-        } else {
-            count = feat_srch(&c, 0, hi, &first);
-            if (c.status != 0) return c.status;
-            cache.valid = 0;
-            std::memcpy(cache.prefix.data(), work, sizeof work);
-            cache.length = c.n;
-            cache.first = static_cast<std::uint32_t>(first);
-            cache.count = count;
-            cache.valid = 1;
-        }
-        if (count == 0) return 3;
-        lo = first;
-        hi = first + count - 1;
+        auto const search = [&](std::int64_t* first, int* status) {
+            std::uint32_t const count = feat_srch(&c, 0, hi, first);
+            *status = c.status;
+            return count;
+        };
+        int const status = mdb_mdr_ta_first_stage(wa, cache, work, c.n, options & 1, search, &lo, &hi);
+        if (status != 0) return status;
     }
     s->name_first = static_cast<std::uint32_t>(lo);
     s->name_last = static_cast<std::uint32_t>(hi);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "MDB_MdrWorkArea.h"
 
@@ -12,6 +13,13 @@ namespace mdb {
 
 inline MDB_mdr_tbl_type const& MdrTable(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
     return wa->mdr.values.tables[index];
+}
+
+// The section of each locality kind of MDB_MdrLocalities.h, and its record count (0 for another kind).
+inline constexpr MDB_mdr_tbl_index cMdrLocalitySections[] = {MDB_MDR_STREETS, MDB_MDR_CITY_LLOCS, MDB_MDR_STATE_LLOCS,
+                                                             MDB_MDR_CNTRY_LLOCS};
+inline std::uint32_t MdrLocalityCount(MDB_mdr_work_area_type const* wa, std::uint8_t kind) {
+    return kind < std::size(cMdrLocalitySections) ? MdrTable(wa, cMdrLocalitySections[kind]).count : 0;
 }
 
 // The language byte of a spelled region or a feature.

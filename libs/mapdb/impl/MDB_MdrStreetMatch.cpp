@@ -8,6 +8,7 @@
 #include "MDB_MdrAccel.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_MdrTypeAhead.h"
 #include "MDB_Search.h"
 #include "impl/MDB_MdrRecord.h"
 
@@ -17,17 +18,10 @@ constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr std::uint32_t cFullName = 0x800004;
 constexpr std::uint32_t cBodyName = 0x800006;
 
-constexpr MDB_mdr_tbl_index cSections[] = {MDB_MDR_STREETS, MDB_MDR_CITY_LLOCS, MDB_MDR_STATE_LLOCS,
-                                           MDB_MDR_CNTRY_LLOCS};
+using mdb::cMdrLocalitySections;
 
 std::uint32_t SectionCount(MDB_mdr_work_area_type const* wa, std::uint8_t kind) {
-    return kind <= MDB_LLOC_COUNTRIES ? mdb::MdrTable(wa, cSections[kind]).count : 0;
-}
-
-std::uint32_t Elements(MDB_mdr_work_area_type const* wa, char const* text) {
-    std::uint32_t elements = 0;
-    mdb_chr_strlen(&wa->srt, text, &elements);
-    return elements;
+    return mdb::MdrLocalityCount(wa, kind);
 }
 
 int Order(std::int8_t compared) {
@@ -119,7 +113,7 @@ int BodyRange(MDB_mdr_work_area_type* wa, std::uint8_t kind, std::uint32_t local
         MDB_mdr_splfnd_tbl_type table{};
         int status = mdb_mdr_get_splfnd_tbl(wa, t, SectionCount(wa, kind), &table);
         std::uint32_t f = 0, c = 0;
-        std::uint32_t const length = Elements(wa, body);
+        std::uint32_t const length = mdb_mdr_ta_elements(wa, body);
         if (status == 0) {
             status = kind == MDB_LLOC_STREETS ? mdb_mdr_accel_srch(wa, &table, &f, &c, nullptr, body, length, false)
                                               : mdb_mdr_csc_accel_srch(wa, &table, &f, &c, nullptr, body, length,
@@ -203,7 +197,7 @@ int mdb_mdr_exact_street_name_bscf(void* context, std::uint32_t i) {
     char name[151];
     c->status = MDB_mdr_get_lbl(c->wa, &street, MDB_MDR_LBL_STREET, name, sizeof name, cFullName);
     if (c->status != 0) return MDB_BSCF_FAIL;
-    std::uint32_t const length = std::max(c->length, Elements(c->wa, name) + 1);
+    std::uint32_t const length = std::max(c->length, mdb_mdr_ta_elements(c->wa, name) + 1);
     std::int8_t const order = mdb_chr_strncmp_lvls(&c->wa->srt, c->key, name, length, 0);
     if (order == 0 && street.prefix_len == c->key_prefix) return MDB_BSCF_MATCH;
     if (c->own == cNone) return order >= 0 ? MDB_BSCF_AFTER : MDB_BSCF_BEFORE;
@@ -249,13 +243,14 @@ int mdb_mdr_find_street_matches(MDB_mdr_work_area_type* wa, std::uint32_t n, std
     if (status != 0) return status;
     // A record's label stands for the body only where the body is the whole name.
     std::uint32_t const bodyLabel = noPrefix && prefix != 0 ? cNone : label;
-    mdb_mdr_street_ctx_type c{wa, body, bodyLabel, prefix, cNone, cNone, Elements(wa, body) + 1, 0, kind, false, {}};
+    mdb_mdr_street_ctx_type c{wa, body, bodyLabel, prefix, cNone, cNone, mdb_mdr_ta_elements(wa, body) + 1,
+                              0,  kind, false,     {}};
     std::uint32_t first = 0;
     std::uint32_t const count = Search(mdb_mdr_street_body_bscf, &c, lo, hi, &first);
     if (c.status != 0) return c.status;
     *bodyFirst = first;
     *bodyCount = count;
-    bool const marks = mdb::MdrTable(wa, cSections[kind]).flags & 0x2;
+    bool const marks = mdb::MdrTable(wa, cMdrLocalitySections[kind]).flags & 0x2;
     bool const given = bodyText != nullptr && fullText != nullptr;
     if (marks && !given && prefix == 0) {
         status = mdb_mdr_find_exact_strt_mtch_msb(wa, n, kind, exactFirst, exactCount);
@@ -263,8 +258,8 @@ int mdb_mdr_find_street_matches(MDB_mdr_work_area_type* wa, std::uint32_t n, std
         return status;
     }
     if (count == 0) return 0;
-    mdb_mdr_street_ctx_type exact{wa, full, label, prefix, given ? cNone : n - 1, cNone, Elements(wa, full) + 1,
-                                  0,  kind, false, {}};
+    mdb_mdr_street_ctx_type exact{
+        wa, full, label, prefix, given ? cNone : n - 1, cNone, mdb_mdr_ta_elements(wa, full) + 1, 0, kind, false, {}};
     std::uint32_t at = 0;
     std::uint32_t const matches = Search(prefix != 0 ? exact_street_name_bscf : mdb_mdr_exact_street_name_bscf, &exact,
                                          first, std::int64_t{first} + count - 1, &at);
@@ -332,7 +327,7 @@ int MDB_mdr_get_max_street_mtch_cnt(MDB_mdr_work_area_type* wa, std::uint32_t n,
     Locality_t locality;
     MDB_csc_type usable = filter != nullptr ? *filter : MDB_csc_type{cNone, 0};
     if ((usable.kind == MDB_LLOC_STATES || usable.kind == MDB_LLOC_COUNTRIES) &&
-        (mdb::MdrTable(wa, cSections[usable.kind]).flags & 0x1000)) {
+        (mdb::MdrTable(wa, cMdrLocalitySections[usable.kind]).flags & 0x1000)) {
         usable.kind = 0;
     }
     if (SetUpLocality(wa, &usable, n, &locality) != 0) locality = {MDB_LLOC_STREETS, cNone, n};
@@ -359,7 +354,7 @@ int mdb_mdr_find_exact_pcode_matches(MDB_mdr_work_area_type* wa, std::uint32_t n
     status = MDB_mdr_get_lbl(wa, &postcode, MDB_MDR_LBL_POSTCODE, key, sizeof key, 0x800000);
     if (status != 0) return status;
     bool const labels = mdb::MdrTable(wa, MDB_MDR_POSTCODES).flags & 0x4;
-    PcodeContext_t c{wa, key, labels ? postcode.lbl : cNone, Elements(wa, key) + 1, 0};
+    PcodeContext_t c{wa, key, labels ? postcode.lbl : cNone, mdb_mdr_ta_elements(wa, key) + 1, 0};
     std::uint32_t at = 0;
     std::uint32_t const found = mdb_binary_search(mdb_mdr_exact_pcode_bscf, &c, 0, postcodes - 1, &at);
     if (c.status != 0) return c.status;

@@ -19,17 +19,10 @@ constexpr std::uint32_t cFullName = 0x800004;
 constexpr std::uint32_t cBodyName = 0x800006;
 constexpr std::uint32_t cMaxDelimiterSearches = 1024;
 
-constexpr MDB_mdr_tbl_index cSections[] = {MDB_MDR_STREETS, MDB_MDR_CITY_LLOCS, MDB_MDR_STATE_LLOCS,
-                                           MDB_MDR_CNTRY_LLOCS};
+using mdb::cMdrLocalitySections;
 
 std::uint32_t SectionCount(MDB_mdr_work_area_type const* wa, std::uint8_t kind) {
-    return kind <= MDB_LLOC_COUNTRIES ? mdb::MdrTable(wa, cSections[kind]).count : 0;
-}
-
-std::uint32_t Elements(MDB_mdr_work_area_type const* wa, char const* text) {
-    std::uint32_t elements = 0;
-    mdb_chr_strlen(&wa->srt, text, &elements);
-    return elements;
+    return mdb::MdrLocalityCount(wa, kind);
 }
 
 bool HasLocality(MDB_mdr_street_sws_type const* s) {
@@ -170,7 +163,7 @@ bool TryDelimiters(StreetContext_t* c, char* key, std::size_t at, std::size_t en
         cut[end] = 0;
         StreetContext_t probe = *c;
         probe.key = cut;
-        probe.length = Elements(c->wa, cut) + (countLast && end == length ? 1 : 0);
+        probe.length = mdb_mdr_ta_elements(c->wa, cut) + (countLast && end == length ? 1 : 0);
         std::int64_t found = 0;
         std::uint32_t const matches = street_srch(&probe, lo, hi, &found);
         c->searches = probe.searches;
@@ -230,7 +223,7 @@ int Load(StreetContext_t* c, std::int64_t index) {
 int CountRun(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* s, std::int64_t lo, std::int64_t hi,
              bool moveCurrent) {
     std::uint32_t first = 0, count = 0;
-    if (mdb::MdrTable(wa, cSections[s->kind]).flags & 0x2) {
+    if (mdb::MdrTable(wa, cMdrLocalitySections[s->kind]).flags & 0x2) {
         int const status = mdb_mdr_find_exact_strt_mtch_msb(wa, s->current, s->kind, &first, &count);
         if (status != 0) return status;
         s->exact_count = count;
@@ -247,7 +240,7 @@ int CountRun(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* s, std::int64_
     int status = ReadRecord(wa, s, s->current, &street);
     if (status != 0) return status;
     mdb_mdr_street_ctx_type c{
-        wa,      s->text, s->lbl_id, street.prefix_len, s->current - 1, cNone, Elements(wa, s->text) + 1, 0,
+        wa,      s->text, s->lbl_id, street.prefix_len, s->current - 1, cNone, mdb_mdr_ta_elements(wa, s->text) + 1, 0,
         s->kind, false,   {}};
     if (hi < lo) return 1;
     std::uint32_t at = 0;
@@ -305,7 +298,8 @@ int get_nxt_prev_street(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* s, 
     std::uint32_t const current = s->current;
     status = CountRun(wa, s, lo, hi, s->kind == MDB_LLOC_STREETS);
     if (status != 0) return status;
-    if (s->kind != MDB_LLOC_STREETS && (mdb::MdrTable(wa, cSections[s->kind]).flags & 0x2)) s->current = current;
+    if (s->kind != MDB_LLOC_STREETS && (mdb::MdrTable(wa, cMdrLocalitySections[s->kind]).flags & 0x2))
+        s->current = current;
     if (s->lbl_id == cNone) s->lbl_id = street.lbl_offset;
     s->current_index = s->current - 1;
     return 0;
@@ -366,7 +360,7 @@ int BodyRun(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* s, std::i
     int status = ReadRecord(wa, s, static_cast<std::uint32_t>(i + 1), &street);
     if (status == 0) status = MDB_mdr_get_lbl(wa, &street, MDB_MDR_LBL_BODY, key, sizeof key, cBodyName);
     if (status != 0) return status;
-    StreetContext_t c{wa, key, Elements(wa, key) + 1, &probe, 0, {}, s->kind, 0};
+    StreetContext_t c{wa, key, mdb_mdr_ta_elements(wa, key) + 1, &probe, 0, {}, s->kind, 0};
     std::uint32_t at = 0;
     std::uint32_t const count =
         mdb_binary_search(street_body_bscf, &c, static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi), &at);
@@ -383,7 +377,7 @@ int get_nxt_prev_body(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* s, bo
     std::uint8_t kind = 0;
     int status = KindOf(wa, s, false, &kind);
     if (status != 0) return status;
-    std::uint32_t const flags = mdb::MdrTable(wa, cSections[kind]).flags;
+    std::uint32_t const flags = mdb::MdrTable(wa, cMdrLocalitySections[kind]).flags;
     std::uint32_t const w = kind == MDB_LLOC_STREETS ? (flags >> 6) & 7 : (flags >> 3) & 7;
     if (kind == MDB_LLOC_STREETS && ((flags & 0x4000) || w == 0)) return 1;
     std::int64_t lo = 0, hi = 0;

@@ -5,17 +5,25 @@
 
 #include "MDB_Collation.h"
 #include "MDB_MdrLabels.h"
+#include "MDB_MdrRecords.h"
 #include "MDB_Search.h"
 
 namespace {
 
 constexpr std::uint32_t cIndexPage = 0x800000;
+constexpr std::uint32_t cRegionNone = 0xFFFFFFFF;
 
 }  // namespace
 
 int mdb_mdr_ta_compare(MDB_mdr_work_area_type const* wa, char const* typed, char const* name, std::uint32_t n) {
     std::int8_t const order = mdb_chr_strncmp_lvls(&wa->srt, typed, name, n, 0);
     return order < 0 ? MDB_BSCF_BEFORE : order > 0 ? MDB_BSCF_AFTER : MDB_BSCF_MATCH;
+}
+
+std::uint32_t mdb_mdr_ta_elements(MDB_mdr_work_area_type const* wa, char const* text) {
+    std::uint32_t elements = 0;
+    mdb_chr_strlen(&wa->srt, text, &elements);
+    return elements;
 }
 
 bool mdb_mdr_ta_same_name(MDB_mdr_work_area_type const* wa, char const* first, char const* second) {
@@ -38,6 +46,21 @@ void mdb_mdr_ta_cut(char (&copy)[MDB_MDR_TA_TEXT_SIZE]) {
     if (length != 0 && copy[length - 1] == 0x01) copy[length - 1] = 0;
 }
 
+int mdb_mdr_ta_compare_cached(MDB_mdr_work_area_type const* wa, MDB_mdr_name_cache_type const& cache, char const* work,
+                              std::uint32_t n) {
+    return cache.valid && cache.length == n && mdb_mdr_ta_compare(wa, cache.prefix.data(), work, n) == MDB_BSCF_MATCH;
+}
+
+void mdb_mdr_ta_fill_cache(MDB_mdr_name_cache_type& cache, char const* work, std::uint32_t n, std::int64_t first,
+                           std::uint32_t count) {
+    cache.valid = 0;
+    std::memcpy(cache.prefix.data(), work, cache.prefix.size());
+    cache.length = n;
+    cache.first = static_cast<std::uint32_t>(first);
+    cache.count = count;
+    cache.valid = 1;
+}
+
 int mdb_mdr_ta_csc_names(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t city, bool direct,
                          char (*names)[MDB_MDR_TA_TEXT_SIZE], std::uint32_t* references) {
     std::uint32_t labels[3] = {};
@@ -51,4 +74,43 @@ int mdb_mdr_ta_csc_names(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uin
         status = MDB_mdr_get_lbl_by_src(wa, source[k], map, labels[k], names[k], MDB_MDR_TA_TEXT_SIZE, cIndexPage);
     }
     return status;
+}
+
+int mdb_mdr_ta_region_range(MDB_mdr_work_area_type* wa, std::uint32_t region, bool states, bool finders,
+                            std::uint32_t* first, std::uint32_t* last) {
+    if (wa == nullptr || first == nullptr || last == nullptr) return 1;
+    *first = *last = cRegionNone;
+    if (region == cRegionNone) return 0;
+    auto const read = [&](std::uint32_t n, std::uint32_t* f) {
+        if (states) {
+            MDB_mdr_ustate_alpha_spl_type record{};
+            int const status = MDB_mdr_get_state_alpha_spl(wa, &record, n);
+            *f = finders ? record.first_pcode_fndr : record.first_state_city;
+            return status;
+        }
+        MDB_mdr_ucntry_alpha_spl_type record{};
+        int const status = MDB_mdr_get_cntry_alpha_spl(wa, &record, n);
+        *f = finders ? record.first_pcode_fndr : record.first_cntry_city;
+        return status;
+    };
+    std::uint32_t f = 0;
+    int const status = read(region, &f);
+    if (status != 0) return status;
+    if (f == 0) return 3;
+    MDB_mdr_tbl_index const list = finders ? (states ? MDB_MDR_STATE_PCODE_FNDRS : MDB_MDR_CNTRY_PCODE_FNDRS)
+                                           : (states ? MDB_MDR_STATE_CITIES : MDB_MDR_CNTRY_CITIES);
+    std::uint32_t const cities = wa->mdr.values.tables[list].count;
+    std::uint32_t g = 0;
+    std::uint64_t end = std::uint64_t{cities} + 1;
+    for (std::uint64_t r = std::uint64_t{region} + 1; r <= 0xFFFFFFFF; ++r) {
+        if (read(static_cast<std::uint32_t>(r), &g) != 0) break;
+        if (g != 0) {
+            end = g;
+            break;
+        }
+    }
+    if (end <= f) return 1;
+    *first = f;
+    *last = static_cast<std::uint32_t>(end - 1);
+    return 0;
 }

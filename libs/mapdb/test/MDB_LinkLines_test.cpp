@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_Distances.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_LinkLines.h"
 #include "MDB_Nearest.h"
@@ -157,6 +158,70 @@ TEST(LinkLines, NearestSegmentOfALink) {
     EXPECT_EQ(m.map.wa->srch.values.current_level, 0);
 }
 
+// The three lines are alike, so each holds a third of the link's summed length; the link's stored length is 9 × 256.
+TEST(LinkDistances, ShareOfTheLinkLength) {
+    ClassicLines_t m;
+    struct Case_t {
+        Point_t at;
+        std::uint32_t distance;
+    };
+    Case_t const cases[] = {
+        {m.Expected(0)[0], 0},
+        {m.Expected(1)[0], 767},   // (2^31 / 3) × 2304 >> 31: the earlier line's last segment holds it.
+        {m.Expected(2)[0], 1535},  // (2^32 / 3) × 2304 >> 31.
+        {m.Expected(2)[2], 2303},  // The share saturates below 1.
+    };
+    for (Case_t const& c : cases) {
+        scposn_type const position{c.at.lat, c.at.lon};
+        MDB_uline_type line;
+        std::uint32_t distance = 9, length = 9;
+        ASSERT_EQ(mdb_get_distances(m.map.wa, m.net.linkIds[0], &position, &line, 100, &distance, &length), 0);
+        EXPECT_EQ(distance, c.distance);
+        EXPECT_EQ(length, 2304u);
+    }
+    scposn_type const position{0, 0};
+    MDB_uline_type line;
+    std::uint32_t distance = 9, length = 9;
+    EXPECT_EQ(mdb_get_distances(m.map.wa, cNone, &position, &line, 100, &distance, &length), 3);
+    EXPECT_EQ(distance, 0u);
+    EXPECT_EQ(length, 0u);
+}
+
+TEST(LinkDistances, AlongALinkList) {
+    ClassicLines_t m;
+    std::uint32_t const nearest = m.net.linkIds[0], other = m.net.linkIds[1];
+    constexpr std::uint32_t cBack = 1u << 22;
+    struct Case_t {
+        std::vector<std::uint32_t> entries;
+        std::uint32_t start, end;
+        std::uint32_t dist;
+    };
+    // The point lies 767 along the nearest link of 2304; the other link is 2304 long.
+    Case_t const cases[] = {
+        {{nearest}, 100, 0, 667},
+        {{nearest | cBack}, 900, 0, 133},
+        {{nearest}, 900, 0, 2304 - 900},  // Before the start: the link's travelled part only.
+        {{other, nearest | cBack, other}, 100, 50, 2204 + 1537},
+        {{other, nearest}, 100, 1000, 2204 + 767},
+        {{other, nearest}, 100, 500, 2204 + 500},  // Beyond the end.
+        {{other, other}, 100, 50, 2204 + 50},
+    };
+    for (Case_t const& c : cases) {
+        MDB_lnk_list_type list;
+        list.lnk_cnt = static_cast<std::uint16_t>(c.entries.size());
+        list.lnk_entries = c.entries.data();
+        list.start_dist = c.start;
+        list.end_dist = c.end;
+        MDB_nrst_nlinfo_type answer;
+        Point_t const at = m.Expected(1)[0];
+        answer.pos = {at.lat, at.lon};
+        MDB_uline_type line;
+        line.values.link_id = nearest;
+        ASSERT_EQ(get_dist_along_net(m.map.wa, nullptr, &line, 100, &list, &answer), 0);
+        EXPECT_EQ(answer.dist, c.dist) << &c - cases;
+    }
+}
+
 // Format 2: the lines of each link through its header, against the lines its road references name.
 TEST(LinkLines, Format2LinksThroughTheirHeaders) {
     test::NetworkModel_t const model = test::SmallNetwork();
@@ -255,6 +320,8 @@ TEST(LinkLines, DamagedFilesAreWalkedSafely) {
                 record.link = hdr.lnk_id;
                 scposn_type const position{0, 0};
                 MDB_get_lnk_xref(&map.wa, &position, &line, 50, &record);
+                std::uint32_t distance = 0, length = 0;
+                mdb_get_distances(&map.wa, hdr.lnk_id, &position, &line, 50, &distance, &length);
                 std::uint8_t flag = 0;
                 map.wa.srch.values.current_level = static_cast<std::uint8_t>(map.wa.tre.values.lowest_level + 2);
                 MDB_lnk_has_geo_at_lvl(&map.wa, &hdr, &flag);

@@ -11,9 +11,12 @@
 #include "MDB_MdrJapan.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLocalities.h"
+#include "MDB_MdrMergedTypeAhead.h"
+#include "MDB_MdrPostcodeTypeAhead.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrRegionWalks.h"
 #include "MDB_MdrStreetMatch.h"
+#include "MDB_MdrStreetTokens.h"
 #include "MDB_MdrStreetTypeAhead.h"
 #include "MDB_MdrSurvey.h"
 #include "MDB_MdrTestIndex.h"
@@ -247,6 +250,50 @@ void Search(MDB_mdr_work_area_type* wa) {
                 for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_body(wa, &street) == 0; ++k) {
                 }
             }
+            // Postcodes with a map filter, and postcode finders in the section and in a state.
+            {
+                MDB_mdr_pcode_sws_type postcode{text, static_cast<std::uint8_t>(std::strlen(typed)), sizeof text,
+                                                flags};
+                postcode.map_filter = maps, postcode.map_count = 1;
+                if (MDB_mdr_splfnd_nrst_pcode(wa, typed, &postcode) == 0) {
+                    MDB_mdr_pcode_sws_type const start = postcode;
+                    for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_pcode(wa, &postcode) == 0; ++k) {
+                    }
+                    postcode = start;
+                    for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_pcode(wa, &postcode) == 0; ++k) {
+                    }
+                }
+                for (std::uint32_t const region : {0xFFFFFFFFu, 2u}) {
+                    MDB_mdr_pcode_fndr_sws_type finder{text, postcode.typed_length, sizeof text, flags};
+                    finder.region = region, finder.region_kind = 9;
+                    if (MDB_mdr_splfnd_nrst_pcode_fndr(wa, typed, &finder) != 0) continue;
+                    for (int k = 0; k < 8 && MDB_mdr_splfnd_nxt_pcode_fndr(wa, &finder) == 0; ++k) {
+                    }
+                    for (int k = 0; k < 8 && MDB_mdr_splfnd_prev_pcode_fndr(wa, &finder) == 0; ++k) {
+                    }
+                }
+                std::uint8_t flag = 0;
+                char out[8];
+                MDB_mdr_get_poss_pcode_str(wa, typed, 1, &flag, out, sizeof out);
+            }
+            // Cities and postcode finders merged.
+            {
+                char city[151], finder[151];
+                MDB_mdr_merged_city_sws_type merged{};
+                merged.city = {.text = city,
+                               .typed_length = static_cast<std::uint8_t>(std::strlen(typed)),
+                               .text_size = sizeof city,
+                               .flags = flags};
+                merged.city.region = merged.finder.region = 0xFFFFFFFF;
+                merged.finder = {.text = finder, .typed_length = merged.city.typed_length, .text_size = sizeof finder};
+                merged.finder.region = 0xFFFFFFFF;
+                if (MDB_mdr_splfnd_nrst_merged_city(wa, typed, &merged, 1) == 0) {
+                    for (int k = 0; k < 6 && MDB_mdr_splfnd_nxt_merged_city(wa, &merged) == 0; ++k) {
+                    }
+                    for (int k = 0; k < 6 && MDB_mdr_splfnd_prev_merged_city(wa, &merged) == 0; ++k) {
+                    }
+                }
+            }
             // Features: no type filter, one subclass, two groups.
             for (std::uint32_t filter = 0; filter < 3; ++filter) {
                 MDB_mdr_feat_grp_sws_type entries[2] = {
@@ -284,6 +331,21 @@ void Match(MDB_mdr_work_area_type* wa) {
         }
         std::uint32_t first = 0, count = 0;
         mdb_mdr_find_exact_pcode_matches(wa, n, &first, &count);
+        for (std::uint32_t const locality : {0xFFFFFFFFu, 2u}) {
+            char text[151];
+            MDB_mdr_prefix_suffix_sws_type tokens{text, sizeof text, MDB_MDR_TOKEN_WRAP, locality};
+            tokens.locality_kind = 9;
+            for (bool const prefix : {true, false}) {
+                if ((prefix ? MDB_mdr_splfnd_first_prefix(wa, n, &tokens)
+                            : MDB_mdr_splfnd_first_suffix(wa, n, &tokens)) != 0) {
+                    continue;
+                }
+                for (int k = 0; k < 4 && MDB_mdr_splfnd_nxt_prefix_suffix(wa, &tokens, prefix) == 0; ++k) {
+                }
+                for (int k = 0; k < 4 && MDB_mdr_splfnd_prev_prefix_suffix(wa, &tokens, prefix) == 0; ++k) {
+                }
+            }
+        }
     }
 }
 

@@ -185,4 +185,24 @@ TEST(MdrStreetMatch, AStateFilterMatchesInTheStateLocalities) {
     EXPECT_EQ(count, 2u);
 }
 
+// The street locality index is sparse: a name may sort into the record before the first one whose prefix it matches.
+TEST(MdrStreetMatch, ASparseIndexRecordBeforeTheMatchIsSearched) {
+    IndexModel_t m = test::FamilyIndex();
+    m.streets.flags = 0x1;
+    m.streets.records = {{.map = 1, .label = "A"},
+                         {.map = 1, .label = "AB"},
+                         {.map = 2, .label = "B"},
+                         {.map = 3, .label = "BA"},
+                         {.map = 1, .label = "BB"}};
+    m.streetIndex.flags = 2 << 8;
+    m.streetIndex.records = {{"AB", 2}, {"BA", 4}};  // "B" lies in the record of AB but matches BA's prefix.
+    test::OpenedIndex_t index(m);
+    ASSERT_EQ(index.status, 0);
+    MDB_mdr_strt_mtch_type entries[3] = {};
+    std::uint32_t count = 0;
+    ASSERT_EQ(MDB_mdr_get_street_mtch_list(index.wa, 3, entries, &count, 3, nullptr, 0, false, nullptr, true), 0);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(entries[0].map_rnum, 2u);
+}
+
 }  // namespace

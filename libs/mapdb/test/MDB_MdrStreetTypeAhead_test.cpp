@@ -281,4 +281,32 @@ TEST(MdrStreetTypeAhead, DelimitersStandForOneAnother) {
     EXPECT_EQ(MDB_mdr_splfnd_nrst_street(index.wa, delimiters.c_str(), &search.s, MDB_MDR_STREET_DELIMITERS), 3);
 }
 
+// Landed on the last record of a run of equal names, the steps still leave the whole run behind them.
+TEST(MdrStreetTypeAhead, StepsFromTheRunEndLeaveTheRun) {
+    IndexModel_t m = test::FamilyIndex();   // North: High St of maps 1 and 2 (records 2 and 3), Quay.
+    m.stateLocalities.flags &= ~(7u << 3);  // No extra field: bodies step by their runs.
+    test::OpenedIndex_t index(m);
+    ASSERT_EQ(index.status, 0);
+    for (int step = 0; step < 3; ++step) {
+        Search_t search({});
+        search.s.locality = 2;
+        search.s.locality_kind = 9;
+        search.s.flags = MDB_MDR_TA_LAST_OF_RUN;
+        ASSERT_EQ(search.Of(MDB_mdr_splfnd_nrst_street(index.wa, "", &search.s, 2)), (Result_t{0, 3, 2, "High St"}));
+        switch (step) {
+            case 0:
+                EXPECT_EQ(search.Of(MDB_mdr_splfnd_nxt_street(index.wa, &search.s)), (Result_t{0, 4, 1, "Quay"}));
+                break;
+            case 1:
+                ASSERT_EQ(MDB_mdr_splfnd_nxt_body(index.wa, &search.s), 0);
+                EXPECT_EQ(search.s.current, 4u);
+                ASSERT_EQ(MDB_mdr_splfnd_prev_body(index.wa, &search.s), 0);
+                EXPECT_EQ(search.s.current, 2u);  // The first record of the body before.
+                EXPECT_EQ(MDB_mdr_splfnd_prev_body(index.wa, &search.s), 3);
+                break;
+            default: EXPECT_EQ(MDB_mdr_splfnd_prev_street(index.wa, &search.s), 3);  // Nothing before North's first.
+        }
+    }
+}
+
 }  // namespace
