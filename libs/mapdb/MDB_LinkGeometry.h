@@ -55,10 +55,12 @@ int mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* wa, std::uint32_t linkId
                                 std::uint16_t* index, std::uint16_t* lineCount);
 
 // Builds line `road_ref[2]` of the link that the work area's road reference names (`road_ref[0]` the location record
-// of its block, `road_ref[1]` its index there), at the current level: its points are the rounded positions of the
-// link's routing nodes and the shape points between them. The capacity's bit 15 asks for marker bits in the points'
-// latitude bit 0. A capacity of 1 or less gives the whole-world box and no points. 3 for a line the link lacks or a
-// type the line filter refuses.
+// of its block, `road_ref[1]` its index there). At the current level its points are the rounded positions of the
+// link's routing nodes and the shape points between them. When the line request's level lies above the current level,
+// the line is that level's line `road_ref[2]` in the link's higher-level shape records, its start placed against the
+// request's map area. The capacity's bit 15 asks for marker bits in the points' latitude bit 0. A capacity of 1 or
+// less gives the whole-world box and no points. 3 for a line the link lacks, a level without a line or a type the line
+// filter refuses. The work area's line hook, when set, is called before and after (MDB_line_hook).
 int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity);
 
 // The line builders, from the walk's current node on, over `budget` node steps (0xFFFF: to the link's end). Without

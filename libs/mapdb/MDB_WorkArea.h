@@ -245,6 +245,24 @@ struct MDB_dem_wa_type {
 // Answers false to stop a long walk. The phase and the percentage are 0 where the walk does not know them.
 using MDB_progress_callback = bool (*)(std::uint8_t phase, std::uint8_t percentage, void* context);
 
+struct MDB_work_area_tag_type;
+struct MDB_uline_type;
+
+// Called by the format-2 line builder before it builds a line, with kind 0: the line is built only when the hook
+// answers 0 and sets the kind to 2 (otherwise the builder answers the hook's status, the line as the hook left it);
+// after a line is built, it is called again with kind 2 and its status is the builder's. `feature` is 2, lines.
+using MDB_line_hook = int (*)(MDB_work_area_tag_type* wa, std::uint8_t* kind, std::uint8_t feature,
+                              MDB_uline_type* line, std::uint16_t capacity, void* context);
+
+// What a format-2 line reader asks of the line builder besides the road reference: the level of the line (above the
+// current level, a line of the link's higher-level shape records), and the origin and resolution bits of the map
+// area whose records name it, to which a higher-level line's start is relative.
+struct MDB_line_request_type {
+    std::uint8_t level;
+    scposn_type origin;
+    std::uint8_t resolution;
+};
+
 // Which of the search record's filters a walk applies. An index rather than a pointer, so that a copy of a work area
 // applies its own filters.
 enum class MDB_active_filter_type : std::uint8_t { none, points, lines, areas };
@@ -313,6 +331,8 @@ struct MDB_srch_wa_type {
         MDB_active_filter_type active_filter;
         MDB_progress_callback progress;
         void* progress_context;
+        MDB_line_hook line_hook;  // Null: none.
+        void* line_hook_context;
         std::array<std::uint16_t, 9> current_subdivision;  // Of each level of the walk; 0: not started.
         std::uint32_t current_point;                       // References; 0: from the start.
         std::uint32_t current_line;
@@ -326,6 +346,7 @@ struct MDB_srch_wa_type {
         MDB_sbdv_type point_subdivision;  // The subdivision of the point reader.
         MDB_pnt_cursor_type point_cursor;
         std::array<std::uint32_t, 3> road_ref;  // The last road reference read: node block, link and line index.
+        MDB_line_request_type line_request;     // With the road reference, the line a line reader asks for.
     } values{};
     mpl::Filter_t point_types;
     mpl::Filter_t line_types;

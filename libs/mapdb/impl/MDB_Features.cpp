@@ -451,6 +451,7 @@ int mdb_get_road_ref(MDB_work_area_tag_type* wa, std::uint16_t number, MDB_road_
     if (mdb_fread(wa->rgn.file, at, r, sizeof r, nullptr) != 0) return 1;
     *road = {U32(r, 0), static_cast<std::uint16_t>(U16(r, 4)), static_cast<std::uint16_t>(U16(r, 6))};
     wa->srch.values.road_ref = {road->node_block, road->link, road->line};
+    wa->srch.values.line_request = {s.level, s.centre, s.resolution_bits};
     return 0;
 }
 

@@ -396,8 +396,68 @@ int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_ty
     return 0;
 }
 
-int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
-    auto const& road = wa->srch.values.road_ref;
+namespace {
+
+// At most one record per line, and a level holds at most 255 lines.
+constexpr std::uint32_t cLevelRecords = 255;
+
+// Passes over the higher-level records of one level, up to and including the one marked as its last. 3 when the
+// level has no line.
+int SkipLevel(mdb_fbitbuf_tag_type* reader) {
+    for (std::uint32_t r = 0; r < cLevelRecords; ++r) {
+        std::uint32_t spare = 0;
+        std::uint8_t spareBits = 0;
+        if (skip_shape_rec(reader, &spare, &spareBits) != 0) return 1;
+        if (spare & 2u) return 3;
+        if (spare & 1u) return 0;
+    }
+    return 1;
+}
+
+// Line `wanted` of the level `above` levels over the current one, from the reader at the first higher-level record:
+// its start relative to the request's map area, then deltas up to a point (0, 0).
+int HigherLine(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, MDB_uline_type* line, std::uint16_t capacity,
+               std::uint32_t above, std::uint32_t wanted) {
+    for (std::uint32_t level = 1; level < above; ++level) {
+        if (int const status = SkipLevel(&state->reader)) return status;
+    }
+    if (wanted >= cLevelRecords) return 3;
+    for (std::uint32_t r = 0; r < wanted; ++r) {
+        std::uint32_t spare = 0;
+        std::uint8_t spareBits = 0;
+        if (skip_shape_rec(&state->reader, &spare, &spareBits) != 0) return 1;
+        if (spare & 3u) return 3;  // The level has no line, or fewer than asked for.
+    }
+    mdb_rte_huff_higher_type higher;
+    mdb_rte_huff_shape_flags_type flags;
+    if (decode_hl_setup_bits(state, &higher, &flags) != 0) return 1;
+    if (higher.no_line) return 3;
+    MDB_line_request_type const& request = wa->srch.values.line_request;
+    std::uint32_t const bits = request.resolution + ((wa->tre.values.map_flags >> 11) & 7u);
+    std::uint32_t const shift = bits >= 1 && bits <= 32 ? 32u - bits : 0u;
+    auto const scaled = [shift](std::int32_t v) { return static_cast<std::uint32_t>(v) << shift; };
+    scposn_type point{
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(request.origin.lat) + scaled(higher.start_lat)),
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(request.origin.lon) + scaled(higher.start_lon))};
+    LinePoints_t points(line, capacity);
+    points.Add(point, false);
+    std::uint32_t const limit = state->total + 1;  // Every point takes at least one bit.
+    for (std::uint32_t taken = 0; taken < limit && !points.Full(); ++taken) {
+        std::int32_t dx = 0, dy = 0;
+        if (int const status = mdb_rte_huff_get_delta(state, flags.lon_sign, &dx)) return status;
+        if (int const status = mdb_rte_huff_get_delta(state, flags.lat_sign, &dy)) return status;
+        if (state->end || (dx == 0 && dy == 0)) break;
+        point = {static_cast<std::int32_t>(static_cast<std::uint32_t>(point.lat) + scaled(dy)),
+                 static_cast<std::int32_t>(static_cast<std::uint32_t>(point.lon) + scaled(dx))};
+        points.Add(point, false);
+    }
+    return 0;
+}
+
+// Steps 2 to 5 of building a line: the walk, the line's values and its points.
+int BuildLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
+    auto const& search = wa->srch.values;
+    auto const& road = search.road_ref;
     mdb_rte_adj_draw_wa_type walk;
     if (int const status = mdb_init_lnk_draw_frmt2(wa, road[0], static_cast<std::uint8_t>(road[1]), &walk)) {
         return status;
@@ -413,14 +473,14 @@ int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type*
         line->values.bbox = cWholeWorld;
         return 0;
     }
+    bool const higherLine = search.line_request.level > search.current_level;
     mdb_rte_huff_state_type state;
-    bool const shapesAnywhere = walk.shapes || !walk.one_line;
-    if (shapesAnywhere) {
+    if (walk.shapes || !walk.one_line || walk.higher) {
         if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &state.reader) != 0) return 1;
         if (get_huffman_tbl(wa, &state.table) != 0) return 1;
     }
     if (walk.one_line && !walk.higher) {
-        if (wanted != 0) return 3;
+        if (wanted != 0 || higherLine) return 3;
         return walk.shapes ? get_adj_rel_shape_type(&walk, &state, line, cAllSteps, capacity, 0, 1)
                            : get_node_geometry(&walk, line, cAllSteps, capacity, 1);
     }
@@ -433,9 +493,16 @@ int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type*
             return status;
         }
     }
-    // Lines of higher levels are not drawn from this level's records.
-    if (wanted >= count) return 3;
     std::uint32_t const stepMask = (1u << widthLess1) - 1;
+    if (higherLine) {
+        if (!walk.higher) return 3;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            bool const shape = k == 0 ? walk.shapes != 0 : ((values[k - 1] >> widthLess1) & 1u) != 0;
+            if (shape && skip_shape_rec(&state.reader) != 0) return 1;
+        }
+        return HigherLine(wa, &state, line, capacity, search.line_request.level - search.current_level, wanted);
+    }
+    if (wanted >= count) return 3;
     bool shape = walk.shapes != 0;
     for (std::uint32_t k = 0; k < wanted; ++k) {
         if (shape && skip_shape_rec(&state.reader) != 0) return 1;
@@ -452,6 +519,24 @@ int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type*
     auto const lastLine = static_cast<std::uint8_t>(last ? 1 : 0);
     return shape ? get_adj_rel_shape_type(&walk, &state, line, budget, capacity, nextHas, lastLine)
                  : get_node_geometry(&walk, line, budget, capacity, lastLine);
+}
+
+}  // namespace
+
+int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
+    auto const& search = wa->srch.values;
+    constexpr std::uint8_t cLines = 2;
+    std::uint8_t kind = cLines;
+    if (search.line_hook) {
+        kind = 0;
+        if (int const status = search.line_hook(wa, &kind, cLines, line, capacity, search.line_hook_context)) {
+            return status;
+        }
+        if (kind != cLines) return 0;  // The hook gave the line.
+    }
+    int const status = BuildLine(wa, line, capacity);
+    if (status != 0 || !search.line_hook) return status;
+    return search.line_hook(wa, &kind, cLines, line, capacity, search.line_hook_context);
 }
 
 namespace {

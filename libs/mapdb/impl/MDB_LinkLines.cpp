@@ -73,11 +73,14 @@ int MDB_get_lnk_next_line(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MD
         if (hdr->line_ndx >= hdr->line_cnt) return 3;
         auto& search = wa->srch.values;
         auto const savedRoad = search.road_ref;
+        auto const savedRequest = search.line_request;
         std::uint8_t const savedLevel = search.current_level;
         search.road_ref = {hdr->node_blk_ndx, hdr->node_info_ndx, hdr->line_ndx};
         search.current_level = wa->tre.values.lowest_level;
+        search.line_request = {search.current_level, {}, 0};
         status = mdb_fetch_link_geo_feature_frmt2(wa, line, capacity);
         search.road_ref = savedRoad;
+        search.line_request = savedRequest;
         search.current_level = savedLevel;
         if (status == 0)
             hdr->line_ndx = static_cast<std::uint16_t>(hdr->reverse ? hdr->line_ndx - 1 : hdr->line_ndx + 1);

@@ -1067,6 +1067,150 @@ TEST(LinkLines, LineTablesSplitALinkAtItsNodes) {
 
 namespace {
 
+// LOOP RD with records of three higher levels: two lines one level up, one line two up, and no line three up. Their
+// deltas are those of BENT LANE, which the map's table codes.
+struct HigherLevels_t {
+    HigherLevels_t() {
+        model.links[cLoop].flags = 4;  // a line table, no shapes at the link's level, higher-level records
+        std::vector<std::pair<std::int32_t, std::int32_t>> deltas;
+        test::LinkShapeData_t const bent = test::ShapeDataOf(model, cBent, 24);
+        for (test::ShapePoint_t const& p : bent.records.at(0).points) deltas.push_back({p.dx, p.dy});
+        records = {
+            {.lastOfLevel = false, .startLon = 100, .startLat = -20, .deltas = deltas},
+            {.startLon = -7, .startLat = 9, .deltas = {deltas.rbegin(), deltas.rend()}},
+            {.startLon = 0x3FFF, .startLat = -0x8000, .deltas = {deltas[0]}, .form = 2},
+            {.noLine = true},
+        };
+    }
+
+    // The line of a record: its start from the origin, then its deltas, in units of 2^(32 - 24).
+    std::vector<test::Point_t> Expected(std::size_t record) const {
+        test::HigherShapeRecord_t const& r = records[record];
+        auto const units = [](std::int32_t v) { return static_cast<std::uint32_t>(v) * 256u; };
+        test::Point_t p{static_cast<std::int32_t>(static_cast<std::uint32_t>(cOrigin.lat) + units(r.startLat)),
+                        static_cast<std::int32_t>(static_cast<std::uint32_t>(cOrigin.lon) + units(r.startLon))};
+        std::vector<test::Point_t> points{p};
+        for (auto const& [dx, dy] : r.deltas) {
+            p = {static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lat) + units(dy)),
+                 static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) + units(dx))};
+            points.push_back(p);
+        }
+        return points;
+    }
+
+    static constexpr std::uint32_t cLoop = 5;
+    static constexpr std::uint32_t cBent = 4;
+    static constexpr scposn_type cOrigin{0x01000000, -0x02000000};
+    NetworkModel_t model = test::SmallNetwork();
+    std::vector<test::HigherShapeRecord_t> records;
+};
+
+TEST(LinkLines, HigherLevelsDrawTheirLinesFromTheirOwnRecords) {
+    HigherLevels_t const higher;
+    NetworkModel_t const& model = higher.model;
+    NetworkMap_t map(model, {.format = 2}, true, [&](test::NetFile_t& net) {
+        test::LinkShapeData_t data;
+        data.value = 7;
+        data.table = test::LineTable_t{.count = 2, .width = 4, .values = {1}};
+        data.higher = higher.records;
+        net.format2[HigherLevels_t::cLoop].before = test::LinkShapeBytes(data, test::ShapeCodeOf(model, 24));
+    });
+    ASSERT_EQ(map.status, 0);
+    ASSERT_EQ((map.wa.tre.values.map_flags >> 11) & 7u, 0u);
+    std::uint8_t const level = map.wa.tre.values.lowest_level;
+    map.wa.srch.values.current_level = level;
+    struct Case {
+        std::uint8_t above;
+        std::uint32_t line;
+        int status;
+        int record;  // -1: none
+    };
+    Case const cases[] = {
+        {1, 0, 0, 0},  {1, 1, 0, 1},  {1, 2, 3, -1},  // one level up: two lines
+        {2, 0, 0, 2},  {2, 1, 3, -1},                 // two up: one line
+        {3, 0, 3, -1},                                // three up: no line
+        {4, 0, 3, -1},                                // four up: the way passes a level without a line
+    };
+    auto const& nodes = model.nodes;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level +" << int(c.above) << " line " << c.line);
+        map.wa.srch.values.road_ref = map.RoadRef(model, HigherLevels_t::cLoop, c.line);
+        map.wa.srch.values.line_request = {static_cast<std::uint8_t>(level + c.above), HigherLevels_t::cOrigin, 24};
+        MDB_uline_type line;
+        ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), c.status);
+        if (c.record < 0) continue;
+        std::vector<test::Point_t> const expected = higher.Expected(static_cast<std::size_t>(c.record));
+        EXPECT_EQ(test::Points(line.points), expected);
+        EXPECT_EQ(line.values.link_id, map.nod.linkOffsets[HigherLevels_t::cLoop]);
+        // The capacity bounds the points.
+        ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 2), 0);
+        EXPECT_EQ(test::Points(line.points), std::vector<test::Point_t>(expected.begin(), expected.begin() + 2));
+    }
+    // At the link's own level its lines still run through its nodes.
+    map.wa.srch.values.line_request.level = level;
+    std::vector<std::vector<test::Point_t>> const own = {{nodes[1].at, nodes[6].at}, {nodes[6].at, nodes[7].at}};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        map.wa.srch.values.road_ref = map.RoadRef(model, HigherLevels_t::cLoop, i);
+        MDB_uline_type line;
+        ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 0);
+        EXPECT_EQ(test::Points(line.points), own[i]) << i;
+    }
+    // A link without higher-level records has no line above its level.
+    map.wa.srch.values.road_ref = map.RoadRef(model, 0);
+    map.wa.srch.values.line_request.level = static_cast<std::uint8_t>(level + 1);
+    MDB_uline_type line;
+    EXPECT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 3);
+}
+
+// The line hook: asked first with kind 0, it lets the line be built by setting kind 2 and is then told of the built
+// line; otherwise the builder answers its status and leaves the line to it.
+TEST(LinkLines, TheLineHookComesBeforeAndAfterTheBuiltLine) {
+    NetworkModel_t const model = test::SmallNetwork();
+    NetworkMap_t map(model, {.format = 2}, true);
+    ASSERT_EQ(map.status, 0);
+    struct Hook_t {
+        std::uint8_t setKind = 2;
+        int before = 0, after = 0;
+        std::vector<std::tuple<int, int, std::size_t, std::uint16_t>> calls;  // kind, feature, points, capacity
+    } hook;
+    map.wa.srch.values.line_hook = [](MDB_work_area_tag_type*, std::uint8_t* kind, std::uint8_t feature,
+                                      MDB_uline_type* line, std::uint16_t capacity, void* context) {
+        auto& h = *static_cast<Hook_t*>(context);
+        h.calls.emplace_back(*kind, feature, line->points.size(), capacity);
+        if (*kind != 0) return h.after;
+        *kind = h.setKind;
+        return h.before;
+    };
+    map.wa.srch.values.line_hook_context = &hook;
+    map.wa.srch.values.road_ref = map.RoadRef(model, 5);  // LOOP RD: three nodes
+    using Calls = decltype(hook.calls);
+    struct Case {
+        std::uint8_t setKind;
+        int before, after, status;
+        Calls calls;
+        std::size_t points;  // 9: the line as the hook left it
+    };
+    Case const cases[] = {
+        {2, 0, 0, 0, {{0, 2, 9, 100}, {2, 2, 3, 100}}, 3},
+        {2, 0, 4, 4, {{0, 2, 9, 100}, {2, 2, 3, 100}}, 3},  // the hook's answer after the line
+        {0, 0, 0, 0, {{0, 2, 9, 100}}, 9},                  // the hook gave the line
+        {2, 5, 0, 5, {{0, 2, 9, 100}}, 9},                  // it refused
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.setKind) << " " << c.before << " " << c.after);
+        hook = {c.setKind, c.before, c.after, {}};
+        MDB_uline_type line;
+        line.points.assign(9, scposn_type{});
+        EXPECT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), c.status);
+        EXPECT_EQ(hook.calls, c.calls);
+        EXPECT_EQ(line.points.size(), c.points);
+    }
+}
+
+}  // namespace
+
+namespace {
+
 TEST(LinkLines, DamagedNodAndNetFilesAreSurvived) {
     NetworkModel_t const model = test::SmallNetwork();
     NetworkFiles_t const files(model, {.format = 2, .coding = test::NodCoding_t::alternating}, true, {});
@@ -1080,6 +1224,10 @@ TEST(LinkLines, DamagedNodAndNetFilesAreSurvived) {
                 map.wa.srch.values.road_ref = {location, link, 0};
                 MDB_uline_type line;
                 mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 0x8000 | 50);
+                map.wa.srch.values.line_request = {
+                    static_cast<std::uint8_t>(map.wa.srch.values.current_level + 2), {}, 24};
+                mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 50);
+                map.wa.srch.values.line_request = {};
                 MDB_ulnk_hdr_type header{};
                 header.lnk_id = files.net.linkIds[link];
                 header.node_blk_ndx = location;
