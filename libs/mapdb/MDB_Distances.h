@@ -28,3 +28,10 @@ int mdb_get_distances(MDB_work_area_tag_type* wa, std::uint32_t linkId, scposn_t
 // used. 0; a header or line reader's status.
 int get_dist_along_net(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
                        std::uint16_t capacity, MDB_lnk_list_type const* list, MDB_nrst_nlinfo_type* answer);
+
+// The point of the stretch nearest the position and how far along the stretch it lies, measured at the base level
+// (the current level is restored). `pos`, `line_dist` and `line_type` are filled whatever the status. 0; 3 for a
+// descriptor of kind 1 or a stretch without lines; a reader's status.
+int MDB_get_dist_along_net(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
+                           std::uint16_t capacity, MDB_lnk_dscrptr_type const* descriptor,
+                           MDB_nrst_nlinfo_type* answer);

@@ -30,10 +30,12 @@ int mdb_mdr_find_street_matches(MDB_mdr_work_area_type* wa, std::uint32_t n, std
 
 // The match list of street n: 0; 2 when the list filled up (with what fits); 1 for a locality that cannot be set
 // up; a read's status. With the prefix rule, prefixed records are left out and the exact run is marked; without
-// it they enter directly.
+// it they enter directly. With a variant alphabet, every variant of the name that a street of the locality carries
+// (each found by the street type-ahead) adds its matches in a cycle of its own; at most 1,024 variants are tried.
 int MDB_mdr_get_street_mtch_list(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_strt_mtch_type* entries,
                                  std::uint32_t* count, std::uint32_t capacity, std::uint32_t const* maps,
-                                 std::uint32_t mapCount, bool exactOnly, MDB_csc_type const* locality, bool prefixRule);
+                                 std::uint32_t mapCount, bool exactOnly, MDB_csc_type const* locality, bool prefixRule,
+                                 char const* variants = nullptr);
 
 // The capacity a match list of street n needs.
 int MDB_mdr_get_max_street_mtch_cnt(MDB_mdr_work_area_type* wa, std::uint32_t n, std::uint8_t unused,

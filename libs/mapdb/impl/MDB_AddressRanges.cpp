@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr std::uint8_t cNegated = 0x40;  // A field specification's magnitude is negated.
+constexpr std::uint8_t cNegated = 0x40;  // A field code's magnitude is negated.
 constexpr std::uint8_t cSigned = 0x80;   // It is two's complement.
 
 // One stream as a source of bits, least significant first; beyond its bytes every bit is 0.
@@ -36,7 +36,7 @@ struct Bits_t {
         return value;
     }
 
-    // A field by its specification: bits 0-5 its width, then negated or sign-extended.
+    // A field by its code: bits 0-5 its width, then negated or sign-extended.
     std::int32_t Field(std::uint8_t spec) {
         std::uint32_t const width = spec & 63u;
         std::uint32_t value = Get(width);
@@ -46,7 +46,7 @@ struct Bits_t {
     }
 };
 
-// The specification of a field of `width` bits in sign mode `mode`.
+// The code of a field of `width` bits in sign mode `mode`.
 std::uint8_t Spec(std::uint32_t width, std::uint32_t mode) {
     if (mode == 1) return static_cast<std::uint8_t>(width | cNegated);
     if (mode == 2) return static_cast<std::uint8_t>((width + 1) | cSigned);
@@ -57,7 +57,7 @@ std::int32_t Add(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-// Reads the descriptor: both field specifications and the initial number. 1 when the initial number is wider than 32
+// Reads the descriptor: both field codes and the initial number. 1 when the initial number is wider than 32
 // bits.
 int ReadDescriptor(Bits_t* in, bool aux, std::uint32_t w) {
     mdb_strm_state_type* s = in->s;

@@ -1,6 +1,7 @@
 #include "MDB_Distances.h"
 
 #include "MDB_FixedPoint.h"
+#include "MDB_NetLines.h"
 
 namespace {
 
@@ -99,4 +100,24 @@ int get_dist_along_net(MDB_work_area_tag_type* wa, scposn_type const* position, 
         }
     }
     return 0;
+}
+
+int MDB_get_dist_along_net(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
+                           std::uint16_t capacity, MDB_lnk_dscrptr_type const* descriptor,
+                           MDB_nrst_nlinfo_type* answer) {
+    answer->dist = 0;
+    std::uint8_t const level = wa->srch.values.current_level;
+    wa->srch.values.current_level = wa->tre.values.lowest_level;
+    MDB_nrst_linfo_type nearest;
+    int status = MDB_get_nrst_net_line(wa, position, line, capacity, &nearest, descriptor);
+    answer->pos = nearest.nearest;
+    answer->line_dist = nearest.distance;
+    answer->line_type = nearest.line_type;
+    if (status == 0) {
+        status = descriptor->list.kind == 1
+                     ? 3
+                     : get_dist_along_net(wa, position, line, capacity, &descriptor->list, answer);
+    }
+    wa->srch.values.current_level = level;
+    return status;
 }

@@ -8,6 +8,7 @@
 #include "MDB_MdrAccel.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_MdrStreetTypeAhead.h"
 #include "MDB_MdrTypeAhead.h"
 #include "MDB_Search.h"
 #include "impl/MDB_MdrRecord.h"
@@ -269,18 +270,25 @@ int mdb_mdr_find_street_matches(MDB_mdr_work_area_type* wa, std::uint32_t n, std
     return 0;
 }
 
-int MDB_mdr_get_street_mtch_list(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_strt_mtch_type* entries,
-                                 std::uint32_t* count, std::uint32_t capacity, std::uint32_t const* maps,
-                                 std::uint32_t mapCount, bool exactOnly, MDB_csc_type const* filter, bool prefixRule) {
-    if (count == nullptr) return 1;
-    *count = 0;
-    if (wa == nullptr || (entries == nullptr && capacity != 0)) return 1;
-    Locality_t locality;
-    int status = SetUpLocality(wa, filter, n, &locality);
-    if (status != 0) return status;
+namespace {
+
+// The match list's settings, and the list.
+struct List_t {
+    MDB_mdr_strt_mtch_type* entries;
+    std::uint32_t* count;
+    std::uint32_t capacity;
+    std::uint32_t const* maps;
+    std::uint32_t mapCount;
+    bool exactOnly, prefixRule;
+};
+
+// One cycle: the matches of street n of the locality enter the list; duplicates are looked for among the entries
+// from `cycleStart` on.
+int Cycle(MDB_mdr_work_area_type* wa, List_t const& list, Locality_t const& locality, std::uint32_t n) {
+    std::uint32_t const cycleStart = *list.count;
     std::uint32_t bodyFirst = 0, bodyCount = 0, exactFirst = 0, exactCount = 0;
-    status = mdb_mdr_find_street_matches(wa, locality.street, locality.kind, locality.number, &bodyFirst, &bodyCount,
-                                         &exactFirst, &exactCount, !prefixRule, nullptr, nullptr);
+    int status = mdb_mdr_find_street_matches(wa, n, locality.kind, locality.number, &bodyFirst, &bodyCount, &exactFirst,
+                                             &exactCount, !list.prefixRule, nullptr, nullptr);
     if (status != 0) return status;
     if (exactFirst == cNone) exactFirst = bodyFirst, exactCount = 0;
     std::uint64_t const exactEnd = std::uint64_t{exactFirst} + exactCount,
@@ -288,29 +296,125 @@ int MDB_mdr_get_street_mtch_list(MDB_mdr_work_area_type* wa, std::uint32_t n, MD
     struct Pass_t {
         std::uint64_t first, end;
     } const passes[] = {{exactFirst, exactEnd}, {bodyFirst, exactFirst}, {exactEnd, bodyEnd}};
-    for (int pass = 0; pass < (exactOnly ? 1 : 3); ++pass) {
+    for (int pass = 0; pass < (list.exactOnly ? 1 : 3); ++pass) {
         for (std::uint64_t i = passes[pass].first; i < passes[pass].end; ++i) {
             MDB_mdr_ustreet_type street{};
             status =
                 mdb_mdr_get_lloc_rec(wa, &street, static_cast<std::uint32_t>(i + 1), locality.kind, false, nullptr);
             if (status != 0) return status;
             bool const prefixed = street.prefix_len != 0;
-            if (prefixRule && prefixed) continue;
+            if (list.prefixRule && prefixed) continue;
             if (!prefixed) {
-                if (mapCount != 0 &&
-                    (maps == nullptr || std::find(maps, maps + mapCount, street.map_rnum) == maps + mapCount)) {
+                std::uint32_t const* const end = list.maps + list.mapCount;
+                if (list.mapCount != 0 && (list.maps == nullptr || std::find(list.maps, end, street.map_rnum) == end)) {
                     continue;
                 }
-                bool const duplicate = std::any_of(entries, entries + *count, [&](MDB_mdr_strt_mtch_type const& e) {
-                    return e.map_rnum == street.map_rnum && !e.prefixed;
-                });
+                bool const duplicate = std::any_of(
+                    list.entries + cycleStart, list.entries + *list.count,
+                    [&](MDB_mdr_strt_mtch_type const& e) { return e.map_rnum == street.map_rnum && !e.prefixed; });
                 if (duplicate) continue;
             }
-            if (*count >= capacity) return 2;
-            entries[(*count)++] = {street.map_rnum, street.lbl_offset & 0x3FFFFF,
-                                   static_cast<std::uint8_t>(prefixRule && pass == 0 ? 1 : 0),
-                                   static_cast<std::uint8_t>(prefixed), static_cast<std::uint8_t>(prefixed)};
+            if (*list.count >= list.capacity) return 2;
+            list.entries[(*list.count)++] = {street.map_rnum, street.lbl_offset & 0x3FFFFF,
+                                             static_cast<std::uint8_t>(list.prefixRule && pass == 0 ? 1 : 0),
+                                             static_cast<std::uint8_t>(prefixed), static_cast<std::uint8_t>(prefixed)};
         }
+    }
+    return 0;
+}
+
+constexpr std::uint32_t cMaxVariants = 1024;
+
+// The variants of a name: each moves one character to its successor in the alphabet, right to left; a move left of
+// the first position changed restores the name after it.
+class Variants_t {
+public:
+    Variants_t(char const* alphabet, char const* name) : mAlphabet(alphabet), mLast(std::strlen(alphabet)) {
+        std::memcpy(mName, name, strnlen(name, sizeof mName - 1));
+        std::memcpy(mSaved, mName, sizeof mName);
+        mAt = std::strlen(mName);
+        mLast = mLast == 0 ? 0 : mLast - 1;
+        mK = mLast;
+    }
+
+    // The next variant: false when none is left.
+    bool Next() {
+        if (mLast == 0 || ++mMade > cMaxVariants) return false;
+        if (mK != mLast) {
+            mName[mAt] = mAlphabet[++mK];
+            return true;
+        }
+        while (mAt != 0) {
+            --mAt;
+            char const* const hit = std::find(mAlphabet, mAlphabet + mLast, mName[mAt]);
+            if (hit == mAlphabet + mLast) continue;
+            mK = static_cast<std::size_t>(hit - mAlphabet) + 1;
+            mName[mAt] = mAlphabet[mK];
+            if (mFirst == cNone) {
+                mFirst = mAt;
+            } else if (mAt < mFirst) {
+                std::memcpy(mName + mAt + 1, mSaved + mAt + 1, sizeof mName - mAt - 1);
+                mAt = mFirst + 1;
+                mK = mLast;
+            }
+            return true;
+        }
+        return false;
+    }
+    char const* Name() const { return mName; }
+
+private:
+    char const* mAlphabet;
+    std::size_t mLast;
+    char mName[152] = {};
+    char mSaved[152] = {};
+    std::size_t mAt = 0, mK = 0;
+    std::size_t mFirst = cNone;
+    std::uint32_t mMade = 0;
+};
+
+}  // namespace
+
+int MDB_mdr_get_street_mtch_list(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_strt_mtch_type* entries,
+                                 std::uint32_t* count, std::uint32_t capacity, std::uint32_t const* maps,
+                                 std::uint32_t mapCount, bool exactOnly, MDB_csc_type const* filter, bool prefixRule,
+                                 char const* variants) {
+    if (count == nullptr) return 1;
+    *count = 0;
+    if (wa == nullptr || (entries == nullptr && capacity != 0)) return 1;
+    Locality_t locality;
+    int status = SetUpLocality(wa, filter, n, &locality);
+    if (status != 0) return status;
+    List_t const list{entries, count, capacity, maps, mapCount, exactOnly, prefixRule};
+    status = Cycle(wa, list, locality, locality.street);
+    if (status != 0 || variants == nullptr) return status;
+    MDB_mdr_ustreet_type street{};
+    char name[152] = {};
+    status = mdb_mdr_get_lloc_rec(wa, &street, locality.street, locality.kind, false, nullptr);
+    if (status == 0) status = MDB_mdr_get_lbl(wa, &street, MDB_MDR_LBL_STREET, name, sizeof name, cBodyName);
+    if (status != 0) return 0;
+    Variants_t variant(variants, name);
+    std::uint32_t current = locality.street;
+    while (variant.Next()) {
+        char text[152];
+        MDB_mdr_street_sws_type s{};
+        s.text = text;
+        s.text_size = sizeof text;
+        s.typed_length =
+            static_cast<std::uint8_t>(std::min<std::uint32_t>(mdb_mdr_ta_elements(wa, variant.Name()), 255));
+        s.flags = MDB_MDR_TA_MATCHING;
+        s.locality = locality.number;
+        s.locality_kind = locality.kind == MDB_LLOC_CITIES      ? 1
+                          : locality.kind == MDB_LLOC_STATES    ? 9
+                          : locality.kind == MDB_LLOC_COUNTRIES ? 10
+                                                                : 17;
+        s.current = current;
+        status = MDB_mdr_splfnd_nrst_street(wa, variant.Name(), &s, 0);
+        if (status == 3) continue;
+        if (status != 0) return 0;
+        current = s.current;
+        status = Cycle(wa, list, locality, current);
+        if (status != 0) return status;
     }
     return 0;
 }

@@ -179,7 +179,7 @@ TEST(HouseNumberRanges, WideInitialNumbers) {
 }
 
 TEST(HouseNumberRanges, AuxiliaryGroupsFormatsAndMasks) {
-    // Start fields of width 0 (a descriptor whose start specification is 0), lengths of 4 bits; initial 6 bits: 40.
+    // Start fields of width 0 (a descriptor whose start field code is 0), lengths of 4 bits; initial 6 bits: 40.
     Stepper_t s(Stream({Aux(0, 0, 0, 4, 0, 6),
                         {40, 6},
                         {4, 3},

@@ -6,6 +6,7 @@
 #include "MDB_LinkGeometry.h"
 #include "MDB_LinkLines.h"
 #include "MDB_Nearest.h"
+#include "MDB_NetLines.h"
 #include "MDB_TestMap.h"
 #include "Test_NetWriter.h"
 
@@ -322,6 +323,12 @@ TEST(LinkLines, DamagedFilesAreWalkedSafely) {
                 MDB_get_lnk_xref(&map.wa, &position, &line, 50, &record);
                 std::uint32_t distance = 0, length = 0;
                 mdb_get_distances(&map.wa, hdr.lnk_id, &position, &line, 50, &distance, &length);
+                std::uint32_t const entry = hdr.lnk_id | (reverse ? 1u << 22 : 0u);
+                MDB_lnk_dscrptr_type stretch;
+                stretch.list.lnk_cnt = 1;
+                stretch.list.lnk_entries = &entry;
+                MDB_nrst_nlinfo_type along;
+                MDB_get_dist_along_net(&map.wa, &position, &line, 50, &stretch, &along);
                 std::uint8_t flag = 0;
                 map.wa.srch.values.current_level = static_cast<std::uint8_t>(map.wa.tre.values.lowest_level + 2);
                 MDB_lnk_has_geo_at_lvl(&map.wa, &hdr, &flag);

@@ -325,7 +325,8 @@ void Match(MDB_mdr_work_area_type* wa) {
             MDB_csc_type const filter{2, kind};
             std::uint32_t count = 0;
             for (bool const rule : {false, true}) {
-                MDB_mdr_get_street_mtch_list(wa, n, entries, &count, 4, nullptr, 0, false, &filter, rule);
+                MDB_mdr_get_street_mtch_list(wa, n, entries, &count, 4, nullptr, 0, false, &filter, rule,
+                                             rule ? "AEIOU" : nullptr);
             }
             MDB_mdr_get_max_street_mtch_cnt(wa, n, 0, &filter, false, &count);
         }

@@ -205,4 +205,32 @@ TEST(MdrStreetMatch, ASparseIndexRecordBeforeTheMatchIsSearched) {
     EXPECT_EQ(entries[0].map_rnum, 2u);
 }
 
+// Variants of the name with a letter moved on in the alphabet find the streets that carry them, each in a cycle of
+// its own; a name of which no variant exists adds nothing.
+TEST(MdrStreetMatch, VariantsOfTheNameAddTheirStreets) {
+    IndexModel_t m = test::FamilyIndex();
+    m.streets.flags = 0x1 | 0x2;
+    m.streets.records = {{.map = 1, .labelOffset = 0x800000 | 1, .label = "MAIN ST"},
+                         {.map = 2, .labelOffset = 0x800000 | 2, .label = "MEIN ST"},
+                         {.map = 2, .labelOffset = 3, .label = "MEIN ST"},
+                         {.map = 3, .labelOffset = 0x800000 | 4, .label = "QUAY"}};
+    test::OpenedIndex_t index(m);
+    ASSERT_EQ(index.status, 0);
+    struct {
+        std::uint32_t street;
+        char const* variants;
+        std::vector<std::uint32_t> maps;
+    } const cases[] = {{1, nullptr, {1}}, {1, "AEIO", {1, 2}}, {4, "AEIO", {3}}, {1, "A", {1}}};
+    for (auto const& c : cases) {
+        MDB_mdr_strt_mtch_type entries[4] = {};
+        std::uint32_t count = 0;
+        ASSERT_EQ(MDB_mdr_get_street_mtch_list(index.wa, c.street, entries, &count, 4, nullptr, 0, false, nullptr, true,
+                                               c.variants),
+                  0);
+        std::vector<std::uint32_t> maps;
+        for (std::uint32_t k = 0; k < count; ++k) maps.push_back(entries[k].map_rnum);
+        EXPECT_EQ(maps, c.maps) << c.street << " " << (c.variants ? c.variants : "");
+    }
+}
+
 }  // namespace

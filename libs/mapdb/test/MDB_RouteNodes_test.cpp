@@ -1107,59 +1107,66 @@ struct HigherLevels_t {
 
 TEST(LinkLines, HigherLevelsDrawTheirLinesFromTheirOwnRecords) {
     HigherLevels_t const higher;
-    NetworkModel_t const& model = higher.model;
-    NetworkMap_t map(model, {.format = 2}, true, [&](test::NetFile_t& net) {
-        test::LinkShapeData_t data;
-        data.value = 7;
-        data.table = test::LineTable_t{.count = 2, .width = 4, .values = {1}};
-        data.higher = higher.records;
-        net.format2[HigherLevels_t::cLoop].before = test::LinkShapeBytes(data, test::ShapeCodeOf(model, 24));
-    });
-    ASSERT_EQ(map.status, 0);
-    ASSERT_EQ((map.wa.tre.values.map_flags >> 11) & 7u, 0u);
-    std::uint8_t const level = map.wa.tre.values.lowest_level;
-    map.wa.srch.values.current_level = level;
-    struct Case {
-        std::uint8_t above;
-        std::uint32_t line;
-        int status;
-        int record;  // -1: none
-    };
-    Case const cases[] = {
-        {1, 0, 0, 0},  {1, 1, 0, 1},  {1, 2, 3, -1},  // one level up: two lines
-        {2, 0, 0, 2},  {2, 1, 3, -1},                 // two up: one line
-        {3, 0, 3, -1},                                // three up: no line
-        {4, 0, 3, -1},                                // four up: the way passes a level without a line
-    };
-    auto const& nodes = model.nodes;
-    for (Case const& c : cases) {
-        SCOPED_TRACE(testing::Message() << "level +" << int(c.above) << " line " << c.line);
-        map.wa.srch.values.road_ref = map.RoadRef(model, HigherLevels_t::cLoop, c.line);
-        map.wa.srch.values.line_request = {static_cast<std::uint8_t>(level + c.above), HigherLevels_t::cOrigin, 24};
+    // With a line table, and as one line without one (the records then follow the value alone).
+    for (bool const table : {true, false}) {
+        SCOPED_TRACE(table ? "line table" : "one line");
+        NetworkModel_t model = higher.model;
+        model.links[HigherLevels_t::cLoop].flags = table ? 4 : 5;
+        NetworkMap_t map(model, {.format = 2}, true, [&](test::NetFile_t& net) {
+            test::LinkShapeData_t data;
+            data.value = 7;
+            if (table) data.table = test::LineTable_t{.count = 2, .width = 4, .values = {1}};
+            data.higher = higher.records;
+            net.format2[HigherLevels_t::cLoop].before = test::LinkShapeBytes(data, test::ShapeCodeOf(model, 24));
+        });
+        ASSERT_EQ(map.status, 0);
+        ASSERT_EQ((map.wa.tre.values.map_flags >> 11) & 7u, 0u);
+        std::uint8_t const level = map.wa.tre.values.lowest_level;
+        map.wa.srch.values.current_level = level;
+        struct Case {
+            std::uint8_t above;
+            std::uint32_t line;
+            int status;
+            int record;  // -1: none
+        };
+        Case const cases[] = {
+            {1, 0, 0, 0},  {1, 1, 0, 1},  {1, 2, 3, -1},  // one level up: two lines
+            {2, 0, 0, 2},  {2, 1, 3, -1},                 // two up: one line
+            {3, 0, 3, -1},                                // three up: no line
+            {4, 0, 3, -1},                                // four up: the way passes a level without a line
+        };
+        auto const& nodes = model.nodes;
+        for (Case const& c : cases) {
+            SCOPED_TRACE(testing::Message() << "level +" << int(c.above) << " line " << c.line);
+            map.wa.srch.values.road_ref = map.RoadRef(model, HigherLevels_t::cLoop, c.line);
+            map.wa.srch.values.line_request = {static_cast<std::uint8_t>(level + c.above), HigherLevels_t::cOrigin, 24};
+            MDB_uline_type line;
+            ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), c.status);
+            if (c.record < 0) continue;
+            std::vector<test::Point_t> const expected = higher.Expected(static_cast<std::size_t>(c.record));
+            EXPECT_EQ(test::Points(line.points), expected);
+            EXPECT_EQ(line.values.link_id, map.nod.linkOffsets[HigherLevels_t::cLoop]);
+            // The capacity bounds the points.
+            ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 2), 0);
+            EXPECT_EQ(test::Points(line.points), std::vector<test::Point_t>(expected.begin(), expected.begin() + 2));
+        }
+        // At the link's own level its lines still run through its nodes.
+        map.wa.srch.values.line_request.level = level;
+        std::vector<std::vector<test::Point_t>> const own =
+            table ? std::vector<std::vector<test::Point_t>>{{nodes[1].at, nodes[6].at}, {nodes[6].at, nodes[7].at}}
+                  : std::vector<std::vector<test::Point_t>>{{nodes[1].at, nodes[6].at, nodes[7].at}};
+        for (std::uint32_t i = 0; i < own.size(); ++i) {
+            map.wa.srch.values.road_ref = map.RoadRef(model, HigherLevels_t::cLoop, i);
+            MDB_uline_type line;
+            ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 0);
+            EXPECT_EQ(test::Points(line.points), own[i]) << i;
+        }
+        // A link without higher-level records has no line above its level.
+        map.wa.srch.values.road_ref = map.RoadRef(model, 0);
+        map.wa.srch.values.line_request.level = static_cast<std::uint8_t>(level + 1);
         MDB_uline_type line;
-        ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), c.status);
-        if (c.record < 0) continue;
-        std::vector<test::Point_t> const expected = higher.Expected(static_cast<std::size_t>(c.record));
-        EXPECT_EQ(test::Points(line.points), expected);
-        EXPECT_EQ(line.values.link_id, map.nod.linkOffsets[HigherLevels_t::cLoop]);
-        // The capacity bounds the points.
-        ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 2), 0);
-        EXPECT_EQ(test::Points(line.points), std::vector<test::Point_t>(expected.begin(), expected.begin() + 2));
+        EXPECT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 3);
     }
-    // At the link's own level its lines still run through its nodes.
-    map.wa.srch.values.line_request.level = level;
-    std::vector<std::vector<test::Point_t>> const own = {{nodes[1].at, nodes[6].at}, {nodes[6].at, nodes[7].at}};
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        map.wa.srch.values.road_ref = map.RoadRef(model, HigherLevels_t::cLoop, i);
-        MDB_uline_type line;
-        ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 0);
-        EXPECT_EQ(test::Points(line.points), own[i]) << i;
-    }
-    // A link without higher-level records has no line above its level.
-    map.wa.srch.values.road_ref = map.RoadRef(model, 0);
-    map.wa.srch.values.line_request.level = static_cast<std::uint8_t>(level + 1);
-    MDB_uline_type line;
-    EXPECT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 3);
 }
 
 // The line hook: asked first with kind 0, it lets the line be built by setting kind 2 and is then told of the built
