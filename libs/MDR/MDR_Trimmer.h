@@ -172,7 +172,9 @@ public:
         std::optional<std::vector<std::uint32_t>> firstLlocRnums, firstLlocRnums2;
         std::optional<std::vector<std::uint32_t>> stateLlocRnums, cntryLlocRnums;  // The kept old localities.
         std::optional<std::vector<std::uint32_t>> regionAccCounts;  // Accelerator entries per region of a table.
-        std::optional<std::vector<std::uint32_t>> cityLlocRnums;    // The kept old city localities, sorted.
+        // The kept states and countries by name, and the kept spelled states and countries (all from 1).
+        std::optional<std::vector<std::uint32_t>> stateRnums, stateRnums2, cntryRnums, cntryRnums2;
+        std::optional<std::vector<std::uint32_t>> cityLlocRnums;  // The kept old city localities, sorted.
         std::optional<std::multimap<std::uint32_t, std::uint32_t>> cntryFirstCityMap;  // Country label: run starts.
         std::optional<std::multimap<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>> stateFirstCityMap;
     };
@@ -211,6 +213,14 @@ public:
     static int get_lloc_rec(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, std::uint32_t rnum, Rnums_t kind);
     // The street index (127) over the kept streets of Lists().streetRnums.
     std::uint32_t pack_addr_lloc_ndx();
+    // Whether old map `oldMap` is kept, and the number that the city packer gave old city `oldCity`.
+    bool have_map(std::uint32_t oldMap) const { return mMapRnumMap.contains(oldMap); }
+    std::uint32_t get_feat_city_rnum(std::uint32_t oldCity) const;
+    // The kept states (countries) by name and spelled, with the first locality of each kept spelled region appended
+    // to Lists().firstLlocRnums (for countries also the second to firstLlocRnums2): 0, or 1 when a list is missing
+    // or a record cannot be read.
+    int fill_state_rnum_list();
+    int fill_cntry_rnum_list();
     // The state (540) and country (554) postcode-finder sections of the second form: the bits written.
     std::uint32_t pack_state_pcode_fndr_tbl();
     std::uint32_t pack_cntry_pcode_fndr_tbl();
