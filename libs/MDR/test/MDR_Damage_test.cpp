@@ -38,6 +38,13 @@ TEST(TrimmerDamage, CutAndFlippedSourcesFailCleanly) {
             trimmer.pack_addr_lloc_ndx();
             lists.stateLlocRnums.emplace();
             lists.cntryLlocRnums.emplace();
+            lists.firstLlocRnums2.emplace();
+            lists.stateRnums.emplace();
+            lists.stateRnums2.emplace();
+            lists.cntryRnums.emplace();
+            lists.cntryRnums2.emplace();
+            trimmer.fill_state_rnum_list();
+            trimmer.fill_cntry_rnum_list();
             for (mdr::Rnums_t kind :
                  {mdr::Rnums_t::cityLocalities, mdr::Rnums_t::stateLocalities, mdr::Rnums_t::countryLocalities}) {
                 try {
