@@ -174,6 +174,11 @@ public:
         std::optional<std::vector<std::uint32_t>> regionAccCounts;  // Accelerator entries per region of a table.
         // The kept states and countries by name, and the kept spelled states and countries (all from 1).
         std::optional<std::vector<std::uint32_t>> stateRnums, stateRnums2, cntryRnums, cntryRnums2;
+        // Per kept spelled country its name label, per kept spelled state its (country, state) labels, in their new
+        // order; and the new spelled states of each country label.
+        std::optional<std::vector<std::uint32_t>> cntryCityRnums;
+        std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> statePairs;
+        std::optional<std::multimap<std::uint32_t, std::uint32_t>> cntryStateMap;
         std::optional<std::vector<std::uint32_t>> cityLlocRnums;  // The kept old city localities, sorted.
         std::optional<std::multimap<std::uint32_t, std::uint32_t>> cntryFirstCityMap;  // Country label: run starts.
         std::optional<std::multimap<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>> stateFirstCityMap;
@@ -221,6 +226,11 @@ public:
     // or a record cannot be read.
     int fill_state_rnum_list();
     int fill_cntry_rnum_list();
+    // The country-cities (356), state-cities (384) and country-states (370) lists over the kept regions, at the
+    // current position, each entry as wide as the number of records it may name.
+    std::uint32_t pack_state_city_tbl();
+    std::uint32_t pack_cntry_city_tbl();
+    std::uint32_t pack_cntry_state_tbl();
     // The state (540) and country (554) postcode-finder sections of the second form: the bits written.
     std::uint32_t pack_state_pcode_fndr_tbl();
     std::uint32_t pack_cntry_pcode_fndr_tbl();

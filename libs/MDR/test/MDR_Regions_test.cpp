@@ -49,3 +49,38 @@ TEST(TrimmerRegionLists, FeatureCitiesAreLookedUpWithoutInserting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrimmerRegionLists, CityAndStateListsFollowTheKeptRegions) {
+    test::TempFolder_t folder;
+    test::OpenedIndex_t index(mdrtest::TrimmableIndex());
+    mdr::Trimmer_t trimmer(*index.wa);
+    trimmer.EstimateSize({0x100, 0x200});
+    mdr::Trimmer_t::Lists_t& lists = trimmer.Lists();
+    trimmer.NewHeader().Set32(89, 300);  // 300 new cities of one byte: entries of two bytes.
+    trimmer.NewHeader().Set16(93, 1);
+    lists.cntryCityRnums = {0x20, 0x10};
+    lists.cntryFirstCityMap = {{0x10, 1}, {0x20, 0x102}, {0x10, 3}, {0x30, 9}};
+    lists.statePairs = {{0x10, 0x40}};
+    lists.stateFirstCityMap = {{{0x10, 0x40}, 2}, {{0x10, 0x41}, 5}};
+    lists.stateRnums2 = {1, 2, 3};
+    lists.cntryStateMap = {{0x10, 3}, {0x20, 1}, {0x10, 2}};
+    trimmer.OpenOutput(folder / L"out");
+    EXPECT_EQ(trimmer.pack_cntry_city_tbl(), 6u);
+    EXPECT_EQ(trimmer.pack_state_city_tbl(), 2u);
+    EXPECT_EQ(trimmer.pack_cntry_state_tbl(), 3u);
+    trimmer.CloseOutput();
+    EXPECT_EQ(test::ReadBytes(folder / L"out"), test::Hex("0201 0100 0300  0200  01 03 02"));
+    mdr::Header_t const& h = trimmer.NewHeader();
+    EXPECT_EQ(h.U16(364), 2);
+    EXPECT_EQ(h.U16(392), 2);
+    EXPECT_EQ(h.U16(378), 1);
+    EXPECT_EQ(h.U32(388), 2u);
+    EXPECT_EQ(h.U32(408) & 0x4, 0x4u);
+    EXPECT_EQ(h.U32(422) & 0xC, 0xCu);
+    lists.statePairs.reset();
+    EXPECT_GT(Failure([&] { trimmer.pack_state_city_tbl(); }), 0);
+}
+
+}  // namespace
