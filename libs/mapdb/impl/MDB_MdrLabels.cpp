@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::uint32_t cKept = 151;  // Coded bytes read of a Huffman-coded label; a typed text's working copy.
 constexpr std::uint32_t cBodyOnly = 0x2;
+constexpr std::uint32_t cWholeName = 0x4;
 constexpr std::uint32_t cCutAtPrefix = 0x20000;
 constexpr std::uint32_t cIndexCodePage = 0x800000;
 constexpr std::uint32_t cMapLabelBits = 0x3FFFFF;
@@ -275,7 +276,9 @@ int get_street_lbl(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* stree
     if (length == 0) return 2;
     // Cut in the code page of the name's source, then convert. The prefix cuts are made here, by the prefix length.
     bool const dropPrefix = body && (options & cBodyOnly) && street->prefix_len != 0;
-    std::uint32_t const read = (options | cIndexCodePage) & ~cCutAtPrefix & ~(dropPrefix ? cBodyOnly : 0u);
+    // The cut at the prefix needs the name's marks, which the whole-name option would turn into blanks.
+    std::uint32_t const read = (options | cIndexCodePage) & ~cCutAtPrefix & ~(dropPrefix ? cBodyOnly : 0u) &
+                               ~(options & cCutAtPrefix ? cWholeName : 0u);
     bool const fromIndex = mdb::MdrTable(wa, MDB_MDR_STREETS).flags & 1;
     std::uint16_t codePage = wa->mdr.code_page;
     int status = 0;

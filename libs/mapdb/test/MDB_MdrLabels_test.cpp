@@ -128,8 +128,10 @@ TEST(MdrLabels, StreetNamesInTheirThreeForms) {
         } const cases[] = {
             {MDB_MDR_LBL_STREET, 0, "Le\x1EMill Rd"},
             {MDB_MDR_LBL_STREET, 0x20000, "Le "},   // The first word, then one space.
+            {MDB_MDR_LBL_STREET, 0x20004, "Le "},   // The whole-name option leaves the cut its mark.
             {MDB_MDR_LBL_BODY, 0x2, "Mill Rd"},     // The prefix dropped.
             {MDB_MDR_LBL_BODY, 0x20000, "Le Mil"},  // Three bytes after the cut.
+            {MDB_MDR_LBL_BODY, 0x20004, "Le Mil"},
             {MDB_MDR_LBL_BODY, 0, "Le\x1EMill Rd"},
         };
         for (auto const& c : cases) {
