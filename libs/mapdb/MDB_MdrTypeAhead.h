@@ -63,6 +63,13 @@ std::uint32_t mdb_mdr_ta_elements(MDB_mdr_work_area_type const* wa, char const* 
 // Whether two names are equal over 151 elements at the primary level.
 bool mdb_mdr_ta_same_name(MDB_mdr_work_area_type const* wa, char const* first, char const* second);
 
+// An index outside lo to hi, taken to the nearer end, or round to the other end with `wrap`.
+inline std::int64_t mdb_mdr_ta_clamp(std::int64_t index, std::int64_t lo, std::int64_t hi, bool wrap) {
+    if (index < lo) return wrap ? hi : lo;
+    if (index > hi) return wrap ? lo : hi;
+    return index;
+}
+
 // Calls the search-progress callback: false when it asks to cancel.
 bool mdb_mdr_ta_progress(MDB_mdr_work_area_type const* wa);
 

@@ -102,12 +102,6 @@ std::uint32_t city_srch(CityContext_t* c, std::int64_t lo, std::int64_t hi, std:
     return count;
 }
 
-std::int64_t Clamp(std::int64_t index, std::int64_t lo, std::int64_t hi, bool wrap) {
-    if (index < lo) return wrap ? hi : lo;
-    if (index > hi) return wrap ? lo : hi;
-    return index;
-}
-
 int Load(CityContext_t* c, std::int64_t index) {
     c->status = 0;
     int const answer = city_bscf(c, static_cast<std::uint32_t>(index));
@@ -346,10 +340,10 @@ int MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, MDB_m
     if (c.status != 0) return c.status;
     if (count == 0 && mode == MDB_MDR_TA_MATCHING) return 3;
     s->run_length = count;
-    index = Clamp(index, lo, hi, wrap);
+    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
     if (mode == MDB_MDR_TA_AFTER) index += count;
     if (mode == MDB_MDR_TA_BEFORE) index -= 1;
-    index = Clamp(index, lo, hi, wrap);
+    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
     s->position = static_cast<std::uint32_t>(index);
     int status = Load(&c, index);
     if (status != 0) return status;

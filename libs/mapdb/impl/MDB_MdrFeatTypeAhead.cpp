@@ -54,12 +54,6 @@ bool Filtered(MDB_mdr_feat_sws_type const* s) {
     return s->map_count != 0 || s->region_filter.kind != 0;
 }
 
-std::int64_t Clamp(std::int64_t index, std::int64_t lo, std::int64_t hi, bool wrap) {
-    if (index < lo) return wrap ? hi : lo;
-    if (index > hi) return wrap ? lo : hi;
-    return index;
-}
-
 int FeatName(MDB_mdr_work_area_type* wa, std::uint32_t feature, char* buffer, std::uint16_t size) {
     return MDB_mdr_get_lbl(wa, &feature, MDB_MDR_LBL_FEATURE, buffer, size, cIndexPage);
 }
@@ -670,7 +664,7 @@ int NearestInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, ListCont
             if (mode == MDB_MDR_TA_BEFORE && e.feature != s->current) --index;
         }
         if (TriesBack(s) && index > hi && s->entry_count > 1) e.exhausted = 1;
-        index = Clamp(index, lo, hi, wrap);
+        index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
         if (!mdb_mdr_ta_progress(wa)) return 4;
     } else {
         if (!mdb_mdr_ta_progress(wa)) return 4;
@@ -679,7 +673,7 @@ int NearestInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, ListCont
             if (status != 0) return status;
             if (mode == MDB_MDR_TA_BEFORE && e.feature != s->current) --index;
         }
-        index = Clamp(index, lo, hi, wrap);
+        index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
     }
     int status = LoadElement(c, index);
     if (status != 0) return status;
@@ -924,7 +918,7 @@ int MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, 
     std::uint32_t const count = feat_srch(&c, lo, hi, &index);
     if (c.status != 0) return c.status;
     if (count == 0 && mode == MDB_MDR_TA_MATCHING) return 3;
-    index = Clamp(index, lo, hi, wrap);
+    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
     s->position = static_cast<std::uint32_t>(index);
     if (c.loaded != index + 1) {
         c.status = 0;
@@ -956,7 +950,7 @@ int MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, MDB_m
     std::int64_t index = std::int64_t{s->current} - 1;
     if (mode == MDB_MDR_TA_AFTER) index += s->matches;
     if (mode == MDB_MDR_TA_BEFORE) index -= 1;
-    index = Clamp(index, s->name_first, s->name_last, wrap);
+    index = mdb_mdr_ta_clamp(index, s->name_first, s->name_last, wrap);
     s->position = static_cast<std::uint32_t>(index);
     s->current = static_cast<std::uint32_t>(index + 1);
     for (std::uint32_t k = 0; k < s->entry_count; ++k) {

@@ -18,12 +18,6 @@ constexpr std::uint32_t cIndexPage = 0x800000;
 
 enum : std::uint8_t { cCountryList = 14, cStateList = 15, cFinderSection = 16 };
 
-std::int64_t Clamp(std::int64_t index, std::int64_t lo, std::int64_t hi, bool wrap) {
-    if (index < lo) return wrap ? hi : lo;
-    if (index > hi) return wrap ? lo : hi;
-    return index;
-}
-
 // ---- Postcodes.
 
 struct PcodeContext_t {
@@ -279,11 +273,11 @@ int MDB_mdr_splfnd_nrst_pcode(MDB_mdr_work_area_type* wa, char const* text, MDB_
     std::uint32_t const count = Search(&c, lo, hi, &index);
     if (c.status != 0) return c.status;
     if (count == 0 && mode == MDB_MDR_TA_MATCHING) return 3;
-    index = Clamp(index, lo, hi, wrap);
+    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
     if (!mdb_mdr_ta_progress(wa)) return 4;
     if (mode == MDB_MDR_TA_AFTER) index += count;
     if (mode == MDB_MDR_TA_BEFORE) index -= 1;
-    index = Clamp(index, lo, hi, wrap);
+    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
     s->position = static_cast<std::uint32_t>(index);
     int status = Load(&c, index);
     if (status != 0) return status;
@@ -385,10 +379,10 @@ int MDB_mdr_splfnd_nrst_pcode_fndr(MDB_mdr_work_area_type* wa, char const* text,
     if (c.status != 0) return c.status;
     if (count == 0 && mode == MDB_MDR_TA_MATCHING) return 3;
     s->matches = count;
-    index = Clamp(index, lo, hi, false);
+    index = mdb_mdr_ta_clamp(index, lo, hi, false);
     if (mode == MDB_MDR_TA_AFTER) index += count;
     if (mode == MDB_MDR_TA_BEFORE) index -= 1;
-    index = Clamp(index, lo, hi, false);
+    index = mdb_mdr_ta_clamp(index, lo, hi, false);
     s->position = static_cast<std::uint32_t>(index);
     c.status = 0;
     if (pcode_fndr_bscf(&c, static_cast<std::uint32_t>(index)) == MDB_BSCF_FAIL) return c.status != 0 ? c.status : 1;

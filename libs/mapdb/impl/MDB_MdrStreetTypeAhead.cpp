@@ -207,12 +207,6 @@ std::uint32_t street_srch_ignore_delims(StreetContext_t* c, std::size_t position
     return street_srch(c, lo, hi, first);
 }
 
-std::int64_t Clamp(std::int64_t index, std::int64_t lo, std::int64_t hi, bool wrap) {
-    if (index < lo) return wrap ? hi : lo;
-    if (index > hi) return wrap ? lo : hi;
-    return index;
-}
-
 int Load(StreetContext_t* c, std::int64_t index) {
     c->status = 0;
     int const answer = street_body_bscf(c, static_cast<std::uint32_t>(index));
@@ -484,11 +478,11 @@ int MDB_mdr_splfnd_nrst_street(MDB_mdr_work_area_type* wa, char const* text, MDB
     std::uint32_t const count = search(lo, hi, &p);
     if (c.status != 0) return c.status;
     if (count == 0 && mode != MDB_MDR_TA_NEAREST) return 3;
-    p = Clamp(p, lo, hi, wrap);
+    p = mdb_mdr_ta_clamp(p, lo, hi, wrap);
     if (!mdb_mdr_ta_progress(wa)) return 4;
     if (mode == MDB_MDR_TA_AFTER) p += count;
     if (mode == MDB_MDR_TA_BEFORE) p -= 1;
-    p = Clamp(p, lo, hi, wrap);
+    p = mdb_mdr_ta_clamp(p, lo, hi, wrap);
     s->current_index = static_cast<std::uint32_t>(p);
     status = Load(&c, p);
     if (status != 0) return status;
