@@ -48,6 +48,35 @@ inline test::IndexModel_t FullIndex() {
     return model;
 }
 
+// The fuller index with about 300 features, cities and streets, so that keeping map 1, or maps 1 and 2, keeps 255
+// or 256 features (and streets), and maps 1 and 3, or 1 and 2, keep 255 or 256 cities: every field narrows or
+// widens across those counts.
+inline test::IndexModel_t WideIndex() {
+    test::IndexModel_t model = FullIndex();
+    for (std::uint32_t k = 0; k < 252; ++k) {
+        std::string const n = std::to_string(1000 + k).substr(1);
+        model.features.records.push_back(
+            {.map = 1, .point = 0x100 + k, .mapLabel = 0x100 + k, .city = 1, .label = "Pub " + n, .languageByte = 1});
+        auto const feature = static_cast<std::uint32_t>(model.features.records.size());
+        model.featureGroups.push_back({5, feature});
+    }
+    for (std::uint32_t k = 0; k < 252; ++k) {
+        std::string const n = std::to_string(1000 + k).substr(1);
+        model.cities.records.push_back({.map = 1,
+                                        .index = 3 + k,
+                                        .labelOffset = 0x800000 | (0x100 + k),
+                                        .field16 = 1,
+                                        .label = "Town " + n,
+                                        .spelled = 2});
+    }
+    for (std::uint32_t k = 0; k < 253; ++k) {
+        std::string const n = std::to_string(1000 + k).substr(1);
+        model.streets.records.push_back(
+            {.map = 1, .labelOffset = 0x800000 | (0x100 + k), .label = "Way " + n, .prefix = 0, .parts = 1});
+    }
+    return model;
+}
+
 // The source line of the trimmer's error that `action` raises, 0 for none; Assert_t answers its negative.
 template <typename Action_t>
 int Failure(Action_t&& action) {

@@ -260,16 +260,16 @@ void ExpectRecords(test::IndexModel_t const& model, Ids_t const& ids, Bytes_t co
 }
 
 TEST(TrimMdr, EverySubsetGivesASoundIndex) {
-    test::IndexModel_t const model = mdrtest::TrimmableIndex();
-    for (Ids_t const& ids : Subsets(model.maps)) {
-        std::uint32_t estimate = 0;
-        Bytes_t const output = Trim(model, ids, &estimate);
-        std::string what = "maps";
-        for (std::uint32_t id : ids) what += " " + std::to_string(id >> 8);
-        ExpectSound(output, what);
-        ExpectRecords(model, ids, output);
-        std::printf("[ estimate ] %s: estimated %u, written %zu\n", what.c_str(), estimate, output.size());
-    }
+    for (test::IndexModel_t const& model : {mdrtest::FullIndex(), mdrtest::WideIndex()})
+        for (Ids_t const& ids : Subsets(model.maps)) {
+            std::uint32_t estimate = 0;
+            Bytes_t const output = Trim(model, ids, &estimate);
+            std::string what = "maps";
+            for (std::uint32_t id : ids) what += " " + std::to_string(id >> 8);
+            ExpectSound(output, what);
+            ExpectRecords(model, ids, output);
+            std::printf("[ estimate ] %s: estimated %u, written %zu\n", what.c_str(), estimate, output.size());
+        }
 }
 
 }  // namespace
@@ -402,6 +402,37 @@ TEST(TrimMdr, SourcesTheFieldsOfWhichTheTextLeavesOpen) {
     // Sections that only the second form rewrites, and the land survey, name nothing in the output.
     Bytes_t const full = Trim(mdrtest::FullIndex(), {0x100});
     for (std::size_t at : {604, 620, 624, 628, 640, 644, 648, 660, 664}) EXPECT_EQ(Le32(full, at), 0u) << at;
+}
+
+}  // namespace
+
+namespace {
+
+// Across 255 and 256 kept records every width that counts them changes; the type-ordered index closes with the
+// count + 1, which at 255 features already needs two bytes.
+TEST(TrimMdr, WidthsFollowTheKeptCounts) {
+    test::IndexModel_t const model = mdrtest::WideIndex();
+    Bytes_t const f255 = Trim(model, {0x100});
+    Bytes_t const f256 = Trim(model, {0x100, 0x200});
+    EXPECT_EQ(Le32(f255, 171) / Le16(f255, 175), 255u);
+    EXPECT_EQ(Le32(f256, 171) / Le16(f256, 175), 256u);
+    EXPECT_EQ(Le16(f255, 141 + 8), 2);
+    EXPECT_EQ(Le16(f256, 141 + 8), 3);
+    EXPECT_EQ(Le16(f255, 181 + 8), 3);
+    EXPECT_EQ(Le16(f256, 181 + 8), 4);
+    for (Bytes_t const* b : {&f255, &f256}) {
+        EXPECT_EQ(Le16(*b, 258 + 8), 4);
+        EXPECT_EQ(Le32(*b, 268) & 3, 1u);
+        EXPECT_EQ(Le16(*b, 272 + 8), 2);
+    }
+    Bytes_t const notes = SectionAt(f255, 258);
+    EXPECT_EQ(Bytes_t(notes.end() - 4, notes.end()), test::Hex("ffff 0001"));
+    Bytes_t const c255 = Trim(model, {0x100, 0x300});
+    Bytes_t const c256 = Trim(model, {0x100, 0x200});
+    EXPECT_EQ(Le32(c255, 89) / Le16(c255, 93), 255u);
+    EXPECT_EQ(Le32(c256, 89) / Le16(c256, 93), 256u);
+    EXPECT_EQ(Le16(c255, 356 + 8), 1);
+    EXPECT_EQ(Le16(c256, 384 + 8), 2);
 }
 
 }  // namespace
