@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Test_AddressWriter.h"
 #include "Test_Bytes.h"
 #include "Test_Deltas.h"
 #include "Test_MapWriter.h"
@@ -50,6 +51,7 @@ struct NetLink_t {
     bool roundabout = false;
     bool unpaved = false;
     bool ferry = false;
+    std::optional<NetAddress_t> address;  // House numbers (Test_AddressWriter.h).
 
     // The link's attribute byte: speed class, one-way, road class, bit 7.
     std::uint8_t Attribute() const;
@@ -57,6 +59,8 @@ struct NetLink_t {
     std::uint8_t LineType() const;
     // Every point of the link: its nodes' positions with the shape points between them.
     std::vector<Point_t> Points(std::vector<NetNode_t> const& allNodes) const;
+    // The indexes among Points() of the number nodes: the interior routing nodes and the address's shape points.
+    std::vector<std::size_t> NumberNodes() const;
 };
 
 // A date-time modifier of a restriction.
@@ -90,6 +94,10 @@ struct NetworkModel_t {
     std::vector<NetLink_t> links;
     std::vector<NetRestriction_t> restrictions;
     std::uint8_t edgeLevel = 2;  // The second edge-node table serves route levels from this one on.
+    // The LBL tables that address data name, by index from 1, and the house-number width W (NET header value + 5).
+    std::vector<MapPlace_t> countries, states, cities;
+    std::vector<std::string> postcodes;
+    int houseNumberWidth = 24;
 };
 
 // Where the NOD writer put the model, by model node and link.

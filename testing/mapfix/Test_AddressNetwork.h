@@ -1,0 +1,38 @@
+// A seeded road network with house numbers, for the address searches' tests and benchmarks, and the model's own
+// answers: where a number lies along its interval, and which numbers lie at a point.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Test_NetworkModel.h"
+
+namespace test {
+
+// A grid network (GridNetwork) whose links get street names shared by `perName` links each and, most of them,
+// seeded address data: one or two intervals, ranges of every parity and direction, one-sided ranges and ranges
+// without numbers, city, postcode and zone lists, auxiliary ranges and every coding choice. Cities lie in states
+// and countries of their own; no link has a continuation link.
+NetworkModel_t AddressNetwork(std::uint32_t columns, std::uint32_t rows, std::uint32_t seed, std::uint32_t perName = 2);
+
+// The points of each interval of a link, from number node to number node.
+std::vector<std::vector<Point_t>> Intervals(NetworkModel_t const& model, std::uint32_t link);
+
+// An interval's length as the map reader measures segments (flat, the longitude scaled by the cosine of the mean of
+// the interval's line's first and last latitudes), in double precision.
+double IntervalLength(std::vector<Point_t> const& interval, std::vector<Point_t> const& line);
+
+// The point `d` along the interval, interpolated linearly on its segment.
+Point_t PointAlong(std::vector<Point_t> const& interval, std::vector<Point_t> const& line, double d);
+
+// Where number `v` of a side lies along the interval: at the share (v − first) / (last − first) of its length, the
+// middle for a side of one number.
+double DistanceOf(AddressSide_t const& side, std::int32_t v, double length);
+
+// The number at share `t` (0 to 1) of a side's interval: the nearest number of the side's parity.
+double NumberAt(AddressSide_t const& side, double t);
+
+}  // namespace test
