@@ -2,8 +2,8 @@
 // classic maps, the bit-packed block of maps with format-2 routing data, the range streams, the lists and the
 // label-mask streams inside them. Written from the stored layout; it shares no code with the map reader.
 //
-// A link's intervals are the stretches between its number nodes: its interior routing nodes and the shape points
-// that `numberNodes` names. Each interval has one main range, a group of auxiliary ranges, and an entry in every list.
+// A link's intervals are the stretches between its number nodes (NetLink_t::NumberNodes). Each interval has one main
+// range, a group of auxiliary ranges, and an entry in every list.
 #pragma once
 
 #include <array>
@@ -51,7 +51,6 @@ struct RangeCoding_t {
 };
 
 struct NetAddress_t {
-    std::vector<std::size_t> numberNodes;          // Indexes of shape points among the link's points.
     std::vector<AddressRange_t> ranges;            // One per interval.
     std::vector<std::vector<AddressRange_t>> aux;  // None: no auxiliary stream; else a group per interval.
     std::vector<AddressPair_t> cities, postcodes;  // By interval; empty: none anywhere.

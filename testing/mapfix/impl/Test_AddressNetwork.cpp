@@ -98,7 +98,7 @@ NetworkModel_t AddressNetwork(std::uint32_t columns, std::uint32_t rows, std::ui
         link.name = "STREET " + std::to_string(i / perName);
         if (random() % 10 == 0) continue;
         NetAddress_t a;
-        if (!link.shapes.empty() && !link.shapes[0].empty() && random() % 2) a.numberNodes = {1};
+        if (!link.shapes.empty() && !link.shapes[0].empty() && random() % 2) link.numberNodes = {1};
         a.side = random() % 2 == 0;
         link.address = a;
         std::size_t const intervals = link.NumberNodes().size() + 1;

@@ -51,13 +51,13 @@ std::vector<std::size_t> NetLink_t::NumberNodes() const {
         if (k > 0 && k + 1 < nodes.size()) marked.push_back(at);
         at += 1 + (k < shapes.size() && k + 1 < nodes.size() ? shapes[k].size() : 0);
     }
-    if (address) marked.insert(marked.end(), address->numberNodes.begin(), address->numberNodes.end());
+    marked.insert(marked.end(), numberNodes.begin(), numberNodes.end());
     std::sort(marked.begin(), marked.end());
     marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
     return marked;
 }
 
-MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds) {
+MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds, bool nodeMarks) {
     MapModel_t map;
     map.countries = model.countries;
     map.states = model.states;
@@ -74,8 +74,7 @@ MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> co
         line.oneWay = link.oneWay;
         line.linkId = i < linkIds.size() ? linkIds[i] : static_cast<std::uint32_t>(i);
         line.points = link.Points(model.nodes);
-        if (link.address) {
-            // Number nodes carry a node bit.
+        if (nodeMarks || link.address) {
             line.coding.dataWidth = 1;
             line.coding.data.assign(line.points.size(), 0);
             for (std::size_t k : link.NumberNodes()) line.coding.data.at(k) = 1;
