@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Test_NetWriter.h"
 #include "Test_NetworkModel.h"
+#include "Test_NodWriter.h"
 
 namespace test {
 
@@ -17,6 +19,17 @@ namespace test {
 // without numbers, city, postcode and zone lists, auxiliary ranges and every coding choice. Cities lie in states
 // and countries of their own; no link has a continuation link.
 NetworkModel_t AddressNetwork(std::uint32_t columns, std::uint32_t rows, std::uint32_t seed, std::uint32_t perName = 2);
+
+// The model's map in one format: an LBL with every street name, the links' lines in RGN (number nodes marked; with
+// `lines` false none, which a format-2 map does not need), NET with the address data, the sorted road index and, in
+// format 2, the link block table, and NOD.
+struct AddressMapFiles_t {
+    std::map<std::string, std::uint32_t> labels;
+    WrittenNet_t net;
+    WrittenNod_t nod;
+    std::map<std::string, Bytes_t> subfiles;
+};
+AddressMapFiles_t WriteAddressMap(NetworkModel_t const& model, int format, bool lines = true);
 
 // The points of each interval of a link, from number node to number node.
 std::vector<std::vector<Point_t>> Intervals(NetworkModel_t const& model, std::uint32_t link);

@@ -20,47 +20,10 @@ constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr std::uint32_t cModelBits = 0x0DFFFFFF;  // The distance, the format and the exactness bits.
 constexpr std::int32_t cNear = 24;                // Position units a rounded interpolation may stray.
 
-// The model's map in one format: its lines (number nodes marked), NET with address data and road index, and NOD.
-struct AddressMapFiles_t {
-    AddressMapFiles_t(NetworkModel_t const& network, int format) : model(network) {
-        test::MapModel_t shell = test::NetworkMap(model);
-        std::set<std::string> names;
-        for (test::NetLink_t const& l : model.links) names.insert(l.name);
-        shell.extraLabels.assign(names.begin(), names.end());
-        labels = test::WriteMap(shell).labels;
-        test::HuffmanCode_t const code = test::ShapeCodeOf(model, 24);
-        test::NetFile_t file = test::NetOf(model, format, labels, code);
-        if (format == 2) file.flags = 1u << 2;  // shape table 1
-        net = test::WriteNet(file);
-        test::NodOptions_t options{.format = format};
-        options.linkOffsets = net.linkIds;
-        nod = test::WriteNod(model, options);
-        if (format == 2) {
-            file.blockTable = test::LinkBlockTable(model, nod.layout, net.linkIds);
-            file.blockWidth = 4;
-            file.blockRecordSize = 4;
-            net = test::WriteNet(file);
-        }
-        shell = test::NetworkMap(model, net.linkIds);
-        shell.extraLabels.assign(names.begin(), names.end());
-        if (format == 2) {
-            shell.geometryCode = code;
-            shell.rgnFlags = 2u << 1;  // table 1
-        }
-        subfiles = test::WriteMap(shell).subfiles;
-        subfiles[".NOD"] = nod.bytes;
-        subfiles[".NET"] = net.bytes;
-    }
-    NetworkModel_t model;
-    std::map<std::string, std::uint32_t> labels;
-    test::WrittenNet_t net;
-    test::WrittenNod_t nod;
-    std::map<std::string, test::Bytes_t> subfiles;
-};
-
-struct AddressMap_t : AddressMapFiles_t, test::OpenedFiles_t {
+// The model's map in one format, opened.
+struct AddressMap_t : test::AddressMapFiles_t, test::OpenedFiles_t {
     AddressMap_t(NetworkModel_t const& network, int format)
-        : AddressMapFiles_t(network, format), OpenedFiles_t(subfiles) {}
+        : AddressMapFiles_t(test::WriteAddressMap(network, format)), OpenedFiles_t(subfiles), model(network) {}
 
     std::vector<MDB_ainfo_type> Search(MDB_dsrd_adr_type const& dsrd, int* result, std::uint16_t count = 16) {
         std::vector<MDB_ainfo_type> results(count);
@@ -76,6 +39,8 @@ struct AddressMap_t : AddressMapFiles_t, test::OpenedFiles_t {
         }
         return cNone;
     }
+
+    NetworkModel_t model;
 };
 
 // The key bits 0-27 and the number a side gives the wanted plain number v, by the rules of the key.
@@ -114,15 +79,19 @@ void CheckResults(AddressMap_t& m, std::vector<MDB_ainfo_type> const& results, s
         }
         std::uint32_t const link = m.LinkOf(r.lnk);
         ASSERT_NE(link, cNone);
+        std::vector<Point_t> const line = m.model.links[link].Points(m.model.nodes);
         if (!m.model.links[link].address) {
+            // No address data: no number, at the middle of the first interval.
             EXPECT_EQ(r.num, 0);
+            EXPECT_EQ(r.key, 0x3EFFFFFFu);
+            std::vector<Point_t> const first = test::Intervals(m.model, link).at(0);
+            EXPECT_TRUE(Near(r.pos, test::PointAlong(first, line, test::IntervalLength(first, line) / 2)));
             continue;
         }
         AddressSide_t const& side = SideOf(m.model, link, r);
         auto const [key, num] = ModelKey(side, v);
         EXPECT_EQ(r.num, num);
         EXPECT_EQ(r.key & cModelBits, key & cModelBits) << std::hex << r.key;
-        std::vector<Point_t> const line = m.model.links[link].Points(m.model.nodes);
         std::vector<Point_t> const interval = test::Intervals(m.model, link).at(r.rng);
         double const length = test::IntervalLength(interval, line);
         Point_t const expected = test::PointAlong(interval, line, test::DistanceOf(side, r.num, length));
@@ -218,6 +187,52 @@ TEST_P(AddressOracle, SearchesAgreeWithTheModel) {
         }
     }
     EXPECT_GT(checked, 100);
+
+    // A side without a city has state and country 0, and 0 names no region.
+    for (std::uint8_t const kind : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) {
+        MDB_csc_type const none{0, kind};
+        for (std::uint32_t link = 0; link < model.links.size(); link += 7) {
+            int status = -1;
+            EXPECT_TRUE(
+                m.Search({.text = "10", .lbl_id = m.labels.at(model.links[link].name), .csc = &none, .csc_cnt = 1},
+                         &status)
+                    .empty());
+            EXPECT_EQ(status, 0);
+        }
+    }
+}
+
+TEST(AddressSearch, CityCacheTakesAnEntryWhileOneMoreFits) {
+    AddressMap_t m(test::AddressNetwork(8, 8, 5), 1);
+    ASSERT_EQ(m.status, 0);
+    // A street with a postcode, searched by it, so that its candidates' cities are recorded.
+    std::uint32_t link = 0;
+    while (!m.model.links[link].address || m.model.links[link].address->postcodes[0].first < 1 ||
+           m.model.links[link].address->ranges[0].sides[0].parity == 0)
+        ++link;
+    test::NetAddress_t const& a = *m.model.links[link].address;
+    std::string const text = std::to_string(a.ranges[0].sides[0].first);
+    MDB_dsrd_adr_type const dsrd{
+        .text = text.c_str(), .lbl_id = m.labels.at(m.model.links[link].name), .pcode = a.postcodes[0].first};
+    std::uint32_t const id = m.wa.values.map_id;
+    for (std::uint32_t length : {17u, 12u}) {
+        std::uint32_t cache[5] = {id, 0x7FFFFFF0, 0, 0, 0xABCD};
+        std::vector<MDB_ainfo_type> results(4);
+        MDB_uline_type line;
+        ASSERT_EQ(MDB_adr_srch(&m.wa, &dsrd, &line, 256, results.data(), 4, 0, cache, length), 0);
+        ASSERT_GE(results[0].num, 0);
+        EXPECT_EQ(cache[4], 0xABCDu);
+        if (length == 12) {
+            EXPECT_EQ(cache[2], 0u);
+            continue;
+        }
+        std::uint32_t const city = results[0].city;
+        std::uint32_t const added[2] = {id, city};
+        bool const before = city < 0x7FFFFFF0;
+        EXPECT_EQ(cache[before ? 0 : 2], added[0]);
+        EXPECT_EQ(cache[before ? 1 : 3], added[1]);
+        EXPECT_EQ(cache[before ? 3 : 1], 0x7FFFFFF0u);
+    }
 }
 
 // The main range, or the first auxiliary range of the interval with numbers on the side, that a point's side reads.
@@ -270,6 +285,10 @@ TEST_P(AddressOracle, NearestAddressGivesTheModelsNumbersOnBothSides) {
                 EXPECT_EQ(postcodes[s], pcode) << s;
             }
             EXPECT_EQ(answer.lbl1, m.labels.at(l.name));
+            if (l.shapes.empty()) {
+                bool const east = line.front().lat == line.back().lat;
+                EXPECT_EQ(answer.heading, east ? (1 << 30) + 1 : 0);  // North gives 0, due east 2^30 + 1.
+            }
             ++checked;
         }
     }
@@ -277,5 +296,183 @@ TEST_P(AddressOracle, NearestAddressGivesTheModelsNumbersOnBothSides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, AddressOracle, ::testing::Values(1, 2));
+
+}  // namespace
+
+namespace {
+
+// One side as dtrmn_adr_skey reads it.
+MDB_ainfo_type SideOfRange(std::int32_t lo, std::int32_t hi, std::uint8_t par, std::uint8_t fmt = 0) {
+    MDB_ainfo_type side;
+    side.lo = lo, side.hi = hi, side.par = par, side.fmt = fmt;
+    return side;
+}
+
+TEST(AddressKey, DistanceParityAndFormat) {
+    constexpr std::uint32_t inexact = MDB_ADR_KEY_INEXACT;  // Bit 25 is checked below.
+    struct Case_t {
+        MDB_ainfo_type side;
+        mdb_adr_fmt_nmbr_type wanted;
+        std::uint32_t key;  // Bits 0-27 but 25.
+        std::int32_t num;
+    } const cases[] = {
+        // Side 1 100-198 even, side 2 101-199 odd.
+        {SideOfRange(100, 198, 1), {0, 124}, 0, 124},
+        {SideOfRange(101, 199, 2), {0, 125}, 0, 125},
+        {SideOfRange(100, 198, 1), {0, 125}, inexact | 1, 124},
+        {SideOfRange(100, 198, 1), {0, 250}, inexact | 52, 198},
+        {SideOfRange(101, 199, 2), {0, 250}, inexact | 51, 199},
+        {SideOfRange(199, 101, 2), {0, 50}, inexact | 51, 101},  // Written downwards.
+        {SideOfRange(100, 198, 3), {0, 125}, 0, 125},
+        {SideOfRange(2, 8, 2), {0, 0}, inexact | 2, 2},
+        {SideOfRange(-8, 8, 1), {0, -3}, inexact | 1, -3},  // The wrong parity at or below 0 keeps the number.
+        // No numbers: parity 0, or both ends 0.
+        {SideOfRange(100, 198, 0), {0, 124}, 0xFFFFFF | MDB_ADR_KEY_FORMAT | inexact, 0},
+        {SideOfRange(0, 0, 1), {0, 124}, 0xFFFFFF | MDB_ADR_KEY_FORMAT | inexact, 0},
+        // A far number: the distance stops at 0xFFFFFF and leaves the flag bits alone.
+        {SideOfRange(1, 3, 2), {0, 0x7FFFFFFF}, inexact | 0xFFFFFF, 3},
+        {SideOfRange(0x7FFFFF00, 0x7FFFFFFE, 1), {0, 1}, inexact | 0xFFFFFF, 0x7FFFFF00},
+        // Formats: the compass variant of kinds 5 to 10 alone, or any other difference.
+        {SideOfRange(10, 20, 3, 0x05), {0x25, 12}, MDB_ADR_KEY_COMPASS, 12},
+        {SideOfRange(10, 20, 3, 0x0A), {0x2A, 12}, MDB_ADR_KEY_COMPASS, 12},
+        {SideOfRange(10, 20, 3, 0x0B), {0x2B, 12}, MDB_ADR_KEY_FORMAT, 12},
+        {SideOfRange(10, 20, 3, 0x05), {0x45, 12}, MDB_ADR_KEY_FORMAT, 12},
+        {SideOfRange(10, 20, 3, 0x01), {0, 30}, MDB_ADR_KEY_FORMAT | inexact | 10, 20},
+    };
+    MDB_dsrd_adr_type const dsrd;
+    for (Case_t const& c : cases) {
+        MDB_ainfo_type side = c.side;
+        dtrmn_adr_skey(&side, &c.wanted, 1, &dsrd, false, false);
+        EXPECT_EQ(side.key & cModelBits, c.key) << &c - cases;
+        EXPECT_EQ(side.num, c.num) << &c - cases;
+        // Without refinement, region or postcode the bits above are set.
+        EXPECT_EQ(side.key >> 28, 3u) << &c - cases;
+        EXPECT_NE(side.key & MDB_ADR_KEY_UNREFINED, 0u) << &c - cases;
+    }
+}
+
+TEST(AddressKey, BestCandidateAndTheBitsAbove) {
+    // The earlier of equal candidates wins; a better later one replaces it.
+    mdb_adr_fmt_nmbr_type const candidates[] = {{0x01, 12}, {0, 13}, {0, 12}};
+    MDB_ainfo_type side = SideOfRange(10, 20, 1);
+    side.pcode = 7;
+    MDB_dsrd_adr_type dsrd;
+    dsrd.refine = 1;
+    dsrd.pcode = 7;
+    dtrmn_adr_skey(&side, candidates, 3, &dsrd, true, true);
+    EXPECT_EQ(side.key, 0u);
+    EXPECT_EQ(side.num, 12);
+    dsrd.pcode = 8;
+    dtrmn_adr_skey(&side, candidates, 2, &dsrd, false, true);
+    EXPECT_EQ(side.key, MDB_ADR_KEY_POSTCODE | MDB_ADR_KEY_UNREFINED | MDB_ADR_KEY_FORMAT);
+    EXPECT_EQ(side.num, 12);
+}
+
+MDB_ainfo_type Entry(std::uint32_t key, std::uint32_t link, std::uint32_t label = 1) {
+    MDB_ainfo_type e;
+    e.num = 1, e.key = key, e.lnk = link, e.lbl_id = label, e.city = 5, e.pcode = 6;
+    return e;
+}
+
+TEST(AddressResults, InsertionKeepsKeyOrderAndTheOrderFound) {
+    std::vector<MDB_ainfo_type> results(3);
+    auto const links = [&] {
+        std::vector<std::uint32_t> out;
+        for (MDB_ainfo_type const& r : results) out.push_back(r.num < 0 ? 0 : r.lnk);
+        return out;
+    };
+    MDB_ainfo_type a = Entry(5, 1), b = Entry(5, 2), c = Entry(3, 3), d = Entry(9, 4);
+    insert_ainfo(results.data(), 3, &a, 2, 0);
+    insert_ainfo(results.data(), 3, &b, 0, 0);
+    EXPECT_EQ(links(), (std::vector<std::uint32_t>{1, 2, 0}));
+    EXPECT_EQ(results[0].rng, 2);
+    insert_ainfo(results.data(), 3, &c, 0, 0);
+    EXPECT_EQ(links(), (std::vector<std::uint32_t>{3, 1, 2}));
+    insert_ainfo(results.data(), 3, &d, 0, 0);  // Not below the last.
+    EXPECT_EQ(links(), (std::vector<std::uint32_t>{3, 1, 2}));
+    // Pass 0 takes exact numbers only; a later pass no inexact one of a street, city and postcode that has an
+    // exact one, but one of another postcode.
+    std::vector<MDB_ainfo_type> two(2);
+    MDB_ainfo_type exact = Entry(MDB_ADR_KEY_UNREFINED, 1), near = Entry(MDB_ADR_KEY_INEXACT | 1, 2);
+    insert_ainfo(two.data(), 2, &near, 0, 0);
+    EXPECT_LT(two[0].num, 0);
+    insert_ainfo(two.data(), 2, &exact, 0, 0);
+    insert_ainfo(two.data(), 2, &near, 0, 1);
+    EXPECT_LT(two[1].num, 0);
+    near.pcode = 9;
+    insert_ainfo(two.data(), 2, &near, 0, 1);
+    EXPECT_EQ(two[1].lnk, 2u);
+}
+
+TEST(AddressAtAPoint, EstimatedNumbers) {
+    struct Case_t {
+        std::int32_t start, end;
+        std::uint8_t parity;
+        std::int32_t length, d, number;
+    } const cases[] = {
+        {100, 120, 1, 1000, 500, 110}, {100, 120, 1, 1000, 0, 100}, {100, 120, 1, 1000, 1000, 120},
+        {120, 100, 1, 1000, 250, 116}, {100, 120, 0, 1000, 500, 0}, {100, 120, 4, 1000, 500, 0},
+        {101, 111, 2, 10, 3, 105},     {101, 111, 2, 10, 2, 103},   {10, 20, 3, 4, 1, 13},
+        {120, 100, 2, 0, 7, 100},  // No length: the smaller end.
+    };
+    for (Case_t const& c : cases) {
+        EXPECT_EQ(est_adr(c.start, c.end, c.parity, c.length, c.d), c.number) << &c - cases;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every search of a map over damaged NET and NOD files: any status, no crash and no hang.
+void SearchEverything(test::OpenedFiles_t& map, NetworkModel_t const& model, test::AddressMapFiles_t const& files) {
+    MDB_uline_type line;
+    std::vector<MDB_ainfo_type> results(4);
+    for (std::uint32_t link = 0; link < model.links.size(); ++link) {
+        std::uint32_t const id = files.net.linkIds[link];
+        for (char const* text : {"7", "12", "1000"}) {
+            MDB_csc_type const city{3, 1};
+            MDB_dsrd_adr_type dsrd{.text = text, .lbl_id = files.labels.at(model.links[link].name)};
+            if (link % 3 == 1) dsrd.csc = &city, dsrd.csc_cnt = 1;
+            if (link % 3 == 2) dsrd.lbl_id = cNone, dsrd.lnks = &id, dsrd.lnk_cnt = 1;
+            std::uint32_t cache[6] = {};
+            MDB_adr_srch(&map.wa, &dsrd, &line, 64, results.data(), 4, link % 2, cache, sizeof cache);
+            for (MDB_ainfo_type const& r : results) {
+                if (r.num < 0) break;
+                mdb_extract_adr_type request;
+                request.lnk = r.lnk;
+                request.extract = {r.dist, r.rng, r.lbl_ndx, 1, r.aux_ndx};
+                MDB_nrst_adrs_type answer;
+                mdb_extract_adr(&map.wa, &line, 64, 0, &request, &answer);
+            }
+        }
+        Point_t const at = model.nodes[model.links[link].nodes[0]].at;
+        MDB_nrst_linfo_type nearest;
+        nearest.nearest = {at.lat, at.lon};
+        line.values.link_id = id;
+        MDB_nrst_adrs_type answer;
+        MDB_get_nrst_adr(&map.wa, &line, 64, &nearest, &answer);
+    }
+}
+
+TEST(AddressDamage, DamagedNetworkFilesAreSearchedSafely) {
+    NetworkModel_t const model = test::AddressNetwork(3, 3, 3);
+    for (int format : {1, 2}) {
+        test::AddressMapFiles_t const files = test::WriteAddressMap(model, format);
+        for (char const* extension : {".NET", ".NOD"}) {
+            if (format == 1 && std::string(extension) == ".NOD") continue;
+            int opened = 0;
+            test::ForEachDamaged(files.subfiles.at(extension), 200, [&](test::Bytes_t const& damaged) {
+                std::map<std::string, test::Bytes_t> subfiles = files.subfiles;
+                subfiles[extension] = damaged;
+                test::OpenedFiles_t map(subfiles);
+                if (map.status != 0) return;
+                ++opened;
+                SearchEverything(map, model, files);
+            });
+            EXPECT_GT(opened, 50) << format << extension;
+        }
+    }
+}
 
 }  // namespace

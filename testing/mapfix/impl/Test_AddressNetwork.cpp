@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 
 namespace test {
 namespace {
@@ -133,6 +134,39 @@ NetworkModel_t AddressNetwork(std::uint32_t columns, std::uint32_t rows, std::ui
         address.auxCoding = Coding(random, true);
     }
     return model;
+}
+
+AddressMapFiles_t WriteAddressMap(NetworkModel_t const& model, int format, bool lines) {
+    AddressMapFiles_t files;
+    MapModel_t shell = NetworkMap(model);
+    if (!lines) shell.subdivisions[0].lines.clear();
+    std::set<std::string> names;
+    for (NetLink_t const& l : model.links) names.insert(l.name);
+    shell.extraLabels.assign(names.begin(), names.end());
+    files.labels = WriteMap(shell).labels;
+    HuffmanCode_t const code = ShapeCodeOf(model, 24);
+    NetFile_t net = NetOf(model, format, files.labels, code);
+    if (format == 2) net.flags = 1u << 2;  // shape table 1
+    files.net = WriteNet(net);
+    NodOptions_t options{.format = format};
+    options.linkOffsets = files.net.linkIds;
+    files.nod = WriteNod(model, options);
+    if (format == 2) {
+        net.blockTable = LinkBlockTable(model, files.nod.layout, files.net.linkIds);
+        net.blockWidth = 4;
+        net.blockRecordSize = 4;
+        files.net = WriteNet(net);
+        shell.geometryCode = code;
+        shell.rgnFlags = 2u << 1;  // table 1
+    }
+    if (lines) {
+        MapModel_t const labelled = NetworkMap(model, files.net.linkIds);
+        shell.subdivisions = labelled.subdivisions;
+    }
+    files.subfiles = WriteMap(shell).subfiles;
+    files.subfiles[".NOD"] = files.nod.bytes;
+    files.subfiles[".NET"] = files.net.bytes;
+    return files;
 }
 
 std::vector<std::vector<Point_t>> Intervals(NetworkModel_t const& model, std::uint32_t link) {
