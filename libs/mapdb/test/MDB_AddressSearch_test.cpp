@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "MDB_AddressSearch.h"
+#include "MDB_LinkLabels.h"
 #include "MDB_NearestAddress.h"
+#include "MDB_Open.h"
+#include "Test_Srt.h"
 #include "MDB_TestMap.h"
 #include "Test_AddressNetwork.h"
 
@@ -25,10 +28,10 @@ struct AddressMap_t : test::AddressMapFiles_t, test::OpenedFiles_t {
     AddressMap_t(NetworkModel_t const& network, int format)
         : AddressMapFiles_t(test::WriteAddressMap(network, format)), OpenedFiles_t(subfiles), model(network) {}
 
-    std::vector<MDB_ainfo_type> Search(MDB_dsrd_adr_type const& dsrd, int* result, std::uint16_t count = 16) {
-        std::vector<MDB_ainfo_type> results(count);
+    std::vector<MDB_ainfo_type> Search(MDB_dsrd_adr_type const& dsrd, int* result, std::uint8_t whole = 0) {
+        std::vector<MDB_ainfo_type> results(16);
         MDB_uline_type line;
-        *result = MDB_adr_srch(&wa, &dsrd, &line, 256, results.data(), count, 0, nullptr, 0);
+        *result = MDB_adr_srch(&wa, &dsrd, &line, 256, results.data(), 16, whole, nullptr, 0);
         while (!results.empty() && results.back().num < 0) results.pop_back();
         return results;
     }
@@ -125,12 +128,13 @@ TEST_P(AddressOracle, SearchesAgreeWithTheModel) {
                 AddressSide_t const& side = l.address->ranges[k].sides[s];
                 if (side.parity == 0) continue;
                 std::int32_t const low = std::min(side.first, side.last), high = std::max(side.first, side.last);
-                auto const search = [&](std::int32_t v, MDB_dsrd_adr_type dsrd, char const* what) {
+                auto const search = [&](std::int32_t v, MDB_dsrd_adr_type dsrd, char const* what,
+                                        std::uint8_t whole = 0) {
                     std::string const text = std::to_string(v);
                     dsrd.text = text.c_str();
                     if (dsrd.lnk_cnt == 0) dsrd.lbl_id = label;
                     int status = -1;
-                    std::vector<MDB_ainfo_type> const results = m.Search(dsrd, &status);
+                    std::vector<MDB_ainfo_type> const results = m.Search(dsrd, &status, whole);
                     EXPECT_EQ(status, 0) << what;
                     CheckResults(m, results, v,
                                  std::string(what) + " " + std::to_string(link) + "/" + std::to_string(k) + "/" +
@@ -148,6 +152,10 @@ TEST_P(AddressOracle, SearchesAgreeWithTheModel) {
                 std::optional<MDB_ainfo_type> found = ours(search(inside, {}, "inside"));
                 ASSERT_TRUE(found.has_value());
                 EXPECT_EQ(found->key & (1u << 27), 0u);
+                EXPECT_EQ(found->num, inside);
+                // The same by the whole street name.
+                found = ours(search(inside, {}, "whole", 1));
+                ASSERT_TRUE(found.has_value());
                 EXPECT_EQ(found->num, inside);
                 // Beyond every range: the nearest end, inexact.
                 std::vector<MDB_ainfo_type> const beyond = search(high + 5000, {}, "beyond");
@@ -200,6 +208,79 @@ TEST_P(AddressOracle, SearchesAgreeWithTheModel) {
             EXPECT_EQ(status, 0);
         }
     }
+}
+
+TEST(AddressSearch, ContinuationLinksAndTheLocalName) {
+    NetworkModel_t model = test::AddressNetwork(3, 3, 3);
+    std::uint32_t first = 0;
+    while (!model.links[first].address) ++first;
+    std::uint32_t const second = first + 1;
+    model.links[first].address->continuation = second;
+    for (int format : {1, 2}) {
+        AddressMap_t m(model, format);
+        ASSERT_EQ(m.status, 0);
+        MDB_ulnk_hdr_type hdr{};
+        hdr.lnk_id = m.net.linkIds[first];
+        ASSERT_EQ(MDB_get_lnk_hdr(&m.wa, &hdr, 0, nullptr, 0), 0);
+        mdb_uadr_hdr_type adr;
+        ASSERT_EQ(mdb_get_adr_hdr(&m.wa, &hdr, &adr, nullptr), 0);
+        EXPECT_EQ(adr.nxt_lnk_id, m.net.linkIds[second]) << format;
+        // The nearest mode's local name follows the continuation to a link with a local-name mark; neither has one,
+        // so the start link stays in effect.
+        std::uint32_t link = hdr.lnk_id, label = 0;
+        std::uint8_t slot = 9;
+        ASSERT_EQ(mdb_get_local_name(&m.wa, &link, &label, &slot, 1, 0), 0);
+        EXPECT_EQ(link, m.net.linkIds[first]) << format;
+        EXPECT_EQ(label, m.labels.at(model.links[first].name));
+        mdb_extract_adr_type request;
+        request.lnk = hdr.lnk_id;
+        Point_t const at = model.nodes[model.links[first].nodes[0]].at;
+        request.nearest.pos = {at.lat, at.lon};
+        MDB_nrst_adrs_type answer;
+        MDB_uline_type line;
+        ASSERT_EQ(mdb_extract_adr(&m.wa, &line, 64, 1, &request, &answer), 0);
+        EXPECT_EQ(request.lnk, m.net.linkIds[first]);
+        EXPECT_EQ(answer.rng, 0);
+        EXPECT_EQ(answer.dist, 0);
+    }
+}
+
+// Street names in parts under a collation: a refined search ranks the links whose whole name equals the wanted one
+// (at the primary level) above the other links of the same street body.
+TEST(AddressSearch, RefinementRanksTheWholeNameFirst) {
+    NetworkModel_t model = test::AddressNetwork(2, 2, 9);
+    char const* const names[] = {"MAIN\x1fST", "Main\x1fSt", "MAIN\x1f" "AVE", "OAK\x1fST"};
+    for (std::size_t i = 0; i < model.links.size(); ++i) model.links[i].name = names[i];
+    test::AddressMapFiles_t files = test::WriteAddressMap(model, 1);
+    test::Bytes_t& lbl = files.subfiles[".LBL"];
+    lbl[192] |= 1;                                         // Street names are stored in parts,
+    lbl[172] = 7, lbl[173] = 0, lbl[174] = 2, lbl[175] = 0x80;  // by the Western table's sort ids.
+    test::MemoryMapsDatabase_t database;
+    for (auto const& [extension, bytes] : files.subfiles) {
+        database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+    }
+    database.Add(L"WEST.SRT", test::SrtFile_t{{test::WesternTable()}, {}}.Bytes());
+    MDB_user_hndl_type handle;
+    handle.database = database;
+    MDB_work_area_tag_type wa;
+    ASSERT_EQ(MDB_open(&wa, "M", "WEST", handle), 0);
+    for (std::uint8_t const refine : {std::uint8_t{0}, std::uint8_t{1}}) {
+        MDB_dsrd_adr_type const dsrd{.text = "1", .lbl_id = files.labels.at(names[0]), .refine = refine};
+        std::vector<MDB_ainfo_type> results(8);
+        MDB_uline_type line;
+        ASSERT_EQ(MDB_adr_srch(&wa, &dsrd, &line, 256, results.data(), 8, 0, nullptr, 0), 0);
+        std::set<std::uint32_t> seen;
+        for (MDB_ainfo_type const& r : results) {
+            if (r.num < 0) break;
+            std::uint32_t link = 0;
+            while (files.net.linkIds[link] != r.lnk) ++link;
+            seen.insert(link);
+            bool const whole = link < 2;
+            EXPECT_EQ((r.key & MDB_ADR_KEY_UNREFINED) == 0, refine && whole) << link;
+        }
+        EXPECT_EQ(seen, (std::set<std::uint32_t>{0, 1, 2})) << int{refine};  // The street body's run.
+    }
+    MDB_close(&wa);
 }
 
 TEST(AddressSearch, CityCacheTakesAnEntryWhileOneMoreFits) {
