@@ -172,7 +172,7 @@ int LinkRanges(Search_t* search, MDB_ulnk_hdr_type const* hdr, MDB_ainfo_type co
     if (int const status = mdb_get_adr_hdr(wa, hdr, &adr, loc)) return status;
     adr_fbuf_type readers;
     if (int const status = mdb_open_adr_fbufs(wa, &adr, &readers)) return status;
-    bool const masks = adr.lbl_mask.ofs != 0 && adr.lbl_mask.bytes_left != 0;
+    bool const masks = mdb::HasMaskStream(adr);
     bool const main = adr.anum.ofs != 0, aux = adr.aux_anum.ofs != 0;
     CityMemo_t memo[2];
     for (std::uint32_t range = 0; range < cMaxRanges; ++range) {
@@ -198,12 +198,7 @@ int LinkRanges(Search_t* search, MDB_ulnk_hdr_type const* hdr, MDB_ainfo_type co
         } else if (int const status = SetCity(wa, &sides[1], adr.city.val2, &memo[1])) {
             return status;
         }
-        if (int const status = mdb_get_nxt_anum_rng(wa, &adr.anum, &readers.anum_type.fbuf, 0)) return status;
-        if (masks) {
-            if (int const status = mdb_get_nxt_lbl_mask(&adr.lbl_mask, &readers.lbl_mask_type.fbuf, adr.anum.mask_bits))
-                return status;
-            adr.anum.mask = static_cast<std::uint8_t>(adr.lbl_mask.held & 15);
-        }
+        if (int const status = mdb::StepMainRange(wa, &adr, &readers, masks)) return status;
         MDB_ainfo_type best;
         if (int const status = get_adr_range_info(search, &adr.anum, sides, &best)) return status;
         if (aux) {

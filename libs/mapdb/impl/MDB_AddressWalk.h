@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MDB_FixedPoint.h"
+#include "MDB_LinkAddress.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
 #include "MDB_WorkArea.h"
@@ -85,6 +86,22 @@ inline scposn_type Along(Segment_t const& s, std::int32_t d) {
     auto const length = static_cast<std::int32_t>(s.length);
     return {Plus(s.start.lat, mdb_scale_s32(d, Minus(s.end.lat, s.start.lat), length)),
             Plus(s.start.lon, mdb_scale_s32(d, Minus(s.end.lon, s.start.lon), length))};
+}
+
+// Whether the main ranges take their masks from a label-mask stream.
+inline bool HasMaskStream(mdb_uadr_hdr_type const& adr) {
+    return adr.lbl_mask.ofs != 0 && adr.lbl_mask.bytes_left != 0;
+}
+
+// Steps the main ranges by one range and, with `masks`, the label masks with them. 0; a reader's status.
+inline int StepMainRange(MDB_work_area_tag_type* wa, mdb_uadr_hdr_type* adr, adr_fbuf_type* readers, bool masks) {
+    if (int const status = mdb_get_nxt_anum_rng(wa, &adr->anum, &readers->anum_type.fbuf, 0)) return status;
+    if (masks) {
+        if (int const status = mdb_get_nxt_lbl_mask(&adr->lbl_mask, &readers->lbl_mask_type.fbuf, adr->anum.mask_bits))
+            return status;
+        adr->anum.mask = static_cast<std::uint8_t>(adr->lbl_mask.held & 15);
+    }
+    return 0;
 }
 
 }  // namespace mdb

@@ -155,7 +155,7 @@ int AddressAt(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* hdr, bool nea
     if (int const status = mdb_get_adr_hdr(wa, hdr, &adr, nullptr)) return status;
     adr_fbuf_type readers;
     if (int const status = mdb_open_adr_fbufs(wa, &adr, &readers)) return status;
-    bool const masks = adr.lbl_mask.ofs != 0 && adr.lbl_mask.bytes_left != 0;
+    bool const masks = mdb::HasMaskStream(adr);
     bool const zones = zoneIndex != 0;
     for (std::uint32_t r = 0; r <= rng; ++r) {
         if (int const status = mdb_get_nxt_list_item(&adr.pcode, &readers.pcode_type.fbuf)) return status;
@@ -164,12 +164,7 @@ int AddressAt(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* hdr, bool nea
             if (int const status = mdb_get_nxt_list_item(&adr.zone[z].list, &readers.zone_list_type[z].fbuf))
                 return status;
         }
-        if (int const status = mdb_get_nxt_anum_rng(wa, &adr.anum, &readers.anum_type.fbuf, 0)) return status;
-        if (masks) {
-            if (int const status = mdb_get_nxt_lbl_mask(&adr.lbl_mask, &readers.lbl_mask_type.fbuf, adr.anum.mask_bits))
-                return status;
-            adr.anum.mask = static_cast<std::uint8_t>(adr.lbl_mask.held & 15);
-        }
+        if (int const status = mdb::StepMainRange(wa, &adr, &readers, masks)) return status;
     }
     bool const aux = adr.aux_anum.ofs != 0;
     Range_t auxSides[2];

@@ -9,9 +9,9 @@
 #include "MDB_LinkLabels.h"
 #include "MDB_NearestAddress.h"
 #include "MDB_Open.h"
-#include "Test_Srt.h"
 #include "MDB_TestMap.h"
 #include "Test_AddressNetwork.h"
+#include "Test_Srt.h"
 
 namespace {
 
@@ -249,11 +249,14 @@ TEST(AddressSearch, ContinuationLinksAndTheLocalName) {
 // (at the primary level) above the other links of the same street body.
 TEST(AddressSearch, RefinementRanksTheWholeNameFirst) {
     NetworkModel_t model = test::AddressNetwork(2, 2, 9);
-    char const* const names[] = {"MAIN\x1fST", "Main\x1fSt", "MAIN\x1f" "AVE", "OAK\x1fST"};
+    char const* const names[] = {"MAIN\x1fST", "Main\x1fSt",
+                                 "MAIN\x1f"
+                                 "AVE",
+                                 "OAK\x1fST"};
     for (std::size_t i = 0; i < model.links.size(); ++i) model.links[i].name = names[i];
     test::AddressMapFiles_t files = test::WriteAddressMap(model, 1);
     test::Bytes_t& lbl = files.subfiles[".LBL"];
-    lbl[192] |= 1;                                         // Street names are stored in parts,
+    lbl[192] |= 1;                                              // Street names are stored in parts,
     lbl[172] = 7, lbl[173] = 0, lbl[174] = 2, lbl[175] = 0x80;  // by the Western table's sort ids.
     test::MemoryMapsDatabase_t database;
     for (auto const& [extension, bytes] : files.subfiles) {
