@@ -116,10 +116,23 @@ LinkShapeData_t ShapeDataOf(NetworkModel_t const& model, std::uint32_t link, int
 HuffmanCode_t ShapeCodeOf(NetworkModel_t const& model, int resolution);
 
 // The model's links as NET records: classic ones with their name, length and their line in NetworkMap's subdivision
-// (line number + 1 at level index 0), or format-2 ones with their name and shape data coded with `code` (which the
-// map must hold as its table number (NET flags >> 2) AND 15). `labels` gives the label of each name (as
-// WrittenMap_t has them); a name it lacks has label 0.
+// (line number + 1 at level index 0), or format-2 ones with their name, destination lists, guidance data and shape
+// data coded with `code` (which the map must hold as its table number (NET flags >> 2) AND 15). `labels` gives the
+// label of each name (as WrittenMap_t has them); a name it lacks has label 0.
 NetFile_t NetOf(NetworkModel_t const& model, int format, std::map<std::string, std::uint32_t> const& labels,
                 HuffmanCode_t const& code, int resolution = 24);
+
+// Segment guidance data as a link's routing data keeps them (kind 0: none).
+Bytes_t GuidanceBytes(NetGuidance_t const& guidance);
+
+// The classic routing records of the model's links, for the NOD link section: by link its flags byte (node list,
+// speed class, road class, extension), its first node's id, the node bitmap over its segment points (its first point,
+// its marked points, its last point: set for the routing nodes), then an extension byte with the destination lists
+// and the guidance data. `offsets` gives each record's place in the section; it does not depend on the node ids.
+struct RoutingSection_t {
+    Bytes_t bytes;
+    std::vector<std::uint32_t> offsets;
+};
+RoutingSection_t RoutingSection(NetworkModel_t const& model, std::vector<std::uint32_t> const& nodeIds);
 
 }  // namespace test

@@ -28,6 +28,18 @@ struct NetNode_t {
     std::optional<std::uint32_t> foreign;  // The node's id in its own map.
 };
 
+// The segment guidance data of a link's routing data. Kind 1 keeps the first entry in one byte (a 4-bit key and
+// attribute bits 0, 3, 4 and 5), kind 2 in a u16 (an 8-bit key and attribute bits 0-6), kind 3 every entry in a table
+// of `entrySize` bytes each, a key of `keyBits` bits and one bit for each attribute bit of `attributes`.
+struct NetGuidance_t {
+    std::uint8_t kind = 0;                                        // 0: none.
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> entries;  // Key and attribute bits, in ascending key order.
+    int keyBits = 4;                                              // Kind 3: 3 to 10.
+    std::uint8_t attributes = 0x7F;                               // Kind 3: the attribute bits the entries carry.
+    int entrySize = 2;                                            // Kind 3: 1 to 3, or more in a byte of its own.
+    bool counted = false;                                         // Kind 3: an entry count follows the header.
+};
+
 // A link: a road segment from its first node to its last, through further routing nodes. Its attributes hold along
 // the whole link. At most one of roundabout, unpaved and ferry is set. From each node the adjacency records go to the
 // next node along the link, on the level of that node's class bits (at most the link's level), and when that is not
@@ -46,6 +58,11 @@ struct NetLink_t {
     std::uint16_t access = 0;           // The link value, 10 bits: 0 none.
     std::uint8_t attribute7 = 0;        // Attribute bit 7.
     std::optional<std::pair<std::uint8_t, std::uint8_t>> rushHour;  // Two 3-bit categories.
+    // Shape points (by index in Points()) whose node mark makes them segment points though they are no routing nodes.
+    std::vector<std::size_t> numberNodes;
+    // Of its routing data: two destination lists and segment guidance.
+    std::optional<Bytes_t> destinations1, destinations2;
+    NetGuidance_t guidance;
     bool oneWay = false;
     bool roundabout = false;
     bool unpaved = false;
@@ -114,7 +131,9 @@ struct BlockRestrictions_t {
 
 // The links' lines in one subdivision of one 24-bit level, each labelled with its link id (the offset of its NET
 // link record, by model link; the link's number where none is given).
-MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds = {});
+// With `nodeMarks` every point of a line has a node bit: set on the link's inner routing nodes and number nodes.
+MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds = {},
+                      bool nodeMarks = false);
 
 // A small network with every kind of node and link: a junction of four links, a one-way street, a roundabout, an
 // unpaved track, a ferry, a bent link with shape points, a link through a further routing node, links on levels 0 to

@@ -101,3 +101,41 @@ TEST(TypeLists, TypesAtTheLevelThatTheFilterPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NearestSearchPossible, WhenAPointTypeIsListedAtTheLevel) {
+    test::MapModel_t model = test::GridModel(5);
+    for (bool lists : {true, false}) {
+        model.typeLists = lists;
+        test::MemoryMapsDatabase_t database;
+        for (auto const& [extension, bytes] : test::WriteMap(model).subfiles) {
+            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+        }
+        MDB_user_hndl_type handle;
+        handle.database = database;
+        MDB_work_area_tag_type wa;
+        ASSERT_EQ(MDB_open(&wa, "M", nullptr, handle), 0);
+        std::set<std::uint16_t> present;
+        for (auto const& s : model.subdivisions) {
+            if (s.level != 0) continue;
+            for (auto const& p : s.points) present.insert(p.type);
+            for (auto const& p : s.indexedPoints) present.insert(p.type);
+        }
+        ASSERT_FALSE(present.empty());
+        std::uint16_t absent = 1;
+        while (present.count(absent)) ++absent;
+        wa.srch.values.current_level = 0;
+        wa.srch.point_types = mpl::Filter_t(mpl::Filter_t::Inclusive);
+        wa.srch.point_types.insert(0x77);
+        mpl::Filter_t const kept = wa.srch.point_types;
+        std::uint16_t const found[] = {absent, *present.begin()};
+        std::uint16_t const missing[] = {absent};
+        EXPECT_EQ(is_nrst_srch_pssbl(&wa, found, 2), lists);
+        EXPECT_FALSE(is_nrst_srch_pssbl(&wa, missing, 1));
+        EXPECT_TRUE(wa.srch.point_types == kept);
+        MDB_close(&wa);
+    }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "Test_NetWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -237,8 +238,12 @@ NetFile_t NetOf(NetworkModel_t const& model, int format, std::map<std::string, s
         auto const found = labels.find(link.name);
         NetLabel_t const label{.id = found == labels.end() ? 0u : found->second};
         if (format == 2) {
-            net.format2.push_back(
-                {.labels = {label}, .before = LinkShapeBytes(ShapeDataOf(model, i, resolution), code)});
+            Format2Link_t record{.labels = {label}, .before = LinkShapeBytes(ShapeDataOf(model, i, resolution), code)};
+            record.destinations1 = link.destinations1;
+            record.destinations2 = link.destinations2;
+            record.guidanceKind = link.guidance.kind;
+            record.guidance = GuidanceBytes(link.guidance);
+            net.format2.push_back(record);
             continue;
         }
         std::vector<Point_t> const points = link.Points(model.nodes);
@@ -249,6 +254,101 @@ NetFile_t NetOf(NetworkModel_t const& model, int format, std::map<std::string, s
             {.labels = {label}, .length = static_cast<std::uint32_t>(length / 256), .lines = {{1u << 8 | (i + 1)}}});
     }
     return net;
+}
+
+}  // namespace test
+
+namespace test {
+
+Bytes_t GuidanceBytes(NetGuidance_t const& guidance) {
+    if (guidance.kind == 0 || guidance.entries.empty()) return {};
+    auto const [key, bits] = guidance.entries.front();
+    auto const bit = [](std::uint32_t value, int at) { return (value >> at) & 1u; };
+    ByteWriter_t out;
+    if (guidance.kind == 1) {
+        out.U8((key & 15u) | bit(bits, 0) << 4 | bit(bits, 3) << 5 | bit(bits, 4) << 6 | bit(bits, 5) << 7);
+        return out.Bytes();
+    }
+    if (guidance.kind == 2) {
+        out.U16((key & 0xFFu) | (bits & 0x7Fu) << 8);
+        return out.Bytes();
+    }
+    int const size = guidance.entrySize;
+    std::uint32_t const code = size <= 3 ? static_cast<std::uint32_t>(size - 1) : 3u;
+    ByteWriter_t table;
+    table.U16(static_cast<std::uint32_t>(guidance.keyBits - 3) | code << 3 | (guidance.counted ? 0x20u : 0u) |
+              std::uint32_t{guidance.attributes & 0x7Fu} << 6);
+    auto const count = static_cast<std::uint32_t>(guidance.entries.size());
+    if (guidance.counted) {
+        if (count > 127) {
+            table.U16(count << 1 | 1u);
+        } else {
+            table.U8(count << 1);
+        }
+    }
+    if (code == 3) table.U8(static_cast<std::uint32_t>(size));
+    for (auto const& [k, a] : guidance.entries) {
+        std::uint64_t entry = k & ((1u << guidance.keyBits) - 1);
+        int at = guidance.keyBits;
+        for (int b = 0; b < 7; ++b) {
+            if (!bit(guidance.attributes, b)) continue;
+            entry |= std::uint64_t{bit(a, b)} << at++;
+        }
+        for (int i = 0; i < size; ++i) table.U8(i < 8 ? static_cast<std::uint32_t>((entry >> (8 * i)) & 0xFF) : 0u);
+    }
+    return Vs(static_cast<std::uint32_t>(table.Size())) + table.Bytes();
+}
+
+namespace {
+
+// A link's segment points in order, each with whether it is a routing node.
+std::vector<bool> SegmentPoints(NetLink_t const& link) {
+    std::size_t at = 0;
+    std::vector<std::pair<std::size_t, bool>> marked;
+    for (std::size_t k = 0; k + 1 < link.nodes.size(); ++k) {
+        if (k > 0) marked.push_back({at, true});
+        at += 1 + (k < link.shapes.size() ? link.shapes[k].size() : 0);
+    }
+    for (std::size_t n : link.numberNodes) marked.push_back({n, false});
+    std::sort(marked.begin(), marked.end());
+    std::vector<bool> points{true};
+    for (auto const& [index, node] : marked) points.push_back(node);
+    points.push_back(true);
+    return points;
+}
+
+Bytes_t RoutingRecord(NetLink_t const& link, std::uint32_t firstNode) {
+    std::vector<bool> const points = SegmentPoints(link);
+    bool const extension = link.destinations1 || link.destinations2 || link.guidance.kind != 0;
+    ByteWriter_t out;
+    out.U8(1u | (link.speedClass & 7u) << 1 | (link.roadClass & 7u) << 4 | (extension ? 0x80u : 0u));
+    out.U24(firstNode).U16(static_cast<std::uint32_t>(points.size()));
+    for (std::size_t i = 0; i < points.size(); i += 8) {
+        std::uint32_t byte = 0;
+        for (std::size_t b = 0; b < 8 && i + b < points.size(); ++b) byte |= (points[i + b] ? 1u : 0u) << b;
+        out.U8(byte);
+    }
+    if (!extension) return out.Bytes();
+    out.U8((link.destinations1 ? 1u : 0u) | (link.destinations2 ? 2u : 0u) | std::uint32_t{link.guidance.kind} << 2);
+    for (auto const& list : {link.destinations1, link.destinations2}) {
+        if (list) out.Append(Vs(static_cast<std::uint32_t>(list->size()))).Append(*list);
+    }
+    out.Append(GuidanceBytes(link.guidance));
+    return out.Bytes();
+}
+
+}  // namespace
+
+RoutingSection_t RoutingSection(NetworkModel_t const& model, std::vector<std::uint32_t> const& nodeIds) {
+    RoutingSection_t section;
+    ByteWriter_t out;
+    for (NetLink_t const& link : model.links) {
+        section.offsets.push_back(static_cast<std::uint32_t>(out.Size()));
+        std::uint32_t const first = link.nodes.front() < nodeIds.size() ? nodeIds[link.nodes.front()] : 0;
+        out.Append(RoutingRecord(link, first));
+    }
+    section.bytes = out.Bytes();
+    return section;
 }
 
 }  // namespace test

@@ -43,7 +43,7 @@ std::vector<Point_t> NetLink_t::Points(std::vector<NetNode_t> const& allNodes) c
     return points;
 }
 
-MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds) {
+MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds, bool nodeMarks) {
     MapModel_t map;
     map.levels = {{0, 24, false}};
     MapSubdivision_t s;
@@ -56,6 +56,16 @@ MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> co
         line.oneWay = link.oneWay;
         line.linkId = i < linkIds.size() ? linkIds[i] : static_cast<std::uint32_t>(i);
         line.points = link.Points(model.nodes);
+        if (nodeMarks) {
+            line.coding.dataWidth = 1;
+            line.coding.data.assign(line.points.size(), 0);
+            std::size_t at = 0;
+            for (std::size_t k = 0; k + 1 < link.nodes.size(); ++k) {
+                if (k > 0) line.coding.data[at] = 1;
+                at += 1 + (k < link.shapes.size() ? link.shapes[k].size() : 0);
+            }
+            for (std::size_t n : link.numberNodes) line.coding.data.at(n) = 1;
+        }
         s.lines.push_back(line);
     }
     map.subdivisions = {s};

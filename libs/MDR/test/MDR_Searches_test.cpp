@@ -1,0 +1,121 @@
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MDB_MdrCityTypeAhead.h"
+#include "MDB_MdrRecords.h"
+#include "MDB_MdrStreetTypeAhead.h"
+#include "MDR_TestSupport.h"
+
+namespace {
+
+using Ids_t = std::vector<std::uint32_t>;
+// A record found: its map's id, its map-local number (0 for a street) and its name.
+using Found_t = std::tuple<std::uint32_t, std::uint32_t, std::string>;
+
+// The family index over its maps, with names from the maps, and what the trimmer needs.
+test::IndexModel_t LinkedTrimmable(std::vector<test::MapModel_t> const& maps) {
+    test::IndexModel_t m = test::LinkedIndex(maps);
+    m.mapsFlags |= 1;
+    m.cities.flags |= 0x4;
+    std::uint32_t const states[] = {1, 1, 2, 1, 1};
+    for (std::size_t k = 0; k < m.cities.records.size(); ++k) m.cities.records[k].field16 = states[k];
+    m.featureHeaders.records = {{2, 1}, {3, 4}, {7, 5}};
+    return m;
+}
+
+// Every city that matches `text`: the records of each name found, with its namesakes, in the maps `kept`.
+std::vector<Found_t> Cities(MDB_mdr_work_area_type* wa, std::string const& text, Ids_t const& ids, Ids_t const& kept) {
+    char name[MDB_MDR_TA_TEXT_SIZE] = {};
+    MDB_mdr_city_sws_type s{};
+    s.text = name;
+    s.text_size = sizeof name;
+    s.typed_length = static_cast<std::uint8_t>(text.size());
+    s.flags = MDB_MDR_TA_MATCHING;
+    s.region = 0xFFFFFFFF;
+    std::vector<Found_t> found;
+    for (int status = MDB_mdr_splfnd_nrst_city(wa, text.c_str(), &s, 0); status == 0 && found.size() < 50;
+         status = MDB_mdr_splfnd_nxt_city(wa, &s, 0)) {
+        for (std::uint32_t n = s.current; n < s.current + std::max(s.run_length, 1u); ++n) {
+            MDB_mdr_ucity_type city{};
+            EXPECT_EQ(MDB_mdr_get_city(wa, &city, n), 0);
+            std::uint32_t const id = ids.at(city.map_rnum - 1);
+            if (std::find(kept.begin(), kept.end(), id) != kept.end()) found.emplace_back(id, city.city_ndx, name);
+        }
+    }
+    return found;
+}
+
+// Every street that matches `text`, each name with all its records, in the maps `kept`.
+std::vector<Found_t> Streets(MDB_mdr_work_area_type* wa, std::string const& text, Ids_t const& ids, Ids_t const& kept) {
+    char name[MDB_MDR_TA_TEXT_SIZE] = {};
+    MDB_mdr_street_sws_type s{};
+    s.text = name;
+    s.text_size = sizeof name;
+    s.typed_length = static_cast<std::uint8_t>(text.size());
+    s.flags = MDB_MDR_TA_MATCHING;
+    s.current = 0xFFFFFFFF;
+    s.kind = MDB_LLOC_STREETS;
+    std::vector<Found_t> found;
+    for (int status = MDB_mdr_splfnd_nrst_street(wa, text.c_str(), &s, 0); status == 0 && found.size() < 50;
+         status = MDB_mdr_splfnd_nxt_street(wa, &s)) {
+        for (std::uint32_t n = s.run_first + 1; n <= s.run_first + std::max(s.exact_count, 1u); ++n) {
+            MDB_mdr_ustreet_type street{};
+            EXPECT_EQ(MDB_mdr_get_street(wa, &street, n), 0);
+            std::uint32_t const id = ids.at(street.map_rnum - 1);
+            if (std::find(kept.begin(), kept.end(), id) != kept.end()) {
+                found.emplace_back(id, street.lbl_offset & 0x3FFFFF, name);
+            }
+        }
+    }
+    return found;
+}
+
+// The texts of one to three letters over the letters that begin the names, and one more.
+std::vector<std::string> Texts() {
+    std::string const letters = "ABCHILMQZ";
+    std::vector<std::string> texts;
+    for (char a : letters) {
+        texts.push_back({a});
+        for (char b : letters) {
+            texts.push_back({a, b});
+            for (char c : std::string("ABEGHIOLSU")) texts.push_back({a, b, c});
+        }
+    }
+    return texts;
+}
+
+// The searches of a trimmed index give those of its source within the kept maps, record by record.
+TEST(TrimmedSearches, TypeAheadOfTheOutputIsTheSourcesWithinTheKeptMaps) {
+    std::vector<test::MapModel_t> const maps = test::FamilyMaps();
+    test::IndexModel_t const model = LinkedTrimmable(maps);
+    test::IndexFamily_t source(model, maps);
+    ASSERT_EQ(source.status, 0);
+    std::vector<std::string> const texts = Texts();
+    int matches = 0;
+    for (Ids_t const& kept : {Ids_t{0x100}, Ids_t{0x200}, Ids_t{0x300}, Ids_t{0x100, 0x200}, Ids_t{0x100, 0x300},
+                              Ids_t{0x200, 0x300}, Ids_t{0x100, 0x200, 0x300}}) {
+        test::TempFolder_t folder;
+        mdr::Trimmer_t(*source.wa).TrimMdr(folder / L"out", kept, nullptr, nullptr);
+        std::vector<test::MapModel_t> keptMaps;
+        for (std::size_t k = 0; k < model.maps.size(); ++k) {
+            if (std::find(kept.begin(), kept.end(), model.maps[k]) != kept.end()) keptMaps.push_back(maps[k]);
+        }
+        test::IndexFamily_t output(test::ReadBytes(folder / L"out"), keptMaps, kept);
+        ASSERT_EQ(output.status, 0);
+        for (std::string const& text : texts) {
+            SCOPED_TRACE(text);
+            std::vector<Found_t> const cities = Cities(source.wa, text, model.maps, kept);
+            EXPECT_EQ(Cities(output.wa, text, kept, kept), cities);
+            std::vector<Found_t> const streets = Streets(source.wa, text, model.maps, kept);
+            EXPECT_EQ(Streets(output.wa, text, kept, kept), streets);
+            matches += static_cast<int>(cities.size() + streets.size());
+        }
+    }
+    EXPECT_GT(matches, 20);
+}
+
+}  // namespace
