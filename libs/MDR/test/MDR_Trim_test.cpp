@@ -399,6 +399,14 @@ TEST(TrimMdr, SourcesTheFieldsOfWhichTheTextLeavesOpen) {
     EXPECT_EQ(SectionAt(spelled, 398), test::Hex("01 01 00  03 03 00"));
     EXPECT_EQ(Le32(spelled, 408), 0x4u | 1 << 3);
 
+    // An index without postcode finders has no finder places to narrow for fewer maps.
+    test::IndexModel_t noFinders = mdrtest::FullIndex();
+    noFinders.finders = {};
+    noFinders.finderPlaces = {};
+    noFinders.stateFinders = {};
+    noFinders.countryFinders = {};
+    ExpectSound(Trim(noFinders, {0x100}), "no postcode finders");
+
     // Sections that only the second form rewrites, and the land survey, name nothing in the output.
     Bytes_t const full = Trim(mdrtest::FullIndex(), {0x100});
     for (std::size_t at : {604, 620, 624, 628, 640, 644, 648, 660, 664}) EXPECT_EQ(Le32(full, at), 0u) << at;
