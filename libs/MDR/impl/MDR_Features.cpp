@@ -340,7 +340,7 @@ void Trimmer_t::pack_feat_grp_and_hdr_tbls(std::uint32_t& groupsSize, std::uint3
         Assert(std::get<0>(type) != 255, cFile, __LINE__);
         mFlistInfo.insert(type);
         auto const key =
-            static_cast<std::uint16_t>(std::get<0>(type) << 13 | std::get<1>(type) << 5 | (std::get<2>(type) & 0x1F));
+            static_cast<std::uint16_t>((std::get<0>(type) << 13) + (std::get<1>(type) << 5) + std::get<2>(type));
         mFeatFlist[k] = {key, flagged};
         ReportIfChanged(last);
     }

@@ -444,3 +444,26 @@ TEST(TrimMdr, WidthsFollowTheKeptCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrimMdr, FeatureTypesOfEachGroup) {
+    using Type_t = mdr::Trimmer_t::flist_info_type;
+    struct {
+        std::uint8_t group, subtype;
+        bool extended;
+        Type_t type;
+    } const cases[] = {
+        {1, 7, false, {2, 7, 0}},     {1, 7, true, {3, 0x14, 7}},  {2, 3, false, {2, 0x2A, 3}},
+        {8, 3, true, {3, 0x11, 3}},   {9, 5, false, {2, 5, 0}},    {9, 5, true, {255, 0, 0}},
+        {10, 1, false, {2, 0x59, 1}}, {10, 1, true, {3, 0x10, 1}}, {14, 2, false, {2, 0x12, 2}},
+        {16, 2, true, {255, 0, 0}},   {64, 4, false, {4, 4, 0}},   {66, 4, true, {5, 0x0B, 4}},
+        {17, 0, false, {255, 0, 0}},  {65, 1, true, {5, 0x0B, 1}}, {11, 0, false, {2, 0x64, 0}},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(mdr::Trimmer_t::set_flist_entry(c.group, c.subtype, c.extended), c.type)
+            << int{c.group} << " " << int{c.subtype} << " " << c.extended;
+    }
+}
+
+}  // namespace
