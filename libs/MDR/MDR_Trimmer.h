@@ -324,6 +324,8 @@ private:
     std::uint32_t pack_token_tbls(std::size_t descriptor);
     // A sparse index of name keys (the street or the feature index) over the kept records it points at.
     std::uint32_t pack_name_ndx(std::size_t descriptor, std::vector<std::uint32_t> const& kept);
+    // Places the section of descriptor `d` at the output position, empty until its packer gives its size.
+    void StartSection(std::size_t d);
     // Writes `bytes` at `position` of the output and returns to where the output stood.
     void PatchOutput(std::uint64_t position, void const* bytes, std::uint32_t count);
     void FreeLists();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Test_AddressWriter.h"
 #include "Test_Bytes.h"
 #include "Test_Deltas.h"
 #include "Test_MapWriter.h"
@@ -67,6 +68,7 @@ struct NetLink_t {
     bool roundabout = false;
     bool unpaved = false;
     bool ferry = false;
+    std::optional<NetAddress_t> address;  // House numbers (Test_AddressWriter.h).
 
     // The link's attribute byte: speed class, one-way, road class, bit 7.
     std::uint8_t Attribute() const;
@@ -74,6 +76,8 @@ struct NetLink_t {
     std::uint8_t LineType() const;
     // Every point of the link: its nodes' positions with the shape points between them.
     std::vector<Point_t> Points(std::vector<NetNode_t> const& allNodes) const;
+    // The indexes among Points() of the number nodes: the inner routing nodes and `numberNodes`, in order.
+    std::vector<std::size_t> NumberNodes() const;
 };
 
 // A date-time modifier of a restriction.
@@ -107,6 +111,10 @@ struct NetworkModel_t {
     std::vector<NetLink_t> links;
     std::vector<NetRestriction_t> restrictions;
     std::uint8_t edgeLevel = 2;  // The second edge-node table serves route levels from this one on.
+    // The LBL tables that address data name, by index from 1, and the house-number width W (NET header value + 5).
+    std::vector<MapPlace_t> countries, states, cities;
+    std::vector<std::string> postcodes;
+    int houseNumberWidth = 24;
 };
 
 // Where the NOD writer put the model, by model node and link.
@@ -131,7 +139,7 @@ struct BlockRestrictions_t {
 
 // The links' lines in one subdivision of one 24-bit level, each labelled with its link id (the offset of its NET
 // link record, by model link; the link's number where none is given).
-// With `nodeMarks` every point of a line has a node bit: set on the link's inner routing nodes and number nodes.
+// With `nodeMarks`, or for a link with address data, every point of a line has a node bit: set on its NumberNodes().
 MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds = {},
                       bool nodeMarks = false);
 

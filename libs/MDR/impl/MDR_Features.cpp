@@ -40,8 +40,7 @@ constexpr std::uint32_t cListPiece = 1024;
 
 // Appends the low `width` bytes of `value`, which must fit them.
 void Put(std::vector<std::uint8_t>& out, std::uint64_t value, std::uint32_t width, unsigned short line) {
-    Fail(width >= 4 || value < (std::uint64_t{1} << (8 * width)), line);
-    for (std::uint32_t k = 0; k < width; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+    mdr::PutWidth(out, value, width, cFile, line);
 }
 
 // The bytes of a feature-group record for `count` features: a subtype, then a feature number under a mark.
@@ -221,8 +220,7 @@ std::uint32_t Trimmer_t::pack_feat_tbl() {
     auto const size = static_cast<std::uint32_t>(mOutPosition - start);
     mNewHdr.Set32(cFeatures + 4, size);
 
-    mNewHdr.Set32(cExtras, static_cast<std::uint32_t>(mOutPosition));
-    mNewHdr.Set32(cExtras + 4, 0);
+    StartSection(cExtras);
     mNewHdr.Set16(cExtras + 8, static_cast<std::uint16_t>(extrasSize));
     mNewHdr.Set32(cExtras + 10, mOldHdr.U32(cExtras + 10));
     if (!extras.empty()) Fail(extrasSize <= cMaxRecord, __LINE__);
@@ -236,8 +234,7 @@ std::uint32_t Trimmer_t::pack_feat_tbl() {
 }
 
 std::uint32_t Trimmer_t::pack_feat_ndx() {
-    mNewHdr.Set32(cFeatureIndex, static_cast<std::uint32_t>(mOutPosition));
-    mNewHdr.Set32(cFeatureIndex + 4, 0);
+    StartSection(cFeatureIndex);
     if (mOldHdr.U32(cFeatureIndex + 4) == 0) return 0;
     Fail(mLists.featRnums.has_value(), __LINE__);
     return pack_name_ndx(cFeatureIndex, *mLists.featRnums);
@@ -245,10 +242,8 @@ std::uint32_t Trimmer_t::pack_feat_ndx() {
 
 void Trimmer_t::pack_feat_grp_and_hdr_tbls(std::uint32_t& groupsSize, std::uint32_t& headersSize) {
     groupsSize = headersSize = 0;
-    mNewHdr.Set32(cHeaders, static_cast<std::uint32_t>(mOutPosition));
-    mNewHdr.Set32(cHeaders + 4, 0);
-    mNewHdr.Set32(cGroups, static_cast<std::uint32_t>(mOutPosition));
-    mNewHdr.Set32(cGroups + 4, 0);
+    StartSection(cHeaders);
+    StartSection(cGroups);
     if (mOldHdr.U32(cHeaders + 4) == 0 || V2WithoutFeatExt()) return;
     Fail(mLists.featRnums.has_value(), __LINE__);
     std::vector<std::uint32_t> const& features = *mLists.featRnums;
@@ -345,7 +340,7 @@ void Trimmer_t::pack_feat_grp_and_hdr_tbls(std::uint32_t& groupsSize, std::uint3
         Assert(std::get<0>(type) != 255, cFile, __LINE__);
         mFlistInfo.insert(type);
         auto const key =
-            static_cast<std::uint16_t>(std::get<0>(type) << 13 | std::get<1>(type) << 5 | (std::get<2>(type) & 0x1F));
+            static_cast<std::uint16_t>((std::get<0>(type) << 13) + (std::get<1>(type) << 5) + std::get<2>(type));
         mFeatFlist[k] = {key, flagged};
         ReportIfChanged(last);
     }
@@ -354,10 +349,8 @@ void Trimmer_t::pack_feat_grp_and_hdr_tbls(std::uint32_t& groupsSize, std::uint3
 
 void Trimmer_t::pack_feat_flist_tbls(std::uint32_t& indexSize, std::uint32_t& listSize) {
     indexSize = listSize = 0;
-    mNewHdr.Set32(cTypeOrdered, static_cast<std::uint32_t>(mOutPosition));
-    mNewHdr.Set32(cTypeOrdered + 4, 0);
-    mNewHdr.Set32(cByType, static_cast<std::uint32_t>(mOutPosition));
-    mNewHdr.Set32(cByType + 4, 0);
+    StartSection(cTypeOrdered);
+    StartSection(cByType);
     std::uint32_t const entry = mNewHdr.U16(cTypeOrdered + 8);
     if (entry == 0) return;
     Fail(entry == (mNewHdr.U32(cTypeOrdered + 10) & 3) + 1, __LINE__);

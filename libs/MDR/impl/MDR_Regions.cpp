@@ -49,8 +49,7 @@ std::uint32_t CityListWidth(mdr::Header_t const& h) {
 
 // Appends the low `width` bytes of `value`, which must fit them.
 void Put(std::vector<std::uint8_t>& out, std::uint64_t value, std::uint32_t width, unsigned short line) {
-    Fail(width >= 4 || value < (std::uint64_t{1} << (8 * width)), line);
-    for (std::uint32_t k = 0; k < width; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+    mdr::PutWidth(out, value, width, cFile, line);
 }
 
 }  // namespace
@@ -120,8 +119,7 @@ std::uint32_t WriteLists(mdr::Trimmer_t& trimmer, std::vector<Key_t> const& keys
     for (Key_t const& key : keys) {
         auto const [from, to] = map.equal_range(key);
         for (auto at = from; at != to; ++at) {
-            Fail(width >= 4 || at->second < (std::uint64_t{1} << (8 * width)), __LINE__);
-            for (std::uint32_t b = 0; b < width; ++b) out.push_back(static_cast<std::uint8_t>(at->second >> (8 * b)));
+            Put(out, at->second, width, __LINE__);
         }
     }
     if (!out.empty()) trimmer.WriteFileBytes(-1, out.data(), static_cast<std::uint32_t>(out.size()));
@@ -133,8 +131,7 @@ std::uint32_t WriteLists(mdr::Trimmer_t& trimmer, std::vector<Key_t> const& keys
 namespace mdr {
 
 std::uint32_t Trimmer_t::pack_state_city_tbl() {
-    mNewHdr.Set32(cStateCities, static_cast<std::uint32_t>(mOutPosition));
-    mNewHdr.Set32(cStateCities + 4, 0);
+    StartSection(cStateCities);
     if (mNoStates) return 0;
     Fail(mLists.statePairs && mLists.stateFirstCityMap, __LINE__);
     std::uint32_t const width = CityListWidth(mNewHdr);
@@ -146,8 +143,7 @@ std::uint32_t Trimmer_t::pack_state_city_tbl() {
 }
 
 std::uint32_t Trimmer_t::pack_cntry_city_tbl() {
-    mNewHdr.Set32(cCountryCities, static_cast<std::uint32_t>(mOutPosition));
-    mNewHdr.Set32(cCountryCities + 4, 0);
+    StartSection(cCountryCities);
     if (mNoCountries) return 0;
     Fail(mLists.cntryCityRnums && mLists.cntryFirstCityMap, __LINE__);
     std::uint32_t const width = CityListWidth(mNewHdr);
@@ -159,8 +155,7 @@ std::uint32_t Trimmer_t::pack_cntry_city_tbl() {
 }
 
 std::uint32_t Trimmer_t::pack_cntry_state_tbl() {
-    mNewHdr.Set32(cCountryStates, static_cast<std::uint32_t>(mOutPosition));
-    mNewHdr.Set32(cCountryStates + 4, 0);
+    StartSection(cCountryStates);
     if (mNoCountries || mNoStates) return 0;
     Fail(mLists.cntryCityRnums && mLists.cntryStateMap && mLists.stateRnums2, __LINE__);
     std::uint32_t const width = WidthFor(mLists.stateRnums2->size());
@@ -329,8 +324,7 @@ std::uint32_t Trimmer_t::write_state_alpha_spl_records(std::vector<pckd_alpha_sp
 void Trimmer_t::pack_state_alpha_tbls(std::uint32_t& byNameSize, std::uint32_t& spelledSize) {
     byNameSize = spelledSize = 0;
     for (std::size_t d : {cStatesByName, cSpelledStates}) {
-        mNewHdr.Set32(d, static_cast<std::uint32_t>(mOutPosition));
-        mNewHdr.Set32(d + 4, 0);
+        StartSection(d);
     }
     if (mNoStates || mOldHdr.U32(cStatesByName + 4) == 0) return;
     Lists_t& l = mLists;
@@ -389,8 +383,7 @@ void Trimmer_t::pack_state_alpha_tbls(std::uint32_t& byNameSize, std::uint32_t& 
 void Trimmer_t::pack_cntry_alpha_tbls(std::uint32_t& byNameSize, std::uint32_t& spelledSize) {
     byNameSize = spelledSize = 0;
     for (std::size_t d : {cCountriesByName, cSpelledCountries}) {
-        mNewHdr.Set32(d, static_cast<std::uint32_t>(mOutPosition));
-        mNewHdr.Set32(d + 4, 0);
+        StartSection(d);
     }
     if (mNoCountries || mOldHdr.U32(cSpelledCountries + 4) == 0) return;
     Lists_t& l = mLists;

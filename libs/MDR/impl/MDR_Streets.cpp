@@ -147,10 +147,7 @@ std::uint32_t Trimmer_t::write_addr_lloc_records(std::vector<pckd_add_llctn_type
     // The record holds exactly its fields, so no byte of it is left over from an earlier record.
     std::uint32_t const size = mapWidth + 3 + (nameStart ? 1 : 0) + width;
     std::vector<std::uint8_t> out;
-    auto const put = [&](std::uint64_t value, std::uint32_t bytes) {
-        Fail(bytes >= 4 || value < (std::uint64_t{1} << (8 * bytes)), __LINE__);
-        for (std::uint32_t k = 0; k < bytes; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
-    };
+    auto const put = [&](std::uint64_t value, std::uint32_t bytes) { PutWidth(out, value, bytes, cFile, __LINE__); };
     std::uint32_t written = 0;
     for (pckd_add_llctn_type const& r : records) {
         out.clear();
@@ -395,8 +392,7 @@ std::uint32_t Trimmer_t::PackStreetRecords(Rnums_t kind, std::vector<std::uint32
 
 std::uint32_t Trimmer_t::pack_addr_lloc_ndx() {
     std::uint32_t const size = mOldHdr.U32(cStreetIndex + 4);
-    mNewHdr.Set32(cStreetIndex, static_cast<std::uint32_t>(mOutPosition));
-    mNewHdr.Set32(cStreetIndex + 4, 0);
+    StartSection(cStreetIndex);
     if (size == 0) return 0;
     Fail(mLists.streetRnums.has_value(), __LINE__);
     return pack_name_ndx(cStreetIndex, *mLists.streetRnums);

@@ -399,6 +399,14 @@ TEST(TrimMdr, SourcesTheFieldsOfWhichTheTextLeavesOpen) {
     EXPECT_EQ(SectionAt(spelled, 398), test::Hex("01 01 00  03 03 00"));
     EXPECT_EQ(Le32(spelled, 408), 0x4u | 1 << 3);
 
+    // An index without postcode finders has no finder places to narrow for fewer maps.
+    test::IndexModel_t noFinders = mdrtest::FullIndex();
+    noFinders.finders = {};
+    noFinders.finderPlaces = {};
+    noFinders.stateFinders = {};
+    noFinders.countryFinders = {};
+    ExpectSound(Trim(noFinders, {0x100}), "no postcode finders");
+
     // Sections that only the second form rewrites, and the land survey, name nothing in the output.
     Bytes_t const full = Trim(mdrtest::FullIndex(), {0x100});
     for (std::size_t at : {604, 620, 624, 628, 640, 644, 648, 660, 664}) EXPECT_EQ(Le32(full, at), 0u) << at;
@@ -433,6 +441,29 @@ TEST(TrimMdr, WidthsFollowTheKeptCounts) {
     EXPECT_EQ(Le32(c256, 89) / Le16(c256, 93), 256u);
     EXPECT_EQ(Le16(c255, 356 + 8), 1);
     EXPECT_EQ(Le16(c256, 384 + 8), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrimMdr, FeatureTypesOfEachGroup) {
+    using Type_t = mdr::Trimmer_t::flist_info_type;
+    struct {
+        std::uint8_t group, subtype;
+        bool extended;
+        Type_t type;
+    } const cases[] = {
+        {1, 7, false, {2, 7, 0}},     {1, 7, true, {3, 0x14, 7}},  {2, 3, false, {2, 0x2A, 3}},
+        {8, 3, true, {3, 0x11, 3}},   {9, 5, false, {2, 5, 0}},    {9, 5, true, {255, 0, 0}},
+        {10, 1, false, {2, 0x59, 1}}, {10, 1, true, {3, 0x10, 1}}, {14, 2, false, {2, 0x12, 2}},
+        {16, 2, true, {255, 0, 0}},   {64, 4, false, {4, 4, 0}},   {66, 4, true, {5, 0x0B, 4}},
+        {17, 0, false, {255, 0, 0}},  {65, 1, true, {5, 0x0B, 1}}, {11, 0, false, {2, 0x64, 0}},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(mdr::Trimmer_t::set_flist_entry(c.group, c.subtype, c.extended), c.type)
+            << int{c.group} << " " << int{c.subtype} << " " << c.extended;
+    }
 }
 
 }  // namespace
