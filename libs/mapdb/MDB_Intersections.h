@@ -26,8 +26,8 @@ struct MDB_dsrd_int_type {
 
 // One meeting point of the two streets. An empty entry is all ones (its key 0xFF).
 struct MDB_iinfo_type {
-    std::uint8_t dir_a;   // Direction code of street A's segment there on a one-way line, else 10.
-    std::uint8_t slot_a;  // Street A's label slot on its link.
+    std::uint8_t dir_a;    // Direction code of street A's segment there on a one-way line, else 10.
+    std::uint8_t slot_a;   // Street A's label slot on its link.
     std::uint16_t line_a;  // The line's index among link A's lines.
     std::uint32_t lbl_a;
     std::uint32_t lnk_a;

@@ -12,10 +12,10 @@
 #include "MDB_LinkGeometry.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
+#include "MDB_NodeBlocks.h"
 #include "MDB_Places.h"
 #include "MDB_Search.h"
 #include "MDB_TypeLists.h"
-#include "MDB_NodeBlocks.h"
 
 namespace {
 
@@ -282,8 +282,8 @@ int populate_iinfo(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wanted, 
     result->city = static_cast<std::uint32_t>(city);
     result->state = result->country = 0;
     if (Valid(city)) {
-        if (int const status = mdb_get_city_sc_info(wa, static_cast<std::uint32_t>(city), &result->state,
-                                                    &result->country)) {
+        if (int const status =
+                mdb_get_city_sc_info(wa, static_cast<std::uint32_t>(city), &result->state, &result->country)) {
             return status;
         }
     }
@@ -340,7 +340,7 @@ struct LineA_t {
 
 struct Meeting_t {
     scposn_type pos;
-    std::size_t i = 0, j = 0;  // The points of A and B, or the ends of the crossing segments.
+    std::size_t i = 0, j = 0;         // The points of A and B, or the ends of the crossing segments.
     std::uint32_t low = 0, high = 0;  // The ranges of A's address data it lies in.
 };
 
@@ -397,7 +397,8 @@ std::uint32_t U24(std::uint8_t const* b) {
 }
 
 void PutU24(std::uint8_t* b, std::uint32_t v) {
-    b[0] = static_cast<std::uint8_t>(v), b[1] = static_cast<std::uint8_t>(v >> 8), b[2] = static_cast<std::uint8_t>(v >> 16);
+    b[0] = static_cast<std::uint8_t>(v), b[1] = static_cast<std::uint8_t>(v >> 8),
+    b[2] = static_cast<std::uint8_t>(v >> 16);
 }
 
 // A cache record's box: each bound shifted right by 8.
@@ -558,9 +559,8 @@ int MeetLinks(Search_t* s, Link_t* a) {
         bool endedOnNode = false;
         for (std::uint16_t l = 0; l < linesA; ++l) {
             bool skip = false;
-            if (int const status =
-                    ReadLine(s, &a->hdr, l, s->lineA, static_cast<std::uint16_t>(s->capacity | cNodeMarks), nullptr,
-                             &skip)) {
+            if (int const status = ReadLine(s, &a->hdr, l, s->lineA,
+                                            static_cast<std::uint16_t>(s->capacity | cNodeMarks), nullptr, &skip)) {
                 return status;
             }
             if (skip) continue;
@@ -627,9 +627,21 @@ int MDB_intrsctn_srch(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wante
     std::fill(results, results + n, Empty());
     if (n == 0) return 0;
     if (cache != nullptr) std::memset(cache, 0, cacheLength);
-    Search_t s{wa,      wanted, lineA, lineB, capacity, results, n, (count & cCrossings) != 0, false,
-               mdb_nod_is_frmt2(&wa->nod), {wanted->lbl1}, {wanted->lbl2}, cache,
-               cache != nullptr ? cacheLength / cCacheRecord : 0, {}};
+    Search_t s{wa,
+               wanted,
+               lineA,
+               lineB,
+               capacity,
+               results,
+               n,
+               (count & cCrossings) != 0,
+               false,
+               mdb_nod_is_frmt2(&wa->nod),
+               {wanted->lbl1},
+               {wanted->lbl2},
+               cache,
+               cache != nullptr ? cacheLength / cCacheRecord : 0,
+               {}};
     std::uint8_t const level = wa->srch.values.current_level;
     wa->srch.values.current_level = wa->tre.values.lowest_level;
     int const status = Search(&s);

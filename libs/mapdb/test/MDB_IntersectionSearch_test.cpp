@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "MDB_Intersections.h"
+#include "MDB_LinkLines.h"
 #include "MDB_TestMap.h"
 #include "Test_AddressNetwork.h"
 
@@ -151,7 +152,8 @@ std::vector<Expected_t> Meetings(Network_t const& n, std::string const& s1, std:
                     city = SideOne(linkA.address->cities, before);
                     pcode = SideOne(linkA.address->postcodes, before);
                 }
-                bool const seen = std::any_of(found.begin(), found.end(), [&](Expected_t const& e) { return e.at == *at; });
+                bool const seen =
+                    std::any_of(found.begin(), found.end(), [&](Expected_t const& e) { return e.at == *at; });
                 if (seen) continue;
                 std::uint8_t const slotA = la == n.twoNames && nameA == n.second ? 1 : 0;
                 std::uint8_t const slotB = lb == n.twoNames && nameB == n.second ? 1 : 0;
@@ -164,15 +166,17 @@ std::vector<Expected_t> Meetings(Network_t const& n, std::string const& s1, std:
 
 struct IntersectionMap_t : test::RoutedNetwork_t {
     IntersectionMap_t(Network_t const& n, int format)
-        : RoutedNetwork_t(n.model, format, [&](std::map<std::string, std::uint32_t> const& labels,
-                                               test::NetFile_t& file) { AddSecondName(n, labels, file); }) {}
+        : RoutedNetwork_t(n.model, format,
+                          [&](std::map<std::string, std::uint32_t> const& names, test::NetFile_t& file) {
+                              AddSecondName(n, names, file);
+                          }) {}
 
-    std::vector<MDB_iinfo_type> Search(MDB_dsrd_int_type const& wanted, std::uint32_t flags, int* status,
+    std::vector<MDB_iinfo_type> Search(MDB_dsrd_int_type const& wanted, std::uint32_t flags, int* result,
                                        std::uint32_t count = 64) {
         std::vector<MDB_iinfo_type> results(count);
         MDB_uline_type a, b;
         std::vector<std::uint8_t> cache(16 * 8);
-        *status = MDB_intrsctn_srch(&wa, &wanted, &a, &b, 200, results.data(), count | flags, cache.data(),
+        *result = MDB_intrsctn_srch(&wa, &wanted, &a, &b, 200, results.data(), count | flags, cache.data(),
                                     static_cast<std::uint32_t>(cache.size()));
         while (!results.empty() && results.back().key == 0xFF) results.pop_back();
         return results;
@@ -184,21 +188,6 @@ struct IntersectionMap_t : test::RoutedNetwork_t {
         return cNone;
     }
 };
-
-// Whether a link has an interval in the city (on either side or in a zone) with the postcode (on either side).
-bool Passes(test::NetLink_t const& link, std::int32_t city, std::int32_t pcode) {
-    if (!link.address) return false;
-    test::NetAddress_t const& a = *link.address;
-    auto const has = [](std::vector<test::AddressPair_t> const& pairs, std::size_t k, std::int32_t v) {
-        return k < pairs.size() && (pairs[k].first == v || pairs[k].second == v);
-    };
-    for (std::size_t k = 0; k < a.ranges.size(); ++k) {
-        bool inCity = has(a.cities, k, city);
-        for (test::AddressZone_t const& z : a.zones) inCity = inCity || has(z.cities, z.single ? 0 : k, city);
-        if (inCity && has(a.postcodes, k, pcode)) return true;
-    }
-    return false;
-}
 
 std::pair<std::uint16_t, std::uint16_t> StateAndCountry(NetworkModel_t const& model, std::int32_t city) {
     if (city <= 0) return {0, 0};
@@ -232,8 +221,8 @@ TEST(IntersectionSearch, EveryPairOfStreetsAgainstTheModel) {
                     ASSERT_EQ(status, 0);
                     ASSERT_EQ(results.size(), expected.size());
                     // Street A is the one with more links; each street's label is judged against its own.
-                    std::uint8_t const key = static_cast<std::uint8_t>(((wanted.exact & 2) ? 0 : 1) |
-                                                                       ((wanted.exact & 1) ? 0 : 2) | 4);
+                    std::uint8_t const key =
+                        static_cast<std::uint8_t>(((wanted.exact & 2) ? 0 : 1) | ((wanted.exact & 1) ? 0 : 2) | 4);
                     for (std::size_t k = 0; k < results.size(); ++k) {
                         MDB_iinfo_type const& r = results[k];
                         Expected_t const& e = expected[k];
@@ -256,9 +245,11 @@ TEST(IntersectionSearch, EveryPairOfStreetsAgainstTheModel) {
                         EXPECT_EQ(r.dir_b == 10, !n.model.links[e.b].oneWay) << k;
                     }
                     meetings += static_cast<int>(results.size());
-                    if (flags) crossed += static_cast<int>(std::count_if(expected.begin(), expected.end(), [&](Expected_t const& e) {
-                        return e.a == n.model.links.size() - 1 || e.b == n.model.links.size() - 1;
-                    }));
+                    if (flags)
+                        crossed +=
+                            static_cast<int>(std::count_if(expected.begin(), expected.end(), [&](Expected_t const& e) {
+                                return e.a == n.model.links.size() - 1 || e.b == n.model.links.size() - 1;
+                            }));
                 }
             }
         }
@@ -267,54 +258,151 @@ TEST(IntersectionSearch, EveryPairOfStreetsAgainstTheModel) {
     }
 }
 
-// Region and postcode filters keep the meetings whose point lies in them, each with the key that says how well it
-// matches; a street without a sorted road index gives 3.
+// The first city of a link's address data, or -1.
+std::int32_t FirstCity(test::NetLink_t const& link) {
+    if (!link.address) return -1;
+    for (test::AddressPair_t const& pair : link.address->cities) {
+        if (pair.first > 0) return pair.first;
+    }
+    return -1;
+}
+
+bool HasPostcode(test::NetLink_t const& link, std::int32_t pcode) {
+    if (!link.address) return false;
+    return std::any_of(link.address->postcodes.begin(), link.address->postcodes.end(),
+                       [&](test::AddressPair_t const& p) { return p.first == pcode || p.second == pcode; });
+}
+
+// With a region list, both links must lie in one of its regions and a meeting reports the city of the region that
+// its point lies in; with a postcode, both links must have it. Each result's key says how well it matches.
 TEST(IntersectionSearch, RegionsPostcodesAndKeys) {
     Network_t const n;
     std::vector<std::string> const names = n.Names();
-    IntersectionMap_t map(n, 1);
-    ASSERT_EQ(map.status, 0);
-    int filtered = 0;
-    for (std::string const& s1 : names) {
-        for (std::string const& s2 : names) {
-            if (s1 == s2) continue;
-            bool swapped = false;
-            std::vector<Expected_t> const all = Meetings(n, s1, s2, true, &swapped);
-            for (Expected_t const& e : all) {
-                if (e.city <= 0 || e.pcode <= 0 || !Passes(n.model.links[e.b], e.city, e.pcode)) continue;
-                MDB_csc_type const city{static_cast<std::uint32_t>(e.city), 1};
-                MDB_dsrd_int_type wanted;
-                wanted.lbl1 = map.labels.at(s1);
-                wanted.lbl2 = map.labels.at(s2);
-                wanted.csc = &city;
-                wanted.csc_cnt = 1;
-                wanted.pcode = e.pcode;
-                wanted.exact = 3;
-                int status = -1;
-                std::vector<MDB_iinfo_type> const results = map.Search(wanted, cCrossings, &status);
-                ASSERT_EQ(status, 0);
-                // The meeting itself is found with the best key, and every result's key follows its values.
-                auto const at = std::find_if(results.begin(), results.end(), [&](MDB_iinfo_type const& r) {
-                    return (Point_t{r.pos.lat, r.pos.lon}) == e.at;
-                });
-                ASSERT_NE(at, results.end());
-                EXPECT_EQ(at->key, 0);
-                for (std::size_t k = 0; k < results.size(); ++k) {
-                    MDB_iinfo_type const& r = results[k];
-                    bool const inCity = r.city == city.id;
-                    std::uint8_t const key = static_cast<std::uint8_t>((inCity ? 0 : 4) | (r.pcode == e.pcode ? 0 : 8));
-                    EXPECT_EQ(r.key, key) << k;
-                    if (k > 0) EXPECT_LE(results[k - 1].key, r.key);
-                    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](Expected_t const& x) {
-                        return (Point_t{r.pos.lat, r.pos.lon}) == x.at;
-                    }));
+    int regions = 0, postcodes = 0;
+    for (int format : {1, 2}) {
+        IntersectionMap_t map(n, format);
+        ASSERT_EQ(map.status, 0);
+        for (std::string const& s1 : names) {
+            for (std::string const& s2 : names) {
+                if (s1 == s2) continue;
+                bool swapped = false;
+                std::vector<Expected_t> const all = Meetings(n, s1, s2, true, &swapped);
+                for (Expected_t const& e : all) {
+                    std::int32_t const other = FirstCity(n.model.links[e.b]);
+                    bool const byRegion = e.city > 0 && other > 0;
+                    bool const byPostcode = e.pcode > 0 && HasPostcode(n.model.links[e.b], e.pcode);
+                    for (int kind : {0, 1}) {
+                        if (kind == 0 ? !byRegion : !byPostcode) continue;
+                        MDB_csc_type const cities[2] = {{static_cast<std::uint32_t>(e.city), 1},
+                                                        {static_cast<std::uint32_t>(other), 1}};
+                        MDB_dsrd_int_type wanted;
+                        wanted.lbl1 = map.labels.at(s1);
+                        wanted.lbl2 = map.labels.at(s2);
+                        wanted.exact = 3;
+                        if (kind == 0) {
+                            wanted.csc = cities;
+                            wanted.csc_cnt = 2;
+                        } else {
+                            wanted.pcode = e.pcode;
+                        }
+                        int status = -1;
+                        std::vector<MDB_iinfo_type> const results = map.Search(wanted, cCrossings, &status);
+                        ASSERT_EQ(status, 0);
+                        auto const at = std::find_if(results.begin(), results.end(), [&](MDB_iinfo_type const& r) {
+                            return (Point_t{r.pos.lat, r.pos.lon}) == e.at;
+                        });
+                        ASSERT_NE(at, results.end()) << s1 << " / " << s2 << " " << kind;
+                        EXPECT_EQ(at->key, kind == 0 ? 0 : 4);  // Without a region list no region matches.
+                        for (std::size_t k = 0; k < results.size(); ++k) {
+                            MDB_iinfo_type const& r = results[k];
+                            bool const inRegion = kind == 0 && (r.city == cities[0].id || r.city == cities[1].id);
+                            bool const otherPostcode = kind == 1 && r.pcode != e.pcode;
+                            EXPECT_EQ(r.key, (inRegion ? 0 : 4) | (otherPostcode ? 8 : 0)) << k;
+                            if (k > 0) {
+                                EXPECT_LE(results[k - 1].key, r.key);
+                            }
+                            EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](Expected_t const& x) {
+                                return (Point_t{r.pos.lat, r.pos.lon}) == x.at;
+                            }));
+                        }
+                        ++(kind == 0 ? regions : postcodes);
+                    }
                 }
-                ++filtered;
-                break;
             }
         }
     }
-    EXPECT_GT(filtered, 5);
+    EXPECT_GT(regions, 40);
+    EXPECT_GT(postcodes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+bool Cancel(std::uint8_t, std::uint8_t, void*) {
+    return false;
+}
+
+TEST(IntersectionSearch, WithoutARoadIndexOrWhenCancelled) {
+    test::RoutedNetwork_t plain(test::SmallNetwork(), 1);  // No address data: no sorted road index.
+    ASSERT_EQ(plain.status, 0);
+    MDB_dsrd_int_type wanted;
+    wanted.lbl1 = plain.labels.at("MAIN ST");
+    wanted.lbl2 = plain.labels.at("NORTH ST");
+    MDB_iinfo_type results[4];
+    MDB_uline_type a, b;
+    EXPECT_EQ(MDB_intrsctn_srch(&plain.wa, &wanted, &a, &b, 100, results, 4, nullptr, 0), 3);
+    EXPECT_EQ(results[3].key, 0xFF);
+    EXPECT_EQ(results[0].lnk_a, cNone);
+
+    Network_t const n;
+    IntersectionMap_t map(n, 1);
+    ASSERT_EQ(map.status, 0);
+    wanted.lbl1 = map.labels.at("STREET 0");
+    wanted.lbl2 = map.labels.at("STREET 1");
+    map.wa.srch.values.progress = Cancel;
+    map.wa.srch.values.current_level = 1;
+    EXPECT_EQ(MDB_intrsctn_srch(&map.wa, &wanted, &a, &b, 100, results, 4, nullptr, 0), 4);
+    EXPECT_EQ(map.wa.srch.values.current_level, 1);
+}
+
+// The search over damaged NET and NOD files with address data, for pairs of streets, in both formats.
+TEST(IntersectionSearch, DamagedFilesAreSearchedSafely) {
+    Network_t const n;
+    for (int format : {1, 2}) {
+        test::RoutedNetworkFiles_t const files(
+            n.model, format, [&](std::map<std::string, std::uint32_t> const& names, test::NetFile_t& file) {
+                AddSecondName(n, names, file);
+            });
+        int found = 0, runs = 0;
+        auto const run = [&](std::string const& extension, Bytes_t const& bytes) {
+            std::map<std::string, Bytes_t> subfiles = files.subfiles;
+            subfiles[extension] = bytes;
+            test::OpenedFiles_t map(subfiles);
+            if (map.status != 0) return;
+            for (auto const& [s1, s2] :
+                 {std::pair<char const*, char const*>{"STREET 0", "STREET 1"}, {"STREET 2", "CROSS RD"}}) {
+                MDB_dsrd_int_type wanted;
+                wanted.lbl1 = files.labels.at(s1);
+                wanted.lbl2 = files.labels.at(s2);
+                MDB_csc_type const city{3, 1};
+                bool const region = ++runs % 3 == 0;
+                wanted.csc = region ? &city : nullptr;
+                wanted.csc_cnt = region ? 1 : 0;
+                MDB_iinfo_type results[8];
+                MDB_uline_type a, b;
+                std::uint8_t cache[64];
+                if (MDB_intrsctn_srch(&map.wa, &wanted, &a, &b, 100, results, 8 | cCrossings, cache, sizeof cache) ==
+                        0 &&
+                    results[0].key != 0xFF) {
+                    ++found;
+                }
+            }
+        };
+        test::ForEachDamaged(files.subfiles.at(".NET"), 40, [&](Bytes_t const& bytes) { run(".NET", bytes); });
+        test::ForEachDamaged(files.subfiles.at(".NOD"), 40, [&](Bytes_t const& bytes) { run(".NOD", bytes); });
+        EXPECT_GT(found, 20) << format;  // The sweep reaches the search.
+    }
 }
 
 }  // namespace

@@ -72,13 +72,6 @@ double LengthOf(std::vector<Point_t> const& points) {
     return length;
 }
 
-bool ReachesForeign(NetworkModel_t const& model, test::NetLink_t const& link) {
-    for (std::uint32_t n : link.nodes) {
-        if (model.nodes[n].foreign) return true;
-    }
-    return false;
-}
-
 // Seeded positions near each link and distances along it, against the model's polylines, in both formats.
 TEST(LinkPoints, NearestPointsAndDistancesFollowTheModel) {
     NetworkModel_t const model = test::SmallNetwork();
@@ -90,7 +83,7 @@ TEST(LinkPoints, NearestPointsAndDistancesFollowTheModel) {
         int checked = 0;
         for (std::uint32_t l = 0; l < model.links.size(); ++l) {
             test::NetLink_t const& link = model.links[l];
-            if (ReachesForeign(model, link)) continue;
+            if (test::ReachesForeign(model, link)) continue;
             SCOPED_TRACE(testing::Message() << "link " << l);
             std::vector<Point_t> const points = link.Points(model.nodes);
             double const length = LengthOf(points);
