@@ -8,6 +8,7 @@
 #include "MDB_MdrCityTypeAhead.h"
 #include "MDB_MdrFeatTypeAhead.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_MdrStreetMatch.h"
 #include "MDB_MdrStreetTypeAhead.h"
 #include "MDR_TestSupport.h"
 
@@ -66,7 +67,7 @@ std::vector<Found_t> Cities(MDB_mdr_work_area_type* wa, std::string const& text,
     return found;
 }
 
-// Every street that matches `text`, each name with all its records, in the maps `kept`.
+// Every street that matches `text`, each name with all its records and their street matches, in the maps `kept`.
 std::vector<Found_t> Streets(MDB_mdr_work_area_type* wa, std::string const& text, Ids_t const& ids, Ids_t const& kept) {
     char name[MDB_MDR_TA_TEXT_SIZE] = {};
     MDB_mdr_street_sws_type s{};
@@ -83,8 +84,18 @@ std::vector<Found_t> Streets(MDB_mdr_work_area_type* wa, std::string const& text
             MDB_mdr_ustreet_type street{};
             EXPECT_EQ(MDB_mdr_get_street(wa, &street, n), 0);
             std::uint32_t const id = ids.at(street.map_rnum - 1);
-            if (std::find(kept.begin(), kept.end(), id) != kept.end()) {
-                found.emplace_back(id, street.lbl_offset & 0x3FFFFF, name);
+            if (std::find(kept.begin(), kept.end(), id) == kept.end()) continue;
+            found.emplace_back(id, street.lbl_offset & 0x3FFFFF, name);
+            // Its matches over the maps, each marked by an empty name.
+            MDB_mdr_strt_mtch_type matches[16] = {};
+            std::uint32_t count = 0;
+            MDB_csc_type const none{0, 0};
+            EXPECT_EQ(MDB_mdr_get_street_mtch_list(wa, n, matches, &count, 16, nullptr, 0, false, &none, true), 0);
+            for (std::uint32_t k = 0; k < count; ++k) {
+                std::uint32_t const map = ids.at(matches[k].map_rnum - 1);
+                if (std::find(kept.begin(), kept.end(), map) != kept.end()) {
+                    found.emplace_back(map, matches[k].lbl_offset | std::uint32_t{matches[k].exact} << 24, "");
+                }
             }
         }
     }
