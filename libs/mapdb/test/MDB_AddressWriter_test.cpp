@@ -70,7 +70,7 @@ TEST(AddressWriter, ListsOfEveryItemKind) {
         expected.emplace_back(-1, -1);  // Then the list is used up.
         EXPECT_EQ(ReadList(bytes, c.width, expected.size()), expected) << &c - cases;
     }
-    // The list items of Part's table, literally: kind 0 twice, kind 1 and kind 2.
+    // Literally: kind 0 for two ranges, then kind 1 and kind 2.
     EXPECT_EQ(test::ListItems({{7, 7}, {7, 7}, {8, 7}, {8, 9}}, 1), test::Hex("01 07 20 08 40 09"));
 }
 
@@ -207,19 +207,17 @@ TEST(AddressWriter, LabelMasksReadBack) {
             masks.push_back(m);
         }
         Bytes_t const bytes = test::LabelMaskStream(masks, labels);
-        test::ByteFile_t file(Bytes_t{0xEE} + bytes);
+        Held_t held(bytes);
+        mdb_fbuf_type* reader = &held.reader;
         mdb_lbl_amask_state_type state;
         state.ofs = 1;
         state.bytes_left = static_cast<std::uint32_t>(bytes.size());
-        mdb_fbuf_type reader;
-        std::uint8_t store[4];
-        ASSERT_EQ(mdb_fbuf_init(&reader, file.file, 1, store, sizeof store), 0);
         std::uint32_t const slots = (1u << labels) - 1;
         for (std::size_t i = 0; i < masks.size(); ++i) {
-            ASSERT_EQ(mdb_get_nxt_lbl_mask(&state, &reader, labels), 0);
+            ASSERT_EQ(mdb_get_nxt_lbl_mask(&state, reader, labels), 0);
             EXPECT_EQ(state.held & slots, masks[i]) << int{labels} << " " << i;
         }
-        ASSERT_EQ(mdb_get_nxt_lbl_mask(&state, &reader, labels), 0);
+        ASSERT_EQ(mdb_get_nxt_lbl_mask(&state, reader, labels), 0);
         EXPECT_EQ(state.held, 15u);
     }
 }
