@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "MDB_MdrCityTypeAhead.h"
+#include "MDB_MdrFeatTypeAhead.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_MdrStreetMatch.h"
 #include "MDB_MdrStreetTypeAhead.h"
 #include "MDR_TestSupport.h"
 
@@ -24,6 +26,22 @@ test::IndexModel_t LinkedTrimmable(std::vector<test::MapModel_t> const& maps) {
     std::uint32_t const states[] = {1, 1, 2, 1, 1};
     for (std::size_t k = 0; k < m.cities.records.size(); ++k) m.cities.records[k].field16 = states[k];
     m.featureHeaders.records = {{2, 1}, {3, 4}, {7, 5}};
+    // A feature's index name is the one its map gives it: the tower's from its extras record, the old inn's from
+    // the feature it continues in.
+    m.features.records[2].label = "Shed";
+    m.features.records[3].label = "New Inn";
+    // The features by name, as the searches need them: Inn, Mill, New Inn twice, Shed.
+    std::uint32_t const order[] = {1, 2, 4, 5, 3};  // Old numbers in the new order.
+    std::uint32_t renumbered[6] = {};
+    std::vector<test::IxFeature_t> features;
+    for (std::uint32_t k = 0; k < 5; ++k) {
+        renumbered[order[k]] = k + 1;
+        features.push_back(m.features.records[order[k] - 1]);
+    }
+    for (test::IxFeature_t& f : features) f.next = renumbered[f.next];
+    m.features.records = features;
+    for (test::IxFeatureGroup_t& g : m.featureGroups)
+        g.reference = (g.reference & 0x80) | renumbered[g.reference & 0x7F];
     return m;
 }
 
@@ -49,7 +67,7 @@ std::vector<Found_t> Cities(MDB_mdr_work_area_type* wa, std::string const& text,
     return found;
 }
 
-// Every street that matches `text`, each name with all its records, in the maps `kept`.
+// Every street that matches `text`, each name with all its records and their street matches, in the maps `kept`.
 std::vector<Found_t> Streets(MDB_mdr_work_area_type* wa, std::string const& text, Ids_t const& ids, Ids_t const& kept) {
     char name[MDB_MDR_TA_TEXT_SIZE] = {};
     MDB_mdr_street_sws_type s{};
@@ -66,23 +84,53 @@ std::vector<Found_t> Streets(MDB_mdr_work_area_type* wa, std::string const& text
             MDB_mdr_ustreet_type street{};
             EXPECT_EQ(MDB_mdr_get_street(wa, &street, n), 0);
             std::uint32_t const id = ids.at(street.map_rnum - 1);
-            if (std::find(kept.begin(), kept.end(), id) != kept.end()) {
-                found.emplace_back(id, street.lbl_offset & 0x3FFFFF, name);
+            if (std::find(kept.begin(), kept.end(), id) == kept.end()) continue;
+            found.emplace_back(id, street.lbl_offset & 0x3FFFFF, name);
+            // Its matches over the maps, each marked by an empty name.
+            MDB_mdr_strt_mtch_type matches[16] = {};
+            std::uint32_t count = 0;
+            MDB_csc_type const none{0, 0};
+            EXPECT_EQ(MDB_mdr_get_street_mtch_list(wa, n, matches, &count, 16, nullptr, 0, false, &none, true), 0);
+            for (std::uint32_t k = 0; k < count; ++k) {
+                std::uint32_t const map = ids.at(matches[k].map_rnum - 1);
+                if (std::find(kept.begin(), kept.end(), map) != kept.end()) {
+                    found.emplace_back(map, matches[k].lbl_offset | std::uint32_t{matches[k].exact} << 24, "");
+                }
             }
         }
     }
     return found;
 }
 
+// Every feature whose name matches `text`, over the whole features section, in the maps `kept`.
+std::vector<Found_t> Features(MDB_mdr_work_area_type* wa, std::string const& text, Ids_t const& ids,
+                              Ids_t const& kept) {
+    char name[MDB_MDR_TA_TEXT_SIZE] = {};
+    MDB_mdr_feat_sws_type s{};
+    s.text = name;
+    s.text_size = sizeof name;
+    s.typed_length = static_cast<std::uint8_t>(text.size());
+    s.flags = MDB_MDR_TA_MATCHING;
+    std::vector<Found_t> found;
+    for (int status = MDB_mdr_splfnd_nrst_feat(wa, text.c_str(), &s, 0); status == 0 && found.size() < 50;
+         status = MDB_mdr_splfnd_next_feat(wa, &s)) {
+        MDB_mdr_ufeat_type feature{};
+        EXPECT_EQ(MDB_mdr_get_feat_ex(wa, &feature, s.current, false), 0);
+        std::uint32_t const id = ids.at(feature.map_rnum - 1);
+        if (std::find(kept.begin(), kept.end(), id) != kept.end()) found.emplace_back(id, feature.pnt_ref, name);
+    }
+    return found;
+}
+
 // The texts of one to three letters over the letters that begin the names, and one more.
 std::vector<std::string> Texts() {
-    std::string const letters = "ABCHILMQZ";
+    std::string const letters = "ABCEHILMNOQTZ";
     std::vector<std::string> texts;
     for (char a : letters) {
         texts.push_back({a});
         for (char b : letters) {
             texts.push_back({a, b});
-            for (char c : std::string("ABEGHIOLSU")) texts.push_back({a, b, c});
+            for (char c : std::string("ABDEGHILNOSUW")) texts.push_back({a, b, c});
         }
     }
     return texts;
@@ -112,7 +160,9 @@ TEST(TrimmedSearches, TypeAheadOfTheOutputIsTheSourcesWithinTheKeptMaps) {
             EXPECT_EQ(Cities(output.wa, text, kept, kept), cities);
             std::vector<Found_t> const streets = Streets(source.wa, text, model.maps, kept);
             EXPECT_EQ(Streets(output.wa, text, kept, kept), streets);
-            matches += static_cast<int>(cities.size() + streets.size());
+            std::vector<Found_t> const features = Features(source.wa, text, model.maps, kept);
+            EXPECT_EQ(Features(output.wa, text, kept, kept), features);
+            matches += static_cast<int>(cities.size() + streets.size() + features.size());
         }
     }
     EXPECT_GT(matches, 20);

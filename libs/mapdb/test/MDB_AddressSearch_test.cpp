@@ -109,6 +109,15 @@ void CheckResults(AddressMap_t& m, std::vector<MDB_ainfo_type> const& results, s
         EXPECT_EQ(r.side == 0 ? answer.num1 : answer.num2, r.num);
         EXPECT_TRUE(Near(answer.pos, {r.pos.lat, r.pos.lon}, 4));
         EXPECT_EQ(answer.rng, r.rng);
+        // With a zone list asked for, its cities stand for the city list's.
+        test::NetAddress_t const& address = *m.model.links[link].address;
+        if (!address.zones.empty()) {
+            request.extract.zone_ndx = 1;
+            ASSERT_EQ(mdb_extract_adr(&m.wa, &scratch, 256, 0, &request, &answer), 0);
+            test::AddressPair_t const zone = address.zones[0].cities.at(r.rng);
+            EXPECT_EQ(answer.city1, zone.first);
+            EXPECT_EQ(answer.city2, zone.second);
+        }
     }
 }
 
@@ -284,6 +293,59 @@ TEST(AddressSearch, RefinementRanksTheWholeNameFirst) {
         EXPECT_EQ(seen, (std::set<std::uint32_t>{0, 1, 2})) << int{refine};  // The street body's run.
     }
     MDB_close(&wa);
+}
+
+// A link of one line along a parallel with a repeated point: the walks measure the segment of length 0 as nothing,
+// and a point on it takes the heading of the next segment that has a length.
+TEST(AddressAtAPoint, SegmentsOfLengthZero) {
+    NetworkModel_t model = test::AddressNetwork(2, 1, 1);
+    test::NetLink_t& link = model.links[0];
+    Point_t const a = model.nodes[link.nodes[0]].at, b = model.nodes[link.nodes[1]].at;
+    ASSERT_EQ(a.lat, b.lat);
+    Point_t const mid{a.lat, a.lon + 3 * 256};
+    link.shapes = {{mid, mid}};
+    link.numberNodes = {};
+    test::NetAddress_t address;
+    address.ranges = {{{AddressSide_t{2, 40, 1}, AddressSide_t{41, 1, 2}}}};
+    address.cities = {{1, 2}};
+    link.address = address;
+    AddressMap_t m(model, 1);
+    ASSERT_EQ(m.status, 0);
+    mdb_extract_adr_type request;
+    request.lnk = m.net.linkIds[0];
+    request.nearest = {{mid.lat, mid.lon}, 0, 1, 0};  // On the segment from the point to its repeat.
+    MDB_nrst_adrs_type answer;
+    MDB_uline_type line;
+    ASSERT_EQ(mdb_extract_adr(&m.wa, &line, 64, 1, &request, &answer), 0);
+    EXPECT_EQ(answer.heading, (1 << 30) + 1);  // East, from the next segment.
+    EXPECT_EQ(answer.seg_start, (scposn_type{mid.lat, mid.lon}));
+    EXPECT_EQ(answer.seg_end, (scposn_type{b.lat, b.lon}));
+    double const length = test::IntervalLength(link.Points(model.nodes), link.Points(model.nodes));
+    EXPECT_NEAR(answer.ivl_len, length, 2);
+    EXPECT_NEAR(answer.dist, length * 3 / 8, 2);
+    EXPECT_EQ(answer.num1, 2 + 2 * static_cast<std::int32_t>(std::lround(19.0 * answer.dist / answer.ivl_len)));
+    EXPECT_EQ(answer.city1, 1);
+    EXPECT_EQ(answer.city2, 2);
+    // The address search places numbers across it.
+    for (std::int32_t v : {2, 16, 40}) {
+        std::string const text = std::to_string(v);
+        std::vector<MDB_ainfo_type> results(2);
+        MDB_dsrd_adr_type const dsrd{.text = text.c_str(), .lbl_id = cNone, .lnks = &request.lnk, .lnk_cnt = 1};
+        ASSERT_EQ(MDB_adr_srch(&m.wa, &dsrd, &line, 64, results.data(), 2, 0, nullptr, 0), 0);
+        ASSERT_EQ(results[0].num, v);
+        Point_t const expected{a.lat, static_cast<std::int32_t>(a.lon + std::lround((b.lon - a.lon) * (v - 2) / 38.0))};
+        EXPECT_TRUE(Near(results[0].pos, expected, 4)) << v;
+    }
+    // Nothing there: a link of all ones, and a line of no link.
+    request.lnk = cNone;
+    EXPECT_EQ(mdb_extract_adr(&m.wa, &line, 64, 1, &request, &answer), 3);
+    EXPECT_EQ(answer.city1, -1);
+    line.values.link_id = cNone;
+    MDB_nrst_linfo_type nearest;
+    answer.num1 = 5;
+    EXPECT_EQ(MDB_get_nrst_adr(&m.wa, &line, 64, &nearest, &answer), 3);
+    EXPECT_EQ(answer.num1, 0);
+    EXPECT_EQ(answer.lbl1, cNone);
 }
 
 TEST(AddressSearch, CityCacheTakesAnEntryWhileOneMoreFits) {

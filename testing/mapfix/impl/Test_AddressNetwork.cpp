@@ -50,7 +50,7 @@ AddressRange_t Range(std::mt19937& random, bool odd1) {
     return r;
 }
 
-// Pairs by interval: mostly one value on both sides, sometimes two, sometimes none.
+// Pairs by interval: mostly one value on both sides, sometimes two, sometimes none on one side or both.
 std::vector<AddressPair_t> Pairs(std::mt19937& random, std::size_t intervals, std::int32_t count) {
     std::vector<AddressPair_t> pairs;
     for (std::size_t i = 0; i < intervals; ++i) {
@@ -60,10 +60,24 @@ std::vector<AddressPair_t> Pairs(std::mt19937& random, std::size_t intervals, st
         }
         std::int32_t const a = 1 + static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(count));
         std::int32_t const b = 1 + static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(count));
-        switch (random() % 8) {
+        bool const both = i > 0 && pairs.back().first != -1 && pairs.back().second != -1;
+        switch (random() % 10) {
             case 0: pairs.emplace_back(-1, -1); break;
             case 1:
             case 2: pairs.emplace_back(a, b); break;
+            // One side without: from the start, or keeping the other side.
+            case 3:
+                if (i == 0 || both) {
+                    pairs.emplace_back(i == 0 ? a : pairs.back().first, -1);
+                    break;
+                }
+                [[fallthrough]];
+            case 4:
+                if (i == 0 || both) {
+                    pairs.emplace_back(-1, i == 0 ? b : pairs.back().second);
+                    break;
+                }
+                [[fallthrough]];
             default: pairs.emplace_back(a, a); break;
         }
     }

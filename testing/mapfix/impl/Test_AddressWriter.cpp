@@ -49,7 +49,7 @@ std::int32_t StoredLength(AddressSide_t const& s) {
     return s.last > s.first ? s.last - s.first + 1 : s.last - s.first - 1;
 }
 
-// One item's pieces: raw bits, or a start or length field written by the spec in force.
+// One item's pieces: raw bits, or a start or length field written by the field code in force.
 struct Piece_t {
     enum Kind_t { Raw, Start, Length, Range } kind;  // Range: the range item starts here.
     std::uint32_t bits = 0;
