@@ -125,3 +125,20 @@ struct MDB_nod_caches_type {
     std::uint8_t headers_mark = 0;
     std::uint8_t types_mark = 0;
 };
+
+// The NOD file's bytes as the routing readers last read them, in a few aligned pages that are each read whole once.
+// The readers take a node, its block and its neighbours' records in small pieces from a few places of the file at a
+// time. Pages hold the file's own bytes only: a read beyond the file's end goes to the file and fails there.
+struct MDB_nod_pages_type {
+    static constexpr std::uint32_t page_size = 8192;
+    static constexpr std::size_t page_cnt = 8;
+    MDB_nod_pages_type() { starts.fill(~std::uint64_t{0}); }  // All ones: an empty page. The bytes stay unset.
+
+    std::array<std::uint64_t, page_cnt> starts;
+    std::array<std::uint32_t, page_cnt> lengths{};
+    std::array<std::uint32_t, page_cnt> used{};  // The clock at each page's last use; the least recent is refilled.
+    std::uint32_t clock = 0;
+    std::uint32_t last = 0;       // The page used last, looked at first.
+    std::int64_t file_size = -1;  // -1 until the first fill.
+    std::array<std::array<std::uint8_t, page_size>, page_cnt> bytes;
+};

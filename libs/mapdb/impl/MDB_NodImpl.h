@@ -46,6 +46,14 @@ struct NodHeader_t {
     std::uint8_t const* h;
 };
 
+// `length` bytes of the NOD file at `position` through one of the NOD part's handles, served from the part's pages
+// where it has them: 0, or 1 as mdb_fread answers, a short read leaving zeros in place of the missing bytes.
+int NodRead(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position, void* buffer,
+            std::uint32_t length);
+// A forward bit reader from `position` on, refilled from the pages: 0, or 1 when there are no bytes there.
+int NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
+            mdb_fbitbuf_tag_type* reader);
+
 // value << shift, or false when the shift or the result leaves 32 bits.
 inline bool Shifted(std::uint64_t value, std::uint32_t shift, std::uint64_t* out) {
     if (shift >= 32) return false;
