@@ -1,6 +1,7 @@
 // The adjacency lists behind the node records, in both formats (docs/map-format.md, "Routing nodes").
 #include "MDB_Adjacency.h"
 
+#include <algorithm>
 #include <array>
 
 #include "MDB_FixedPoint.h"
@@ -516,6 +517,114 @@ int NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId, MDB_rte_node_bloc
     return mdb_get_node_block_header_cached_frmt2(nod, block);
 }
 
+// A digest of the block fields that a list's decoding reads.
+std::uint32_t BlockDigest(MDB_rte_node_block_type const* block) {
+    std::uint32_t const fields[] = {static_cast<std::uint32_t>(block->lat_base),
+                                    static_cast<std::uint32_t>(block->lon_base),
+                                    block->lnk_base,
+                                    block->dr_len,
+                                    std::uint32_t{block->lnk_cnt} | std::uint32_t{block->ext_cnt} << 8 |
+                                        std::uint32_t{block->val_cnt} << 16 | std::uint32_t{block->type_cnt} << 24,
+                                    std::uint32_t{block->lnk_bits} | std::uint32_t{block->blk_flags} << 16,
+                                    std::uint32_t{block->opt_mask} | std::uint32_t{block->cnt3} << 8};
+    std::uint32_t digest = 2166136261u;
+    for (std::uint32_t const field : fields) digest = (digest ^ field) * 16777619u;
+    return digest;
+}
+
+MDB_nod_forward_type* ForwardSlot(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour) {
+    if (!nod->forwards) return nullptr;
+    auto& entries = nod->forwards->entries;
+    std::uint32_t const hash = (node * 0x9E3779B1u) ^ (neighbour * 0x85EBCA77u);
+    return &entries[(hash ^ (hash >> 15)) % entries.size()];
+}
+
+// Keeps a node's first forward record towards a neighbour.
+void KeepForward(MDB_rte_adj_wa_type const* request, std::uint32_t digest, MDB_adj_node_info_type const& entry) {
+    MDB_nod_forward_type* slot = ForwardSlot(request->nod, request->node->node_id, entry.adj_node);
+    if (!slot) return;
+    *slot = {request->node->node_id, entry.adj_node,
+             request->block->blk_id, digest,
+             entry.adj_dist,         entry.adj_lnk_ofs,
+             entry.adj_lnk_ndx,      entry.adj_est_angle,
+             entry.adj_est_ratio,    static_cast<std::uint8_t>((entry.adj_flags & MDB_ADJ_ESTIMATE) != 0)};
+}
+
+// A node's first forward record towards a neighbour as a list read against the same block kept it; null when none.
+MDB_nod_forward_type const* KeptForward(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour,
+                                        MDB_rte_node_block_type const* block, std::uint32_t digest) {
+    MDB_nod_forward_type const* slot = ForwardSlot(nod, node, neighbour);
+    if (!slot || slot->node != node || slot->neighbour != neighbour || slot->blk_id != block->blk_id ||
+        slot->blk_digest != digest) {
+        return nullptr;
+    }
+    return slot;
+}
+
+// The NOD part's table of a format-2 block's links, emptied when the block takes another's place; null when the
+// part keeps none.
+MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const* block,
+                                   std::uint32_t digest) {
+    MDB_nod_link_tables_type* store = view->nod.link_tables.get();
+    if (!store) return nullptr;
+    MDB_nod_link_table_type* oldest = &store->tables[0];
+    for (MDB_nod_link_table_type& table : store->tables) {
+        if (table.blk_id == block->blk_id && table.blk_digest == digest) {
+            table.used = ++store->clock;
+            return &table;
+        }
+        if (table.used < oldest->used) oldest = &table;
+    }
+    oldest->blk_id = block->blk_id;
+    oldest->blk_digest = digest;
+    oldest->used = ++store->clock;
+    oldest->known.fill(0);
+    return oldest;
+}
+
+// Link `index` of the block and its run's line type, through the table.
+int TableLink(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
+              std::uint32_t index, rte_link_info_type* info, std::int16_t* type) {
+    if (index >= table->links.size()) return 1;
+    MDB_nod_link_table_type::link_type& l = table->links[index];
+    if (!table->known[index]) {
+        if (int const status = rte_get_link_info(view, nullptr, info, block)) return status;
+        MDB_rte_link_type_frmt2_type run;
+        if (int const status = mdb_find_link_type_frmt2(&view->nod, block, index, &run)) return status;
+        l = {info->lnk_ofs, info->lnk_val, info->lnk_attr, run.lnk_type};
+        table->known[index] = 1;
+    }
+    info->map_id = view->values.map_id;
+    info->lnk_ofs = l.lnk_ofs;
+    info->lnk_val = l.lnk_val;
+    info->lnk_attr = l.lnk_attr;
+    *type = l.lnk_type;
+    return 0;
+}
+
+// The index of the block's first link with that offset, all ones when none has it; false when some link of the
+// block does not decode.
+bool TableOffset(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
+                 std::uint32_t offset, std::uint32_t* index) {
+    *index = 0xFFFFFFFF;
+    for (std::uint32_t i = 0; i < block->lnk_cnt; ++i) {
+        rte_link_info_type info;
+        info.blk_id = block->blk_id;
+        info.lnk_ndx = static_cast<std::uint8_t>(i);
+        std::int16_t type = 0;
+        if (TableLink(view, table, block, i, &info, &type) != 0) return false;
+        if (info.lnk_ofs == offset) {
+            *index = i;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool CountedLinks(RTE_wa_type const* route) {
+    return route && route->lnk_cache && route->cfg && route->cfg->lnk_cache_cnt != 0;
+}
+
 }  // namespace
 
 int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
@@ -549,24 +658,37 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
                                  RTE_wa_type* route) {
     MDB_rte_node_block_type own = *request->block;
     if (state->external && NeighbourBlock(request->nod, state->entry.adj_node, &own) != 0) return 1;
-    MDB_rte_node_info_type neighbour;
-    neighbour.node_id = state->entry.adj_node;
-    if (int const status = mdb_rte_get_node_info_frmt2(request->nod, &own, &neighbour, 0)) return status;
-    MDB_adj_node_info_type forward;
-    std::uint8_t found = 0;
-    std::uint8_t const kindForward = 1;
     std::uint32_t const self = request->node->node_id;
-    MDB_rte_adj_wa_type inner{request->nod, &neighbour, &own,    0, &forward,     1, &found,
-                              nullptr,      &self,      nullptr, 0, &kindForward, 0};
-    int const status = rte_get_node_adj_list_frmt2(view, &inner, route);
-    if (status != 0 && !(status == 3 && found == 1)) return status;
-    if (found != 1) return 1;
+    MDB_adj_node_info_type forward;
+    std::uint32_t const digest = state->external ? BlockDigest(&own) : state->block_digest;
+    if (MDB_nod_forward_type const* kept = KeptForward(request->nod, state->entry.adj_node, self, &own, digest)) {
+        forward.adj_dist = kept->dist;
+        forward.adj_lnk_ofs = kept->lnk_ofs;
+        forward.adj_lnk_ndx = kept->lnk_ndx;
+        forward.adj_est_angle = kept->est_angle;
+        forward.adj_est_ratio = kept->est_ratio;
+        forward.adj_flags = kept->estimate ? std::uint32_t{MDB_ADJ_ESTIMATE} : 0u;
+    } else {
+        MDB_rte_node_info_type neighbour;
+        neighbour.node_id = state->entry.adj_node;
+        if (int const status = mdb_rte_get_node_info_frmt2(request->nod, &own, &neighbour, 0)) return status;
+        std::uint8_t found = 0;
+        std::uint8_t const kindForward = 1;
+        MDB_rte_adj_wa_type inner{request->nod, &neighbour, &own,    0, &forward,     1, &found,
+                                  nullptr,      &self,      nullptr, 0, &kindForward, 0};
+        int const status = rte_get_node_adj_list_frmt2(view, &inner, route);
+        if (status != 0 && !(status == 3 && found == 1)) return status;
+        if (found != 1) return 1;
+    }
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
     if (own.blk_id != request->block->blk_id) {
         // The neighbour's link index counts in its own block: find the link by its offset in this one.
-        if (int const read =
-                mdb_find_link_by_offset_frmt2(request->nod, request->block, forward.adj_lnk_ofs, &linkIndex)) {
-            return read;
+        MDB_nod_link_table_type* table = LinkTable(view, request->block, state->block_digest);
+        if (!(table && TableOffset(view, table, request->block, forward.adj_lnk_ofs, &linkIndex))) {
+            if (int const read =
+                    mdb_find_link_by_offset_frmt2(request->nod, request->block, forward.adj_lnk_ofs, &linkIndex)) {
+                return read;
+            }
         }
         if (linkIndex == 0xFFFFFFFF) return 1;
     }
@@ -611,6 +733,9 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
     bool const rawOnly = request->neighbour && request->kind && *request->kind == 1;
     // Each record takes at least four bits of the node section.
     std::uint64_t const steps = std::uint64_t{h.Node2Size()} * 2 + 1;
+    std::array<std::uint32_t, 32> seen;  // Neighbours of the forward records so far.
+    std::size_t seenCount = 0;
+    state.block_digest = BlockDigest(block);
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
         if (record >= steps) return 1;
@@ -652,6 +777,13 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
             if (int const status = ExternalId(view, route, block, state.external_index, &entry.adj_node)) {
                 return status;
             }
+        }
+        // Only the first forward record towards a neighbour is what that neighbour's reverse record borrows.
+        bool firstTowards = false;
+        if (state.kind == 1 && state.has_neighbour && seenCount < seen.size()) {
+            firstTowards =
+                std::find(seen.begin(), seen.begin() + seenCount, entry.adj_node) == seen.begin() + seenCount;
+            if (firstTowards) seen[seenCount++] = entry.adj_node;
         }
         if (estimate) {
             entry.adj_est_angle = angle;
@@ -725,10 +857,21 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
                 state.link = {};
                 state.link.blk_id = block->blk_id;
                 state.link.lnk_ndx = static_cast<std::uint8_t>(linkIndex);
-                if (int const status = rte_get_link_info(view, route, &state.link, block)) return status;
-                MDB_rte_link_type_frmt2_type run;
-                if (int const status = mdb_find_link_type_frmt2(request->nod, block, linkIndex, &run)) return status;
-                state.link_type = run.lnk_type;
+                // A search for one forward record reads one link: only whole lists take the block's table.
+                MDB_nod_link_table_type* table =
+                    rawOnly || CountedLinks(route) ? nullptr : LinkTable(view, block, state.block_digest);
+                if (table) {
+                    if (int const status = TableLink(view, table, block, linkIndex, &state.link, &state.link_type)) {
+                        return status;
+                    }
+                } else {
+                    if (int const status = rte_get_link_info(view, route, &state.link, block)) return status;
+                    MDB_rte_link_type_frmt2_type run;
+                    if (int const status = mdb_find_link_type_frmt2(request->nod, block, linkIndex, &run)) {
+                        return status;
+                    }
+                    state.link_type = run.lnk_type;
+                }
                 state.link_index_read = static_cast<std::int32_t>(linkIndex);
             }
             type = state.link_type;
@@ -789,6 +932,7 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
             entry.adj_est_ratio = 255;
         }
         (void)netFlags;
+        if (firstTowards) KeepForward(request, state.block_digest, entry);
         if (pending) entry.adj_rec_flags |= cPending;
         if (!replace && count >= request->capacity) return 3;
         std::uint8_t const slot = replace ? static_cast<std::uint8_t>(count - 1) : count;

@@ -83,8 +83,10 @@ template <class T, std::size_t N>
 void MoveToFront(std::span<T, N> entries, std::size_t index, std::uint8_t* marker = nullptr) {
     if (index == 0 || index >= entries.size()) return;
     if (marker) *marker = 1;
-    std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(index),
-                entries.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    T const entry = entries[index];
+    std::copy_backward(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(index),
+                       entries.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    entries[0] = entry;
     if (marker) *marker = 0;
 }
 
@@ -92,7 +94,7 @@ template <class T, std::size_t N>
 void PushFront(std::span<T, N> entries, T const& entry, std::uint8_t* marker = nullptr) {
     if (entries.empty()) return;
     if (marker) *marker = 1;
-    std::rotate(entries.begin(), entries.end() - 1, entries.end());
+    std::copy_backward(entries.begin(), entries.end() - 1, entries.end());
     entries[0] = entry;
     if (marker) *marker = 0;
 }

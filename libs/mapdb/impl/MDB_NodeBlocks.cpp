@@ -356,6 +356,25 @@ int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, M
     NodHeader_t const h(nod);
     if (h.LocationRecordSize() == 0) return 1;
     std::uint32_t const count = h.LocationSize() / h.LocationRecordSize();
+    // Readers step from block to block: the records next to the cached ones nearest the position are tried first.
+    // The record after one that ends below the position is the lowest that holds it; the one before one that starts
+    // above it holds it alone when its own start lies below the position.
+    MDB_rte_blk_lctn_type const* below = nullptr;
+    MDB_rte_blk_lctn_type const* above = nullptr;
+    for (MDB_rte_blk_lctn_type const& e : caches.locations) {
+        if (e.lctn_start == e.lctn_end) continue;
+        if (e.lctn_end < position && (!below || e.lctn_end > below->lctn_end)) below = &e;
+        if (position < e.lctn_start && e.lctn_ndx != 0 && (!above || e.lctn_start < above->lctn_start)) above = &e;
+    }
+    for (std::uint64_t const index : {below ? below->lctn_ndx + 1ull : ~0ull, above ? above->lctn_ndx - 1ull : ~0ull}) {
+        MDB_rte_blk_lctn_type near;
+        if (index >= count || mdb_get_blk_lctn_type_frmt2(nod, &near, static_cast<std::uint32_t>(index)) != 0) continue;
+        if (near.lctn_start < position && position <= near.lctn_end) {
+            *location = near;
+            PushFront(std::span(caches.locations), *location, &caches.locations_mark);
+            return 0;
+        }
+    }
     // Records are in ascending order and each covers the positions from its predecessor's end to its own: the
     // lowest record whose end is not below the position holds it. Each probe reads one record.
     std::uint32_t lo = 0, hi = count;

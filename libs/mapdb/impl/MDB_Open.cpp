@@ -185,6 +185,8 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
     }
     MDB_reset_nod_caches(&nod->values.caches);
     nod->pages = std::make_shared<MDB_nod_pages_type>();
+    nod->forwards = std::make_shared<MDB_nod_forwards_type>();
+    nod->link_tables = std::make_shared<MDB_nod_link_tables_type>();
     return 0;
 }
 
