@@ -2,6 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -19,6 +22,16 @@ double Seconds(Work&& work) {
 inline double OnAColdHeap(double (*work)(int), int count) {
     malloc_trim(0);
     return work(count);
+}
+
+// Copies the file at `from` into a new file at `to` in 1 MiB blocks: the yardstick of work that streams a file.
+inline void CopyInBlocks(std::string const& from, std::string const& to) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    std::vector<char> block(1 << 20);
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;) std::fwrite(block.data(), 1, n, out);
+    std::fclose(out);
+    std::fclose(in);
 }
 
 // Runs the two in turn and reports the counters "ratio" and "bar". Each gives the Seconds() of its measured stretch.

@@ -107,15 +107,7 @@ double Trim(Source_t const& source) {
 // Copies the source into a new file in 1 MiB blocks.
 double Copy(Source_t const& source) {
     std::string const out = Narrow(source.folder / L"COPY.TRF");
-    return bench::Seconds([&] {
-        std::FILE* in = std::fopen(Narrow(source.path).c_str(), "rb");
-        std::FILE* to = std::fopen(out.c_str(), "wb");
-        std::vector<char> block(1 << 20);
-        for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;)
-            std::fwrite(block.data(), 1, n, to);
-        std::fclose(to);
-        std::fclose(in);
-    });
+    return bench::Seconds([&] { bench::CopyInBlocks(Narrow(source.path), out); });
 }
 
 // About 30 MB with 300,000 point locations, trimmed to half its maps, against copying it.

@@ -164,6 +164,7 @@ public:
     // The lists that one packer leaves for the next. A packer that needs an absent one fails.
     struct Lists_t {
         std::optional<std::vector<std::uint32_t>> streetRnums;     // The kept old streets, sorted.
+        std::optional<std::vector<std::uint32_t>> featRnums;       // The kept old features, sorted.
         std::optional<std::vector<std::uint32_t>> pcodeFndrRnums;  // The kept old postcode finders, sorted.
         // The kept entries (from 1) of the state and country postcode-finder sections, filled by their packers.
         std::optional<std::vector<std::uint32_t>> statePcodeFndrRnums, cntryPcodeFndrRnums;
@@ -226,6 +227,32 @@ public:
     // or a record cannot be read.
     int fill_state_rnum_list();
     int fill_cntry_rnum_list();
+    // The states (countries) by name, 328 (342), and spelled, 398 (412), of the kept maps, at the current position,
+    // the spelled section right after the other; each gives the bytes written. They read the lists that the fills
+    // above, the city packer and the locality packer of the level left, and they fill the keys of the city and
+    // state lists below.
+    void pack_state_alpha_tbls(std::uint32_t& byNameSize, std::uint32_t& spelledSize);
+    void pack_cntry_alpha_tbls(std::uint32_t& byNameSize, std::uint32_t& spelledSize);
+    std::uint32_t pack_state_alpha_tbl();
+    std::uint32_t pack_cntry_alpha_tbl();
+    // A spelled region held until the next one shows whether it starts a locality region of its own. Numbers are
+    // new ones, from 1; 0 where there is none.
+    struct pckd_alpha_spl_type {
+        std::uint32_t first_alpha = 0;
+        std::uint32_t first_lloc = 0;
+        std::uint32_t first_city = 0;
+        std::uint32_t first_state = 0;  // Of a country.
+        std::uint32_t accel_start = 0;
+    };
+    // The widths of the fields of a spelled record, in the order written; a width of 0 writes no field.
+    struct alpha_spl_widths_type {
+        std::uint32_t alpha = 0, lloc = 0, city = 0, state = 0, accel = 0;
+        std::uint32_t Sum() const { return alpha + lloc + city + state + accel; }
+    };
+    std::uint32_t write_state_alpha_spl_records(std::vector<pckd_alpha_spl_type> const& records,
+                                                alpha_spl_widths_type const& widths);
+    std::uint32_t write_cntry_alpha_spl_records(std::vector<pckd_alpha_spl_type> const& records,
+                                                alpha_spl_widths_type const& widths);
     // The country-cities (356), state-cities (384) and country-states (370) lists over the kept regions, at the
     // current position, each entry as wide as the number of records it may name.
     std::uint32_t pack_state_city_tbl();
@@ -234,6 +261,32 @@ public:
     // The state (540) and country (554) postcode-finder sections of the second form: the bits written.
     std::uint32_t pack_state_pcode_fndr_tbl();
     std::uint32_t pack_cntry_pcode_fndr_tbl();
+
+    // The features (167) of the kept maps and after them their extras (498), at the current position; the size of
+    // the features. Fills Lists().featRnums, which must exist, with the kept old features.
+    std::uint32_t pack_feat_tbl();
+    // The feature index (181) over the kept features.
+    std::uint32_t pack_feat_ndx();
+    // The feature-type headers (141), then the feature groups (155), of the kept features; gathers the feature types
+    // for the type lists and the entries of the type-ordered list.
+    void pack_feat_grp_and_hdr_tbls(std::uint32_t& groupsSize, std::uint32_t& headersSize);
+    // The type-ordered list (272), then its index by type (258).
+    void pack_feat_flist_tbls(std::uint32_t& indexSize, std::uint32_t& listSize);
+    // The phone numbers of the kept maps (568) and their index (584): the bytes of both.
+    std::uint32_t pack_phone_num_tbls();
+    // The feature type of a feature of header group `group` with subtype `subtype`: list kind 255 when there is none.
+    static flist_info_type set_flist_entry(std::uint8_t group, std::uint8_t subtype, bool extended);
+    // An entry of the type-ordered list: the key of its type, and the feature's new number with its group mark.
+    struct feat_flist_type {
+        std::uint16_t key = 0;
+        std::uint32_t value = 0;
+    };
+    std::vector<feat_flist_type> const& TypeOrderedList() const { return mFeatFlist; }
+
+    // Writes the whole index trimmed to `mapIds` at `path`, reporting progress to `callback` (which may be null)
+    // until it answers false, which raises Abort_t. On any failure the output is closed and stays as written.
+    void TrimMdr(std::wstring const& path, std::vector<std::uint32_t> const& mapIds, ProgressCallback_t callback,
+                 void* context);
 
     // The output, and progress against the estimate.
     void OpenOutput(std::wstring const& path);
@@ -269,6 +322,13 @@ private:
     // The body, prefix and suffix of a street name; a failed read is an error.
     void StreetParts(MDB_mdr_ustreet_type const& street, std::string& body, std::string& prefix, std::string& suffix);
     std::uint32_t pack_token_tbls(std::size_t descriptor);
+    // A sparse index of name keys (the street or the feature index) over the kept records it points at.
+    std::uint32_t pack_name_ndx(std::size_t descriptor, std::vector<std::uint32_t> const& kept);
+    // Places the section of descriptor `d` at the output position, empty until its packer gives its size.
+    void StartSection(std::size_t d);
+    // Writes `bytes` at `position` of the output and returns to where the output stood.
+    void PatchOutput(std::uint64_t position, void const* bytes, std::uint32_t count);
+    void FreeLists();
     std::uint32_t pack_region_pcode_fndr_tbl(std::size_t descriptor, std::optional<std::vector<std::uint32_t>>& kept,
                                              bool dropped);
     std::uint32_t NewMapWidth() const;  // As the reader sizes the map field of the trimmed index: at least 1.
@@ -312,6 +372,8 @@ private:
     std::vector<rnm2_info_type> mRnm2Info;
     std::set<flist_info_type> mFlistInfo;
     std::vector<pckd_acc_tbl_t> mAccTbls;
+    std::vector<feat_flist_type> mFeatFlist;
+    std::uint32_t mFeatRnumChangedMask = 0;  // A new feature number without its group mark.
     Lists_t mLists;
     std::map<std::uint32_t, std::uint32_t> mCityRnumMap;
     std::vector<v2_sc_spell_type> mV2ScSpell;

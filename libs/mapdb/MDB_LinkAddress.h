@@ -130,3 +130,16 @@ int mdb_lnk_has_csc_pcode(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* l
 // Whether city index `city` lies in `csc`: false for a city of 0 or all ones and for a kind other than 1 to 3. 0; the
 // status of the city record's read.
 int mdb_city_has_csc(MDB_work_area_tag_type* wa, std::uint32_t city, MDB_csc_type const* csc, std::uint8_t* flag);
+
+// The street comparisons of the sorted road index (compare callbacks of mdb_binary_search): the wanted street's body
+// and whole name (8-bit texts in the map's code page) against the label of an entry's slot, at collation strength 0.
+struct mdb_street_srch_type {
+    MDB_work_area_tag_type* wa;
+    char const* body;
+    char const* whole;  // Not read by the body comparison.
+    int status = 0;     // Of the last entry read.
+};
+// The entry's body over the wanted body's length and its terminator.
+int mdb_street_body_bscf(void* context, std::uint32_t index);
+// The bodies over the longer length and, when they are equal, the whole names over the longer length.
+int mdb_street_lbl_bscf(void* context, std::uint32_t index);

@@ -11,6 +11,7 @@
 
 #include "MDB_Feature.h"
 #include "MDB_NodeRecords.h"
+#include "MDB_RouteWorkArea.h"
 #include "MDB_ShapeRecords.h"
 #include "MDB_WorkArea.h"
 
@@ -74,15 +75,28 @@ int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_ty
 
 struct MDB_ulnk_hdr_type;
 
-// The iteration over a format-2 link's routing nodes, line by line, as its shape records place them.
+// The walk over a classic link's routing nodes: its NOD routing record's node bitmap, one bit per segment point.
+struct mdb_lnk_nodes_state_struct {
+    MDB_rte_nod_wa_type view;  // Shares the map's NOD files.
+    std::uint32_t first_node = 0xFFFFFFFF;
+    std::uint32_t prev_node = 0xFFFFFFFF;  // The last node met; all ones before the first.
+    std::uint16_t bit_ndx = 0;
+    std::uint16_t bit_cnt = 0;
+    std::uint8_t bits = 0;      // The bitmap byte that holds bit `bit_ndx`.
+    std::uint32_t nod_pos = 0;  // Of the next bitmap byte.
+};
+
+// The iteration over a link's routing nodes: a classic link's in `state`, a format-2 link's, line by line, as its
+// shape records place them, in the members after it.
 struct mdb_lnk_nodes_wa_type {
     enum state_type : std::uint8_t { NEW, LINE_START, AT_NODE, SCANNING, DONE };
 
     MDB_ulnk_hdr_type* hdr = nullptr;  // The link: its id, node block and index there (found when unknown).
-    std::uint8_t width = 0;            // Of the line table's values.
-    std::uint8_t count = 1;            // Lines.
-    std::uint16_t budget = 0;          // Node steps of the current line; 0xFFFF for the last.
-    std::uint8_t shape = 0;            // The current line has a shape record.
+    mdb_lnk_nodes_state_struct classic;
+    std::uint8_t width = 0;    // Of the line table's values.
+    std::uint8_t count = 1;    // Lines.
+    std::uint16_t budget = 0;  // Node steps of the current line; 0xFFFF for the last.
+    std::uint8_t shape = 0;    // The current line has a shape record.
     std::uint8_t next_shape = 0;
     mdb_fbitbuf_tag_type table;      // On the line table's values.
     mdb_rte_huff_state_type shapes;  // On the shape records.

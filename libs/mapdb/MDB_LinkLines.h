@@ -12,6 +12,10 @@
 #include "MDB_LinkHeader.h"
 #include "MDB_WorkArea.h"
 
+// Finds a format-2 link's node block and its place there when they are not known, and its line count when the walk
+// is reversed and the count is not known. 0, or the status of the look-up that failed.
+int mdb_complete_lnk_frmt2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr);
+
 // Reads `n` line ids from `line_ndx` on (backwards, ending at `line_ndx`, when reversed), unpacked, in travel order,
 // and moves `line_ndx` by n. 0; 3 for link id all ones, n of 0 or lines beyond `line_cnt` (`line_ndx` unchanged);
 // 1 on format-2 maps, whose links have no line ids; a read's status. `ids[0]` is all ones on failure.

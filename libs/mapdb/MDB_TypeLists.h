@@ -44,3 +44,8 @@ int MDB_get_area_flist(MDB_work_area_tag_type* wa, std::uint16_t* types, std::ui
 // Which lists and cache a kind uses: MDB_FLIST_LINES, MDB_FLIST_AREAS or MDB_FLIST_POINTS.
 void mdb_flist_of(MDB_work_area_tag_type* wa, MDB_flist_kind_type kind, MDB_flist_info_type const** info,
                   MDB_flist_info_type const** extended);
+
+// Whether a nearest search for the `count` point types can find anything in the map: whether its point type lists
+// (a map without them cannot say, and answers no) hold one of them at the current level. The point filter is left
+// as it was.
+bool is_nrst_srch_pssbl(MDB_work_area_tag_type* wa, std::uint16_t const* types, std::uint32_t count);

@@ -64,6 +64,17 @@ struct IxJapan_t {
     std::vector<IxJapanLevel_t> levels;
 };
 
+// The phone numbers: bit-packed records of (value, bits) fields as stored (record bits: the given or the widest),
+// and their index, whose entries of `indexSize` bytes name records from 1 (0 for none).
+struct IxPhones_t {
+    std::uint32_t flags = 0;
+    std::optional<std::uint32_t> bits;
+    std::vector<std::vector<std::pair<std::uint32_t, int>>> records;
+    std::vector<std::uint32_t> index;
+    std::uint32_t indexSize = 1;
+    std::uint32_t indexWord = 0;  // The descriptor's last word.
+};
+
 // A label of the index's labels section, by text; a map label id where the record names one.
 struct IxCountry_t {
     std::uint32_t map = 0, id = 0;
@@ -232,6 +243,7 @@ struct IndexModel_t {
     std::array<IxTokens_t, 2> tokens;  // Prefixes, suffixes; written when they hold bytes.
     std::optional<IxSurvey_t> survey;
     std::optional<IxJapan_t> japan;
+    std::optional<IxPhones_t> phones;
     std::string delimiters;  // Empty: none.
     std::uint32_t rangeEnd = 0;
     std::uint32_t word616 = 0;

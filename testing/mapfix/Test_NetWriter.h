@@ -55,6 +55,7 @@ struct ClassicLink_t {
     Bytes_t addressBytes;
     std::optional<RoutingRef_t> routing;  // Flags bit 6.
     Bytes_t addressTail;                  // After the routing reference: zones, auxiliary block, masks, continuation.
+    std::optional<std::uint32_t> continuationRecord;  // Written after the tail as that record's 3-byte link id.
 };
 
 struct Format2Link_t {
@@ -68,7 +69,8 @@ struct Format2Link_t {
     std::vector<std::uint8_t> directions;  // 4 bits for each label.
     int languageWidth = 0;                 // 0, 2, 4 or 6 bits.
     std::vector<std::uint8_t> languages;
-    std::optional<std::uint32_t> continuation;  // A link id, 3 bytes.
+    std::optional<std::uint32_t> continuation;        // A link id, 3 bytes.
+    std::optional<std::uint32_t> continuationRecord;  // In place of `continuation`: that record's link id.
     std::optional<Bytes_t> destinations1;
     std::optional<Bytes_t> destinations2;
     std::uint8_t guidanceKind = 0;
@@ -92,8 +94,8 @@ struct NetFile_t {
     std::vector<Format2Link_t> format2;  // Either list is written.
     std::vector<StreetEntry_t> streets;
     bool packedStreets = false;  // At 76 in bits: label 2, link, postcode, city, by the counts below.
-    std::uint32_t linkBits = 1, postcodeBits = 0, cityBits = 0;
-    std::uint16_t streetRecordSize = 3;     // In bytes, or in bits when packed.
+    std::uint32_t linkBits = 1, postcodeBits = 0, cityBits = 0;  // linkBits 0: as the reader derives them.
+    std::uint16_t streetRecordSize = 3;     // In bytes, or in bits when packed (0: the fields' sum).
     std::vector<std::uint32_t> blockTable;  // The link block table's values.
     int blockWidth = 2;                     // Bytes of each value, 1 to 4.
     std::uint16_t blockRecordSize = 2;
@@ -116,10 +118,32 @@ LinkShapeData_t ShapeDataOf(NetworkModel_t const& model, std::uint32_t link, int
 HuffmanCode_t ShapeCodeOf(NetworkModel_t const& model, int resolution);
 
 // The model's links as NET records: classic ones with their name, length and their line in NetworkMap's subdivision
-// (line number + 1 at level index 0), or format-2 ones with their name and shape data coded with `code` (which the
-// map must hold as its table number (NET flags >> 2) AND 15). `labels` gives the label of each name (as
-// WrittenMap_t has them); a name it lacks has label 0.
+// (line number + 1 at level index 0), or format-2 ones with their name, destination lists, guidance data and shape
+// data coded with `code` (which the map must hold as its table number (NET flags >> 2) AND 15). `labels` gives the
+// label of each name (as WrittenMap_t has them); a name it lacks has label 0. When a link has address data, every
+// link gets its block in the map's encoding, continuation links included, and the named links are listed in the
+// sorted road index in street-body order, then by whole name (byte order: the collation of a map without a sort
+// file).
 NetFile_t NetOf(NetworkModel_t const& model, int format, std::map<std::string, std::uint32_t> const& labels,
                 HuffmanCode_t const& code, int resolution = 24);
+
+// Segment guidance data as a link's routing data keeps them (kind 0: none).
+Bytes_t GuidanceBytes(NetGuidance_t const& guidance);
+
+// The classic routing records of the model's links, for the NOD link section: by link its flags byte (node list,
+// speed class, road class, extension), its first node's id, the node bitmap over its segment points (its first point,
+// its marked points, its last point: set for the routing nodes), then an extension byte with the destination lists
+// and the guidance data. `offsets` gives each record's place in the section; it does not depend on the node ids.
+struct RoutingSection_t {
+    Bytes_t bytes;
+    std::vector<std::uint32_t> offsets;
+};
+RoutingSection_t RoutingSection(NetworkModel_t const& model, std::vector<std::uint32_t> const& nodeIds);
+
+// The link block table of a format-2 NET: for each node block, in the order of their ids, the link id + 1 of the
+// first link whose first node lies in it (a block where none starts repeats the block before). The model's links
+// must start in blocks of non-decreasing id.
+std::vector<std::uint32_t> LinkBlockTable(NetworkModel_t const& model, NodLayout_t const& layout,
+                                          std::vector<std::uint32_t> const& linkIds);
 
 }  // namespace test

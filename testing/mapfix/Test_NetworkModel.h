@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Test_AddressWriter.h"
 #include "Test_Bytes.h"
 #include "Test_Deltas.h"
 #include "Test_MapWriter.h"
@@ -26,6 +27,18 @@ struct NetNode_t {
     std::uint8_t classBits = 0;            // Bits 0-4 of the node; 0-2 its highest route level.
     std::uint8_t edgeTable = 0;            // 0 none; 1 or 2: listed in that edge-node table.
     std::optional<std::uint32_t> foreign;  // The node's id in its own map.
+};
+
+// The segment guidance data of a link's routing data. Kind 1 keeps the first entry in one byte (a 4-bit key and
+// attribute bits 0, 3, 4 and 5), kind 2 in a u16 (an 8-bit key and attribute bits 0-6), kind 3 every entry in a table
+// of `entrySize` bytes each, a key of `keyBits` bits and one bit for each attribute bit of `attributes`.
+struct NetGuidance_t {
+    std::uint8_t kind = 0;                                        // 0: none.
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> entries;  // Key and attribute bits, in ascending key order.
+    int keyBits = 4;                                              // Kind 3: 3 to 10.
+    std::uint8_t attributes = 0x7F;                               // Kind 3: the attribute bits the entries carry.
+    int entrySize = 2;                                            // Kind 3: 1 to 3, or more in a byte of its own.
+    bool counted = false;                                         // Kind 3: an entry count follows the header.
 };
 
 // A link: a road segment from its first node to its last, through further routing nodes. Its attributes hold along
@@ -46,10 +59,16 @@ struct NetLink_t {
     std::uint16_t access = 0;           // The link value, 10 bits: 0 none.
     std::uint8_t attribute7 = 0;        // Attribute bit 7.
     std::optional<std::pair<std::uint8_t, std::uint8_t>> rushHour;  // Two 3-bit categories.
+    // Shape points (by index in Points()) whose node mark makes them segment points though they are no routing nodes.
+    std::vector<std::size_t> numberNodes;
+    // Of its routing data: two destination lists and segment guidance.
+    std::optional<Bytes_t> destinations1, destinations2;
+    NetGuidance_t guidance;
     bool oneWay = false;
     bool roundabout = false;
     bool unpaved = false;
     bool ferry = false;
+    std::optional<NetAddress_t> address;  // House numbers (Test_AddressWriter.h).
 
     // The link's attribute byte: speed class, one-way, road class, bit 7.
     std::uint8_t Attribute() const;
@@ -57,6 +76,8 @@ struct NetLink_t {
     std::uint8_t LineType() const;
     // Every point of the link: its nodes' positions with the shape points between them.
     std::vector<Point_t> Points(std::vector<NetNode_t> const& allNodes) const;
+    // The indexes among Points() of the number nodes: the inner routing nodes and `numberNodes`, in order.
+    std::vector<std::size_t> NumberNodes() const;
 };
 
 // A date-time modifier of a restriction.
@@ -90,6 +111,10 @@ struct NetworkModel_t {
     std::vector<NetLink_t> links;
     std::vector<NetRestriction_t> restrictions;
     std::uint8_t edgeLevel = 2;  // The second edge-node table serves route levels from this one on.
+    // The LBL tables that address data name, by index from 1, and the house-number width W (NET header value + 5).
+    std::vector<MapPlace_t> countries, states, cities;
+    std::vector<std::string> postcodes;
+    int houseNumberWidth = 24;
 };
 
 // Where the NOD writer put the model, by model node and link.
@@ -114,7 +139,9 @@ struct BlockRestrictions_t {
 
 // The links' lines in one subdivision of one 24-bit level, each labelled with its link id (the offset of its NET
 // link record, by model link; the link's number where none is given).
-MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds = {});
+// With `nodeMarks`, or for a link with address data, every point of a line has a node bit: set on its NumberNodes().
+MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds = {},
+                      bool nodeMarks = false);
 
 // A small network with every kind of node and link: a junction of four links, a one-way street, a roundabout, an
 // unpaved track, a ferry, a bent link with shape points, a link through a further routing node, links on levels 0 to

@@ -39,6 +39,8 @@ struct NodOptions_t {
     std::uint8_t locationWidth = 3;
     std::uint16_t edgeRecordSize = 0;        // 0: the least the format needs.
     std::vector<std::uint32_t> linkOffsets;  // By model link; default 16 × its number + 16.
+    // The classic links' routing records (the NOD link section at 37), once the nodes have their ids.
+    std::function<Bytes_t(NodLayout_t const&)> linkSection;
     // The restriction data of each block, once its nodes and links have their places.
     std::function<BlockRestrictions_t(NetworkModel_t const&, NodLayout_t const&, std::uint32_t blockId)> restrictions;
 };

@@ -93,10 +93,28 @@ public:
     std::size_t Words() const { return std::size_t{mDevice.lineBytes} / 4 * mDevice.rows; }
     std::size_t DibBytes() const { return mStride * mHeight; }
 
+    // Along a device row the turned picture is walked in a straight line, so each pixel's place in the bitmap is
+    // the previous one moved by a fixed step: along a bitmap row for upright and upside-down pictures, from row to
+    // row for the sideways ones.
     template <class Visit>
     void ForEachPixel(Visit const& visit) const {
+        bool const isBottomUp = mHeader.height >= 0;
+        std::int64_t const columnStep = IsSideways(mDevice) ? 0 : mDevice.orientation == 0 ? 1 : -1;
+        std::int64_t const rowStep = !IsSideways(mDevice) ? 0 : (mDevice.orientation == 1) == isBottomUp ? 1 : -1;
         for (int row = 0; row < mDevice.rows; ++row) {
-            for (int column = 0; column < mDevice.columns; ++column) visit(PlaceOf(row, column));
+            auto const [rowFromBottom, dibColumn] = Turned(row, 0);
+            std::int64_t dibRow = isBottomUp ? rowFromBottom : mHeight - 1 - rowFromBottom;
+            std::int64_t dibBit = std::int64_t{mHeader.bitCount} * dibColumn;
+            std::size_t const rowWord = std::size_t{mDevice.lineBytes} / 4 * row;
+            for (unsigned column = 0, bit = 0; column < unsigned(mDevice.columns); ++column, bit += mDevice.depth) {
+                auto const unsignedBit = static_cast<unsigned>(dibBit);
+                visit(Place_t{.word = rowWord + bit / cWordBits,
+                              .bitInWord = bit % cWordBits,
+                              .dibByte = static_cast<std::size_t>(dibRow * mStride + dibBit / 8),
+                              .bitInDibByte = -(unsignedBit + mHeader.bitCount) % 8});
+                dibRow += rowStep;
+                dibBit += columnStep * mHeader.bitCount;
+            }
         }
     }
 
@@ -108,20 +126,13 @@ private:
         return dibDepth == 24 || dibDepth == 32 || (dibDepth == 16 && mDevice.depth == 16);
     }
 
-    Place_t PlaceOf(int row, int column) const {
+    // The row, counted from the bottom, and the column of the bitmap that a device pixel shows.
+    std::array<int, 2> Turned(int row, int column) const {
         int const rowFromEnd = mDevice.rows - 1 - row;
         int const columnFromEnd = mDevice.columns - 1 - column;
         std::array<int, 2> const turns[] = {
             {rowFromEnd, column}, {column, row}, {row, columnFromEnd}, {columnFromEnd, rowFromEnd}};
-        auto const [rowFromBottom, dibColumn] = turns[mDevice.orientation];
-
-        std::int64_t const dibRow = mHeader.height < 0 ? mHeight - 1 - rowFromBottom : rowFromBottom;
-        unsigned const dibBit = mHeader.bitCount * dibColumn;
-        unsigned const bit = mDevice.depth * column;
-        return {.word = std::size_t{mDevice.lineBytes} / 4 * row + bit / cWordBits,
-                .bitInWord = bit % cWordBits,
-                .dibByte = static_cast<std::size_t>(dibRow * mStride + dibBit / 8),
-                .bitInDibByte = -(dibBit + mHeader.bitCount) % 8};
+        return turns[mDevice.orientation];
     }
 
     BIO_image_def_typ mDevice;

@@ -42,6 +42,13 @@ TEST(Bitmap, EachOrientationTurnsThePictureBothWays) {
         EXPECT_EQ(pixels, expected);
         EXPECT_TRUE(colours[0] == (BIO_rgb_typ{3, 2, 1}) && colours[1] == BIO_rgb_typ());
 
+        // The same picture stored top-down.
+        BIO_dib_header_typ topDown = header;
+        topDown.height = -topDown.height;
+        Words_t turned(expected.size(), ~0U);
+        ASSERT_TRUE(BIO_dib_to_emb(definition, turned, colours, topDown, Hex("45 60 00 00  12 30 00 00"), dibColours));
+        EXPECT_EQ(turned, expected);
+
         test::Bytes_t back(8, 0xFF);
         dibColours.resize(16);
         ASSERT_TRUE(BIO_emb_to_dib(definition, expected, colours, header, back, dibColours));

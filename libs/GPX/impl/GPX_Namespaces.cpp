@@ -7,11 +7,21 @@
 
 namespace gpx {
 
-xml::Namespaces_t AllNamespaces() {
+namespace {
+
+xml::Namespaces_t MakeAllNamespaces() {
     xml::Namespaces_t all = gpx10::Namespaces({L"GPXv10.xsd", xml::gXsdRsrcType});
     all.merge(gpx11::Namespaces({L"GPXv11.xsd", xml::gXsdRsrcType}));
     all.merge(gpxx2::Namespaces({L"GpxExtensionsv2.xsd", xml::gXsdRsrcType}));
     all.merge(gpxx3::Namespaces({L"GpxExtensionsv3.xsd", xml::gXsdRsrcType}));
+    return all;
+}
+
+}  // namespace
+
+xml::Namespaces_t const& AllNamespaces() {
+    // The factories count their references without locking, so each thread keeps its own.
+    thread_local xml::Namespaces_t const all = MakeAllNamespaces();
     return all;
 }
 

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "MDR_Errors.h"
 
 namespace mdr {
 
@@ -32,6 +35,13 @@ inline std::uint32_t LoadWidth(std::uint8_t const* p, std::uint32_t width) {
     std::uint32_t value = 0;
     for (std::uint32_t k = width; k-- > 0;) value = value << 8 | p[k];
     return value;
+}
+
+// Appends the low `width` bytes of `value`. A value that does not fit them is an error of `file` at `line`.
+inline void PutWidth(std::vector<std::uint8_t>& out, std::uint64_t value, std::uint32_t width, char const* file,
+                     unsigned short line) {
+    Check(width >= 4 || value < (std::uint64_t{1} << (8 * width)), file, line);
+    for (std::uint32_t k = 0; k < width; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
 }
 
 }  // namespace mdr

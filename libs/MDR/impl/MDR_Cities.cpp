@@ -27,8 +27,7 @@ constexpr std::uint16_t cNameBuffer = 151;
 
 // Appends the low `width` bytes of `value`, which must fit them.
 void Put(std::vector<std::uint8_t>& out, std::uint64_t value, std::uint32_t width, unsigned short line) {
-    Fail(width >= 4 || value < (std::uint64_t{1} << (8 * width)), line);
-    for (std::uint32_t k = 0; k < width; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+    mdr::PutWidth(out, value, width, cFile, line);
 }
 
 }  // namespace

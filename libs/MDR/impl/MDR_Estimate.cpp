@@ -243,7 +243,8 @@ std::uint64_t Trimmer_t::est_pcode_fndr_sz() const {
     std::uint32_t const d = BitsOf(mMapCount);
     std::uint32_t const e = BitsOf(mRnmInfo.size());
     Fail(e <= d, __LINE__);
-    std::int64_t const placeBits = std::int64_t{e} + mOldHdr.U16(534) - d;
+    // Without places there is no place record to narrow, however narrow the source's are.
+    std::int64_t const placeBits = x == 0 ? 0 : std::int64_t{e} + mOldHdr.U16(534) - d;
     Fail(placeBits >= 0, __LINE__);
     return Ceil8((BitsOf(x) + 1) * std::uint64_t{mCounts.pcodeFndr}) + Ceil8(std::uint64_t(placeBits) * x);
 }

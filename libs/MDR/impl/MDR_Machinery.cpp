@@ -377,6 +377,11 @@ std::uint32_t Trimmer_t::copy_tbl(std::uint32_t from, std::uint32_t bytes, std::
     return bytes;
 }
 
+void Trimmer_t::StartSection(std::size_t d) {
+    mNewHdr.Set32(d, static_cast<std::uint32_t>(mOutPosition));
+    mNewHdr.Set32(d + 4, 0);
+}
+
 void Trimmer_t::ReportIfChanged(std::uint8_t& last) {
     if (mProgressCb == nullptr) return;
     std::uint8_t const percent = GetCompletionPercentage(mOutPosition);

@@ -147,10 +147,7 @@ std::uint32_t Trimmer_t::write_addr_lloc_records(std::vector<pckd_add_llctn_type
     // The record holds exactly its fields, so no byte of it is left over from an earlier record.
     std::uint32_t const size = mapWidth + 3 + (nameStart ? 1 : 0) + width;
     std::vector<std::uint8_t> out;
-    auto const put = [&](std::uint64_t value, std::uint32_t bytes) {
-        Fail(bytes >= 4 || value < (std::uint64_t{1} << (8 * bytes)), __LINE__);
-        for (std::uint32_t k = 0; k < bytes; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
-    };
+    auto const put = [&](std::uint64_t value, std::uint32_t bytes) { PutWidth(out, value, bytes, cFile, __LINE__); };
     std::uint32_t written = 0;
     for (pckd_add_llctn_type const& r : records) {
         out.clear();
@@ -394,29 +391,35 @@ std::uint32_t Trimmer_t::PackStreetRecords(Rnums_t kind, std::vector<std::uint32
 }
 
 std::uint32_t Trimmer_t::pack_addr_lloc_ndx() {
-    Header_t const& h = mOldHdr;
-    std::uint32_t const size = h.U32(cStreetIndex + 4);
-    std::uint32_t const r = h.U16(cStreetIndex + 8);
-    std::uint32_t const f = h.U32(cStreetIndex + 10);
-    std::uint32_t const k = (f >> 8) & 0xFF;
-    auto const start = static_cast<std::uint32_t>(mOutPosition);
-    mNewHdr.Set32(cStreetIndex, start);
-    mNewHdr.Set32(cStreetIndex + 4, 0);
+    std::uint32_t const size = mOldHdr.U32(cStreetIndex + 4);
+    StartSection(cStreetIndex);
     if (size == 0) return 0;
     Fail(mLists.streetRnums.has_value(), __LINE__);
-    std::vector<std::uint32_t> const& kept = *mLists.streetRnums;
-    // A key and an old street number of 1 to 4 bytes.
+    return pack_name_ndx(cStreetIndex, *mLists.streetRnums);
+}
+
+std::uint32_t Trimmer_t::pack_name_ndx(std::size_t d, std::vector<std::uint32_t> const& kept) {
+    Header_t const& h = mOldHdr;
+    std::uint32_t const size = h.U32(d + 4);
+    std::uint32_t const r = h.U16(d + 8);
+    std::uint32_t const f = h.U32(d + 10);
+    std::uint32_t const k = (f >> 8) & 0xFF;
+    auto const start = static_cast<std::uint32_t>(mOutPosition);
+    mNewHdr.Set32(d, start);
+    mNewHdr.Set32(d + 4, 0);
+    if (size == 0) return 0;
+    // A key and an old record number of 1 to 4 bytes.
     Fail(r > k && r - k <= 4, __LINE__);
     std::uint32_t const oldWidth = r - k;
     std::uint8_t width = 0;
     Fail(mdb_mdr_get_rnum_fld_sz(static_cast<std::uint32_t>(kept.size()), &width) == 0, __LINE__);
-    mNewHdr.Set16(cStreetIndex + 8, static_cast<std::uint16_t>(k + width));
+    mNewHdr.Set16(d + 8, static_cast<std::uint16_t>(k + width));
     std::uint64_t const interval = std::uint64_t{f & 0xFF} * 1024;
     std::uint64_t const threshold =
         std::min<std::uint64_t>(static_cast<std::uint64_t>(0.9 * double(interval)), 0xFFFFFFFF);
     std::uint32_t const count = size / r;
     std::vector<std::uint8_t> first(r), record(r), out;
-    ReadFileBytes(h.U32(cStreetIndex), first.data(), r);
+    ReadFileBytes(h.U32(d), first.data(), r);
     auto const write = [&](std::vector<std::uint8_t> const& source, std::uint32_t number) {
         out.assign(source.begin(), source.begin() + k);
         for (std::uint32_t b = 0; b < width; ++b) out.push_back(static_cast<std::uint8_t>(number >> (8 * b)));
@@ -437,7 +440,7 @@ std::uint32_t Trimmer_t::pack_addr_lloc_ndx() {
         }
     }
     auto const bytes = static_cast<std::uint32_t>(mOutPosition - start);
-    mNewHdr.Set32(cStreetIndex + 4, bytes);
+    mNewHdr.Set32(d + 4, bytes);
     return bytes;
 }
 

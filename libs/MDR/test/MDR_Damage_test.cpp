@@ -74,3 +74,32 @@ TEST(TrimmerDamage, CutAndFlippedSourcesFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole run over damaged sources: a trimmer's error, or an output that the reader opens.
+TEST(TrimmerDamage, DamagedSourcesTrimToAnIndexOrFail) {
+    test::TempFolder_t folder;
+    test::Bytes_t const source = test::WriteIndex(mdrtest::FullIndex()).bytes;
+    int opened = 0, trimmed = 0;
+    test::ForEachDamaged(source, 300, [&](test::Bytes_t const& damaged) {
+        test::OpenedIndex_t index(damaged);
+        if (index.status != 0) return;
+        ++opened;
+        try {
+            mdr::Trimmer_t trimmer(*index.wa);
+            trimmer.EstimateSize({0x200});
+            trimmer.TrimMdr(
+                folder / L"out", {0x100, 0x300}, [](unsigned char, void*) { return true; }, nullptr);
+        } catch (mdr::Exception_t const&) {
+            return;
+        }
+        test::OpenedIndex_t output(test::ReadBytes(folder / L"out"));
+        EXPECT_EQ(output.status, 0);
+        ++trimmed;
+    });
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(trimmed, 0);
+}
+
+}  // namespace

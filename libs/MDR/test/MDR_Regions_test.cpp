@@ -84,3 +84,57 @@ TEST(TrimmerRegionLists, CityAndStateListsFollowTheKeptRegions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spelled states of maps 1 and 2 over three kept state localities, with the accelerator entries of two regions.
+TEST(TrimmerRegionLists, SpelledStatesShareALocalityOnlyWithTheirSuccessor) {
+    struct {
+        char const* name;
+        std::uint32_t southLocality;
+        std::vector<std::uint32_t> accelerators;
+        char const* bytes;  // Empty: the packer fails.
+    } const cases[] = {
+        // North begins the localities and the accelerator; South has none.
+        {"own localities", 0, {3, 2}, "01 01 00 01  03 00 00 00"},
+        // South starts where North does: North gives up its locality and its accelerator position.
+        {"a shared locality", 2, {3, 2}, "01 00 00 00  03 01 00 01"},
+        // A region total of 2^24 does not fit the accelerator field.
+        {"accelerators beyond 24 bits", 0, {0x1000000, 1}, ""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder_t folder;
+        test::IndexModel_t model = mdrtest::TrimmableIndex();
+        model.spelledStates.records[2].firstLocality = c.southLocality;
+        test::OpenedIndex_t index(model);
+        mdr::Trimmer_t trimmer(*index.wa);
+        trimmer.EstimateSize({0x100, 0x200});
+        mdr::Trimmer_t::Lists_t& lists = trimmer.Lists();
+        lists.firstLlocRnums.emplace();
+        lists.stateRnums.emplace();
+        lists.stateRnums2.emplace();
+        ASSERT_EQ(trimmer.fill_state_rnum_list(), 0);
+        lists.stateLlocRnums = {2, 3, 4};
+        lists.stateFirstCityMap.emplace();
+        lists.statePairs.emplace();
+        lists.cntryStateMap.emplace();
+        lists.regionAccCounts = c.accelerators;
+        trimmer.OpenOutput(folder / L"out");
+        std::uint32_t byName = 0, spelled = 0;
+        int const failure = Failure([&] { trimmer.pack_state_alpha_tbls(byName, spelled); });
+        trimmer.CloseOutput();
+        if (*c.bytes == 0) {
+            EXPECT_GT(failure, 0);
+            continue;
+        }
+        ASSERT_EQ(failure, 0);
+        test::Bytes_t const out = test::ReadBytes(folder / L"out");
+        EXPECT_EQ(test::Bytes_t(out.begin() + byName, out.end()), test::Hex(c.bytes));
+        EXPECT_EQ(spelled, 8u);
+        EXPECT_EQ(trimmer.NewHeader().U16(406), 4);
+        EXPECT_EQ(lists.cntryStateMap->size(), 2u);
+    }
+}
+
+}  // namespace

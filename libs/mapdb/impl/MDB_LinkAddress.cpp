@@ -171,44 +171,6 @@ int Format1(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_h
     return in.status;
 }
 
-// The search of the sorted road index for the entry of one link by its first label.
-struct RoadSearch_t {
-    MDB_work_area_tag_type* wa;
-    char const* body;
-    char const* whole;
-    int status = 0;
-};
-
-// The label of a road index entry: its link's label in the entry's slot.
-int EntryLabel(MDB_work_area_tag_type* wa, std::uint32_t index, char* body, char* whole) {
-    mdb_lnk_loc_type loc;
-    if (mdb_get_lnk_loc(wa, &wa->net.files[1], index, &loc) != 0 || loc.lbl_ndx > 3) return 1;
-    MDB_ulnk_hdr_type hdr{};
-    hdr.lnk_id = loc.lnk_id;
-    if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) != 0) return 1;
-    std::uint32_t label = hdr.lbl[loc.lbl_ndx].lbl_id;
-    if (label == cNone) return 1;
-    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != 0) return 1;
-    return MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, whole, cLabelText, cWhole);
-}
-
-// The full-name comparison: the bodies over the longer length, then the whole names.
-int CompareStreet(void* context, std::uint32_t index) {
-    auto* search = static_cast<RoadSearch_t*>(context);
-    char body[cLabelText] = {}, whole[cLabelText] = {};
-    search->status = EntryLabel(search->wa, index, body, whole);
-    if (search->status != 0) return MDB_BSCF_FAIL;
-    MDB_srt_wa_type const* srt = &search->wa->srt;
-    auto const longer = [srt](char const* a, char const* b) {
-        std::uint32_t elements = 0;
-        std::uint32_t const x = mdb_chr_strlen(srt, a, &elements), y = mdb_chr_strlen(srt, b, &elements);
-        return (x > y ? x : y) + 1;
-    };
-    std::int8_t order = mdb_chr_strncmp_lvls(srt, search->body, body, longer(search->body, body), 0);
-    if (order == 0) order = mdb_chr_strncmp_lvls(srt, search->whole, whole, longer(search->whole, whole), 0);
-    return order < 0 ? MDB_BSCF_BEFORE : order > 0 ? MDB_BSCF_AFTER : MDB_BSCF_MATCH;
-}
-
 // The sorted road index entry that names the link, found by the link's first label.
 int FindRoadEntry(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_lnk_loc_type* out) {
     std::uint32_t label = lnk->lbl[0].lbl_id;
@@ -218,9 +180,9 @@ int FindRoadEntry(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_
     if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != 0 ||
         MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, whole, cLabelText, cWhole) != 0)
         return 1;
-    RoadSearch_t search{wa, body, whole};
+    mdb_street_srch_type search{wa, body, whole};
     std::uint32_t first = 0;
-    std::uint32_t const run = mdb_binary_search(CompareStreet, &search, 0, count - 1, &first);
+    std::uint32_t const run = mdb_binary_search(mdb_street_lbl_bscf, &search, 0, count - 1, &first);
     for (std::uint32_t i = 0; i < run; ++i) {
         if (mdb_get_lnk_loc(wa, &wa->net.files[1], first + i, out) != 0) return 1;
         if (out->lnk_id == lnk->lnk_id) return 0;
@@ -344,6 +306,54 @@ int Format2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_h
 }
 
 }  // namespace
+
+namespace {
+
+// The label of a road index entry: its link's label in the entry's slot, as body and, when `whole` is given, in full.
+int EntryLabel(MDB_work_area_tag_type* wa, std::uint32_t index, char* body, char* whole) {
+    mdb_lnk_loc_type loc;
+    if (mdb_get_lnk_loc(wa, &wa->net.files[1], index, &loc) != 0 || loc.lbl_ndx > 3) return 1;
+    MDB_ulnk_hdr_type hdr{};
+    hdr.lnk_id = loc.lnk_id;
+    if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) != 0) return 1;
+    std::uint32_t label = hdr.lbl[loc.lbl_ndx].lbl_id;
+    if (label == cNone) return 1;
+    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != 0) return 1;
+    return whole == nullptr ? 0 : MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, whole, cLabelText, cWhole);
+}
+
+int Order(std::int8_t order) {
+    return order < 0 ? MDB_BSCF_BEFORE : order > 0 ? MDB_BSCF_AFTER : MDB_BSCF_MATCH;
+}
+
+}  // namespace
+
+int mdb_street_body_bscf(void* context, std::uint32_t index) {
+    auto* search = static_cast<mdb_street_srch_type*>(context);
+    char body[cLabelText] = {};
+    search->status = EntryLabel(search->wa, index, body, nullptr);
+    if (search->status != 0) return MDB_BSCF_FAIL;
+    MDB_srt_wa_type const* srt = &search->wa->srt;
+    std::uint32_t elements = 0;
+    std::uint32_t const n = mdb_chr_strlen(srt, search->body, &elements) + 1;
+    return Order(mdb_chr_strncmp_lvls(srt, search->body, body, n, 0));
+}
+
+int mdb_street_lbl_bscf(void* context, std::uint32_t index) {
+    auto* search = static_cast<mdb_street_srch_type*>(context);
+    char body[cLabelText] = {}, whole[cLabelText] = {};
+    search->status = EntryLabel(search->wa, index, body, whole);
+    if (search->status != 0) return MDB_BSCF_FAIL;
+    MDB_srt_wa_type const* srt = &search->wa->srt;
+    auto const longer = [srt](char const* a, char const* b) {
+        std::uint32_t elements = 0;
+        std::uint32_t const x = mdb_chr_strlen(srt, a, &elements), y = mdb_chr_strlen(srt, b, &elements);
+        return (x > y ? x : y) + 1;
+    };
+    std::int8_t order = mdb_chr_strncmp_lvls(srt, search->body, body, longer(search->body, body), 0);
+    if (order == 0) order = mdb_chr_strncmp_lvls(srt, search->whole, whole, longer(search->whole, whole), 0);
+    return Order(order);
+}
 
 int mdb_get_adr_hdr(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_hdr_type* adr,
                     mdb_lnk_loc_type const* loc) {

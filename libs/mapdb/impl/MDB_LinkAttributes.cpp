@@ -1,5 +1,11 @@
 #include "MDB_LinkAttributes.h"
 
+#include "MDB_LinkLabels.h"
+#include "MDB_LinkLines.h"
+#include "MDB_LinkNodes.h"
+#include "MDB_LinkRouting.h"
+#include "MDB_NodeBlocks.h"
+#include "MDB_RouteNodes.h"
 #include "impl/MDB_NodImpl.h"
 
 namespace {
@@ -54,4 +60,250 @@ int mdb_get_rushhour_cats(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* b
     *first = static_cast<std::uint8_t>(categories & 7);
     *second = static_cast<std::uint8_t>((categories >> 3) & 7);
     return 0;
+}
+
+namespace {
+
+constexpr std::uint32_t cNone = 0xFFFFFFFF;
+constexpr std::uint32_t cNetFormFromReference = 1;  // NET flag word bit 0.
+constexpr std::uint32_t cRushHour = 1u << 14;       // NOD network flags.
+constexpr std::uint8_t cNodeList = 0x01;
+
+// The form a line type gives a link whose form is `form` otherwise.
+std::uint8_t FormOfType(std::uint8_t form, std::uint16_t type) {
+    switch (type) {
+        case 8:
+        case 9: return 3;
+        case 12: return 2;
+        case 27: return 4;
+        default: return form;
+    }
+}
+
+struct Classes_t {
+    std::uint8_t road, speed;
+};
+
+// The classes of a classic link without routing data, from the type of its first line.
+Classes_t ClassesOfType(std::uint16_t type) {
+    switch (type) {
+        case 1:
+        case 11: return {4, 6};
+        case 2: return {3, 5};
+        case 3:
+        case 4: return {2, 4};
+        case 5: return {1, 3};
+        case 6: return {0, 2};
+        case 7:
+        case 10: return {0, 1};
+        case 8:
+        case 12: return {4, 1};
+        case 9: return {4, 5};
+        default: return {4, 0};
+    }
+}
+
+int ReadByte(fil::FilePtr_t const& file, std::uint64_t position, std::uint8_t* byte) {
+    if (position > 0xFFFFFFFFu) return 1;
+    return mdb_fread(file, static_cast<std::int64_t>(position), byte, 1, nullptr) != 0 ? 1 : 0;
+}
+
+// Whether the routing record's node bitmap marks both its first and its last segment point.
+int ClassicEnds(MDB_work_area_tag_type* wa, std::uint32_t record, std::uint8_t* ends) {
+    fil::FilePtr_t const& nod = wa->nod.files[0];
+    std::uint8_t count[2] = {}, bits = 0;
+    if (mdb_fread(nod, std::int64_t{record} + 4, count, 2, nullptr) != 0) return 1;
+    std::uint32_t const points = count[0] | std::uint32_t{count[1]} << 8;
+    if (points == 0) return 0;  // No bit to read.
+    if (ReadByte(nod, std::uint64_t{record} + 6, &bits) != 0) return 1;
+    if (!(bits & 1)) return 0;
+    std::uint32_t const last = points - 1;
+    if (ReadByte(nod, std::uint64_t{record} + 6 + last / 8, &bits) != 0) return 1;
+    *ends = (bits >> (last % 8)) & 1;
+    return 0;
+}
+
+int ClassicRteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t* roadClass,
+                   std::uint8_t* speedClass, std::uint8_t* form, std::uint8_t* endsNodes) {
+    bool const classes = roadClass != nullptr || speedClass != nullptr;
+    std::uint32_t record = 0;
+    std::uint8_t reference = 0;
+    int const located = mdb_get_lnk_nodes_offset(wa, hdr, &record, &reference);
+    if (located == 3) {
+        if (!classes) return 3;
+        std::uint16_t type = 0;
+        int const status = mdb_get_lnk_type(wa, hdr, &type);
+        Classes_t const c = ClassesOfType(type);
+        if (roadClass != nullptr) *roadClass = c.road;
+        if (speedClass != nullptr) *speedClass = c.speed;
+        return status;
+    }
+    if (located != 0) return located;
+    if (form != nullptr) {
+        if (wa->net.values.flags & cNetFormFromReference) {
+            *form = (reference >> 2) & 7;
+        } else {
+            std::uint16_t type = 0;
+            if (int const status = mdb_get_lnk_type(wa, hdr, &type)) return status;
+            *form = FormOfType(0, type);
+        }
+    }
+    if (!classes && endsNodes == nullptr) return 0;
+    std::uint8_t flags = 0;
+    if (ReadByte(wa->nod.files[0], record, &flags) != 0) return 1;
+    if (roadClass != nullptr) *roadClass = (flags >> 4) & 7;
+    if (speedClass != nullptr) *speedClass = (flags >> 1) & 7;
+    if (endsNodes != nullptr && (flags & cNodeList)) return ClassicEnds(wa, record, endsNodes);
+    return 0;
+}
+
+// The first routing node of a link along it and its first adjacency record over the link, in a view of the map.
+// `*count` 0: the link has no node or the node no record.
+int FirstAdjacency(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, mdb_lnk_nodes_wa_type* walk,
+                   MDB_adj_node_info_type* out, std::uint8_t* count, std::uint32_t* first) {
+    *count = 0;
+    walk->hdr = hdr;
+    std::uint32_t node = cNone;
+    int status = mdb_get_1st_lnk_node(wa, walk, &node);
+    for (std::uint32_t steps = 0; status == 0 && node == cNone && steps < 0xFFFF; ++steps) {
+        status = mdb_get_nxt_lnk_node(wa, walk, &node);
+    }
+    if (status != 0 || node == cNone) return status == 3 || status == 0 ? 0 : status;
+    *first = node;
+    MDB_adj_node_info_type records[2];
+    std::uint8_t found = 0;
+    std::uint32_t const link = hdr->lnk_id;
+    status = MDB_get_node_adj_list(&walk->classic.view, node, records, 2, &found, nullptr, &link, 0);
+    if (status != 0 && status != 2) return status;
+    if (found > 0) *out = records[0];
+    *count = found;
+    return 0;
+}
+
+int Format2RteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_lnk_rte_info_ex_wa_t* info) {
+    if (int const status = mdb_complete_lnk_frmt2(wa, hdr)) return status;
+    MDB_rte_node_block_type block;
+    if (int const status = mdb_get_blk_from_ndx_frmt2(&wa->nod, hdr->node_blk_ndx, &block)) return status;
+    mdb_rte_link_info_frmt2_type link;
+    link.lnk_ndx = static_cast<std::uint8_t>(hdr->node_info_ndx);
+    if (hdr->node_info_ndx > 0xFF) return 1;
+    if (int const status = mdb_get_link_info_frmt2(&wa->nod, &block, &link, 1, 0)) return status;
+    std::uint32_t const a = link.lnk_attr;
+    auto const bits = [a](int at, int width) { return static_cast<std::uint8_t>((a >> at) & ((1u << width) - 1)); };
+    info->attr[0] = bits(4, 3);
+    info->attr[1] = bits(0, 3);
+    info->attr[2] = bits(8, 3);
+    info->attr[3] = bits(11, 1);
+    info->attr[4] = bits(13, 1);
+    info->attr[5] = bits(12, 1);
+    info->attr[6] = bits(14, 1);
+    info->attr[7] = bits(3, 1);
+    info->attr[8] = bits(7, 1);
+    if (info->form != nullptr) {
+        MDB_rte_link_type_frmt2_type type;
+        if (int const status = mdb_find_link_type_frmt2(&wa->nod, &block, hdr->node_info_ndx, &type)) return status;
+        *info->form = FormOfType(hdr->form_flag, static_cast<std::uint16_t>(type.lnk_type));
+    }
+    if (info->ends_nodes != nullptr) {
+        *info->ends_nodes = 0;
+        mdb_lnk_nodes_wa_type walk;
+        walk.hdr = hdr;
+        std::uint32_t node = cNone, firstAnswer = cNone, lastAnswer = cNone;
+        int status = mdb_get_1st_lnk_node(wa, &walk, &node);
+        if (status == 0) firstAnswer = node;
+        for (std::uint32_t steps = 0; status == 0; ++steps) {
+            lastAnswer = node;
+            if (steps >= 0xFFFF) return 1;
+            status = mdb_get_nxt_lnk_node(wa, &walk, &node);
+        }
+        if (status != 3) return status;
+        *info->ends_nodes = firstAnswer != cNone && lastAnswer != cNone ? 1 : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int MDB_get_lnk_rte_info(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t* roadClass,
+                         std::uint8_t* speedClass, std::uint8_t* form, std::uint8_t* endsNodes,
+                         std::uint8_t* thirdRoute) {
+    if (wa == nullptr || hdr == nullptr) return 1;
+    if (endsNodes != nullptr) *endsNodes = 0;
+    if (mdb_nod_is_frmt2(&wa->nod)) {
+        MDB_lnk_rte_info_ex_wa_t info;
+        info.form = form;
+        info.ends_nodes = endsNodes;
+        if (int const status = MDB_get_lnk_rte_info_ex(wa, hdr, &info)) return status;
+        if (roadClass != nullptr) *roadClass = info.attr[0];
+        if (speedClass != nullptr) *speedClass = info.attr[1];
+        if (thirdRoute != nullptr) *thirdRoute = info.attr[7];
+        return 0;
+    }
+    if (int const status = ClassicRteInfo(wa, hdr, roadClass, speedClass, form, endsNodes)) return status;
+    if (thirdRoute != nullptr) *thirdRoute = hdr->rte_flag7;
+    return 0;
+}
+
+int MDB_get_lnk_rte_info_ex(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_lnk_rte_info_ex_wa_t* info) {
+    if (wa == nullptr || hdr == nullptr || info == nullptr) return 1;
+    if (mdb_nod_is_frmt2(&wa->nod)) return Format2RteInfo(wa, hdr, info);
+    info->attr[5] = hdr->rte_flag5;
+    info->attr[6] = hdr->rte_flag6;
+    info->attr[4] = 0;
+    info->attr[2] = 7;
+    info->attr[8] = 0;
+    if (int const status = MDB_get_lnk_rte_info(wa, hdr, &info->attr[0], &info->attr[1], info->form, info->ends_nodes,
+                                                &info->attr[7])) {
+        return status;
+    }
+    mdb_lnk_nodes_wa_type walk;
+    MDB_adj_node_info_type first;
+    std::uint8_t count = 0;
+    std::uint32_t node = cNone;
+    if (int const status = FirstAdjacency(wa, hdr, &walk, &first, &count, &node)) return status;
+    if (count > 0) info->attr[8] = (first.adj_flags & MDB_ADJ_ATTR7) ? 1 : 0;
+    return 0;
+}
+
+namespace {
+
+int RushHour(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t speed, std::uint8_t* first,
+             std::uint8_t* second) {
+    if (mdb_nod_is_frmt2(&wa->nod)) {
+        if (int const status = mdb_complete_lnk_frmt2(wa, hdr)) return status;
+        MDB_rte_node_block_type block;
+        if (int const status = mdb_get_blk_from_ndx_frmt2(&wa->nod, hdr->node_blk_ndx, &block)) return status;
+        return mdb_get_rushhour_cats(&wa->nod, &block, hdr->node_info_ndx, first, second);
+    }
+    mdb_lnk_nodes_wa_type walk;
+    MDB_adj_node_info_type adjacency;
+    std::uint8_t count = 0;
+    std::uint32_t node = cNone;
+    if (int const status = FirstAdjacency(wa, hdr, &walk, &adjacency, &count, &node)) return status;
+    if (count == 0) {
+        *first = *second = speed;
+        return 0;
+    }
+    MDB_rte_node_block_type block;
+    MDB_rte_node_info_type info;
+    info.node_id = node;
+    if (int const status = MDB_get_node_info(&walk.classic.view, &block, &info)) return status;
+    return mdb_get_rushhour_cats(&walk.classic.view.nod, &block, adjacency.adj_lnk_ndx, first, second);
+}
+
+}  // namespace
+
+int MDB_get_lnk_rush_hour_info(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t* first,
+                               std::uint8_t* second) {
+    if (wa == nullptr || hdr == nullptr || first == nullptr || second == nullptr) return 1;
+    std::uint8_t speed = 0;
+    if (MDB_get_lnk_rte_info(wa, hdr, nullptr, &speed, nullptr, nullptr, nullptr) != 0) return 1;
+    *first = *second = speed;
+    if (!(NodHeader_t(&wa->nod).NetFlags() & cRushHour)) return 0;
+    int const status = RushHour(wa, hdr, speed, first, second);
+    if (status == 3) {
+        *first = *second = speed;
+        return 0;
+    }
+    return status;
 }

@@ -23,9 +23,13 @@ bool Format2(MDB_work_area_tag_type const* wa) {
     return mdb_nod_is_frmt2(&wa->nod);
 }
 
-// Finds a format-2 link's node block and its place there when they are not known; with `lineCount`, its line count
-// as well. 0, or the status of the look-up that failed.
-int CompleteFormat2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {
+void Restart(MDB_ulnk_hdr_type* hdr) {
+    hdr->line_ndx = hdr->reverse ? static_cast<std::uint16_t>(hdr->line_cnt - 1) : 0;
+}
+
+}  // namespace
+
+int mdb_complete_lnk_frmt2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {
     if (hdr->node_blk_ndx == cNone) {
         if (int const status = mdb_find_link_node_block_ndx(wa, hdr->lnk_id, &hdr->node_blk_ndx)) return status;
     }
@@ -35,12 +39,6 @@ int CompleteFormat2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {
     }
     return 0;
 }
-
-void Restart(MDB_ulnk_hdr_type* hdr) {
-    hdr->line_ndx = hdr->reverse ? static_cast<std::uint16_t>(hdr->line_cnt - 1) : 0;
-}
-
-}  // namespace
 
 int MDB_get_lnk_lines(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint32_t* ids, std::uint16_t n) {
     ids[0] = cNone;
@@ -96,7 +94,7 @@ int MDB_get_lnk_next_line(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MD
 
 int MDB_get_lnk_1st_line(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_uline_type* line,
                          std::uint16_t capacity) {
-    if (Format2(wa)) (void)CompleteFormat2(wa, hdr);  // A link that cannot be placed has no line to read.
+    if (Format2(wa)) (void)mdb_complete_lnk_frmt2(wa, hdr);  // A link that cannot be placed has no line to read.
     Restart(hdr);
     return MDB_get_lnk_next_line(wa, hdr, line, capacity);
 }
@@ -105,7 +103,7 @@ int MDB_get_line_from_lnk_feat_ndx(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type
                                    MDB_uline_type* line, std::uint16_t capacity) {
     std::uint16_t const saved = hdr->line_ndx;
     if (Format2(wa)) {
-        if (int const status = CompleteFormat2(wa, hdr)) return status;
+        if (int const status = mdb_complete_lnk_frmt2(wa, hdr)) return status;
     }
     if (hdr->reverse) index = std::uint32_t{hdr->line_cnt} - 1 - index;
     if (index >= hdr->line_cnt) return 3;
@@ -157,7 +155,7 @@ int MDB_lnk_has_geo_at_lvl(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, s
         *flag = hdr->top_lvl >= level ? 1 : 0;
         return 0;
     }
-    if (int const status = CompleteFormat2(wa, hdr)) return status;
+    if (int const status = mdb_complete_lnk_frmt2(wa, hdr)) return status;
     mdb_rte_adj_draw_wa_type walk;
     if (int const status =
             mdb_init_lnk_draw_frmt2(wa, hdr->node_blk_ndx, static_cast<std::uint8_t>(hdr->node_info_ndx), &walk))

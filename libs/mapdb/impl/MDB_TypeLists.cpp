@@ -168,3 +168,18 @@ int MDB_get_area_flist(MDB_work_area_tag_type* wa, std::uint16_t* types, std::ui
                        std::uint32_t* subtypes) {
     return TypesOf(wa, MDB_FLIST_AREAS, wa ? wa->srch.area_types : mpl::Filter_t(), types, capacity, count, subtypes);
 }
+
+bool is_nrst_srch_pssbl(MDB_work_area_tag_type* wa, std::uint16_t const* types, std::uint32_t count) {
+    if (wa == nullptr) return false;
+    MDB_flist_info_type const* info = nullptr;
+    MDB_flist_info_type const* extended = nullptr;
+    mdb_flist_of(wa, MDB_FLIST_POINTS, &info, &extended);
+    if (info->offset == 0 && extended->offset == 0) return false;
+    mpl::Filter_t const kept = wa->srch.point_types;
+    MDB_vts_init(wa->srch.point_types, types, nullptr, count);
+    std::uint16_t type = 0;
+    std::uint32_t found = 0;
+    int const status = MDB_get_pnt_flist(wa, &type, 1, &found, nullptr);
+    wa->srch.point_types = kept;
+    return (status == 0 || status == 2) && found >= 1;
+}

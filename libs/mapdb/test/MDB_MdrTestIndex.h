@@ -49,7 +49,19 @@ struct IndexFamily_t {
     // With sort file bytes the index opens them as its collation file.
     IndexFamily_t(IndexModel_t const& model, std::vector<MapModel_t> const& maps, Bytes_t const& sort = {})
         : written(WriteIndex(model)) {
-        database.Add(L"FAMILY.MDR", written.bytes);
+        Open(written.bytes, maps, model.maps, sort);
+    }
+    // An index written elsewhere, over maps whose ids are `ids`.
+    IndexFamily_t(Bytes_t const& index, std::vector<MapModel_t> const& maps, std::vector<std::uint32_t> const& ids) {
+        Open(index, maps, ids, {});
+    }
+    ~IndexFamily_t() { MDB_mdr_close(wa); }
+    IndexFamily_t(IndexFamily_t const&) = delete;
+    IndexFamily_t& operator=(IndexFamily_t const&) = delete;
+
+    void Open(Bytes_t const& index, std::vector<MapModel_t> const& maps, std::vector<std::uint32_t> const& ids,
+              Bytes_t const& sort) {
+        database.Add(L"FAMILY.MDR", index);
         if (!sort.empty()) database.Add(L"SORT.SRT", sort);
         for (std::size_t k = 0; k < maps.size(); ++k) {
             WrittenMap_t map = WriteMap(maps[k]);
@@ -58,7 +70,7 @@ struct IndexFamily_t {
                 database.Add(std::wstring(name.begin(), name.end()) + std::wstring(extension.begin(), extension.end()),
                              bytes);
             }
-            names[model.maps.at(k)] = name;
+            names[ids.at(k)] = name;
             labels.push_back(map.labels);
         }
         handle.database = database;
@@ -70,9 +82,6 @@ struct IndexFamily_t {
         status = MDB_mdr_open(wa, "FAMILY", sort.empty() ? nullptr : "SORT", handle);
         if (status == 0) huffman = MDB_mdr_init_huff_tbl(wa);
     }
-    ~IndexFamily_t() { MDB_mdr_close(wa); }
-    IndexFamily_t(IndexFamily_t const&) = delete;
-    IndexFamily_t& operator=(IndexFamily_t const&) = delete;
 
     MemoryMapsDatabase_t database;
     WrittenIndex_t written;

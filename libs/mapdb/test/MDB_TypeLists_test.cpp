@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MDB_Open.h"
+#include "MDB_TestMap.h"
 #include "MDB_TypeLists.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
@@ -98,6 +99,38 @@ TEST(TypeLists, TypesAtTheLevelThatTheFilterPasses) {
     std::uint32_t count = 0;
     EXPECT_EQ(MDB_get_pnt_flist(&wa, nullptr, 0, &count, nullptr), 3);
     MDB_close(&wa);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NearestSearchPossible, WhenAPointTypeIsListedAtTheLevel) {
+    test::MapModel_t model = test::GridModel(5);
+    for (bool lists : {true, false}) {
+        model.typeLists = lists;
+        test::OpenedFiles_t map(test::WriteMap(model).subfiles);
+        ASSERT_EQ(map.status, 0);
+        MDB_work_area_tag_type& wa = map.wa;
+        std::set<std::uint16_t> present;
+        for (auto const& s : model.subdivisions) {
+            if (s.level != 0) continue;
+            for (auto const& p : s.points) present.insert(p.type);
+            for (auto const& p : s.indexedPoints) present.insert(p.type);
+        }
+        ASSERT_FALSE(present.empty());
+        std::uint16_t absent = 1;
+        while (present.count(absent)) ++absent;
+        wa.srch.values.current_level = 0;
+        wa.srch.point_types = mpl::Filter_t(mpl::Filter_t::Inclusive);
+        wa.srch.point_types.insert(0x77);
+        mpl::Filter_t const kept = wa.srch.point_types;
+        std::uint16_t const found[] = {absent, *present.begin()};
+        std::uint16_t const missing[] = {absent};
+        EXPECT_EQ(is_nrst_srch_pssbl(&wa, found, 2), lists);
+        EXPECT_FALSE(is_nrst_srch_pssbl(&wa, missing, 1));
+        EXPECT_TRUE(wa.srch.point_types == kept);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <fcntl.h>
@@ -33,27 +34,50 @@ EntryInfo_t InspectWith(decltype(&stat) query, std::wstring const& path) {
     return {KindOf(status.st_mode), static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec};
 }
 
-// A folder's names by their folded form.
+// A folder's names, and its names by their folded form. Only an index with a settled stamp answers for the folder.
 struct NameIndex_t {
     std::optional<Stamp_t> stamp;
+    std::unordered_set<std::wstring> exact;
     std::unordered_map<std::wstring, std::wstring> names;
 };
 
+using NameIndexes_t = std::map<std::wstring, NameIndex_t>;
+
+NameIndexes_t& NameIndexes() {
+    thread_local NameIndexes_t cache;
+    return cache;
+}
+
 NameIndex_t const& IndexOf(std::wstring const& folder) {
     constexpr std::size_t cMostFolders = 16;
-    thread_local std::map<std::wstring, NameIndex_t> cache;
+    NameIndexes_t& cache = NameIndexes();
     if (cache.size() >= cMostFolders && !cache.contains(folder)) cache.clear();
 
     NameIndex_t& index = cache[folder];
     auto const stamp = Stamp_t::Of(folder);
     if (!stamp || stamp != index.stamp) {
         index = {};
-        if (stamp && stamp->IsSettled()) index.stamp = stamp;
-        for (auto const& name : ListFolder(folder).value_or(std::vector<std::wstring>())) {
+        auto listed = ListFolder(folder);  // A folder that cannot be listed may still let its entries be opened.
+        if (stamp && stamp->IsSettled() && listed) index.stamp = stamp;
+        for (auto& name : listed.value_or(std::vector<std::wstring>())) {
             index.names.emplace(FoldCase(name), name);
+            index.exact.insert(std::move(name));
         }
     }
     return index;
+}
+
+// The index of a folder that was listed before and has not changed since, which answers without a further look.
+NameIndex_t const* QuietIndexOf(std::wstring const& folder) {
+    auto const found = NameIndexes().find(folder);
+    if (found == NameIndexes().end() || !found->second.stamp) return nullptr;
+    return Stamp_t::Of(folder) == found->second.stamp ? &found->second : nullptr;
+}
+
+std::optional<std::wstring> FoldedName(NameIndex_t const& index, std::wstring const& name) {
+    auto const entry = index.names.find(FoldCase(name));
+    if (entry == index.names.end()) return std::nullopt;
+    return entry->second;
 }
 
 std::function<std::uint64_t()>& FreeSpaceOverride() {
@@ -96,11 +120,11 @@ std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder) 
 }
 
 std::optional<std::wstring> FindName(std::wstring const& folder, std::wstring const& name) {
+    if (NameIndex_t const* const index = QuietIndexOf(folder)) {
+        return index->exact.contains(name) ? name : FoldedName(*index, name);
+    }
     if (InspectLink(folder + L'/' + name).kind != EntryKind_t::Missing) return name;
-    auto const& names = IndexOf(folder).names;
-    auto const entry = names.find(FoldCase(name));
-    if (entry == names.end()) return std::nullopt;
-    return entry->second;
+    return FoldedName(IndexOf(folder), name);
 }
 
 bool MakeFolder(std::wstring const& path) {

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 
 #include "Platform_Encoding.h"
@@ -36,6 +37,28 @@ TEST(FindName, PrefersTheExactNameAndSeesNewEntriesAtOnce) {
     EXPECT_EQ(FindName(folder.Path(), L"\u00E4.bmp"), L"\u00C4.BMP");
     folder.Write(L"\u00E4.bmp", "");
     EXPECT_EQ(FindName(folder.Path(), L"\u00E4.bmp"), L"\u00E4.bmp");
+}
+
+// A folder that has not changed for a while answers from its listing, and a change is seen at once.
+TEST(FindName, AQuietFolderAnswersFromItsListing) {
+    test::TempFolder_t const folder;
+    folder.Write(L"A.BMP", "");
+    folder.Write(L"a.bmp", "");
+    auto const settle = [&] {
+        std::filesystem::last_write_time(ToNative(folder.Path()),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    settle();
+    EXPECT_FALSE(FindName(folder.Path(), L"b.bmp"));  // Lists the folder.
+    EXPECT_EQ(FindName(folder.Path(), L"a.bmp"), L"a.bmp");
+    EXPECT_EQ(FindName(folder.Path(), L"A.BMP"), L"A.BMP");
+    EXPECT_EQ(FindName(folder.Path(), L"A.bmp"), L"A.BMP");
+
+    folder.Write(L"B.bmp", "");
+    EXPECT_EQ(FindName(folder.Path(), L"b.bmp"), L"B.bmp");
+    std::filesystem::remove(ToNative(folder / L"a.bmp"));
+    settle();
+    EXPECT_EQ(FindName(folder.Path(), L"a.bmp"), L"A.BMP");
 }
 
 TEST(Replacement, LeavesNoTraceUntilItIsCommitted) {

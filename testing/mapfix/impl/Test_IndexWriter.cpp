@@ -248,11 +248,12 @@ Bytes_t Writer_t::RecordNumberBlock(std::uint32_t map) const {
         lists.push_back({out, records.size()});
     };
     numbers(m.features.records, [&](std::uint32_t n) { return m.features.records[n - 1].map; });
-    std::vector<std::uint32_t> byGroups;  // The features again, in the order of the feature groups.
-    for (IxFeatureGroup_t const& g : m.featureGroups) {
+    std::vector<std::uint32_t> byGroups;  // The feature-group records (from 1) of the map's features.
+    for (std::uint32_t k = 0; k < m.featureGroups.size(); ++k) {
         int const width = BytesFor(2 * m.features.records.size());
-        auto const n = static_cast<std::uint32_t>(g.reference & ((std::uint64_t{1} << (8 * width - 1)) - 1));
-        if (n >= 1 && n <= m.features.records.size() && m.features.records[n - 1].map == map) byGroups.push_back(n);
+        auto const n =
+            static_cast<std::uint32_t>(m.featureGroups[k].reference & ((std::uint64_t{1} << (8 * width - 1)) - 1));
+        if (n >= 1 && n <= m.features.records.size() && m.features.records[n - 1].map == map) byGroups.push_back(k + 1);
     }
     lists.push_back({byGroups, m.features.records.size()});
     numbers(m.streets.records, [&](std::uint32_t n) { return m.streets.records[n - 1].map; });
@@ -576,6 +577,18 @@ WrittenIndex_t Writer_t::Write() {
                               static_cast<std::uint32_t>(directory.size() * m.japan->recordSize), m.japan->recordSize};
         for (Bytes_t const& record : directory) mOut.Append(record);
         DescribeWide(600, placed, m.japan->flags);
+    }
+    if (m.phones) {
+        Packed_t const packed = PackBits(m.phones->records, m.phones->bits);
+        Bytes_t const bytes = packed.bits.Bytes();
+        DescribeWide(568,
+                     {static_cast<std::uint32_t>(mOut.Size()), static_cast<std::uint32_t>(bytes.size()),
+                      static_cast<std::uint32_t>(packed.recordSize)},
+                     m.phones->flags);
+        mOut.Append(bytes);
+        auto const at = static_cast<std::uint32_t>(mOut.Size());
+        for (std::uint32_t v : m.phones->index) mOut.Append(Record_t().Field(true, v, m.phones->indexSize).mBytes);
+        DescribeWide(584, {at, static_cast<std::uint32_t>(mOut.Size()) - at, m.phones->indexSize}, m.phones->indexWord);
     }
     Word(616, m.word616);
     if (!m.delimiters.empty()) {

@@ -142,8 +142,8 @@ Bytes_t ShapeRecord(MapShape_t const& shape, MapLevel_t const& level, bool lowes
             refinement = NbitRefinement(shape.refinements, extraBits);
         }
     }
-    std::uint32_t const flags =
-        (shape.oneWay ? 1u : 0u) | (shape.linkId ? 4u : 0u) | static_cast<std::uint32_t>(refinementKind) << 3;
+    std::uint32_t const flags = (shape.oneWay ? 1u : 0u) | (shape.coding.dataWidth > 0 ? 2u : 0u) |
+                                (shape.linkId ? 4u : 0u) | static_cast<std::uint32_t>(refinementKind) << 3;
     ByteWriter_t out;
     out.U8(shape.type).U8(flags).U32(shape.linkId ? *shape.linkId : labels.Offset(shape.label));
     out.U32(static_cast<std::uint32_t>(shape.points[0].lat)).U32(static_cast<std::uint32_t>(shape.points[0].lon));

@@ -1,5 +1,6 @@
 #include "Test_NetWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -40,7 +41,7 @@ Bytes_t ClassicPrefix(ClassicLink_t const& link) {
     return prefix.Bytes();
 }
 
-Bytes_t ClassicRecord(ClassicLink_t const& link) {
+Bytes_t ClassicRecord(ClassicLink_t const& link, std::vector<std::uint32_t> const& ids) {
     ByteWriter_t out;
     for (std::size_t i = 0; i < link.labels.size(); ++i) {
         NetLabel_t const& label = link.labels[i];
@@ -74,11 +75,13 @@ Bytes_t ClassicRecord(ClassicLink_t const& link) {
         if (routing.widthCode != 0) out.Uint(routing.offset, routing.widthCode + 1);
     }
     out.Append(link.addressTail);
+    if (link.continuationRecord) out.U24(ids.at(*link.continuationRecord));
     return out.Bytes();
 }
 
 // A format-2 record: a bit stream, least significant bit first, each group from a byte boundary.
-Bytes_t Format2Record(Format2Link_t const& link) {
+Bytes_t Format2Record(Format2Link_t link, std::vector<std::uint32_t> const& ids) {
+    if (link.continuationRecord) link.continuation = ids.at(*link.continuationRecord);
     LsbBitWriter_t out;
     auto const block = [&](Bytes_t const& bytes) {
         out.PadToByte();
@@ -128,8 +131,20 @@ WrittenNet_t WriteNet(NetFile_t const& net) {
         written.linkIds.push_back(static_cast<std::uint32_t>(at >> net.shift));
         written.recordAt.push_back(static_cast<std::uint32_t>(sectionAt + at));
     };
-    for (ClassicLink_t const& link : net.classic) place(ClassicPrefix(link), ClassicRecord(link));
-    for (Format2Link_t const& link : net.format2) place(link.before, Format2Record(link));
+    // Records naming other records are sized alike whatever ids they name: a first layout gives every id.
+    std::vector<std::uint32_t> ids(net.classic.size() + net.format2.size(), 0);
+    for (int round = 0; round < 2; ++round) {
+        section = {};
+        written = {};
+        for (ClassicLink_t const& link : net.classic) place(ClassicPrefix(link), ClassicRecord(link, ids));
+        for (Format2Link_t const& link : net.format2) place(link.before, Format2Record(link, ids));
+        ids = written.linkIds;
+    }
+    std::uint32_t linkBits = net.linkBits;
+    if (linkBits == 0) {
+        for (std::uint64_t v = section.Size() >> net.shift; v != 0; v >>= 1) ++linkBits;
+        linkBits = std::max<std::uint32_t>(linkBits, 1);
+    }
 
     auto const streetsAt = static_cast<std::uint32_t>(sectionAt + section.Size());
     Bytes_t streets;
@@ -138,10 +153,12 @@ WrittenNet_t WriteNet(NetFile_t const& net) {
         for (StreetEntry_t const& entry : net.streets) {
             std::size_t const start = packed.Bits();
             packed.Put(entry.label, 2);
-            packed.Put(written.linkIds.at(entry.link), static_cast<int>(net.linkBits));
+            packed.Put(written.linkIds.at(entry.link), static_cast<int>(linkBits));
             packed.Put(entry.postcode, static_cast<int>(net.postcodeBits));
             packed.Put(entry.city, static_cast<int>(net.cityBits));
-            while (packed.Bits() < start + net.streetRecordSize) packed.Put(0, 1);
+            std::size_t const size =
+                net.streetRecordSize != 0 ? net.streetRecordSize : 2 + linkBits + net.postcodeBits + net.cityBits;
+            while (packed.Bits() < start + size) packed.Put(0, 1);
         }
         streets = packed.Bytes();
     } else {
@@ -169,7 +186,9 @@ WrittenNet_t WriteNet(NetFile_t const& net) {
         .Put(format2 ? 75 : 29, net.shift, 1);
     auto const streetSize = static_cast<std::uint32_t>(streets.size());
     if (net.packedStreets) {
-        header.Put(76, streetsAt, 4).Put(80, streetSize, 4).Put(84, net.streetRecordSize, 2);
+        std::uint32_t const size =
+            net.streetRecordSize != 0 ? net.streetRecordSize : 2 + linkBits + net.postcodeBits + net.cityBits;
+        header.Put(76, streetsAt, 4).Put(80, streetSize, 4).Put(84, size, 2);
     } else {
         header.Put(39, streetsAt, 4).Put(43, streetSize, 4).Put(47, net.streetRecordSize, 2);
     }
@@ -199,8 +218,11 @@ std::int64_t Steps(std::int32_t value, int resolution) {
 LinkShapeData_t ShapeDataOf(NetworkModel_t const& model, std::uint32_t link, int resolution) {
     NetLink_t const& l = model.links.at(link);
     LinkShapeData_t data;
-    ShapeRecord_t record{.nodeBits = true};
-    for (std::size_t k = 0; k + 1 < l.nodes.size(); ++k) {
+    // Shape points that are number nodes carry a marker.
+    ShapeRecord_t record{.markers = l.address.has_value(), .nodeBits = true};
+    std::vector<std::size_t> const marked = l.NumberNodes();
+    std::size_t at = 0;  // Of the current node among the link's points.
+    for (std::size_t k = 0; k + 1 < l.nodes.size(); at += 1 + (k < l.shapes.size() ? l.shapes[k].size() : 0), ++k) {
         if (k >= l.shapes.size() || l.shapes[k].empty()) continue;
         Point_t previous = model.nodes[l.nodes[k]].at;
         for (std::size_t j = 0; j < l.shapes[k].size(); ++j) {
@@ -208,6 +230,7 @@ LinkShapeData_t ShapeDataOf(NetworkModel_t const& model, std::uint32_t link, int
             record.points.push_back(
                 {.dx = static_cast<std::int32_t>(Steps(point.lon, resolution) - Steps(previous.lon, resolution)),
                  .dy = static_cast<std::int32_t>(Steps(point.lat, resolution) - Steps(previous.lat, resolution)),
+                 .marker = std::binary_search(marked.begin(), marked.end(), at + 1 + j),
                  .node = j + 1 == l.shapes[k].size()});
             previous = point;
         }
@@ -229,6 +252,72 @@ HuffmanCode_t ShapeCodeOf(NetworkModel_t const& model, int resolution) {
     return HuffmanCode_t::FromFrequencies(frequencies, 4);
 }
 
+namespace {
+
+bool HasAddresses(NetworkModel_t const& model) {
+    return std::any_of(model.links.begin(), model.links.end(),
+                       [](NetLink_t const& l) { return l.address.has_value(); });
+}
+
+// The address block of each link in the map's encoding, and the sorted road index.
+void AddAddresses(NetworkModel_t const& model, int format, std::map<std::string, std::uint32_t> const& labels,
+                  NetFile_t* net) {
+    AddressTables_t const tables{static_cast<std::uint32_t>(model.cities.size()),
+                                 static_cast<std::uint32_t>(model.postcodes.size()), model.houseNumberWidth};
+    net->addressByte = static_cast<std::uint8_t>(model.houseNumberWidth - 5);
+    struct Street_t {
+        std::string body, whole;
+        std::uint32_t link, city, postcode;
+    };
+    std::vector<Street_t> streets;
+    for (std::uint32_t i = 0; i < model.links.size(); ++i) {
+        NetLink_t const& l = model.links[i];
+        std::int32_t city = -1, postcode = -1;
+        if (l.address && format == 2) {
+            Format2Address_t const a = Format2AddressBytes(*l.address, tables, 1);
+            Format2Link_t& record = net->format2[i];
+            record.address = a.block;
+            record.side = l.address->side;
+            record.continuationRecord = l.address->continuation;
+            city = a.city, postcode = a.postcode;
+        } else if (l.address) {
+            Format1Address_t const a = Format1AddressBytes(*l.address, tables, 1);
+            ClassicLink_t& record = net->classic[i];
+            record.address = true;
+            record.side = l.address->side;
+            record.addressBytes = a.lead;
+            if (a.routingBits != 0) {
+                if (!record.routing) record.routing = RoutingRef_t{.widthCode = 0};
+                record.routing->further = a.routingBits;
+            }
+            record.addressTail = a.tail;
+            record.continuationRecord = l.address->continuation;
+            record.auxFlags = static_cast<std::uint8_t>(a.maskNibble << 4 | (l.address->continuation ? 8u : 0u));
+        }
+        if (labels.count(l.name) == 0) continue;
+        streets.push_back({StreetBody(l.name), l.name, i, city == -1 ? 0u : static_cast<std::uint32_t>(city),
+                           postcode == -1 ? 0u : static_cast<std::uint32_t>(postcode)});
+    }
+    std::stable_sort(streets.begin(), streets.end(), [](Street_t const& a, Street_t const& b) {
+        return a.body != b.body ? a.body < b.body : a.whole < b.whole;
+    });
+    for (Street_t const& s : streets) net->streets.push_back({0, s.link, s.city, s.postcode});
+    if (format == 2) {
+        net->packedStreets = true;
+        net->linkBits = 0;
+        auto const bits = [](std::size_t count) {
+            std::uint32_t n = 0;
+            for (; count != 0; count >>= 1) ++n;
+            return n;
+        };
+        net->postcodeBits = bits(model.postcodes.size());
+        net->cityBits = bits(model.cities.size());
+        net->streetRecordSize = 0;
+    }
+}
+
+}  // namespace
+
 NetFile_t NetOf(NetworkModel_t const& model, int format, std::map<std::string, std::uint32_t> const& labels,
                 HuffmanCode_t const& code, int resolution) {
     NetFile_t net;
@@ -237,8 +326,12 @@ NetFile_t NetOf(NetworkModel_t const& model, int format, std::map<std::string, s
         auto const found = labels.find(link.name);
         NetLabel_t const label{.id = found == labels.end() ? 0u : found->second};
         if (format == 2) {
-            net.format2.push_back(
-                {.labels = {label}, .before = LinkShapeBytes(ShapeDataOf(model, i, resolution), code)});
+            Format2Link_t record{.labels = {label}, .before = LinkShapeBytes(ShapeDataOf(model, i, resolution), code)};
+            record.destinations1 = link.destinations1;
+            record.destinations2 = link.destinations2;
+            record.guidanceKind = link.guidance.kind;
+            record.guidance = GuidanceBytes(link.guidance);
+            net.format2.push_back(record);
             continue;
         }
         std::vector<Point_t> const points = link.Points(model.nodes);
@@ -248,7 +341,123 @@ NetFile_t NetOf(NetworkModel_t const& model, int format, std::map<std::string, s
         net.classic.push_back(
             {.labels = {label}, .length = static_cast<std::uint32_t>(length / 256), .lines = {{1u << 8 | (i + 1)}}});
     }
+    if (HasAddresses(model)) AddAddresses(model, format, labels, &net);
     return net;
+}
+
+std::vector<std::uint32_t> LinkBlockTable(NetworkModel_t const& model, NodLayout_t const& layout,
+                                          std::vector<std::uint32_t> const& linkIds) {
+    std::map<std::uint32_t, std::uint32_t> first;  // By block id.
+    for (std::uint32_t id : layout.blockIds) {
+        if (id != 0xFFFFFFFF) first.emplace(id, 0xFFFFFFFF);
+    }
+    for (std::uint32_t i = 0; i < model.links.size(); ++i) {
+        std::uint32_t const block = layout.blockIds.at(model.links[i].nodes.front());
+        auto const found = first.find(block);
+        if (found != first.end()) found->second = std::min(found->second, linkIds.at(i) + 1);
+    }
+    std::vector<std::uint32_t> table;
+    for (auto const& [block, value] : first) {
+        std::uint32_t const before = table.empty() ? 0 : table.back();
+        if (value != 0xFFFFFFFF && value < before) throw std::invalid_argument("links must start in block order");
+        table.push_back(value == 0xFFFFFFFF ? before : value);
+    }
+    return table;
+}
+
+}  // namespace test
+
+namespace test {
+
+Bytes_t GuidanceBytes(NetGuidance_t const& guidance) {
+    if (guidance.kind == 0 || guidance.entries.empty()) return {};
+    auto const [key, bits] = guidance.entries.front();
+    auto const bit = [](std::uint32_t value, int at) { return (value >> at) & 1u; };
+    ByteWriter_t out;
+    if (guidance.kind == 1) {
+        out.U8((key & 15u) | bit(bits, 0) << 4 | bit(bits, 3) << 5 | bit(bits, 4) << 6 | bit(bits, 5) << 7);
+        return out.Bytes();
+    }
+    if (guidance.kind == 2) {
+        out.U16((key & 0xFFu) | (bits & 0x7Fu) << 8);
+        return out.Bytes();
+    }
+    int const size = guidance.entrySize;
+    std::uint32_t const code = size <= 3 ? static_cast<std::uint32_t>(size - 1) : 3u;
+    ByteWriter_t table;
+    table.U16(static_cast<std::uint32_t>(guidance.keyBits - 3) | code << 3 | (guidance.counted ? 0x20u : 0u) |
+              std::uint32_t{guidance.attributes & 0x7Fu} << 6);
+    auto const count = static_cast<std::uint32_t>(guidance.entries.size());
+    if (guidance.counted) {
+        if (count > 127) {
+            table.U16(count << 1 | 1u);
+        } else {
+            table.U8(count << 1);
+        }
+    }
+    if (code == 3) table.U8(static_cast<std::uint32_t>(size));
+    for (auto const& [k, a] : guidance.entries) {
+        std::uint64_t entry = k & ((1u << guidance.keyBits) - 1);
+        int at = guidance.keyBits;
+        for (int b = 0; b < 7; ++b) {
+            if (!bit(guidance.attributes, b)) continue;
+            entry |= std::uint64_t{bit(a, b)} << at++;
+        }
+        for (int i = 0; i < size; ++i) table.U8(i < 8 ? static_cast<std::uint32_t>((entry >> (8 * i)) & 0xFF) : 0u);
+    }
+    return Vs(static_cast<std::uint32_t>(table.Size())) + table.Bytes();
+}
+
+namespace {
+
+// A link's segment points in order, each with whether it is a routing node.
+std::vector<bool> SegmentPoints(NetLink_t const& link) {
+    std::size_t at = 0;
+    std::vector<std::pair<std::size_t, bool>> marked;
+    for (std::size_t k = 0; k + 1 < link.nodes.size(); ++k) {
+        if (k > 0) marked.push_back({at, true});
+        at += 1 + (k < link.shapes.size() ? link.shapes[k].size() : 0);
+    }
+    for (std::size_t n : link.numberNodes) marked.push_back({n, false});
+    std::sort(marked.begin(), marked.end());
+    std::vector<bool> points{true};
+    for (auto const& [index, node] : marked) points.push_back(node);
+    points.push_back(true);
+    return points;
+}
+
+Bytes_t RoutingRecord(NetLink_t const& link, std::uint32_t firstNode) {
+    std::vector<bool> const points = SegmentPoints(link);
+    bool const extension = link.destinations1 || link.destinations2 || link.guidance.kind != 0;
+    ByteWriter_t out;
+    out.U8(1u | (link.speedClass & 7u) << 1 | (link.roadClass & 7u) << 4 | (extension ? 0x80u : 0u));
+    out.U24(firstNode).U16(static_cast<std::uint32_t>(points.size()));
+    for (std::size_t i = 0; i < points.size(); i += 8) {
+        std::uint32_t byte = 0;
+        for (std::size_t b = 0; b < 8 && i + b < points.size(); ++b) byte |= (points[i + b] ? 1u : 0u) << b;
+        out.U8(byte);
+    }
+    if (!extension) return out.Bytes();
+    out.U8((link.destinations1 ? 1u : 0u) | (link.destinations2 ? 2u : 0u) | std::uint32_t{link.guidance.kind} << 2);
+    for (auto const& list : {link.destinations1, link.destinations2}) {
+        if (list) out.Append(Vs(static_cast<std::uint32_t>(list->size()))).Append(*list);
+    }
+    out.Append(GuidanceBytes(link.guidance));
+    return out.Bytes();
+}
+
+}  // namespace
+
+RoutingSection_t RoutingSection(NetworkModel_t const& model, std::vector<std::uint32_t> const& nodeIds) {
+    RoutingSection_t section;
+    ByteWriter_t out;
+    for (NetLink_t const& link : model.links) {
+        section.offsets.push_back(static_cast<std::uint32_t>(out.Size()));
+        std::uint32_t const first = link.nodes.front() < nodeIds.size() ? nodeIds[link.nodes.front()] : 0;
+        out.Append(RoutingRecord(link, first));
+    }
+    section.bytes = out.Bytes();
+    return section;
 }
 
 }  // namespace test

@@ -1,5 +1,6 @@
 #include "Test_NetworkModel.h"
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -43,8 +44,25 @@ std::vector<Point_t> NetLink_t::Points(std::vector<NetNode_t> const& allNodes) c
     return points;
 }
 
-MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds) {
+std::vector<std::size_t> NetLink_t::NumberNodes() const {
+    std::vector<std::size_t> marked;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        if (k > 0 && k + 1 < nodes.size()) marked.push_back(at);
+        at += 1 + (k < shapes.size() && k + 1 < nodes.size() ? shapes[k].size() : 0);
+    }
+    marked.insert(marked.end(), numberNodes.begin(), numberNodes.end());
+    std::sort(marked.begin(), marked.end());
+    marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+    return marked;
+}
+
+MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> const& linkIds, bool nodeMarks) {
     MapModel_t map;
+    map.countries = model.countries;
+    map.states = model.states;
+    map.cities = model.cities;
+    map.postcodes = model.postcodes;
     map.levels = {{0, 24, false}};
     MapSubdivision_t s;
     s.box = map.box;
@@ -56,6 +74,11 @@ MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> co
         line.oneWay = link.oneWay;
         line.linkId = i < linkIds.size() ? linkIds[i] : static_cast<std::uint32_t>(i);
         line.points = link.Points(model.nodes);
+        if (nodeMarks || link.address) {
+            line.coding.dataWidth = 1;
+            line.coding.data.assign(line.points.size(), 0);
+            for (std::size_t k : link.NumberNodes()) line.coding.data.at(k) = 1;
+        }
         s.lines.push_back(line);
     }
     map.subdivisions = {s};

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr int cMaxLayoutPasses = 12;
+constexpr std::uint32_t cRushHourAt5 = 1u << 2;  // Network flags: format-1 link records keep the categories at 5.
 
 double Radians(std::int32_t semicircles) {
     return semicircles * std::numbers::pi / 2147483648.0;
@@ -230,10 +231,15 @@ private:
         return mOptions.coding == NodCoding_t::alternating && node % 2 == 1;
     }
 
+    std::uint16_t LinkRecordSize() const {
+        return mRushHour && !Format2() ? std::max<std::uint16_t>(mOptions.linkRecordSize, 6) : mOptions.linkRecordSize;
+    }
+
     std::uint32_t NetFlags() const {
         bool const rushHour = mRushHour;
         return (std::uint32_t{mOptions.extraData} & 3u) << 3 | (std::uint32_t{mOptions.distanceShift} & 7u) << 5 |
-               (mOptions.shiftDown ? 1u << 13 : 0u) | (rushHour && Format2() ? 1u << 14 : 0u);
+               (mOptions.shiftDown ? 1u << 13 : 0u) | (rushHour ? 1u << 14 : 0u) |
+               (rushHour && !Format2() ? cRushHourAt5 : 0u);
     }
 
     std::uint32_t Shift() const {
@@ -562,7 +568,12 @@ private:
             std::uint32_t const value = link.access & 0x3FFu;
             record.U24((mOffsets[l] & 0x3FFFFFu) | (value >> 8) << 22).U8(link.Attribute()).U8(value & 0xFFu);
             Bytes_t bytes = record.Bytes();
-            bytes.resize(mOptions.linkRecordSize, 0);
+            bytes.resize(LinkRecordSize(), 0);
+            if (mRushHour) {
+                // The categories follow the value byte (network flags bit 2).
+                auto const [a, c] = link.rushHour.value_or(std::pair<std::uint8_t, std::uint8_t>{0, 0});
+                bytes.at(5) = static_cast<std::uint8_t>((a & 7u) | (c & 7u) << 3);
+            }
             out.Append(bytes);
         }
         for (std::uint32_t e : externals) out.U24(ExternalId(e, layout));
@@ -750,13 +761,17 @@ private:
         }
         if (Format2()) body.Append(locations.Bytes());
         Bytes_t const edge1 = EdgeTable(1, layout), edge2 = EdgeTable(2, layout);
+        Bytes_t const routing = mOptions.linkSection ? mOptions.linkSection(Public(layout)) : Bytes_t{};
         std::uint32_t const edge1At = sectionAt + static_cast<std::uint32_t>(body.Size());
         body.Append(edge1);
         std::uint32_t const edge2At = sectionAt + static_cast<std::uint32_t>(body.Size());
         body.Append(edge2);
+        std::uint32_t const routingAt = sectionAt + static_cast<std::uint32_t>(body.Size());
+        body.Append(routing);
         auto const size = static_cast<std::uint32_t>(section.size());
         header.Put(21, Format2() ? 0 : sectionAt, 4).Put(25, Format2() ? 0 : size, 4).Put(29, NetFlags(), 4);
-        header.Put(33, mOptions.blockShift, 1).Put(34, mOptions.nodeShift, 1).Put(35, mOptions.linkRecordSize, 2);
+        header.Put(33, mOptions.blockShift, 1).Put(34, mOptions.nodeShift, 1).Put(35, LinkRecordSize(), 2);
+        header.Put(37, routing.empty() ? 0 : routingAt, 4).Put(41, static_cast<std::uint32_t>(routing.size()), 4);
         header.Put(49, edge1.empty() ? 0 : edge1At, 4).Put(53, static_cast<std::uint32_t>(edge1.size()), 4);
         header.Put(57, EdgeRecordSize(), 2).Put(59, mModel.edgeLevel, 1);
         header.Put(63, edge2.empty() ? 0 : edge2At, 4).Put(67, static_cast<std::uint32_t>(edge2.size()), 4);
