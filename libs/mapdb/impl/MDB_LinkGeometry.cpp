@@ -300,6 +300,7 @@ int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_ty
             if (ended) break;
             ++steps;
             previous = Rounded(walk->node);
+            ended = walk->next == 0xFFFFFFFF;  // No point follows the link's last node.
         }
         return 0;
     };
@@ -308,6 +309,7 @@ int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_ty
         if (!ended) {
             ++steps;
             previous = Rounded(walk->node);
+            ended = walk->next == 0xFFFFFFFF;
         }
         return direct();
     };

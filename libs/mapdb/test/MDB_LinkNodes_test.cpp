@@ -9,6 +9,7 @@
 #include "MDB_LinkNodes.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_TestMap.h"
+#include "Test_AddressNetwork.h"
 #include "Test_MapFiles.h"
 #include "Test_NetWriter.h"
 #include "Test_NodWriter.h"
@@ -51,13 +52,6 @@ NetworkModel_t RoutedModel() {
     model.links[1].rushHour = std::pair<std::uint8_t, std::uint8_t>{6, 1};
     model.links[4].rushHour = std::pair<std::uint8_t, std::uint8_t>{3, 7};
     return model;
-}
-
-bool ReachesForeign(NetworkModel_t const& model, test::NetLink_t const& link) {
-    for (std::uint32_t n : link.nodes) {
-        if (model.nodes[n].foreign) return true;
-    }
-    return false;
 }
 
 // The answers of a node walk over the link.
@@ -109,7 +103,7 @@ TEST(LinkNodes, WalkAndSegmentPointsFollowTheModel) {
         int checked = 0;
         for (std::uint32_t l = 0; l < model.links.size(); ++l) {
             test::NetLink_t const& link = model.links[l];
-            if (ReachesForeign(model, link)) continue;
+            if (test::ReachesForeign(model, link)) continue;
             SCOPED_TRACE(testing::Message() << "link " << l);
             MDB_ulnk_hdr_type hdr = Header(&map.wa, map.net.linkIds[l]);
             int status = 0;
@@ -210,7 +204,7 @@ TEST(LinkRouting, AttributesFollowTheModel) {
             EXPECT_EQ(speed, link.speedClass);
             EXPECT_EQ(form, link.roundabout ? 2 : 0);  // The line type decides: 12 is a roundabout.
             EXPECT_EQ(third, format == 1 ? 0 : link.oneWay ? 1 : 0);
-            if (!ReachesForeign(model, link)) {
+            if (!test::ReachesForeign(model, link)) {
                 EXPECT_EQ(ends, 1);
             }
             MDB_lnk_rte_info_ex_wa_t ex;
@@ -235,7 +229,7 @@ TEST(LinkRouting, AttributesFollowTheModel) {
             std::uint8_t first = 9, second = 9;
             ASSERT_EQ(MDB_get_lnk_rush_hour_info(&map.wa, &hdr, &first, &second), 0);
             auto const [a, b] = link.rushHour.value_or(std::pair<std::uint8_t, std::uint8_t>{0, 0});
-            if (!ReachesForeign(model, link) || format == 2) {
+            if (!test::ReachesForeign(model, link) || format == 2) {
                 EXPECT_EQ(first, a);
                 EXPECT_EQ(second, b);
             }
@@ -287,6 +281,18 @@ TEST(LinkRouting, GuidanceOfEveryKindFollowsTheModel) {
         }
         EXPECT_EQ(tables, 4);
     }
+}
+
+// The writer's routing record and guidance table, byte for byte: flags (node list, speed class 5, road class 4,
+// extension), the first node, six segment points with nodes at 0 and 5, the extension (a first list, kind 1), the
+// list and the kind-1 byte; and a kind-3 table of three 2-byte entries with a 4-bit key and attribute bits 0-6.
+TEST(LinkRouting, WrittenRecordsByteForByte) {
+    NetworkModel_t model = RoutedModel();
+    model.links.resize(1);
+    model.links[0].destinations1 = Hex("aa bb");
+    EXPECT_EQ(test::RoutingSection(model, {0x123456}).bytes, Hex("cb 56 34 12 06 00 21  05  05 aa bb  f3"));
+    test::NetGuidance_t const table{.kind = 3, .entries = {{2, 0x11}, {5, 0x7F}, {9, 0x22}}, .entrySize = 2};
+    EXPECT_EQ(test::GuidanceBytes(table), Hex("11  c9 1f  12 01  f5 07  29 02"));
 }
 
 // Literal routing records: no node list; a node list with a point count of 0; a link without routing data.
@@ -341,6 +347,20 @@ TEST(LinkRouting, RecordsWithoutNodes) {
     MDB_ulnk_hdr_type hdr = Header(map.wa, net.linkIds[3]);
     std::uint8_t form = 0;
     EXPECT_EQ(MDB_get_lnk_rte_info(map.wa, &hdr, nullptr, nullptr, &form, nullptr, nullptr), 3);
+}
+
+// A format-2 line ends at its link's last node, whatever bits lie before the record's shape data: here the address
+// data of the record before it.
+TEST(LinkNodes, Format2LinesEndAtTheLastNode) {
+    NetworkModel_t const model = test::AddressNetwork(5, 4, 41, 3);
+    test::RoutedNetwork_t map(model, 2);
+    ASSERT_EQ(map.status, 0);
+    for (std::uint32_t l = 0; l < model.links.size(); ++l) {
+        MDB_ulnk_hdr_type hdr = Header(&map.wa, map.net.linkIds[l]);
+        MDB_uline_type line;
+        ASSERT_EQ(MDB_get_lnk_1st_line(&map.wa, &hdr, &line, 100), 0) << l;
+        EXPECT_EQ(test::Points(line.points), model.links[l].Points(model.nodes)) << l;
+    }
 }
 
 }  // namespace

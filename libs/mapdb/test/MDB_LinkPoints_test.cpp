@@ -72,13 +72,6 @@ double LengthOf(std::vector<Point_t> const& points) {
     return length;
 }
 
-bool ReachesForeign(NetworkModel_t const& model, test::NetLink_t const& link) {
-    for (std::uint32_t n : link.nodes) {
-        if (model.nodes[n].foreign) return true;
-    }
-    return false;
-}
-
 // Seeded positions near each link and distances along it, against the model's polylines, in both formats.
 TEST(LinkPoints, NearestPointsAndDistancesFollowTheModel) {
     NetworkModel_t const model = test::SmallNetwork();
@@ -90,7 +83,7 @@ TEST(LinkPoints, NearestPointsAndDistancesFollowTheModel) {
         int checked = 0;
         for (std::uint32_t l = 0; l < model.links.size(); ++l) {
             test::NetLink_t const& link = model.links[l];
-            if (ReachesForeign(model, link)) continue;
+            if (test::ReachesForeign(model, link)) continue;
             SCOPED_TRACE(testing::Message() << "link " << l);
             std::vector<Point_t> const points = link.Points(model.nodes);
             double const length = LengthOf(points);
@@ -133,6 +126,18 @@ TEST(LinkPoints, NearestPointsAndDistancesFollowTheModel) {
                 EXPECT_LT(back.offset, 3) << share;                           // On the line,
                 EXPECT_NEAR(back.along, target, 4 + target * 1e-4) << share;  // at that distance.
             }
+            // The whole link between its ends: from inside its first segment (the start vertex lies on the following
+            // segment) to the start of its last one; a link of one segment is drawn straight.
+            scposn_type const s{points.front().lat, points.front().lon}, e{points.back().lat, points.back().lon};
+            MDB_sublink_type sublink;
+            MDB_uline_type line;
+            ASSERT_EQ(MDB_get_sublink(&map.wa, &line, 100, map.net.linkIds[l], &s, &e, nullptr, &sublink), 0);
+            bool const straight = points.size() == 2;
+            EXPECT_EQ(sublink.first_line, straight ? 0xFFFF : 0);
+            EXPECT_EQ(sublink.first_pnt, straight ? 0 : 1);
+            EXPECT_EQ(sublink.last_line, 0);
+            EXPECT_EQ(sublink.last_pnt, points.size() - 2);
+            EXPECT_NEAR(sublink.len_lvl >> 4, length, 3 + length * 1e-4);
             ++checked;
         }
         EXPECT_GT(checked, 8);

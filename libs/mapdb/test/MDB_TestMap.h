@@ -140,16 +140,20 @@ struct NetworkMap_t : NetworkFiles_t, OpenedFiles_t {
         : NetworkFiles_t(model, options, shapes, edit), OpenedFiles_t(subfiles) {}
 };
 
-// The model's map in either NOD format with a NET that names each link by its name: classic records with routing
-// references to their NOD routing records and lines whose points carry node marks, or format-2 records behind their
-// shape data, in the order of their first node's block, with the link block table that finds the block.
+// The model's map in either NOD format with a NET that names each link by its name and carries its address data and
+// sorted road index: classic records with routing references to their NOD routing records and lines whose points
+// carry node marks, or format-2 records behind their shape data, in the order of their first node's block, with the
+// link block table that finds the block. `edit` may change the NET first, its records still in model order.
 struct RoutedNetworkFiles_t {
-    RoutedNetworkFiles_t(NetworkModel_t const& model, int format, std::function<void(NetFile_t&)> const& edit = {},
-                         NodOptions_t options = {}) {
+    using Edit_t = std::function<void(std::map<std::string, std::uint32_t> const& labels, NetFile_t& file)>;
+
+    RoutedNetworkFiles_t(NetworkModel_t const& model, int format, Edit_t const& edit = {}, NodOptions_t options = {}) {
         HuffmanCode_t const code = ShapeCodeOf(model, 24);
+        std::set<std::string> names;
+        for (NetLink_t const& link : model.links) names.insert(link.name);
         auto const shell = [&](std::vector<std::uint32_t> const& ids) {
             MapModel_t map = NetworkMap(model, ids, format == 1);
-            for (NetLink_t const& link : model.links) map.extraLabels.push_back(link.name);
+            map.extraLabels.assign(names.begin(), names.end());
             map.geometryCode = code;
             map.rgnFlags = 2u << 1;  // Table 1, which the NET flags name too.
             return map;
@@ -158,61 +162,51 @@ struct RoutedNetworkFiles_t {
         NetFile_t file = NetOf(model, format, labels, code);
         file.flags = 1u << 2;
         options.format = format;
-        std::vector<std::uint32_t> order(model.links.size());  // Model links by record.
-        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::vector<std::uint32_t> location;  // By model link: the location record of its first node's block.
         if (format == 1) {
             RoutingSection_t const routing = RoutingSection(model, {});
             for (std::size_t i = 0; i < file.classic.size(); ++i) {
-                file.classic[i].routing = RoutingRef_t{.widthCode = 2, .offset = routing.offsets[i]};
+                std::optional<RoutingRef_t>& reference = file.classic[i].routing;  // Its address bits stay.
+                if (!reference) reference.emplace();
+                reference->widthCode = 2;
+                reference->offset = routing.offsets[i];
             }
             options.linkSection = [&model](NodLayout_t const& layout) {
                 return RoutingSection(model, layout.nodeIds).bytes;
             };
-        } else {
+        }
+        if (edit) edit(labels, file);
+        std::vector<std::uint32_t> order(model.links.size());  // Model links by record.
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        if (format == 2) {
+            // Records in the order of their first node's block; the road index and continuations follow them.
             NodLayout_t const first = WriteNod(model, options).layout;
-            std::set<std::uint32_t> ids;
-            for (std::uint32_t id : first.blockIds) {
-                if (id != 0xFFFFFFFF) ids.insert(id);
-            }
-            for (NetLink_t const& link : model.links) {
-                auto const at = ids.find(first.blockIds[link.nodes.front()]);
-                location.push_back(static_cast<std::uint32_t>(std::distance(ids.begin(), at)));
-            }
-            std::stable_sort(order.begin(), order.end(),
-                             [&](std::uint32_t a, std::uint32_t b) { return location[a] < location[b]; });
+            std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return first.blockIds[model.links[a].nodes.front()] < first.blockIds[model.links[b].nodes.front()];
+            });
+            std::vector<std::uint32_t> recordOf(order.size());
+            for (std::uint32_t r = 0; r < order.size(); ++r) recordOf[order[r]] = r;
             std::vector<Format2Link_t> records;
             for (std::uint32_t l : order) records.push_back(file.format2[l]);
+            for (Format2Link_t& record : records) {
+                if (record.continuationRecord) record.continuationRecord = recordOf.at(*record.continuationRecord);
+            }
             file.format2 = records;
+            for (StreetEntry_t& entry : file.streets) entry.link = recordOf.at(entry.link);
         }
-        if (edit) edit(file);
         WrittenNet_t const written = WriteNet(file);
         net = written;
         for (std::uint32_t r = 0; r < order.size(); ++r) {
             net.linkIds[order[r]] = written.linkIds[r];
             net.recordAt[order[r]] = written.recordAt[r];
         }
-        if (format == 2) {
-            // Location k holds the links from the first id of its own links on; a location without links repeats the
-            // value before it.
-            std::uint32_t locations = 0;
-            for (std::uint32_t k : location) locations = std::max(locations, k + 1);
-            std::vector<std::uint32_t> values(locations, 0);
-            for (std::uint32_t k = 0; k < locations; ++k) {
-                std::uint32_t least = 0xFFFFFFFF;
-                for (std::uint32_t l = 0; l < location.size(); ++l) {
-                    if (location[l] == k) least = std::min(least, net.linkIds[l]);
-                }
-                values[k] = least != 0xFFFFFFFF ? least + 1 : k > 0 ? values[k - 1] : 0;
-            }
-            file.blockTable = values;
-            file.blockWidth = 2;
-            file.blockRecordSize = 2;
-            WrittenNet_t const again = WriteNet(file);
-            net.bytes = again.bytes;
-        }
         options.linkOffsets = net.linkIds;
         nod = WriteNod(model, options);
+        if (format == 2) {
+            file.blockTable = LinkBlockTable(model, nod.layout, net.linkIds);
+            file.blockWidth = 4;
+            file.blockRecordSize = 4;
+            net.bytes = WriteNet(file).bytes;
+        }
         subfiles = WriteMap(shell(net.linkIds)).subfiles;
         subfiles[".NOD"] = nod.bytes;
         subfiles[".NET"] = net.bytes;
@@ -225,10 +219,14 @@ struct RoutedNetworkFiles_t {
 };
 
 struct RoutedNetwork_t : RoutedNetworkFiles_t, OpenedFiles_t {
-    RoutedNetwork_t(NetworkModel_t const& model, int format, std::function<void(NetFile_t&)> const& edit = {},
-                    NodOptions_t const& options = {})
+    RoutedNetwork_t(NetworkModel_t const& model, int format, Edit_t const& edit = {}, NodOptions_t const& options = {})
         : RoutedNetworkFiles_t(model, format, edit, options), OpenedFiles_t(subfiles) {}
 };
+
+// Whether one of the link's nodes lies in another map.
+inline bool ReachesForeign(NetworkModel_t const& model, NetLink_t const& link) {
+    return std::any_of(link.nodes.begin(), link.nodes.end(), [&](std::uint32_t n) { return model.nodes[n].foreign; });
+}
 
 // A routing node view over a NOD subfile of its own, map "M".
 struct NodView_t {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MDB_Open.h"
+#include "MDB_TestMap.h"
 #include "MDB_TypeLists.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
@@ -108,14 +109,9 @@ TEST(NearestSearchPossible, WhenAPointTypeIsListedAtTheLevel) {
     test::MapModel_t model = test::GridModel(5);
     for (bool lists : {true, false}) {
         model.typeLists = lists;
-        test::MemoryMapsDatabase_t database;
-        for (auto const& [extension, bytes] : test::WriteMap(model).subfiles) {
-            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
-        }
-        MDB_user_hndl_type handle;
-        handle.database = database;
-        MDB_work_area_tag_type wa;
-        ASSERT_EQ(MDB_open(&wa, "M", nullptr, handle), 0);
+        test::OpenedFiles_t map(test::WriteMap(model).subfiles);
+        ASSERT_EQ(map.status, 0);
+        MDB_work_area_tag_type& wa = map.wa;
         std::set<std::uint16_t> present;
         for (auto const& s : model.subdivisions) {
             if (s.level != 0) continue;
@@ -134,7 +130,6 @@ TEST(NearestSearchPossible, WhenAPointTypeIsListedAtTheLevel) {
         EXPECT_EQ(is_nrst_srch_pssbl(&wa, found, 2), lists);
         EXPECT_FALSE(is_nrst_srch_pssbl(&wa, missing, 1));
         EXPECT_TRUE(wa.srch.point_types == kept);
-        MDB_close(&wa);
     }
 }
 
