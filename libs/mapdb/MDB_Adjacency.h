@@ -68,6 +68,7 @@ struct adj_prv_workarea_type {
     std::uint32_t lazy_node = 0;
     bool lazy_external = false;
     std::int16_t link_type = 64;
+    std::uint32_t block_digest = 0;  // Of the list's block.
     mdb_fbitbuf_tag_type bits;
     bool failed = false;
 };

@@ -125,3 +125,62 @@ struct MDB_nod_caches_type {
     std::uint8_t headers_mark = 0;
     std::uint8_t types_mark = 0;
 };
+
+// The NOD file's bytes as the routing readers last read them, in a few aligned pages that are each read whole once.
+// The readers take a node, its block and its neighbours' records in small pieces from a few places of the file at a
+// time. Pages hold the file's own bytes only: a read beyond the file's end goes to the file and fails there.
+struct MDB_nod_pages_type {
+    static constexpr std::uint32_t page_size = 8192;
+    static constexpr std::size_t page_cnt = 8;
+    MDB_nod_pages_type() { starts.fill(~std::uint64_t{0}); }  // All ones: an empty page. The bytes stay unset.
+
+    std::array<std::uint64_t, page_cnt> starts;
+    std::array<std::uint32_t, page_cnt> lengths{};
+    std::array<std::uint32_t, page_cnt> used{};  // The clock at each page's last use; the least recent is refilled.
+    std::uint32_t clock = 0;
+    std::uint32_t last = 0;       // The page used last, looked at first.
+    std::int64_t file_size = -1;  // -1 until the first fill.
+    std::array<std::array<std::uint8_t, page_size>, page_cnt> bytes;
+};
+
+// The first forward record towards each neighbour that list reads met, by node and neighbour. A reverse record
+// borrows its distance, link and estimate from its neighbour's forward record towards it, which the neighbour's own
+// list, read a moment before, has given already. Each entry names the block that the node's list was read against
+// by its id and a digest of its fields: the same node against the same block gives the same record.
+struct MDB_nod_forward_type {
+    std::uint32_t node = ~std::uint32_t{0};  // All ones: empty.
+    std::uint32_t neighbour = ~std::uint32_t{0};
+    std::uint32_t blk_id = 0;
+    std::uint32_t blk_digest = 0;
+    std::uint32_t dist = 0;
+    std::uint32_t lnk_ofs = 0;
+    std::uint8_t lnk_ndx = 0;
+    std::uint8_t est_angle = 0;
+    std::uint8_t est_ratio = 0;
+    std::uint8_t estimate = 0;  // Whether the record carries a position estimate.
+};
+
+struct MDB_nod_forwards_type {
+    std::array<MDB_nod_forward_type, 8192> entries;  // Each pair in the place its hash gives, the last one kept.
+};
+
+// The links of the last few format-2 blocks that lists were read against, each link decoded once: a block's nodes
+// ask for the same few links over and over.
+struct MDB_nod_link_table_type {
+    struct link_type {
+        std::uint32_t lnk_ofs;
+        std::uint16_t lnk_val;
+        std::uint16_t lnk_attr;  // As `rte_link_info_type` has it.
+        std::int16_t lnk_type;   // Of the link's run.
+    };
+    std::uint32_t blk_id = ~std::uint32_t{0};  // All ones: empty.
+    std::uint32_t blk_digest = 0;              // Of the block's fields, as the forward records have it.
+    std::uint32_t used = 0;                    // The clock at the last use.
+    std::array<std::uint8_t, 256> known{};     // 1 where the link was decoded.
+    std::array<link_type, 256> links;
+};
+
+struct MDB_nod_link_tables_type {
+    std::array<MDB_nod_link_table_type, 4> tables;
+    std::uint32_t clock = 0;
+};

@@ -1,6 +1,7 @@
 // The adjacency lists behind the node records, in both formats (docs/map-format.md, "Routing nodes").
 #include "MDB_Adjacency.h"
 
+#include <algorithm>
 #include <array>
 
 #include "MDB_FixedPoint.h"
@@ -17,7 +18,6 @@ constexpr std::uint32_t cNoType = 64;
 constexpr std::int16_t cRoundaboutType = 12;
 constexpr std::int16_t cUnpavedType = 10;
 constexpr std::uint32_t cMaxPairs = 30;
-constexpr int cLonger = -1;  // A list that its first read did not hold.
 constexpr std::uint8_t cPending = 1u << 2;
 
 std::uint32_t Metres(std::uint32_t distance) {
@@ -26,34 +26,16 @@ std::uint32_t Metres(std::uint32_t distance) {
 
 // A forward reader over the list's bytes, spent at the first failure.
 struct ListBits_t {
-    // With `chunk`, the first bytes are read at once and decoded in memory; a list longer than them is `exhausted`
-    // and must be read again from the file.
-    ListBits_t(fil::FilePtr_t const& file, std::uint64_t position, bool chunk = false) : start(position) {
-        if (chunk && position + sizeof memory <= 0xFFFFFFFFu &&
-            mdb_fread(file, static_cast<std::int64_t>(position), memory, sizeof memory, nullptr) == 0) {
-            block = {memory, static_cast<std::uint32_t>(sizeof memory)};
-            inMemory = mdb_fbitbuf_init_custom({}, 0, 0, mdb_fbitbuf_in_mem_rebuf, &block, &reader) == 0;
-            if (inMemory) return;
-        }
-        failed =
-            position > 0xFFFFFFFFu || mdb_fbitbuf_init(file, static_cast<std::uint32_t>(position), 0, &reader) != 0;
-    }
+    ListBits_t(MDB_nod_wa_type const* nod, std::uint64_t position)
+        : failed(NodBits(nod, nod->files[1], position, &reader) != 0) {}
     std::uint32_t Get(std::uint32_t bits) {
         std::uint32_t value = 0;
         if (bits == 0 || failed) return 0;
         failed = bits > 32 || mdb_fbitbuf_fetch(&reader, &value, bits) != 0;
-        exhausted = failed && inMemory;
         return failed ? 0 : value;
     }
-    std::uint64_t Position() const {
-        return inMemory ? start + mdb_fbitbuf_position(&reader) : mdb_fbitbuf_position(&reader);
-    }
+    std::uint64_t Position() const { return mdb_fbitbuf_position(&reader); }
     mdb_fbitbuf_tag_type reader;
-    std::uint64_t start;
-    std::uint8_t memory[96];
-    mdb_fbitbuf_mem_type block{};
-    bool inMemory = false;
-    bool exhausted = false;
     bool failed = false;
 };
 
@@ -110,45 +92,70 @@ int RushHour(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rte_node_b
     return 0;
 }
 
+bool CountedBlocks(RTE_wa_type const* route) {
+    return route && route->blk_cache && route->cfg && route->cfg->blk_cache_cnt != 0;
+}
+
+// The id of an external neighbour of the list's node. The list's block header is at hand: only a route's block cache,
+// which counts its hits, is asked for it again.
+int ExternalId(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_block_type const* block, std::uint32_t index,
+               std::uint32_t* id) {
+    if (CountedBlocks(route)) {
+        MDB_rte_node_block_type header = *block;
+        return rte_get_external_node_id(route, view, &header, index, id);
+    }
+    return mdb_nod_is_frmt2(&view->nod) ? mdb_get_extern_node_id_frmt2(&view->nod, block, index, id)
+                                        : mdb_get_extern_node_id_frmt1(&view->nod, block, index, id);
+}
+
 std::uint32_t RunningDistance(std::uint64_t raw, std::uint32_t shift) {
     std::uint64_t distance = raw << shift;
     if (distance == 0) distance = shift > 2 ? 1ull << (shift - 2) : 1;
     return distance > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(distance);
 }
 
-// The link records of a format-1 block for one list: without the route's link cache they are read once, together.
-struct LinkTable1_t {
-    int Get(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_block_type const* block,
-            rte_link_info_type* info) {
-        if (route && route->lnk_cache) return rte_get_link_info(view, route, info, block);
-        NodHeader_t const h(&view->nod);
-        std::uint32_t const size = h.LinkRecordSize();
-        std::uint64_t const bytes = std::uint64_t{block->lnk_cnt} * size;
-        if (info->lnk_ndx >= block->lnk_cnt || size < 5 || bytes > sizeof table) {
-            return rte_get_link_info(view, route, info, block);
-        }
-        if (!loaded) {
+// The link records and external ids of a format-1 block, read once for a whole list, together. A route's caches,
+// which count their hits, are asked instead; so is the file when the two tables cannot be read at once.
+struct Tables1_t {
+    bool Load(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const* block) {
+        if (state == 0) {
+            state = 2;
+            NodHeader_t const h(&view->nod);
+            size = h.LinkRecordSize();
+            std::uint64_t const bytes = std::uint64_t{block->lnk_cnt} * size + 3ull * block->ext_cnt;
             std::uint64_t relative = 0;
-            if (h.BlockShift() >= 32 || !Shifted(block->blk_id, h.BlockShift(), &relative) ||
-                relative >= h.Node1Size()) {
-                return 1;
+            if (size >= 5 && bytes <= sizeof table && Shifted(block->blk_id, h.BlockShift(), &relative) &&
+                relative < h.Node1Size() &&
+                NodRead(&view->nod, view->nod.files[0], std::uint64_t{h.Node1Offset()} + relative + 9, table,
+                        static_cast<std::uint32_t>(bytes)) == 0) {
+                state = 1;
             }
-            std::uint64_t const at = std::uint64_t{h.Node1Offset()} + relative + 9;
-            if (at > 0xFFFFFFFFu || mdb_fread(view->nod.files[0], static_cast<std::int64_t>(at), table,
-                                              static_cast<std::uint32_t>(bytes), nullptr) != 0) {
-                return 1;
-            }
-            loaded = true;
+        }
+        return state == 1;
+    }
+    int Link(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_block_type const* block,
+             rte_link_info_type* info) {
+        if ((route && route->lnk_cache) || info->lnk_ndx >= block->lnk_cnt || !Load(view, block)) {
+            return rte_get_link_info(view, route, info, block);
         }
         info->map_id = view->values.map_id;
         mdb_unpack_link_info_frmt1(table + std::size_t{info->lnk_ndx} * size, block, info);
         return 0;
     }
-    std::uint8_t table[1024];
-    bool loaded = false;
+    int External(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_block_type const* block,
+                 std::uint32_t index, std::uint32_t* id) {
+        if (CountedBlocks(route) || index >= block->ext_cnt || !Load(view, block)) {
+            return ExternalId(view, route, block, index, id);
+        }
+        *id = U24(table, std::size_t{block->lnk_cnt} * size + 3 * index);
+        return 0;
+    }
+    std::uint8_t table[2048 + 768];
+    std::uint32_t size = 0;
+    int state = 0;  // 0 not read, 1 read, 2 unreadable at once.
 };
 
-int ListFormat1(bool chunk, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
+int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
                 MDB_rte_node_block_type const* block, std::uint8_t minLevel, MDB_adj_node_info_type* out,
                 std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end, std::uint32_t const* neighbour,
                 std::uint32_t const* link, std::uint8_t allLevels) {
@@ -156,7 +163,7 @@ int ListFormat1(bool chunk, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
     if (node->rec_len == 0) return 0;
     std::uint64_t relative = 0;
     if (!Shifted(node->node_id, h.NodeShift(), &relative)) return 1;
-    ListBits_t bits(view->nod.files[1], h.Node1Offset() + relative + node->rec_len, chunk);
+    ListBits_t bits(&view->nod, h.Node1Offset() + relative + node->rec_len);
     std::uint32_t const netFlags = h.NetFlags();
     std::uint32_t const shift = (netFlags >> 5) & 7u;
     std::uint32_t const c1 = static_cast<std::uint32_t>(block->lon_base) & 0xFFu;
@@ -171,7 +178,7 @@ int ListFormat1(bool chunk, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
     std::uint32_t keptLink = 0, keptDirection = 0;
     // Each record takes at least three bytes of the node section.
     std::uint64_t const steps = h.Node1Size() / 3 + 1;
-    LinkTable1_t links;
+    Tables1_t tables;
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
         if (record >= steps) return 1;
@@ -232,15 +239,12 @@ int ListFormat1(bool chunk, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
         std::uint8_t angle = 0, ratio = 0;
         if (estimate) ReadEstimate(bits, &angle, &ratio);
         SkipExtra(bits, netFlags);
-        if (bits.failed) return bits.exhausted ? cLonger : 1;
+        if (bits.failed) return 1;
         linkIndex = recordLink;
         direction = recordDirection;
         running = continuation ? running + raw : raw;
         if (external && !continuation) {
-            MDB_rte_node_block_type header = *block;
-            if (int const status = rte_get_external_node_id(route, view, &header, externalIndex, &target)) {
-                return status;
-            }
+            if (int const status = tables.External(view, route, block, externalIndex, &target)) return status;
         }
         if (!continuation) runFirst = target;
         std::uint32_t const level = head & 7u;
@@ -251,49 +255,48 @@ int ListFormat1(bool chunk, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
         }
         if (!keep) continue;
         if (external && continuation) {
-            MDB_rte_node_block_type header = *block;
-            if (int const status = rte_get_external_node_id(route, view, &header, externalIndex, &target)) {
-                return status;
-            }
+            if (int const status = tables.External(view, route, block, externalIndex, &target)) return status;
         }
         rte_link_info_type info;
         info.blk_id = block->blk_id;
         info.lnk_ndx = static_cast<std::uint8_t>(linkIndex);
-        if (int const status = links.Get(view, route, block, &info)) return status;
-        MDB_adj_node_info_type entry;
-        entry.adj_node = target;
-        entry.adj_lnk_ofs = info.lnk_ofs;
-        entry.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
-        std::uint32_t attributes = info.lnk_attr;
+        if (int const status = tables.Link(view, route, block, &info)) return status;
+        std::uint32_t const attributes = info.lnk_attr;
         std::uint32_t linkClass = (attributes >> 8) & 7u;
-        entry.adj_flags = LinkFlags(attributes, info.lnk_val, direction != 0, level);
-        if (direction) entry.adj_flags |= MDB_ADJ_FORWARD;
-        if (continuation) entry.adj_flags |= MDB_ADJ_CONTINUATION;
-        if (estimate) entry.adj_flags |= MDB_ADJ_ESTIMATE;
+        std::uint32_t flags = LinkFlags(attributes, info.lnk_val, direction != 0, level);
+        if (direction) flags |= MDB_ADJ_FORWARD;
+        if (continuation) flags |= MDB_ADJ_CONTINUATION;
+        if (estimate) flags |= MDB_ADJ_ESTIMATE;
         bool ferry = false;
         if (linkIndex < c1) {
-            entry.adj_flags |= MDB_ADJ_ROUNDABOUT;
+            flags |= MDB_ADJ_ROUNDABOUT;
         } else if (linkIndex < c1 + c2) {
-            entry.adj_flags |= MDB_ADJ_UNPAVED;
+            flags |= MDB_ADJ_UNPAVED;
         } else if (linkIndex < c1 + c2 + c3) {
             ferry = true;
         }
-        if (int const status = RushHour(view, route, block, linkIndex, &entry.adj_flags, &linkClass)) return status;
-        entry.adj_class =
-            static_cast<std::uint8_t>(linkClass | (((attributes >> 11) & 15u) << 3) | (ferry ? 0x80u : 0u));
+        if (int const status = RushHour(view, route, block, linkIndex, &flags, &linkClass)) return status;
+        lastKeptValid = true;
+        keptLink = linkIndex;
+        keptDirection = direction;
+        if ((neighbour && *neighbour != target) || (link && *link != info.lnk_ofs)) continue;
+        if (*count >= capacity) return 2;
+        // Filled in place: an entry put together beside the array and copied in whole costs more than its fields.
+        MDB_adj_node_info_type& entry = out[(*count)++];
+        entry.adj_node = target;
+        entry.adj_lnk_ofs = info.lnk_ofs;
         entry.adj_dist = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(std::uint64_t{RunningDistance(running, shift)} * 256, 0xFFFFFFFFu));
         entry.adj_dist_m = Metres(entry.adj_dist);
+        entry.adj_flags = flags;
+        entry.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
         entry.adj_bearing = static_cast<std::uint8_t>(bearing);
         entry.adj_est_angle = estimate ? angle : entry.adj_bearing;
         entry.adj_est_ratio = estimate ? ratio : 255;
         entry.adj_first_node = runFirst;
-        lastKeptValid = true;
-        keptLink = linkIndex;
-        keptDirection = direction;
-        if ((neighbour && *neighbour != entry.adj_node) || (link && *link != entry.adj_lnk_ofs)) continue;
-        if (*count >= capacity) return 2;
-        out[(*count)++] = entry;
+        entry.adj_rec_flags = 0;
+        entry.adj_class =
+            static_cast<std::uint8_t>(linkClass | (((attributes >> 11) & 15u) << 3) | (ferry ? 0x80u : 0u));
     }
     if (end) *end = static_cast<std::uint32_t>(bits.Position());
     return 0;
@@ -387,10 +390,7 @@ int init_prv_wa(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
     std::uint64_t relative = 0;
     if (!h.Format2() || !Shifted(request->node->node_id, h.NodeShift(), &relative)) return 1;
     std::uint64_t const position = std::uint64_t{h.Node2Offset()} + relative + request->node->rec_len;
-    if (position > 0xFFFFFFFFu ||
-        mdb_fbitbuf_init(request->nod->files[1], static_cast<std::uint32_t>(position), 0, &state->bits) != 0) {
-        return 1;
-    }
+    if (NodBits(request->nod, request->nod->files[1], position, &state->bits) != 0) return 1;
     state->absolute = request->node->node_flags & 0x20u;
     state->externals = request->node->node_flags & 0x40u;
     std::uint32_t const netFlags = h.NetFlags();
@@ -517,6 +517,114 @@ int NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId, MDB_rte_node_bloc
     return mdb_get_node_block_header_cached_frmt2(nod, block);
 }
 
+// A digest of the block fields that a list's decoding reads.
+std::uint32_t BlockDigest(MDB_rte_node_block_type const* block) {
+    std::uint32_t const fields[] = {static_cast<std::uint32_t>(block->lat_base),
+                                    static_cast<std::uint32_t>(block->lon_base),
+                                    block->lnk_base,
+                                    block->dr_len,
+                                    std::uint32_t{block->lnk_cnt} | std::uint32_t{block->ext_cnt} << 8 |
+                                        std::uint32_t{block->val_cnt} << 16 | std::uint32_t{block->type_cnt} << 24,
+                                    std::uint32_t{block->lnk_bits} | std::uint32_t{block->blk_flags} << 16,
+                                    std::uint32_t{block->opt_mask} | std::uint32_t{block->cnt3} << 8};
+    std::uint32_t digest = 2166136261u;
+    for (std::uint32_t const field : fields) digest = (digest ^ field) * 16777619u;
+    return digest;
+}
+
+MDB_nod_forward_type* ForwardSlot(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour) {
+    if (!nod->forwards) return nullptr;
+    auto& entries = nod->forwards->entries;
+    std::uint32_t const hash = (node * 0x9E3779B1u) ^ (neighbour * 0x85EBCA77u);
+    return &entries[(hash ^ (hash >> 15)) % entries.size()];
+}
+
+// Keeps a node's first forward record towards a neighbour.
+void KeepForward(MDB_rte_adj_wa_type const* request, std::uint32_t digest, MDB_adj_node_info_type const& entry) {
+    MDB_nod_forward_type* slot = ForwardSlot(request->nod, request->node->node_id, entry.adj_node);
+    if (!slot) return;
+    *slot = {request->node->node_id, entry.adj_node,
+             request->block->blk_id, digest,
+             entry.adj_dist,         entry.adj_lnk_ofs,
+             entry.adj_lnk_ndx,      entry.adj_est_angle,
+             entry.adj_est_ratio,    static_cast<std::uint8_t>((entry.adj_flags & MDB_ADJ_ESTIMATE) != 0)};
+}
+
+// A node's first forward record towards a neighbour as a list read against the same block kept it; null when none.
+MDB_nod_forward_type const* KeptForward(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour,
+                                        MDB_rte_node_block_type const* block, std::uint32_t digest) {
+    MDB_nod_forward_type const* slot = ForwardSlot(nod, node, neighbour);
+    if (!slot || slot->node != node || slot->neighbour != neighbour || slot->blk_id != block->blk_id ||
+        slot->blk_digest != digest) {
+        return nullptr;
+    }
+    return slot;
+}
+
+// The NOD part's table of a format-2 block's links, emptied when the block takes another's place; null when the
+// part keeps none.
+MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const* block,
+                                   std::uint32_t digest) {
+    MDB_nod_link_tables_type* store = view->nod.link_tables.get();
+    if (!store) return nullptr;
+    MDB_nod_link_table_type* oldest = &store->tables[0];
+    for (MDB_nod_link_table_type& table : store->tables) {
+        if (table.blk_id == block->blk_id && table.blk_digest == digest) {
+            table.used = ++store->clock;
+            return &table;
+        }
+        if (table.used < oldest->used) oldest = &table;
+    }
+    oldest->blk_id = block->blk_id;
+    oldest->blk_digest = digest;
+    oldest->used = ++store->clock;
+    oldest->known.fill(0);
+    return oldest;
+}
+
+// Link `index` of the block and its run's line type, through the table.
+int TableLink(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
+              std::uint32_t index, rte_link_info_type* info, std::int16_t* type) {
+    if (index >= table->links.size()) return 1;
+    MDB_nod_link_table_type::link_type& l = table->links[index];
+    if (!table->known[index]) {
+        if (int const status = rte_get_link_info(view, nullptr, info, block)) return status;
+        MDB_rte_link_type_frmt2_type run;
+        if (int const status = mdb_find_link_type_frmt2(&view->nod, block, index, &run)) return status;
+        l = {info->lnk_ofs, info->lnk_val, info->lnk_attr, run.lnk_type};
+        table->known[index] = 1;
+    }
+    info->map_id = view->values.map_id;
+    info->lnk_ofs = l.lnk_ofs;
+    info->lnk_val = l.lnk_val;
+    info->lnk_attr = l.lnk_attr;
+    *type = l.lnk_type;
+    return 0;
+}
+
+// The index of the block's first link with that offset, all ones when none has it; false when some link of the
+// block does not decode.
+bool TableOffset(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
+                 std::uint32_t offset, std::uint32_t* index) {
+    *index = 0xFFFFFFFF;
+    for (std::uint32_t i = 0; i < block->lnk_cnt; ++i) {
+        rte_link_info_type info;
+        info.blk_id = block->blk_id;
+        info.lnk_ndx = static_cast<std::uint8_t>(i);
+        std::int16_t type = 0;
+        if (TableLink(view, table, block, i, &info, &type) != 0) return false;
+        if (info.lnk_ofs == offset) {
+            *index = i;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool CountedLinks(RTE_wa_type const* route) {
+    return route && route->lnk_cache && route->cfg && route->cfg->lnk_cache_cnt != 0;
+}
+
 }  // namespace
 
 int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
@@ -550,24 +658,37 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
                                  RTE_wa_type* route) {
     MDB_rte_node_block_type own = *request->block;
     if (state->external && NeighbourBlock(request->nod, state->entry.adj_node, &own) != 0) return 1;
-    MDB_rte_node_info_type neighbour;
-    neighbour.node_id = state->entry.adj_node;
-    if (int const status = mdb_rte_get_node_info_frmt2(request->nod, &own, &neighbour, 0)) return status;
-    MDB_adj_node_info_type forward;
-    std::uint8_t found = 0;
-    std::uint8_t const kindForward = 1;
     std::uint32_t const self = request->node->node_id;
-    MDB_rte_adj_wa_type inner{request->nod, &neighbour, &own,    0, &forward,     1, &found,
-                              nullptr,      &self,      nullptr, 0, &kindForward, 0};
-    int const status = rte_get_node_adj_list_frmt2(view, &inner, route);
-    if (status != 0 && !(status == 3 && found == 1)) return status;
-    if (found != 1) return 1;
+    MDB_adj_node_info_type forward;
+    std::uint32_t const digest = state->external ? BlockDigest(&own) : state->block_digest;
+    if (MDB_nod_forward_type const* kept = KeptForward(request->nod, state->entry.adj_node, self, &own, digest)) {
+        forward.adj_dist = kept->dist;
+        forward.adj_lnk_ofs = kept->lnk_ofs;
+        forward.adj_lnk_ndx = kept->lnk_ndx;
+        forward.adj_est_angle = kept->est_angle;
+        forward.adj_est_ratio = kept->est_ratio;
+        forward.adj_flags = kept->estimate ? std::uint32_t{MDB_ADJ_ESTIMATE} : 0u;
+    } else {
+        MDB_rte_node_info_type neighbour;
+        neighbour.node_id = state->entry.adj_node;
+        if (int const status = mdb_rte_get_node_info_frmt2(request->nod, &own, &neighbour, 0)) return status;
+        std::uint8_t found = 0;
+        std::uint8_t const kindForward = 1;
+        MDB_rte_adj_wa_type inner{request->nod, &neighbour, &own,    0, &forward,     1, &found,
+                                  nullptr,      &self,      nullptr, 0, &kindForward, 0};
+        int const status = rte_get_node_adj_list_frmt2(view, &inner, route);
+        if (status != 0 && !(status == 3 && found == 1)) return status;
+        if (found != 1) return 1;
+    }
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
     if (own.blk_id != request->block->blk_id) {
         // The neighbour's link index counts in its own block: find the link by its offset in this one.
-        if (int const read =
-                mdb_find_link_by_offset_frmt2(request->nod, request->block, forward.adj_lnk_ofs, &linkIndex)) {
-            return read;
+        MDB_nod_link_table_type* table = LinkTable(view, request->block, state->block_digest);
+        if (!(table && TableOffset(view, table, request->block, forward.adj_lnk_ofs, &linkIndex))) {
+            if (int const read =
+                    mdb_find_link_by_offset_frmt2(request->nod, request->block, forward.adj_lnk_ofs, &linkIndex)) {
+                return read;
+            }
         }
         if (linkIndex == 0xFFFFFFFF) return 1;
     }
@@ -612,6 +733,9 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
     bool const rawOnly = request->neighbour && request->kind && *request->kind == 1;
     // Each record takes at least four bits of the node section.
     std::uint64_t const steps = std::uint64_t{h.Node2Size()} * 2 + 1;
+    std::array<std::uint32_t, 32> seen;  // Neighbours of the forward records so far.
+    std::size_t seenCount = 0;
+    state.block_digest = BlockDigest(block);
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
         if (record >= steps) return 1;
@@ -650,11 +774,16 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
         if (read_opt_adj_data(request->nod, &state.bits) != 0 || state.failed) return 1;
         MDB_adj_node_info_type& entry = state.entry;
         if (state.external) {
-            MDB_rte_node_block_type header = *block;
-            if (int const status =
-                    rte_get_external_node_id(route, view, &header, state.external_index, &entry.adj_node)) {
+            if (int const status = ExternalId(view, route, block, state.external_index, &entry.adj_node)) {
                 return status;
             }
+        }
+        // Only the first forward record towards a neighbour is what that neighbour's reverse record borrows.
+        bool firstTowards = false;
+        if (state.kind == 1 && state.has_neighbour && seenCount < seen.size()) {
+            firstTowards =
+                std::find(seen.begin(), seen.begin() + seenCount, entry.adj_node) == seen.begin() + seenCount;
+            if (firstTowards) seen[seenCount++] = entry.adj_node;
         }
         if (estimate) {
             entry.adj_est_angle = angle;
@@ -728,10 +857,21 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
                 state.link = {};
                 state.link.blk_id = block->blk_id;
                 state.link.lnk_ndx = static_cast<std::uint8_t>(linkIndex);
-                if (int const status = rte_get_link_info(view, route, &state.link, block)) return status;
-                MDB_rte_link_type_frmt2_type run;
-                if (int const status = mdb_find_link_type_frmt2(request->nod, block, linkIndex, &run)) return status;
-                state.link_type = run.lnk_type;
+                // A search for one forward record reads one link: only whole lists take the block's table.
+                MDB_nod_link_table_type* table =
+                    rawOnly || CountedLinks(route) ? nullptr : LinkTable(view, block, state.block_digest);
+                if (table) {
+                    if (int const status = TableLink(view, table, block, linkIndex, &state.link, &state.link_type)) {
+                        return status;
+                    }
+                } else {
+                    if (int const status = rte_get_link_info(view, route, &state.link, block)) return status;
+                    MDB_rte_link_type_frmt2_type run;
+                    if (int const status = mdb_find_link_type_frmt2(request->nod, block, linkIndex, &run)) {
+                        return status;
+                    }
+                    state.link_type = run.lnk_type;
+                }
                 state.link_index_read = static_cast<std::int32_t>(linkIndex);
             }
             type = state.link_type;
@@ -792,6 +932,7 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
             entry.adj_est_ratio = 255;
         }
         (void)netFlags;
+        if (firstTowards) KeepForward(request, state.block_digest, entry);
         if (pending) entry.adj_rec_flags |= cPending;
         if (!replace && count >= request->capacity) return 3;
         std::uint8_t const slot = replace ? static_cast<std::uint8_t>(count - 1) : count;
@@ -821,12 +962,5 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
                                     end,        neighbour, link,  0,        nullptr, allLevels};
         return rte_get_node_adj_list_frmt2(view, &request, route);
     }
-    // Most lists fit in one small read; a longer one is read again through the file.
-    int const status =
-        ListFormat1(true, view, route, node, block, minLevel, out, capacity, count, end, neighbour, link, allLevels);
-    if (status != cLonger) return status;
-    *count = 0;
-    if (end) *end = 0;
-    return ListFormat1(false, view, route, node, block, minLevel, out, capacity, count, end, neighbour, link,
-                       allLevels);
+    return ListFormat1(view, route, node, block, minLevel, out, capacity, count, end, neighbour, link, allLevels);
 }

@@ -29,8 +29,8 @@ int ReadLe(fil::FilePtr_t const& file, std::uint32_t position, std::uint32_t cou
     return 0;
 }
 
-// The node after `from` along the link: the neighbour of the last forward record of its list over the link. A
-// record that runs on to a later node than the next one (a continuation) does not name the next node.
+// The node after `from` along the link: the neighbour of the last forward record of its list over the link (the list
+// reader leaves out the continuation records that run on to later nodes).
 int NextAlong(mdb_lnk_nodes_state_struct* state, std::uint32_t from, std::uint32_t link, std::uint32_t* node) {
     MDB_adj_node_info_type records[cAdjacencies];
     std::uint8_t count = 0;
@@ -38,7 +38,7 @@ int NextAlong(mdb_lnk_nodes_state_struct* state, std::uint32_t from, std::uint32
     if (status != 0 && status != 2) return status;
     for (std::uint8_t i = count; i-- > 0;) {
         std::uint32_t const flags = records[i].adj_flags;
-        if ((flags & MDB_ADJ_FORWARD) && !(flags & MDB_ADJ_CONTINUATION)) {
+        if (flags & MDB_ADJ_FORWARD) {
             *node = records[i].adj_node;
             return 0;
         }

@@ -46,6 +46,14 @@ struct NodHeader_t {
     std::uint8_t const* h;
 };
 
+// `length` bytes of the NOD file at `position` through one of the NOD part's handles, served from the part's pages
+// where it has them: 0, or 1 as mdb_fread answers, a short read leaving zeros in place of the missing bytes.
+int NodRead(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position, void* buffer,
+            std::uint32_t length);
+// A forward bit reader from `position` on, refilled from the pages: 0, or 1 when there are no bytes there.
+int NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
+            mdb_fbitbuf_tag_type* reader);
+
 // value << shift, or false when the shift or the result leaves 32 bits.
 inline bool Shifted(std::uint64_t value, std::uint32_t shift, std::uint64_t* out) {
     if (shift >= 32) return false;
@@ -75,8 +83,10 @@ template <class T, std::size_t N>
 void MoveToFront(std::span<T, N> entries, std::size_t index, std::uint8_t* marker = nullptr) {
     if (index == 0 || index >= entries.size()) return;
     if (marker) *marker = 1;
-    std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(index),
-                entries.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    T const entry = entries[index];
+    std::copy_backward(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(index),
+                       entries.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    entries[0] = entry;
     if (marker) *marker = 0;
 }
 
@@ -84,7 +94,7 @@ template <class T, std::size_t N>
 void PushFront(std::span<T, N> entries, T const& entry, std::uint8_t* marker = nullptr) {
     if (entries.empty()) return;
     if (marker) *marker = 1;
-    std::rotate(entries.begin(), entries.end() - 1, entries.end());
+    std::copy_backward(entries.begin(), entries.end() - 1, entries.end());
     entries[0] = entry;
     if (marker) *marker = 0;
 }

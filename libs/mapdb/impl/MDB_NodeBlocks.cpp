@@ -49,9 +49,7 @@ std::uint64_t Block2ValuesStart(NodHeader_t const& h, MDB_rte_node_block_type co
 }
 
 int ReadAt(MDB_nod_wa_type const* nod, std::uint64_t position, void* buffer, std::uint32_t length) {
-    return position > 0xFFFFFFFFu
-               ? 1
-               : mdb_fread(nod->files[0], static_cast<std::int64_t>(position), buffer, length, nullptr);
+    return NodRead(nod, nod->files[0], position, buffer, length);
 }
 
 std::uint32_t ReadValue(MDB_nod_wa_type const* nod, std::uint64_t position, std::uint32_t bytes, int* status) {
@@ -83,7 +81,95 @@ std::size_t FindHeader(MDB_nod_caches_type& caches, Match const& match) {
     return caches.headers.size();
 }
 
+// The page that holds `position`, filled from the file when no page has it; -1 where the file has no bytes or cannot
+// be read, which the caller leaves to the file.
+int Page(MDB_nod_pages_type& store, fil::FilePtr_t const& file, std::uint64_t position) {
+    std::uint64_t const start = position / MDB_nod_pages_type::page_size * MDB_nod_pages_type::page_size;
+    if (!MDB_fopen_chk(file)) return -1;
+    if (store.starts[store.last] == start) return static_cast<int>(store.last);
+    std::size_t oldest = 0;
+    for (std::size_t i = 0; i < store.starts.size(); ++i) {
+        if (store.starts[i] == start) {
+            store.used[i] = ++store.clock;
+            store.last = static_cast<std::uint32_t>(i);
+            return static_cast<int>(i);
+        }
+        if (store.used[i] < store.used[oldest]) oldest = i;
+    }
+    if (store.file_size < 0) store.file_size = mdb_fseek(file, 0, 2);
+    if (store.file_size < 0 || start >= static_cast<std::uint64_t>(store.file_size)) return -1;
+    auto const length = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(MDB_nod_pages_type::page_size, static_cast<std::uint64_t>(store.file_size) - start));
+    store.starts[oldest] = ~std::uint64_t{0};
+    if (mdb_fread(file, static_cast<std::int64_t>(start), store.bytes[oldest].data(), length, nullptr) != 0) return -1;
+    store.starts[oldest] = start;
+    store.lengths[oldest] = length;
+    store.used[oldest] = ++store.clock;
+    store.last = static_cast<std::uint32_t>(oldest);
+    return static_cast<int>(oldest);
+}
+
+// The bytes of the pages from `position` on, up to the end of its page; null and 0 where `Page` finds none.
+std::uint8_t const* Paged(MDB_nod_pages_type& store, fil::FilePtr_t const& file, std::uint64_t position,
+                          std::uint32_t* count) {
+    *count = 0;
+    int const page = Page(store, file, position);
+    if (page < 0) return nullptr;
+    auto const index = static_cast<std::size_t>(page);
+    std::uint64_t const offset = position - store.starts[index];
+    if (offset >= store.lengths[index]) return nullptr;  // Beyond the end of the file, in its last page.
+    *count = static_cast<std::uint32_t>(store.lengths[index] - offset);
+    return store.bytes[index].data() + offset;
+}
+
+// A bit reader's refill from the pages: the next bytes up to the page's end, at most a few words of them, copied.
+int PagesRebuf(mdb_fbitbuf_tag_type* reader, void* context) {
+    constexpr std::uint32_t cRefill = 64;
+    std::uint64_t const position = reader->base + static_cast<std::uint64_t>(reader->next - reader->begin);
+    std::uint32_t available = 0;
+    std::uint8_t const* bytes = Paged(*static_cast<MDB_nod_pages_type*>(context), reader->file, position, &available);
+    if (bytes == nullptr) return mdb_fbitbuf_file_rebuf(reader, nullptr);
+    std::uint32_t const count = std::min(cRefill, available);
+    std::memcpy(reader->window.data(), bytes, count);
+    reader->begin = reader->next = reader->window.data();
+    reader->end = reader->window.data() + count;
+    reader->base = position;
+    return 0;
+}
+
 }  // namespace
+
+int mdb::NodRead(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position, void* buffer,
+                 std::uint32_t length) {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    if (MDB_nod_pages_type const* store = nod->pages.get(); store && file) {
+        // Most reads fall in the page used last.
+        std::size_t const last = store->last;
+        if (position >= store->starts[last] && position - store->starts[last] + length <= store->lengths[last]) {
+            std::memcpy(out, store->bytes[last].data() + (position - store->starts[last]), length);
+            return 0;
+        }
+    }
+    while (nod->pages && length > 0) {
+        std::uint32_t available = 0;
+        std::uint8_t const* bytes = Paged(*nod->pages, file, position, &available);
+        if (bytes == nullptr) break;
+        std::uint32_t const count = std::min(length, available);
+        std::memcpy(out, bytes, count);
+        out += count;
+        position += count;
+        length -= count;
+    }
+    if (length == 0) return 0;
+    return position > 0xFFFFFFFFu ? 1 : mdb_fread(file, static_cast<std::int64_t>(position), out, length, nullptr);
+}
+
+int mdb::NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
+                 mdb_fbitbuf_tag_type* reader) {
+    if (position > 0xFFFFFFFFu) return 1;
+    if (!nod->pages) return mdb_fbitbuf_init(file, static_cast<std::uint32_t>(position), 0, reader);
+    return mdb_fbitbuf_init_custom(file, static_cast<std::uint32_t>(position), 0, PagesRebuf, nod->pages.get(), reader);
+}
 
 void MDB_reset_nod_caches(MDB_nod_caches_type* caches) {
     for (MDB_rte_blk_lctn_type& entry : caches->locations) entry = {0, 0, 0, 0};
@@ -215,8 +301,10 @@ int ReadLocation(MDB_nod_wa_type const* nod, std::uint32_t index, std::uint32_t*
     if (size == 0 || !h.Format2()) return 1;
     std::uint64_t position = 0;
     if (!InSection(h.LocationOffset(), h.LocationSize(), std::uint64_t{index} * size, &position)) return 1;
-    int status = 0;
-    *blockId = ReadValue(nod, position, h.LocationWidth(), &status);
+    // The searches probe all over the table: its records are read from the file, past the pages.
+    std::uint8_t raw[4] = {};
+    int const status = mdb_fread(nod->files[0], static_cast<std::int64_t>(position), raw, h.LocationWidth(), nullptr);
+    *blockId = U32(raw, 0);
     std::uint64_t shifted = 0;
     if (status != 0 || !Shifted(*blockId, h.BlockShift(), &shifted)) return 1;
     *end = static_cast<std::uint32_t>(shifted);
@@ -268,6 +356,25 @@ int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, M
     NodHeader_t const h(nod);
     if (h.LocationRecordSize() == 0) return 1;
     std::uint32_t const count = h.LocationSize() / h.LocationRecordSize();
+    // Readers step from block to block: the records next to the cached ones nearest the position are tried first.
+    // The record after one that ends below the position is the lowest that holds it; the one before one that starts
+    // above it holds it alone when its own start lies below the position.
+    MDB_rte_blk_lctn_type const* below = nullptr;
+    MDB_rte_blk_lctn_type const* above = nullptr;
+    for (MDB_rte_blk_lctn_type const& e : caches.locations) {
+        if (e.lctn_start == e.lctn_end) continue;
+        if (e.lctn_end < position && (!below || e.lctn_end > below->lctn_end)) below = &e;
+        if (position < e.lctn_start && e.lctn_ndx != 0 && (!above || e.lctn_start < above->lctn_start)) above = &e;
+    }
+    for (std::uint64_t const index : {below ? below->lctn_ndx + 1ull : ~0ull, above ? above->lctn_ndx - 1ull : ~0ull}) {
+        MDB_rte_blk_lctn_type near;
+        if (index >= count || mdb_get_blk_lctn_type_frmt2(nod, &near, static_cast<std::uint32_t>(index)) != 0) continue;
+        if (near.lctn_start < position && position <= near.lctn_end) {
+            *location = near;
+            PushFront(std::span(caches.locations), *location, &caches.locations_mark);
+            return 0;
+        }
+    }
     // Records are in ascending order and each covers the positions from its predecessor's end to its own: the
     // lowest record whose end is not below the position holds it. Each probe reads one record.
     std::uint32_t lo = 0, hi = count;

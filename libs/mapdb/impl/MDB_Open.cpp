@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "MDB_Collation.h"
@@ -183,6 +184,9 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
         for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, 8); ++i) values[i] = U32(bytes.data(), 71 + 4 * i);
     }
     MDB_reset_nod_caches(&nod->values.caches);
+    nod->pages = std::make_shared<MDB_nod_pages_type>();
+    nod->forwards = std::make_shared<MDB_nod_forwards_type>();
+    nod->link_tables = std::make_shared<MDB_nod_link_tables_type>();
     return 0;
 }
 

@@ -75,6 +75,9 @@ void InitSearchWorkArea(MDB_srch_wa_type& search) {
 void MDB_init_node_work_area(MDB_nod_wa_type* nod) {
     nod->values = {};
     nod->huffman = {};
+    nod->pages.reset();
+    nod->forwards.reset();
+    nod->link_tables.reset();
 }
 
 void MDB_init_dem_work_area(MDB_dem_wa_type* dem) {
@@ -123,6 +126,9 @@ int MDB_close(MDB_work_area_tag_type* wa) {
     wa->lbl.buffers = {};
     wa->net.buffer = {};
     wa->nod.huffman = {};
+    wa->nod.pages.reset();
+    wa->nod.forwards.reset();
+    wa->nod.link_tables.reset();
     wa->dem.line_buffer = {};
     return mdb_fclose(&wa->tre.file);
 }

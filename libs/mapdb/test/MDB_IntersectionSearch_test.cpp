@@ -171,13 +171,15 @@ struct IntersectionMap_t : test::RoutedNetwork_t {
                               AddSecondName(n, names, file);
                           }) {}
 
+    // With a box cache for up to `cached` links of street B.
     std::vector<MDB_iinfo_type> Search(MDB_dsrd_int_type const& wanted, std::uint32_t flags, int* result,
-                                       std::uint32_t count = 64) {
+                                       std::uint32_t cached = 8) {
+        std::uint32_t const count = 64;
         std::vector<MDB_iinfo_type> results(count);
         MDB_uline_type a, b;
-        std::vector<std::uint8_t> cache(16 * 8);
-        *result = MDB_intrsctn_srch(&wa, &wanted, &a, &b, 200, results.data(), count | flags, cache.data(),
-                                    static_cast<std::uint32_t>(cache.size()));
+        std::vector<std::uint8_t> cache(16 * cached);
+        *result = MDB_intrsctn_srch(&wa, &wanted, &a, &b, 200, results.data(), count | flags,
+                                    cached ? cache.data() : nullptr, static_cast<std::uint32_t>(cache.size()));
         while (!results.empty() && results.back().key == 0xFF) results.pop_back();
         return results;
     }
@@ -243,6 +245,14 @@ TEST(IntersectionSearch, EveryPairOfStreetsAgainstTheModel) {
                         EXPECT_EQ(r.line_b, 0);
                         EXPECT_EQ(r.dir_a == 10, !n.model.links[e.a].oneWay) << k;
                         EXPECT_EQ(r.dir_b == 10, !n.model.links[e.b].oneWay) << k;
+                    }
+                    // A cache of one link or none finds the same.
+                    for (std::uint32_t cached : {0u, 1u}) {
+                        int again = -1;
+                        std::vector<MDB_iinfo_type> const other = map.Search(wanted, flags, &again, cached);
+                        ASSERT_EQ(again, 0);
+                        ASSERT_EQ(other.size(), results.size());
+                        for (std::size_t k = 0; k < other.size(); ++k) EXPECT_EQ(other[k].pos, results[k].pos);
                     }
                     meetings += static_cast<int>(results.size());
                     if (flags)

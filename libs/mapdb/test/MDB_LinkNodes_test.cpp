@@ -283,6 +283,18 @@ TEST(LinkRouting, GuidanceOfEveryKindFollowsTheModel) {
     }
 }
 
+// The writer's routing record and guidance table, byte for byte: flags (node list, speed class 5, road class 4,
+// extension), the first node, six segment points with nodes at 0 and 5, the extension (a first list, kind 1), the
+// list and the kind-1 byte; and a kind-3 table of three 2-byte entries with a 4-bit key and attribute bits 0-6.
+TEST(LinkRouting, WrittenRecordsByteForByte) {
+    NetworkModel_t model = RoutedModel();
+    model.links.resize(1);
+    model.links[0].destinations1 = Hex("aa bb");
+    EXPECT_EQ(test::RoutingSection(model, {0x123456}).bytes, Hex("cb 56 34 12 06 00 21  05  05 aa bb  f3"));
+    test::NetGuidance_t const table{.kind = 3, .entries = {{2, 0x11}, {5, 0x7F}, {9, 0x22}}, .entrySize = 2};
+    EXPECT_EQ(test::GuidanceBytes(table), Hex("11  c9 1f  12 01  f5 07  29 02"));
+}
+
 // Literal routing records: no node list; a node list with a point count of 0; a link without routing data.
 TEST(LinkRouting, RecordsWithoutNodes) {
     Bytes_t const records = Hex("00   01 05 00 00 00 00   0d 05 00 00 02 00 03");

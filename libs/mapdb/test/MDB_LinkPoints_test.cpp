@@ -126,6 +126,18 @@ TEST(LinkPoints, NearestPointsAndDistancesFollowTheModel) {
                 EXPECT_LT(back.offset, 3) << share;                           // On the line,
                 EXPECT_NEAR(back.along, target, 4 + target * 1e-4) << share;  // at that distance.
             }
+            // The whole link between its ends: from inside its first segment (the start vertex lies on the following
+            // segment) to the start of its last one; a link of one segment is drawn straight.
+            scposn_type const s{points.front().lat, points.front().lon}, e{points.back().lat, points.back().lon};
+            MDB_sublink_type sublink;
+            MDB_uline_type line;
+            ASSERT_EQ(MDB_get_sublink(&map.wa, &line, 100, map.net.linkIds[l], &s, &e, nullptr, &sublink), 0);
+            bool const straight = points.size() == 2;
+            EXPECT_EQ(sublink.first_line, straight ? 0xFFFF : 0);
+            EXPECT_EQ(sublink.first_pnt, straight ? 0 : 1);
+            EXPECT_EQ(sublink.last_line, 0);
+            EXPECT_EQ(sublink.last_pnt, points.size() - 2);
+            EXPECT_NEAR(sublink.len_lvl >> 4, length, 3 + length * 1e-4);
             ++checked;
         }
         EXPECT_GT(checked, 8);
