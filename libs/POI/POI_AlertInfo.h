@@ -18,6 +18,7 @@ struct AlertInfo_t {
     };
 
     void Write(bin::ostream& out) const;  // What does not fit 16 bits is clamped.
+    bool operator==(AlertInfo_t const&) const = default;
 
     double distance = 0;  // Metres.
     double speed = 0;     // Metres per second.

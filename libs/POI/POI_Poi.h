@@ -20,6 +20,18 @@ public:
         Id_t categoryId;
         Id_t symbolId;
         Id_t soundId;  // Not stored: it is the alert that names a sound.
+
+        bool operator==(Traits_t const&) const = default;
+    };
+    using SharedTraits_t = std::shared_ptr<Traits_t const>;
+
+    // The points of a file nearly all have the same traits, or one of a few, and share them.
+    class TraitsPool_t {
+    public:
+        SharedTraits_t Share(Traits_t const& traits);
+
+    private:
+        std::vector<SharedTraits_t> mRecent;  // The latest last.
     };
 
     // A phone number or an e-mail address. Its category says which ("phone", "phone2", "fax", "email"), else its form.
@@ -45,11 +57,11 @@ public:
         glo::Optional_t<std::wstring> description;
     };
 
-    POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, Traits_t const& traits);
-    POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, Traits_t const& traits,
+    POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, SharedTraits_t traits);
+    POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, SharedTraits_t traits,
           Details_t details);
 
-    glo::Optional_t<AlertInfo_t> const& Alert() const { return mTraits.alert; }
+    glo::Optional_t<AlertInfo_t> const& Alert() const { return mTraits->alert; }
     void Write(bin::ostream& out) const;
 
 private:
@@ -57,7 +69,7 @@ private:
 
     String_t mName;
     String_t mComment;
-    Traits_t mTraits;
+    SharedTraits_t mTraits;
     std::unique_ptr<Details_t const> mDetails;
 };
 

@@ -72,7 +72,7 @@ Fault_t AddPoint(SourceFile_t& file, Fields_t fields) {
     if (auto const speed = TakeSpeed(name); speed.IsKnown()) {
         traits.alert.Value({GetCameraDist(speed.Value()), speed.Value(), traits.soundId, file.triggerType});
     }
-    file.group.points.push_back(glo::MakeSmart<POI_t>(name, position.Value(), comment, traits));
+    file.group.points.push_back(glo::MakeSmart<POI_t>(name, position.Value(), comment, file.traitsPool.Share(traits)));
     return {};
 }
 

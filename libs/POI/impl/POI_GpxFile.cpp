@@ -178,7 +178,8 @@ void ReadGpxWaypoint(Waypoint const& waypoint, glo::Encoding_t linkEncoding, Sou
     traits.alert = AlertOf(TakeSpeed(name), proximity, linked, file.traits.alert);
 
     std::wstring_view const comment = TextOr(waypoint.cmt, TextOr(waypoint.desc, L""));
-    file.group.points.push_back(glo::MakeSmart<POI_t>(name, position, comment, traits, std::move(details)));
+    file.group.points.push_back(
+        glo::MakeSmart<POI_t>(name, position, comment, file.traitsPool.Share(traits), std::move(details)));
 }
 
 template <class Root>

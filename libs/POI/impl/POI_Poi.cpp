@@ -1,5 +1,6 @@
 #include "POI_Poi.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
@@ -90,12 +91,21 @@ bool POI_t::LocationInfo_t::HasAddressInfo() const {
     return !(street.empty() && city.empty() && state.empty() && country.empty() && postalCode.empty());
 }
 
-POI_t::POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, Traits_t const& traits)
-    : Location_t(position), mName(name), mComment(comment), mTraits(traits) {}
+POI_t::SharedTraits_t POI_t::TraitsPool_t::Share(Traits_t const& traits) {
+    constexpr std::size_t cMostRecent = 8;
+    auto const found =
+        std::find_if(mRecent.rbegin(), mRecent.rend(), [&](auto const& kept) { return *kept == traits; });
+    if (found != mRecent.rend()) return *found;
+    if (mRecent.size() == cMostRecent) mRecent.erase(mRecent.begin());
+    return mRecent.emplace_back(std::make_shared<Traits_t const>(traits));
+}
 
-POI_t::POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, Traits_t const& traits,
+POI_t::POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, SharedTraits_t traits)
+    : Location_t(position), mName(name), mComment(comment), mTraits(std::move(traits)) {}
+
+POI_t::POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, SharedTraits_t traits,
              Details_t details)
-    : POI_t(name, position, comment, traits) {
+    : POI_t(name, position, comment, std::move(traits)) {
     LocationInfo_t const& info = details.locationInfo;
     if (!details.media.empty() || info.HasAddressInfo() || !info.numbers.empty() || details.description.IsKnown()) {
         mDetails = std::make_unique<Details_t>(std::move(details));
@@ -105,7 +115,7 @@ POI_t::POI_t(std::wstring_view name, geo::Position_t const& position, std::wstri
 void POI_t::Write(bin::ostream& out) const {
     // Details alone do not bring a main size.
     bool const hasMainSize =
-        mTraits.categoryId.IsKnown() || mTraits.symbolId.IsKnown() || Alert().IsKnown() || !mComment.IsEmpty();
+        mTraits->categoryId.IsKnown() || mTraits->symbolId.IsKnown() || Alert().IsKnown() || !mComment.IsEmpty();
     auto const writeMain = [&] {
         out.pack(Position().Lat().Value(), Position().Lon().Value(), std::uint16_t{1}, std::uint8_t{Alert().IsKnown()});
         out << Translated(mName);
@@ -115,8 +125,8 @@ void POI_t::Write(bin::ostream& out) const {
 }
 
 void POI_t::WriteSubRecords(bin::ostream& out) const {
-    WriteReference(out, RecordType_t::CategoryReference, mTraits.categoryId);
-    WriteReference(out, RecordType_t::SymbolReference, mTraits.symbolId);
+    WriteReference(out, RecordType_t::CategoryReference, mTraits->categoryId);
+    WriteReference(out, RecordType_t::SymbolReference, mTraits->symbolId);
     if (Alert().IsKnown()) out << Alert().Value();
     if (!mComment.IsEmpty()) WriteRecord(out, RecordType_t::Comment, [&] { out << Translated(mComment); });
     if (mDetails) WriteDetails(out, *mDetails);

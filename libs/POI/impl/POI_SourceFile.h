@@ -40,6 +40,7 @@ struct SourceFile_t {
     std::wstring path;
     AlertInfo_t::TriggerType_t triggerType;
     POI_t::Traits_t traits;
+    POI_t::TraitsPool_t traitsPool;
 
     GroupDraft_t& group;
     std::vector<std::wstring>& incompatibleWavFiles;

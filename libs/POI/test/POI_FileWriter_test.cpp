@@ -59,7 +59,7 @@ TEST_F(Writer, DetailsFollowAPointWithoutAMainSize) {
         .locationInfo =
             {.numbers = {{L"1"}}, .street = L"s", .city = L"c", .state = L"t", .country = L"o", .postalCode = L"p"},
         .description = std::wstring()};
-    EXPECT_EQ(Written(POI_t(L"", {1, 2}, L"", {}, details)),
+    EXPECT_EQ(Written(POI_t(L"", {1, 2}, L"", std::make_shared<POI_t::Traits_t const>(), details)),
               Hex("02 00 00 00 78 00 00 00  01 00 00 00 02 00 00 00 01 00 00 04 00 00 00 'EN' 00 00"
                   "  0b 00 08 00 29 00 00 00 02 00 00 00  1f 00  05 00 00 00 'EN' 01 00 'c'  05 00 00 00 'EN' 01 00 'o'"
                   "                 05 00 00 00 'EN' 01 00 't'  01 00 'p'  05 00 00 00 'EN' 01 00 's'"
@@ -81,7 +81,8 @@ TEST_F(Writer, NumbersFillTheContactFields) {
         {{as(L"mobile", L"1")}, {}},
     };
     for (auto const& [numbers, fields] : cases) {
-        geo::Locations_t points{glo::MakeSmart<POI_t>(L"p", geo::Position_t(), L"", POI_t::Traits_t(),
+        geo::Locations_t points{glo::MakeSmart<POI_t>(L"p", geo::Position_t(), L"",
+                                                      std::make_shared<POI_t::Traits_t const>(),
                                                       POI_t::Details_t{.locationInfo = {numbers}})};
         FileWriter_t({PoiDb_t(L"g", points, {}, {}, {})}).Write(mOut / L"f");
         EXPECT_EQ(test::DecodeVpi(test::ReadBytes(mOut / L"f")).groups[0].points[0].contact, fields);
@@ -119,7 +120,8 @@ TEST_F(Writer, AreasHoldTheirPointsAndKnowOfTheirAlerts) {
             geo::Position_t position;
             position.LatDegrees(static_cast<double>(random() % 2000) / 100);
             position.LonDegrees(170 + static_cast<double>(random() % 2000) / 100);
-            points.push_back(glo::MakeSmart<POI_t>(L"p", position, L"", traits));
+            points.push_back(
+                glo::MakeSmart<POI_t>(L"p", position, L"", std::make_shared<POI_t::Traits_t const>(traits)));
         }
         FileWriter_t({PoiDb_t(L"g", points, {}, {}, {})}).Write(mOut / L"f");
 
@@ -130,7 +132,8 @@ TEST_F(Writer, AreasHoldTheirPointsAndKnowOfTheirAlerts) {
 }
 
 TEST_F(Writer, AVanishedBitmapOrClipIsLeftOutAlone) {
-    geo::Locations_t points{glo::MakeSmart<POI_t>(L"p", geo::Position_t(), L"", POI_t::Traits_t())};
+    geo::Locations_t points{
+        glo::MakeSmart<POI_t>(L"p", geo::Position_t(), L"", std::make_shared<POI_t::Traits_t const>())};
     Ids_t const clips{{mFolder / L"a.wav", 0x2001}, {mFolder.Write(L"b.WAV", Wav()), 0x2002}};
     Ids_t const bitmaps{{mFolder / L"a.bmp", 0}, {mFolder.Write(L"b.bmp", Bmp_t().File()), 1}};
     FileWriter_t({PoiDb_t(L"g", points, clips, {}, bitmaps)}).Write(mOut / L"f");
