@@ -36,7 +36,9 @@ int mdb_get_lbl_offset(MDB_work_area_tag_type* wa, std::uint32_t offset, char* b
 int mdb_lbl_apply_options(MDB_srt_wa_type const* srt, char* text, std::uint32_t length, std::uint32_t options);
 
 // The label of a record of the kind into the buffer, or with a null buffer only its label id resolved into the
-// record. Exit points (types 0x20 to 0x27) get the exit prefix. 0; 1 for a line whose label names a link, a kind not
+// record. A line (kind 2 or 3) whose label is all ones takes its link's local name, written into the record; option
+// 0x8000 appends the direction of a line's label (mdb_append_direction_sys_cp). Exit points (types 0x20 to 0x27) get
+// the exit prefix. 0; 1 for a line of label all ones without a link or a named link, a kind not
 // read here or a damaged label; 2 for a length of 0; 3 for a postcode number outside the table or no such point.
 int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, char* buffer, std::uint32_t length,
                    std::uint32_t options);

@@ -13,6 +13,8 @@
 #include "MDB_GenericLabels.h"
 #include "MDB_Huffman.h"
 #include "MDB_HuffmanTables.h"
+#include "MDB_LinkHeader.h"
+#include "MDB_LinkLabels.h"
 #include "MDB_Nearest.h"
 #include "MDB_Places.h"
 #include "MDB_Points.h"
@@ -36,6 +38,7 @@ enum : std::uint32_t {
     cWholeName = 0x4,
     cGenericNames = 0x8,
     cGenericRoads = 0x40,
+    cDirection = 0x8000,
     cElevation = 0x100,
     cElevationParts = 0x200,
     cNoAbbreviation = 0x400,
@@ -207,6 +210,23 @@ int mdb_get_lbl_offset(MDB_work_area_tag_type* wa, std::uint32_t offset, char* b
     return 0;
 }
 
+namespace {
+
+// A line whose label is all ones takes its link's local name, written into `label`; one without a link, or whose
+// link has no name, cannot be read.
+int LinkLabelOf(MDB_work_area_tag_type* wa, std::uint32_t link, std::uint32_t& label) {
+    if (label != cUnresolved) return 0;
+    if (link == cUnresolved) return 1;
+    std::uint32_t named = cUnresolved;
+    std::uint8_t slot = 0;
+    if (int const status = mdb_get_local_name(wa, &link, &named, &slot, 0, 0)) return status;
+    if (named == cUnresolved) return 1;
+    label = named;
+    return 0;
+}
+
+}  // namespace
+
 int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, char* buffer, std::uint32_t length,
                    std::uint32_t options) {
     if (wa == nullptr || record == nullptr) return 1;
@@ -226,8 +246,8 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             break;
         }
         case MDB_LBL_LINE: {
-            auto const& line = static_cast<MDB_uline_type const*>(record)->values;
-            if (line.label == cUnresolved) return 1;  // Its name comes with the road network.
+            auto& line = static_cast<MDB_uline_type*>(record)->values;
+            if (int const status = LinkLabelOf(wa, line.link_id, line.label)) return status;
             label = line.label;
             aliases = AliasBlockOf(wa, 2, line.line_id);
             genericKind = 2;
@@ -251,8 +271,8 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             break;
         }
         case MDB_LBL_NEAREST_LINE: {
-            auto const* nearest = static_cast<MDB_nrst_linfo_type const*>(record);
-            if (nearest->label == cUnresolved) return 1;  // Its name comes with the road network.
+            auto* nearest = static_cast<MDB_nrst_linfo_type*>(record);
+            if (int const status = LinkLabelOf(wa, nearest->link, nearest->label)) return status;
             label = nearest->label;
             genericKind = 2;
             type = nearest->line_type;
@@ -308,6 +328,9 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             std::min<std::uint32_t>(static_cast<std::uint32_t>(strnlen(text, textSize)), length - 1);
         std::memcpy(buffer, text, kept);
         buffer[kept] = 0;
+    }
+    if (kind == MDB_LBL_LINE && (options & cDirection)) {
+        mdb_append_direction_sys_cp(wa, static_cast<MDB_uline_type const*>(record), buffer, length, codePage);
     }
     if (!(options & cMapCodePage)) mdb_cnvt_str_to_sys_frmt(buffer, length, codePage);
     return 0;

@@ -120,7 +120,7 @@ TEST(Labels, StatusesOfWhatCannotBeRead) {
     EXPECT_EQ(MDB_get_lbl_id(map.wa, &line, MDB_LBL_LINE, nullptr, 0, 0), 0);
     line.values.label = 0xFFFFFFFF;  // A link names it.
     EXPECT_EQ(MDB_get_lbl_id(map.wa, &line, MDB_LBL_LINE, buffer, sizeof buffer, 0), 1);
-    for (int kind : {1, 3, 7}) {
+    for (int kind : {1, 7}) {
         EXPECT_EQ(MDB_get_lbl_id(map.wa, &line, static_cast<std::uint8_t>(kind), buffer, 20, 0), 1);
     }
     std::uint32_t beyond = 0x7FFFFF;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_Features.h"
+#include "MDB_Labels.h"
 #include "MDB_LinkLabels.h"
+#include "MDB_Nearest.h"
 #include "MDB_TestMap.h"
+#include "Test_AddressNetwork.h"
 #include "Test_MapFiles.h"
 #include "Test_NetWriter.h"
 
@@ -195,6 +199,56 @@ TEST(SegmentGuidance, EachKind) {
         EXPECT_EQ(mdb_get_seg_guidance_attrs(m.map.wa, c.position, c.kind, c.key, &attributes), c.status)
             << c.position - at << " " << c.key;
         EXPECT_EQ(attributes, c.attributes) << c.position - at << " " << c.key;
+    }
+}
+
+// A line whose label is all ones is named by its link's local name, in both formats; the name is written into the
+// line and into a nearest-line record, and option 0x8000 adds the direction of the link's label.
+TEST(LinkedLineLabels, NameComesFromTheLink) {
+    test::NetworkModel_t const model = test::AddressNetwork(3, 2, 7, 2);
+    for (int format : {1, 2}) {
+        auto const directions = [](std::map<std::string, std::uint32_t> const&, test::NetFile_t& file) {
+            if (file.format2.empty()) {
+                file.classic[0].extension = true;
+                file.classic[0].directions = {8};
+            } else {
+                file.format2[0].directions = {8};
+            }
+        };
+        test::RoutedNetwork_t m(model, format, directions);
+        ASSERT_EQ(m.status, 0);
+        MDB_uline_type line;
+        int lines = 0;
+        for (int status = MDB_get_1st_line(&m.wa, &line, 2); status == 0; status = MDB_get_nxt_line(&m.wa, &line, 2)) {
+            auto const at = std::find(m.net.linkIds.begin(), m.net.linkIds.end(), line.values.link_id);
+            ASSERT_NE(at, m.net.linkIds.end());
+            std::size_t const link = static_cast<std::size_t>(at - m.net.linkIds.begin());
+            std::string const& name = model.links[link].name;
+            ASSERT_EQ(line.values.label, cNone);
+            MDB_uline_type resolved = line;
+            ASSERT_EQ(MDB_get_lbl_id(&m.wa, &resolved, MDB_LBL_LINE, nullptr, 0, 0), 0);  // Only resolves.
+            EXPECT_EQ(resolved.values.label, m.labels.at(name));
+            char text[40] = {};
+            MDB_uline_type read = line;
+            ASSERT_EQ(MDB_get_lbl_id(&m.wa, &read, MDB_LBL_LINE, text, sizeof text, 0x800000), 0);
+            EXPECT_EQ(std::string(text), name) << format;
+            EXPECT_EQ(read.values.label, m.labels.at(name));
+            read = line;
+            ASSERT_EQ(MDB_get_lbl_id(&m.wa, &read, MDB_LBL_LINE, text, sizeof text, 0x808000), 0);
+            EXPECT_EQ(std::string(text), link == 0 ? name + " O" : name) << format;
+            MDB_nrst_linfo_type nearest;
+            MDB_get_nrst_linfo(&line.points.front(), 1 << 30, nullptr, &line, &nearest);
+            ASSERT_EQ(nearest.label, cNone);
+            ASSERT_EQ(MDB_get_lbl_id(&m.wa, &nearest, MDB_LBL_NEAREST_LINE, text, sizeof text, 0x800000), 0);
+            EXPECT_EQ(std::string(text), name);
+            EXPECT_EQ(nearest.label, m.labels.at(name));
+            ++lines;
+        }
+        EXPECT_EQ(lines, static_cast<int>(model.links.size()));
+        line.values.link_id = cNone;  // Neither a label nor a link.
+        line.values.label = cNone;
+        char text[8];
+        EXPECT_EQ(MDB_get_lbl_id(&m.wa, &line, MDB_LBL_LINE, text, sizeof text, 0), 1);
     }
 }
 
