@@ -264,8 +264,11 @@ std::wstring FromUtf16(std::u16string_view units) {
 
 std::string ToNative(std::wstring_view text) {
     std::string bytes;
+    bytes.reserve(text.size());
     for (wchar_t const character : text) {
-        if (character >= cEscapedBytes + 0x80 && character <= cEscapedBytes + 0xFF) {
+        if (character >= 0 && character < 0x80) {  // Nearly every path is all ASCII.
+            bytes += static_cast<char>(character);
+        } else if (character >= cEscapedBytes + 0x80 && character <= cEscapedBytes + 0xFF) {
             bytes += static_cast<char>(character - cEscapedBytes);
         } else {
             Utf8Codec_t().Append(character, bytes);
