@@ -279,9 +279,13 @@ std::string ToNative(std::wstring_view text) {
 
 std::wstring FromNative(std::string_view bytes) {
     std::wstring text;
+    text.reserve(bytes.size());
     while (!bytes.empty()) {
         std::string_view const before = bytes;
-        if (UChar32 const character = Utf8Codec_t().Take(bytes); character != cInvalid) {
+        if (auto const byte = static_cast<std::uint8_t>(bytes.front()); byte < 0x80) {
+            text += static_cast<wchar_t>(byte);
+            bytes.remove_prefix(1);
+        } else if (UChar32 const character = Utf8Codec_t().Take(bytes); character != cInvalid) {
             text += character;
         } else {
             text += cEscapedBytes + static_cast<std::uint8_t>(before.front());
