@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_CrossLines.h"
+#include "MDB_Features.h"
+#include "MDB_Goals.h"
+#include "MDB_Labels.h"
+#include "MDB_NearestAddress.h"
 #include "MDB_RoadSigns.h"
+#include "MDB_RouteNodes.h"
+#include "MDB_StraightAhead.h"
 #include "MDB_TestMap.h"
+#include "MDB_Window.h"
 #include "Test_MapBytes.h"
 
 namespace {
@@ -160,6 +168,83 @@ TEST(RoadSigns, TextValuesAsStrings) {
     ASSERT_EQ(
         MDB_get_road_sign_label(wa, s.Label("NORTH ST") | 2 * cKind, reinterpret_cast<char*>(wide), sizeof wide, 1), 0);
     EXPECT_EQ(std::wstring(wide), L"North St");
+}
+
+// Every search of the road network over one map: any status.
+void SearchEverything(MDB_work_area_tag_type* wa, NetworkModel_t const& model, std::vector<std::uint32_t> const& ids) {
+    MDB_uline_type line, scratch;
+    for (std::size_t l = 0; l < model.links.size(); l += 2) {
+        test::Point_t const at = model.nodes[model.links[l].nodes[0]].at;
+        scposn_type const position{at.lat + 700, at.lon - 300};
+        MDB_set_srch_bbox(wa, &position, 0x4000, 0);
+        MDB_nrst_xline_type entries[6];
+        MDB_nrst_xinfo_type crossing;
+        crossing.lines = entries;
+        for (std::uint8_t mode : {MDB_XLINES_REFINE, MDB_XLINES_CROSSING}) {
+            MDB_get_nrst_xlines(wa, &position, &line, &scratch, 257, &crossing, 6, mode);
+        }
+        MDB_nrst_linfo_type nearest[2];
+        MDB_nrst_adrs_type address;
+        if (MDB_get_nrst_lines(wa, &position, &line, 257, nearest, 2, &address) == 0) {
+            char text[40];
+            MDB_get_lbl_id(wa, &line, MDB_LBL_LINE, text, sizeof text, 0x8000);
+            MDB_get_lbl_id(wa, &nearest[0], MDB_LBL_NEAREST_LINE, text, sizeof text, 0);
+            MDB_xref_line(wa, line.values.line_id, &position, &line, 257, &nearest[1]);
+        }
+        MDB_rte_start_info_type start;
+        start.posn = position;
+        start.radius = 100;
+        start.adjust = 1;
+        start.bearing_known = static_cast<std::uint8_t>(l % 4 == 0);
+        MDB_rte_goal_type goal;
+        MDB_get_nrst_nodes(wa, &start, &line, 257, nearest, &goal);
+        MDB_rte_nod_wa_type view;
+        if (goal.node_a != cNone && MDB_open_rte_nod_work_area(wa, &view, 0, 0) == 0) {
+            MDB_adj_node_info_type records[6];
+            std::uint8_t count = 0;
+            MDB_get_node_adj_list(&view, goal.node_a, records, 6, &count, nullptr, nullptr, 1);
+            MDB_ulnk_hdr_type hdr{};
+            std::uint8_t chosen = 0;
+            if (count > 0) MDB_find_straight_adj(wa, records, count, &hdr, 0, &chosen, 0);
+            MDB_close_rte_nod_work_area(&view);
+        }
+        MDB_rte_sign_sws_type walk;
+        walk.upper = 100;
+        walk.link = ids[l];
+        MDB_is_link_road_sign_dest(wa, ids[l]);
+        int steps = 0;
+        for (int status = MDB_get_1st_road_sign(wa, &walk); status == 0 && ++steps < 50;
+             status = MDB_get_nxt_road_sign(wa, &walk)) {
+            std::uint32_t values[20];
+            std::uint32_t count = 0;
+            MDB_get_road_sign_text(wa, &walk.sign, values, 20, &count);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                char text[20];
+                MDB_get_road_sign_label(wa, values[i], text, sizeof text, 1);
+            }
+        }
+    }
+}
+
+// The road network's searches over damaged NET, NOD and RGN subfiles in both formats.
+TEST(RoadSearchDamage, DamagedFilesAreSearchedSafely) {
+    for (int format : {1, 2}) {
+        SignMap_t s(format);
+        ASSERT_EQ(s.map->status, 0);
+        SearchEverything(&s.map->wa, s.model, s.map->net.linkIds);
+        for (char const* extension : {".NET", ".NOD", ".RGN"}) {
+            int opened = 0;
+            test::ForEachDamaged(s.map->subfiles.at(extension), 60, [&](Bytes_t const& damaged) {
+                std::map<std::string, Bytes_t> subfiles = s.map->subfiles;
+                subfiles[extension] = damaged;
+                test::OpenedFiles_t map(subfiles);
+                if (map.status != 0) return;
+                ++opened;
+                SearchEverything(&map.wa, s.model, s.map->net.linkIds);
+            });
+            EXPECT_GT(opened, 0) << extension;
+        }
+    }
 }
 
 }  // namespace
