@@ -6,9 +6,13 @@
 // a variable-size length that bounds everything read inside it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "MDB_LinkHeader.h"
+#include "MDB_Nearest.h"
+#include "MDB_NodeRecords.h"
+#include "MDB_RouteWorkArea.h"
 #include "MDB_WorkArea.h"
 
 // One sign.
@@ -63,3 +67,46 @@ int MDB_get_road_sign_label(MDB_work_area_tag_type* wa, std::uint32_t value, cha
 
 // 1 when the link carries a sign list, else 0.
 int MDB_is_link_road_sign_dest(MDB_work_area_tag_type* wa, std::uint32_t link);
+
+// The state of the search for the sign ahead of a traveller, owned by the caller: its own copy of the map's work area
+// (`map`, set by the caller with `start`), and what the search fills as it goes.
+struct MDB_rte_nxt_sign_sws_type {
+    MDB_work_area_tag_type map;
+    MDB_rte_start_info_type start;  // Position and heading (bearing_known set).
+    std::array<MDB_adj_node_info_type, 6> adjacency;
+    std::array<char, 151> text{};
+    MDB_ulnk_hdr_type hdr{};
+    MDB_nrst_linfo_type nearest;
+    MDB_rte_goal_type goal;
+    MDB_rte_nod_wa_type node_view;
+    MDB_rte_sign_sws_type signs;
+    std::array<std::uint32_t, 20> values{};
+    MDB_uline_type line;
+};
+
+// The point index of `node` on `link` (whose header `hdr` holds, read again when it names another link), through the
+// state's own copy of the map. 0; a reader's status.
+int get_node_index(MDB_work_area_tag_type* wa, MDB_rte_nod_wa_type const* view, std::uint32_t node, std::uint32_t link,
+                   MDB_ulnk_hdr_type* hdr, std::uint16_t* index);
+
+// Appends `text` to the string of `length` bytes, the separator first when the string holds text already: without a
+// separator, or when it does not fit, nothing is appended. The text is cut at a whole character so that the string
+// and its terminator fit.
+void append_str(MDB_work_area_tag_type* wa, char* string, std::uint32_t length, char const* text,
+                char const* separator);
+
+// Assembles the first `count` of the state's text values into the three strings (kinds 0 and 1 the first, 2, 3 and 7
+// the second, 4 and 5 the third), each then in the system's text form within its length. 1; 0 at a value that
+// reads as nothing and at kind 6.
+int mdb_get_road_sign_strs(MDB_rte_nxt_sign_sws_type* state, char* first, std::uint32_t firstLength, char* second,
+                           std::uint32_t secondLength, char* third, std::uint32_t thirdLength, char const* separator,
+                           std::uint32_t count);
+
+// The sign at the junction ahead of the traveller at `state->start`: of the junction's other roads (not the one the
+// traveller came by, nor the one straight on, and only at a junction of more than 2), the first sign between the
+// junction and the road's far node that points to the traveller's link on the traveller's side. Its texts go to the
+// three strings, joined by `separator` (system text form); `*exit` is set when the sign stands on a ramp. 1 with a
+// sign, 0 otherwise.
+int MDB_get_nxt_road_sign_along_road(MDB_rte_nxt_sign_sws_type* state, char* first, std::uint32_t firstLength,
+                                     char* second, std::uint32_t secondLength, char* third, std::uint32_t thirdLength,
+                                     char const* separator, std::uint8_t* exit);

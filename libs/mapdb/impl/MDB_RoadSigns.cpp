@@ -2,11 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 
 #include "MDB_BitReader.h"
+#include "MDB_Collation.h"
+#include "MDB_Goals.h"
 #include "MDB_Labels.h"
+#include "MDB_LinkAttributes.h"
+#include "MDB_LinkNodes.h"
 #include "MDB_LinkRouting.h"
 #include "MDB_NodeBlocks.h"
+#include "MDB_Open.h"
+#include "MDB_RouteNodes.h"
+#include "MDB_StraightAhead.h"
+#include "MDB_Window.h"
 #include "MPB_FileHooks.h"
 #include "MPB_TextHooks.h"
 
@@ -270,4 +280,200 @@ int MDB_is_link_road_sign_dest(MDB_work_area_tag_type* wa, std::uint32_t link) {
     std::uint32_t offset = 0;
     std::uint8_t flags = 0;
     return get_dest_list_offset(wa, link, &offset, &flags) == 0 && (flags & cHasList) ? 1 : 0;
+}
+
+namespace {
+
+constexpr std::uint32_t cTextSize = 151;
+constexpr std::uint16_t cLinePoints = 257;
+constexpr std::uint8_t cRampForm = 3;
+
+enum : std::uint8_t { cKindFirst, cKindSecond, cKindThird, cKindStop };
+
+std::uint8_t StringOf(std::uint32_t value) {
+    switch ((value >> MDB_SIGN_KIND_SHIFT) & 7) {
+        case 0:
+        case 1: return cKindFirst;
+        case 2:
+        case 3:
+        case 7: return cKindSecond;
+        case 4:
+        case 5: return cKindThird;
+        default: return cKindStop;
+    }
+}
+
+// The separator copy in the map's code page, freed when the search ends.
+class Separator_t {
+public:
+    Separator_t(char const* separator, std::uint16_t codePage) {
+        if (mdb_setup_str_cnv_buf(separator, &mMemory, cTextSize, &mText) != 0 && mText != nullptr) {
+            mdb_cnvt_str_from_sys_frmt(mText, cTextSize, codePage);
+        }
+    }
+    ~Separator_t() { std::free(mMemory); }
+    Separator_t(Separator_t const&) = delete;
+    Separator_t& operator=(Separator_t const&) = delete;
+
+    char const* Text() const { return mMemory == nullptr ? nullptr : mText; }
+
+private:
+    void* mMemory = nullptr;
+    char* mText = nullptr;
+};
+
+}  // namespace
+
+int get_node_index(MDB_work_area_tag_type* wa, MDB_rte_nod_wa_type const* view, std::uint32_t node, std::uint32_t link,
+                   MDB_ulnk_hdr_type* hdr, std::uint16_t* index) {
+    if (wa == nullptr || view == nullptr || hdr == nullptr || index == nullptr) return 1;
+    if (view->values.map_id != wa->values.map_id) {
+        // The view belongs to another map: the state's copy moves there.
+        MDB_close(wa);
+        if (int const status = MDB_open(wa, view->values.map_name, nullptr, view->user_hndl)) return status;
+        MDB_set_rsltn(wa, 24, 0);
+        hdr->lnk_id = cNone;
+    }
+    if (hdr->lnk_id != link) {
+        *hdr = MDB_ulnk_hdr_type{};
+        hdr->lnk_id = link;
+        if (int const status = MDB_get_lnk_hdr(wa, hdr, 0, nullptr, 0)) return status;
+    }
+    return MDB_get_node_segpoint_idx(wa, node, hdr, index, nullptr);
+}
+
+void append_str(MDB_work_area_tag_type* wa, char* string, std::uint32_t length, char const* text,
+                char const* separator) {
+    if (string == nullptr || text == nullptr || length == 0) return;
+    std::size_t used = strnlen(string, length);
+    if (used != 0) {
+        if (separator == nullptr || separator[0] == 0) return;
+        std::size_t const size = std::strlen(separator);
+        if (used + size + 1 > length) return;
+        std::memcpy(string + used, separator, size);
+        used += size;
+        string[used] = 0;
+    }
+    std::size_t const room = length - 1 - used;
+    std::size_t keep = 0;
+    for (std::uint32_t n = 1;; ++n) {
+        std::size_t const bytes = mdb_chr_strbytes(&wa->srt, text, n);
+        if (bytes <= keep || bytes > room) break;
+        keep = bytes;
+    }
+    std::memcpy(string + used, text, keep);
+    string[used + keep] = 0;
+}
+
+int mdb_get_road_sign_strs(MDB_rte_nxt_sign_sws_type* state, char* first, std::uint32_t firstLength, char* second,
+                           std::uint32_t secondLength, char* third, std::uint32_t thirdLength, char const* separator,
+                           std::uint32_t count) {
+    MDB_work_area_tag_type* wa = &state->map;
+    char* const strings[3] = {first, second, third};
+    std::uint32_t const lengths[3] = {firstLength, secondLength, thirdLength};
+    for (std::uint32_t i = 0; i < count && i < state->values.size(); ++i) {
+        std::uint32_t const value = state->values[i];
+        char* const text = state->text.data();
+        if (MDB_get_road_sign_label(wa, value, text, cTextSize, 0) != 0 || text[0] == 0) return 0;
+        std::uint8_t const kind = StringOf(value);
+        if (kind == cKindStop) return 0;
+        append_str(wa, strings[kind], lengths[kind], text, separator);
+    }
+    for (int k = 0; k < 3; ++k) mdb_cnvt_str_to_sys_frmt(strings[k], lengths[k], wa->lbl.values.code_page);
+    return 1;
+}
+
+namespace {
+
+// The sign of the search once the junction, the node behind and the traveller's link are known; 1 when one is taken.
+int FindSign(MDB_rte_nxt_sign_sws_type* state, std::uint32_t junction, std::uint32_t behind, std::uint32_t* count) {
+    MDB_work_area_tag_type* wa = &state->map;
+    MDB_rte_nod_wa_type* view = &state->node_view;
+    std::uint8_t n = 0;
+    int const listed =
+        MDB_get_node_adj_list(view, junction, state->adjacency.data(),
+                              static_cast<std::uint8_t>(state->adjacency.size()), &n, nullptr, nullptr, 1);
+    if ((listed != 0 && listed != 2 && listed != 3) || n <= 2) return 0;
+    std::uint32_t const traveller = state->goal.lnk_ofs;
+    std::uint8_t arriving = n;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        if (state->adjacency[i].adj_node == behind && state->adjacency[i].adj_lnk_ofs == traveller) {
+            arriving = i;
+            break;
+        }
+    }
+    if (arriving == n) return 0;
+    std::uint8_t straight = n;
+    if (!MDB_find_straight_adj(wa, state->adjacency.data(), n, &state->hdr, arriving, &straight, 0)) return 0;
+    for (std::uint8_t j = 0; j < n; ++j) {
+        if (j == arriving || j == straight) continue;
+        MDB_adj_node_info_type const& road = state->adjacency[j];
+        if (!MDB_is_link_road_sign_dest(wa, road.adj_lnk_ofs)) continue;
+        std::uint16_t lower = 0, upper = 0, here = 0, back = 0;
+        if (get_node_index(wa, view, junction, road.adj_lnk_ofs, &state->hdr, &lower) != 0 ||
+            get_node_index(wa, view, road.adj_node, road.adj_lnk_ofs, &state->hdr, &upper) != 0) {
+            return 0;
+        }
+        MDB_rte_sign_sws_type& signs = state->signs;
+        signs = MDB_rte_sign_sws_type{};
+        signs.lower = lower;
+        signs.upper = upper;
+        signs.link = road.adj_lnk_ofs;
+        int steps = 0;
+        for (int status = MDB_get_1st_road_sign(wa, &signs); status == 0 && steps++ <= signs.count;
+             status = MDB_get_nxt_road_sign(wa, &signs)) {
+            if (signs.sign.dest_link != traveller) continue;
+            MDB_ulnk_hdr_type hdr{};
+            if (get_node_index(wa, view, junction, traveller, &hdr, &here) != 0 ||
+                get_node_index(wa, view, behind, traveller, &hdr, &back) != 0) {
+                return 0;
+            }
+            bool const sameSide = back >= here ? signs.sign.dest_point >= here : signs.sign.dest_point < here;
+            if (!sameSide) continue;
+            if (MDB_get_road_sign_text(wa, &signs.sign, state->values.data(),
+                                       static_cast<std::uint32_t>(state->values.size()), count) != 0 ||
+                *count == 0) {
+                return 0;
+            }
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int MDB_get_nxt_road_sign_along_road(MDB_rte_nxt_sign_sws_type* state, char* first, std::uint32_t firstLength,
+                                     char* second, std::uint32_t secondLength, char* third, std::uint32_t thirdLength,
+                                     char const* separator, std::uint8_t* exit) {
+    if (state == nullptr || first == nullptr || second == nullptr || third == nullptr || exit == nullptr) return 0;
+    std::fill(first, first + firstLength, '\0');
+    std::fill(second, second + secondLength, '\0');
+    std::fill(third, third + thirdLength, '\0');
+    *exit = 0;
+    MDB_work_area_tag_type* wa = &state->map;
+    Separator_t const copy(separator, wa->lbl.values.code_page);
+    if (copy.Text() == nullptr) return 0;
+    if (MDB_get_nrst_nodes(wa, &state->start, &state->line, cLinePoints, &state->nearest, &state->goal) != 0) return 0;
+    std::uint32_t const ends = state->goal.flags & (MDB_GOAL_A_USABLE | MDB_GOAL_B_USABLE);
+    if (ends != MDB_GOAL_A_USABLE && ends != MDB_GOAL_B_USABLE) return 0;
+    bool const towardsA = ends == MDB_GOAL_A_USABLE;
+    std::uint32_t const junction = towardsA ? state->goal.node_a : state->goal.node_b;
+    std::uint32_t const behind = towardsA ? state->goal.node_b : state->goal.node_a;
+    if (MDB_open_rte_nod_work_area(wa, &state->node_view, 0, 0) != 0) return 0;
+    std::uint32_t count = 0;
+    int found = FindSign(state, junction, behind, &count);
+    if (found) {
+        MDB_ulnk_hdr_type hdr{};
+        hdr.lnk_id = state->signs.link;
+        std::uint8_t form = 0;
+        if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) == 0 &&
+            MDB_get_lnk_rte_info(wa, &hdr, nullptr, nullptr, &form, nullptr, nullptr) == 0 && form == cRampForm) {
+            *exit = 1;
+        }
+        found = mdb_get_road_sign_strs(state, first, firstLength, second, secondLength, third, thirdLength, copy.Text(),
+                                       count);
+    }
+    MDB_close_rte_nod_work_area(&state->node_view);
+    return found;
 }

@@ -1,4 +1,7 @@
+#include <array>
+#include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -6,6 +9,7 @@
 
 #include "MDB_CrossLines.h"
 #include "MDB_Features.h"
+#include "MDB_FixedPoint.h"
 #include "MDB_Goals.h"
 #include "MDB_Labels.h"
 #include "MDB_NearestAddress.h"
@@ -170,6 +174,100 @@ TEST(RoadSigns, TextValuesAsStrings) {
     EXPECT_EQ(std::wstring(wide), L"North St");
 }
 
+// The small network with Farm Track one-way into the junction of four roads (n0): Bent Lane carries a sign to the
+// track's end behind the junction, North St one to its far side; the track keeps their texts.
+struct AlongRoad_t {
+    AlongRoad_t(int format, std::uint8_t text) : model(test::SmallNetwork()) {
+        model.links[cFarm].oneWay = true;
+        std::unique_ptr<test::RoutedNetwork_t> built = std::make_unique<test::RoutedNetwork_t>(model, format);
+        for (int round = 0; round < 3; ++round) {
+            std::uint32_t const farm = built->net.linkIds[cFarm];
+            auto const& labels = built->labels;
+            auto const value = [&](char const* name, std::uint32_t bits) { return U24(labels.at(name) | bits); };
+            // Header 0x04: 2-bit positions, 4-bit destination points, no high part: 1 packed byte.
+            model.links[cBent].destinations1 = Hex("04 00") + U24(farm | std::uint32_t{text} << 22);
+            model.links[cNorth].destinations1 = Hex("04 10") + U24(farm);
+            Bytes_t const group0 = Hex("1B 07 2A 01 80") + value("NORTH ST", 0) + value("MAIN ST", 1u << 23) +
+                                   value("SOUTH RD", 1u << 23) + Hex("09 08") + value("WEST RD", 3u << 22);
+            Bytes_t const group1 = Hex("09 02") + value("WEST RD", 1u << 23);
+            // Header 0x09: 4-bit keys, 8-bit group offsets; keys 0 and 1.
+            std::uint32_t const second = static_cast<std::uint32_t>(group0.size());
+            model.links[cFarm].destinations2 =
+                Hex("09 02 00 00") +
+                Bytes_t{static_cast<std::uint8_t>(0x01 | (second & 0xF) << 4), static_cast<std::uint8_t>(second >> 4)} +
+                group0 + group1;
+            built = std::make_unique<test::RoutedNetwork_t>(model, format);
+        }
+        map = std::move(built);
+    }
+    // Searches from a point on a link, heading along it.
+    int Search(std::uint32_t link, wchar_t const* separator, std::wstring* strings, std::uint8_t* exit) {
+        auto state = std::make_unique<MDB_rte_nxt_sign_sws_type>();
+        state->map = map->wa;
+        std::vector<test::Point_t> const points = model.links[link].Points(model.nodes);
+        state->start.posn = {points[0].lat / 2 + points[1].lat / 2 + 100, points[0].lon / 2 + points[1].lon / 2 + 100};
+        scposn_type const a{points[0].lat, points[0].lon}, b{points[1].lat, points[1].lon};
+        state->start.bearing = mdb_rte_calc_seg_angle(&a, &b);
+        state->start.bearing_known = 1;
+        state->start.origin = 1;
+        state->start.adjust = 1;
+        state->start.radius = 300;
+        std::array<std::array<wchar_t, 40>, 3> text{};
+        int const found = MDB_get_nxt_road_sign_along_road(
+            state.get(), reinterpret_cast<char*>(text[0].data()), sizeof text[0],
+            reinterpret_cast<char*>(text[1].data()), sizeof text[1], reinterpret_cast<char*>(text[2].data()),
+            sizeof text[2], reinterpret_cast<char const*>(separator), exit);
+        for (int k = 0; k < 3; ++k) strings[k] = text[k].data();
+        return found;
+    }
+
+    static constexpr std::uint32_t cNorth = 2, cFarm = 3, cBent = 4;
+    NetworkModel_t model;
+    std::unique_ptr<test::RoutedNetwork_t> map;
+};
+
+TEST(RoadSigns, NextSignAlongTheRoad) {
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        AlongRoad_t road(format, 0);
+        ASSERT_EQ(road.map->status, 0);
+        std::wstring strings[3];
+        std::uint8_t exit = 9;
+        ASSERT_EQ(road.Search(AlongRoad_t::cFarm, L", ", strings, &exit), 1);
+        EXPECT_EQ(strings[0], L"12A");
+        EXPECT_EQ(strings[1], L"North St, Main St");
+        EXPECT_EQ(strings[2], L"South Rd");
+        EXPECT_EQ(exit, 0);
+        ASSERT_EQ(road.Search(AlongRoad_t::cFarm, L"", strings, &exit), 1);
+        EXPECT_EQ(strings[1], L"North St");  // Only the first text of each string.
+        // North St runs one-way into a junction of two roads.
+        EXPECT_EQ(road.Search(AlongRoad_t::cNorth, L", ", strings, &exit), 0);
+        EXPECT_EQ(strings[0], L"");
+        // Text 1 of the group holds a value of kind 6.
+        AlongRoad_t stop(format, 1);
+        EXPECT_EQ(stop.Search(AlongRoad_t::cFarm, L", ", strings, &exit), 0);
+    }
+}
+
+TEST(RoadSigns, AppendingKeepsWholeCharactersAndItsLength) {
+    SignMap_t s(1);
+    struct {
+        char const* before;
+        char const* separator;
+        std::uint32_t length;
+        char const* after;
+    } const cases[] = {
+        {"", ", ", 10, "EXIT"}, {"A", ", ", 10, "A, EXIT"}, {"A", "", 10, "A"},     {"A", ", ", 3, "A"},
+        {"A", ", ", 4, "A, "},  {"A", ", ", 6, "A, EX"},    {"", nullptr, 3, "EX"},
+    };
+    for (auto const& c : cases) {
+        char string[16] = {};
+        std::strcpy(string, c.before);
+        append_str(&s.map->wa, string, c.length, "EXIT", c.separator);
+        EXPECT_STREQ(string, c.after) << c.before << "/" << c.length;
+    }
+}
+
 // Every search of the road network over one map: any status.
 void SearchEverything(MDB_work_area_tag_type* wa, NetworkModel_t const& model, std::vector<std::uint32_t> const& ids) {
     MDB_uline_type line, scratch;
@@ -198,6 +296,16 @@ void SearchEverything(MDB_work_area_tag_type* wa, NetworkModel_t const& model, s
         start.bearing_known = static_cast<std::uint8_t>(l % 4 == 0);
         MDB_rte_goal_type goal;
         MDB_get_nrst_nodes(wa, &start, &line, 257, nearest, &goal);
+        auto state = std::make_unique<MDB_rte_nxt_sign_sws_type>();
+        state->map = *wa;
+        state->start = start;
+        state->start.origin = 1;
+        std::array<wchar_t, 30> strings[3] = {};
+        std::uint8_t exit = 0;
+        MDB_get_nxt_road_sign_along_road(state.get(), reinterpret_cast<char*>(strings[0].data()), sizeof strings[0],
+                                         reinterpret_cast<char*>(strings[1].data()), sizeof strings[1],
+                                         reinterpret_cast<char*>(strings[2].data()), sizeof strings[2],
+                                         reinterpret_cast<char const*>(L", "), &exit);
         MDB_rte_nod_wa_type view;
         if (goal.node_a != cNone && MDB_open_rte_nod_work_area(wa, &view, 0, 0) == 0) {
             MDB_adj_node_info_type records[6];
@@ -229,7 +337,7 @@ void SearchEverything(MDB_work_area_tag_type* wa, NetworkModel_t const& model, s
 // The road network's searches over damaged NET, NOD and RGN subfiles in both formats.
 TEST(RoadSearchDamage, DamagedFilesAreSearchedSafely) {
     for (int format : {1, 2}) {
-        SignMap_t s(format);
+        AlongRoad_t s(format, 0);
         ASSERT_EQ(s.map->status, 0);
         SearchEverything(&s.map->wa, s.model, s.map->net.linkIds);
         for (char const* extension : {".NET", ".NOD", ".RGN"}) {
