@@ -55,23 +55,36 @@ struct IndexFamily_t {
     IndexFamily_t(Bytes_t const& index, std::vector<MapModel_t> const& maps, std::vector<std::uint32_t> const& ids) {
         Open(index, maps, ids, {});
     }
+    // Over maps given by their subfiles (by extension), such as maps with a road network.
+    IndexFamily_t(IndexModel_t const& model, std::vector<std::map<std::string, Bytes_t>> const& maps)
+        : written(WriteIndex(model)) {
+        OpenFiles(written.bytes, maps, model.maps, {});
+    }
     ~IndexFamily_t() { MDB_mdr_close(wa); }
     IndexFamily_t(IndexFamily_t const&) = delete;
     IndexFamily_t& operator=(IndexFamily_t const&) = delete;
 
     void Open(Bytes_t const& index, std::vector<MapModel_t> const& maps, std::vector<std::uint32_t> const& ids,
               Bytes_t const& sort) {
+        std::vector<std::map<std::string, Bytes_t>> files;
+        for (MapModel_t const& model : maps) {
+            WrittenMap_t map = WriteMap(model);
+            files.push_back(std::move(map.subfiles));
+            labels.push_back(std::move(map.labels));
+        }
+        OpenFiles(index, files, ids, sort);
+    }
+    void OpenFiles(Bytes_t const& index, std::vector<std::map<std::string, Bytes_t>> const& maps,
+                   std::vector<std::uint32_t> const& ids, Bytes_t const& sort) {
         database.Add(L"FAMILY.MDR", index);
         if (!sort.empty()) database.Add(L"SORT.SRT", sort);
         for (std::size_t k = 0; k < maps.size(); ++k) {
-            WrittenMap_t map = WriteMap(maps[k]);
             std::string const name = "MAP" + std::to_string(k + 1);
-            for (auto const& [extension, bytes] : map.subfiles) {
+            for (auto const& [extension, bytes] : maps[k]) {
                 database.Add(std::wstring(name.begin(), name.end()) + std::wstring(extension.begin(), extension.end()),
                              bytes);
             }
             names[ids.at(k)] = name;
-            labels.push_back(map.labels);
         }
         handle.database = database;
         handle.open_map = [this](std::uint16_t, std::uint32_t id, MDB_work_area_tag_type& map) {

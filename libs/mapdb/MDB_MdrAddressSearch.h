@@ -1,0 +1,37 @@
+// House-number address search across the maps of a family: the one-map address search run in every map that holds
+// the chosen street, with the locality filter and the postcode translated into each map's own ids, and the results
+// merged into one list by their sort key.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_AddressSearch.h"
+#include "MDB_MdrStreetMatch.h"
+#include "MDB_MdrWorkArea.h"
+#include "MDB_RegionFilter.h"
+
+// One result: the map that gave it and its one-map result. An empty slot has map record number 0, `ainfo.num` −1 and
+// `ainfo.key` 0x3FFFFFFF.
+struct MDB_mdr_ainfo_type {
+    std::uint32_t first = 0;
+    std::uint32_t map_rnum = 0;
+    MDB_ainfo_type ainfo{};
+    std::uint32_t last = 0;
+};
+
+// Searches `text` in the map of every match entry, in list order, into `results` (emptied first), best first; a
+// result whose key equals listed ones goes before them. `locality` (null or id all ones: none) is a city record, a
+// spelled state or a spelled country of the index; a map without it, or without `pcode` (a postcode record, −1 none),
+// is skipped. The buffers and `whole`, `extra` and `extraLength` go to each one-map search; an entry with its
+// whole-name flag searches whole names. The progress hook is asked after each map. 0; 2 without memory; 4 when the
+// hook says stop (the results merged so far stay); the status of a failing lookup, map load or one-map search.
+int MDB_mdr_adr_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* entries, std::uint32_t entryCount,
+                     char const* text, MDB_csc_type const* locality, std::int32_t pcode, MDB_mdr_ainfo_type* results,
+                     std::uint16_t capacity, MDB_uline_type* line, std::uint16_t lineCapacity, MDB_ainfo_type* oneMap,
+                     std::uint16_t oneMapCapacity, std::uint8_t whole, std::uint32_t* extra, std::uint32_t extraLength);
+
+// Merges one map's results (ended by a negative number, at most `count`) into `results`: copied in order into an
+// empty list, otherwise each inserted before the first slot at or after the previous insertion whose key is not
+// smaller, the last slot dropping out; a result that finds no slot ends the merge.
+void mdb_mdr_merge_ainfo(MDB_mdr_ainfo_type* results, std::uint16_t capacity, std::uint32_t map,
+                         MDB_ainfo_type const* oneMap, std::uint16_t count);

@@ -1,0 +1,260 @@
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MDB_MdrAddressSearch.h"
+#include "MDB_MdrRegionWalks.h"
+#include "MDB_MdrTestIndex.h"
+#include "MDB_TestMap.h"
+#include "Test_AddressNetwork.h"
+
+namespace {
+
+constexpr std::uint32_t cNone = 0xFFFFFFFF;
+constexpr char const* cStreet = "STREET 1";
+
+// The cities (side 1, then side 2) or postcodes of the street's intervals in one map, ordered by how often they occur,
+// most often first.
+std::vector<std::int32_t> OnStreet(test::NetworkModel_t const& network, bool postcodes) {
+    std::map<std::int32_t, int> seen;
+    for (test::NetLink_t const& link : network.links) {
+        if (link.name != cStreet || !link.address) continue;
+        for (auto const& [one, two] : postcodes ? link.address->postcodes : link.address->cities) {
+            for (std::int32_t v : {one, two}) {
+                if (v > 0) ++seen[v];
+            }
+        }
+    }
+    std::vector<std::pair<int, std::int32_t>> order;
+    for (auto const& [v, n] : seen) order.emplace_back(-n, v);
+    std::sort(order.begin(), order.end());
+    std::vector<std::int32_t> values;
+    for (auto const& [n, v] : order) values.push_back(v);
+    return values;
+}
+
+// Three seeded address maps (map 2 in the second format) under the family's index, and each map opened alone for
+// the one-map searches that the merged results must agree with. In the index, Ashford of North is once in map 1 and
+// twice in map 2 (one run of three records, cities the street carries), and postcode "AB1" is in maps 1 and 2
+// (records 1 and 2) and "ZZ9" in map 3 alone (record 3).
+struct AddressFamily_t {
+    AddressFamily_t() {
+        std::vector<std::map<std::string, test::Bytes_t>> subfiles;
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            networks.push_back(test::AddressNetwork(4, 3, 31 + k, 3));
+            files.push_back(test::WriteAddressMap(networks.back(), k == 1 ? 2 : 1));
+            subfiles.push_back(files.back().subfiles);
+            alone.push_back(std::make_unique<test::OpenedFiles_t>(files.back().subfiles));
+        }
+        std::vector<std::int32_t> const cities1 = OnStreet(networks[0], false), cities2 = OnStreet(networks[1], false);
+        city1 = cities1.at(0);
+        city2a = cities2.at(0);
+        city2b = cities2.at(1);
+        pcode1 = OnStreet(networks[0], true).at(0);
+        pcode2 = OnStreet(networks[1], true).at(0);
+        pcode3 = OnStreet(networks[2], true).at(0);
+        test::IndexModel_t m = test::FamilyIndex();
+        m.cities.records[0].index = static_cast<std::uint32_t>(city1);
+        m.cities.records[1].index = static_cast<std::uint32_t>(city2a);
+        m.cities.records[2] = m.cities.records[1];
+        m.cities.records[2].index = static_cast<std::uint32_t>(city2b);
+        m.postcodes.records = {{1, static_cast<std::uint32_t>(pcode1), "AB1"},
+                               {2, static_cast<std::uint32_t>(pcode2), "AB1"},
+                               {3, static_cast<std::uint32_t>(pcode3), "ZZ9"}};
+        family = std::make_unique<test::IndexFamily_t>(m, subfiles);
+    }
+
+    std::vector<MDB_mdr_strt_mtch_type> Matches(std::uint8_t exact = 0) const {
+        std::vector<MDB_mdr_strt_mtch_type> entries;
+        for (std::uint32_t k = 0; k < 3; ++k) entries.push_back({k + 1, files[k].labels.at(cStreet), exact, 0, 0});
+        return entries;
+    }
+
+    std::vector<test::NetworkModel_t> networks;
+    std::vector<test::AddressMapFiles_t> files;
+    std::vector<std::unique_ptr<test::OpenedFiles_t>> alone;
+    std::int32_t city1 = 0, city2a = 0, city2b = 0, pcode1 = 0, pcode2 = 0, pcode3 = 0;
+    std::unique_ptr<test::IndexFamily_t> family;
+};
+
+// What one map gives: its regions and postcode in its own ids; no postcode means the map is skipped.
+struct OneMap_t {
+    std::vector<MDB_csc_type> regions;
+    std::int32_t pcode = -1;
+    bool skip = false;
+};
+
+// The merged list the searches of single maps give: keys ascending, a later map's result before an earlier one's of
+// the same key, each map's own order kept, cut to the capacity.
+std::vector<MDB_mdr_ainfo_type> Expected(AddressFamily_t& f, std::vector<OneMap_t> const& maps, char const* text,
+                                         std::size_t capacity, std::size_t lastMap = 3) {
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t, MDB_ainfo_type>> all;
+    for (std::uint32_t k = 0; k < lastMap; ++k) {
+        if (maps[k].skip) continue;
+        MDB_dsrd_adr_type dsrd;
+        dsrd.text = text;
+        dsrd.lbl_id = f.files[k].labels.at(cStreet);
+        dsrd.csc = maps[k].regions.empty() ? nullptr : maps[k].regions.data();
+        dsrd.csc_cnt = static_cast<std::uint32_t>(maps[k].regions.size());
+        dsrd.pcode = maps[k].pcode;
+        std::vector<MDB_ainfo_type> results(16);
+        MDB_uline_type line;
+        EXPECT_EQ(MDB_adr_srch(&f.alone[k]->wa, &dsrd, &line, 256, results.data(), 16, 0, nullptr, 0), 0);
+        for (std::size_t i = 0; i < results.size() && results[i].num >= 0; ++i) {
+            all.emplace_back(results[i].key, 3 - k, i, results[i]);
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](auto const& a, auto const& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
+               std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+    });
+    std::vector<MDB_mdr_ainfo_type> expected;
+    for (std::size_t i = 0; i < std::min(capacity, all.size()); ++i) {
+        MDB_mdr_ainfo_type entry;
+        entry.map_rnum = 4 - std::get<1>(all[i]);
+        entry.ainfo = std::get<3>(all[i]);
+        expected.push_back(entry);
+    }
+    return expected;
+}
+
+void ExpectResults(std::vector<MDB_mdr_ainfo_type> const& results, std::vector<MDB_mdr_ainfo_type> const& expected) {
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        MDB_mdr_ainfo_type const want = i < expected.size() ? expected[i] : MDB_mdr_ainfo_type{};
+        MDB_mdr_ainfo_type const& r = results[i];
+        EXPECT_EQ(r.first, 0u);
+        EXPECT_EQ(r.last, 0u);
+        EXPECT_EQ(r.map_rnum, want.map_rnum);
+        EXPECT_EQ(r.ainfo.key, want.ainfo.key);
+        EXPECT_EQ(r.ainfo.num, want.ainfo.num);
+        EXPECT_EQ(r.ainfo.lnk, want.ainfo.lnk);
+        EXPECT_EQ(r.ainfo.rng, want.ainfo.rng);
+        EXPECT_EQ(r.ainfo.side, want.ainfo.side);
+        EXPECT_EQ(r.ainfo.pos.lat, want.ainfo.pos.lat);
+        EXPECT_EQ(r.ainfo.pos.lon, want.ainfo.pos.lon);
+    }
+}
+
+struct Progress_t {
+    std::vector<int> values;
+    std::size_t stopAt = 0;  // The answer that says stop, from 1; 0 never.
+};
+
+bool Record(std::uint8_t phase, std::uint8_t percent, void* context) {
+    auto* progress = static_cast<Progress_t*>(context);
+    EXPECT_EQ(phase, 1);
+    progress->values.push_back(percent);
+    return progress->values.size() != progress->stopAt;
+}
+
+int Search(AddressFamily_t& f, std::vector<MDB_mdr_strt_mtch_type> const& entries, MDB_csc_type const* locality,
+           std::int32_t pcode, std::vector<MDB_mdr_ainfo_type>* results, char const* text) {
+    std::vector<MDB_ainfo_type> oneMap(16);
+    std::vector<MDB_uline_type> line(1);
+    return MDB_mdr_adr_srch(f.family->wa, entries.data(), static_cast<std::uint32_t>(entries.size()), text, locality,
+                            pcode, results->data(), static_cast<std::uint16_t>(results->size()), line.data(), 256,
+                            oneMap.data(), 16, 0, nullptr, 0);
+}
+
+TEST(MdrAddressSearch, MergesEachMapsResultsByKey) {
+    AddressFamily_t f;
+    ASSERT_EQ(f.family->status, 0);
+    MDB_csc_type const ashford{1, 1};
+    MDB_csc_type const none{cNone, 1};
+    struct Case_t {
+        char const* what;
+        MDB_csc_type const* locality;
+        std::int32_t pcode;
+        std::vector<OneMap_t> maps;
+    };
+    auto const u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
+    std::vector<MDB_csc_type> const city1{{u(f.city1), 1}}, city2{{u(f.city2a), 1}, {u(f.city2b), 1}};
+    std::vector<Case_t> const cases = {
+        {"no filter", nullptr, -1, {{}, {}, {}}},
+        {"a filter of number all ones", &none, -1, {{}, {}, {}}},
+        {"city with two records in map 2", &ashford, -1, {{city1}, {city2}, {{}, -1, true}}},
+        {"postcode of maps 1 and 2", nullptr, 1, {{{}, f.pcode1}, {{}, f.pcode2}, {{}, -1, true}}},
+        {"postcode of map 3 alone", nullptr, 3, {{{}, -1, true}, {{}, -1, true}, {{}, f.pcode3}}},
+        {"city and postcode", &ashford, 2, {{city1, f.pcode1}, {city2, f.pcode2}, {{}, -1, true}}},
+    };
+    for (char const* text : {"7", "12", "1"}) {
+        for (Case_t const& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", number " + text);
+            for (std::size_t capacity : {16, 3}) {
+                std::vector<MDB_mdr_ainfo_type> results(capacity);
+                ASSERT_EQ(Search(f, f.Matches(), c.locality, c.pcode, &results, text), 0);
+                std::vector<MDB_mdr_ainfo_type> const expected = Expected(f, c.maps, text, capacity);
+                ExpectResults(results, expected);
+            }
+        }
+    }
+    // The results are real: the unfiltered street gives some in each map.
+    std::vector<MDB_mdr_ainfo_type> results(48);
+    ASSERT_EQ(Search(f, f.Matches(), nullptr, -1, &results, "7"), 0);
+    for (std::uint32_t map = 1; map <= 3; ++map) {
+        EXPECT_TRUE(std::any_of(results.begin(), results.end(), [&](auto const& r) { return r.map_rnum == map; }));
+    }
+}
+
+TEST(MdrAddressSearch, ProgressAndCancel) {
+    AddressFamily_t f;
+    ASSERT_EQ(f.family->status, 0);
+    Progress_t progress;
+    MDB_mdr_set_srch_prg_cb(f.family->wa, Record, &progress);
+    std::vector<MDB_mdr_ainfo_type> results(16);
+    ASSERT_EQ(Search(f, f.Matches(), nullptr, -1, &results, "7"), 0);
+    EXPECT_EQ(progress.values, (std::vector<int>{33, 67, 100}));
+
+    // A stop after the second map keeps the first map's results; the second's are not merged.
+    progress = {{}, 2};
+    ASSERT_EQ(Search(f, f.Matches(), nullptr, -1, &results, "7"), 4);
+    EXPECT_EQ(progress.values, (std::vector<int>{33, 67}));
+    ExpectResults(results, Expected(f, {{}, {}, {}}, "7", 16, 1));
+
+    // Skipped maps still report; a failing map load stops the search with its status.
+    progress = {};
+    std::vector<MDB_mdr_strt_mtch_type> entries = f.Matches();
+    entries.insert(entries.begin() + 1, {9, 0, 0, 0, 0});
+    EXPECT_NE(Search(f, entries, nullptr, 3, &results, "7"), 0);
+    EXPECT_EQ(progress.values, (std::vector<int>{25, 50}));
+    ExpectResults(results, {});
+}
+
+TEST(MdrAddressSearch, MergeKeepsKeyOrderAndPutsEqualKeysBefore) {
+    auto one = [](std::vector<std::uint32_t> const& keys) {
+        std::vector<MDB_ainfo_type> list(keys.size() + 1);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            list[i].num = static_cast<std::int32_t>(i);
+            list[i].key = keys[i];
+        }
+        return list;
+    };
+    std::vector<MDB_mdr_ainfo_type> results(4);
+    auto const first = one({5, 9, 20});
+    mdb_mdr_merge_ainfo(results.data(), 4, 1, first.data(), 4);
+    auto const second = one({9, 9, 30});
+    mdb_mdr_merge_ainfo(results.data(), 4, 2, second.data(), 4);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
+    for (auto const& r : results) got.emplace_back(r.map_rnum, r.ainfo.key);
+    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 5}, {2, 9}, {2, 9}, {1, 9}}));
+    EXPECT_EQ(results[1].ainfo.num, 0);
+    EXPECT_EQ(results[2].ainfo.num, 1);
+
+    // An empty list takes a map's results as they come, up to the first negative number.
+    std::vector<MDB_mdr_ainfo_type> empty(4);
+    auto const unsorted = one({8, 2});
+    mdb_mdr_merge_ainfo(empty.data(), 4, 3, unsorted.data(), 3);
+    EXPECT_EQ(empty[0].ainfo.key, 8u);
+    EXPECT_EQ(empty[1].ainfo.key, 2u);
+    EXPECT_EQ(empty[2].map_rnum, 0u);
+    EXPECT_EQ(empty[2].ainfo.num, -1);
+    EXPECT_EQ(empty[2].ainfo.key, 0x3FFFFFFFu);
+}
+
+}  // namespace
