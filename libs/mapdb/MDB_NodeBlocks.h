@@ -39,6 +39,10 @@ int blk_lctn_bscf_frmt2(void* context, std::uint32_t index);
 // The location record whose range holds a relative node position, through the location cache; the lowest of two
 // that share a boundary. 0 with `blk_id` -1 when none does.
 int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location);
+// The block that holds a relative node position and its header (`map_id` 0), through the location and header caches
+// and the NOD part's found blocks. 0 with the location's `blk_id` -1 when none holds it.
+int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location,
+                              MDB_rte_node_block_type* block);
 // The block id of a relative node position; -1 when none holds it or a read failed.
 std::int32_t mdb_get_offset_blk_id_frmt2(MDB_nod_wa_type* nod, std::uint32_t position);
 

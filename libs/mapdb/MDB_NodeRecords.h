@@ -184,3 +184,15 @@ struct MDB_nod_link_tables_type {
     std::array<MDB_nod_link_table_type, 4> tables;
     std::uint32_t clock = 0;
 };
+
+// The last few blocks that node positions were found in, by the range of their location record, with their headers
+// as the header cache gave them: a list's node and its neighbours lie in a few blocks.
+struct MDB_nod_found_block_type {
+    MDB_rte_blk_lctn_type location;  // Start equal to end: empty.
+    MDB_rte_node_block_type block;
+};
+
+struct MDB_nod_found_blocks_type {
+    std::array<MDB_nod_found_block_type, 4> blocks;
+    std::uint32_t next = 0;  // The entry to replace next.
+};

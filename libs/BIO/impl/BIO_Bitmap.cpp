@@ -34,7 +34,7 @@ public:
             auto const mask = std::bit_cast<std::uint32_t>(masks[i]);
             unsigned const shift = std::countr_zero(mask);
             unsigned const width = mask == 0 ? 0 : std::bit_width(mask) - shift;
-            mChannels[i] = {shift, width, static_cast<unsigned>(24 - 8 * i) - width};
+            mChannels[i] = {shift, width, static_cast<unsigned>(24 - 8 * i) - width, LowBits(width)};
         }
     }
 
@@ -42,15 +42,15 @@ public:
         return std::ranges::all_of(mChannels, [](Channel_t const& c) { return c.width >= 1 && c.width <= 8; });
     }
 
+    // Channel by channel, in a line: this runs for every pixel.
     std::uint32_t FromRgb(std::uint32_t rgb) const {
-        std::uint32_t pixel = 0;
-        for (Channel_t const& c : mChannels) pixel |= (rgb >> c.shiftInRgb & LowBits(c.width)) << c.shift;
-        return pixel;
+        auto const part = [rgb](Channel_t const& c) { return (rgb >> c.shiftInRgb & c.kept) << c.shift; };
+        return part(mChannels[0]) | part(mChannels[1]) | part(mChannels[2]);
     }
 
     std::uint32_t ToRgb(std::uint32_t pixel) const {
         std::uint32_t rgb = 0;
-        for (Channel_t const& c : mChannels) rgb |= (pixel >> c.shift & LowBits(c.width)) << c.shiftInRgb;
+        for (Channel_t const& c : mChannels) rgb |= (pixel >> c.shift & c.kept) << c.shiftInRgb;
         return rgb;
     }
 
@@ -59,6 +59,7 @@ private:
         unsigned shift;
         unsigned width;
         unsigned shiftInRgb;  // Of the channel's top bits, which are the ones kept.
+        std::uint32_t kept;   // The low `width` bits.
     };
 
     std::array<Channel_t, 3> mChannels{};
@@ -91,6 +92,7 @@ public:
     }
 
     std::size_t Words() const { return std::size_t{mDevice.lineBytes} / 4 * mDevice.rows; }
+    std::size_t WordsPerRow() const { return std::size_t{mDevice.lineBytes} / 4; }
     std::size_t DibBytes() const { return mStride * mHeight; }
 
     // Along a device row the turned picture is walked in a straight line, so each pixel's place in the bitmap is
@@ -116,6 +118,12 @@ public:
                 dibBit += columnStep * mHeader.bitCount;
             }
         }
+    }
+
+    // Where the bitmap row that a device row shows begins, in an upright picture.
+    std::size_t UprightRowStart(int row) const {
+        std::int64_t const rowFromBottom = mDevice.rows - 1 - row;
+        return static_cast<std::size_t>((mHeader.height >= 0 ? rowFromBottom : mHeight - 1 - rowFromBottom) * mStride);
     }
 
 private:
@@ -187,11 +195,25 @@ bool BIO_dib_to_emb(BIO_image_def_typ const& definition, std::span<std::uint32_t
     // Indexes, and 16-bit pixels, are in the device's form already.
     bool const isRgb = header.bitCount > 16;
     std::ranges::fill(pixels.first(layout.Words()), 0);
-    layout.ForEachPixel([&](Place_t const& place) {
-        std::uint32_t const value = ReadDibPixel(dibPixels, place, header.bitCount);
-        pixels[place.word] |= ((isRgb ? channels.FromRgb(value) : value) & LowBits(definition.depth))
-                              << place.bitInWord;
-    });
+    if (isRgb && definition.depth == cDeepestPixel && definition.orientation == 0) {
+        // The usual picture, upright with a word for each pixel, goes a row at a time.
+        std::size_t const pixelBytes = header.bitCount / 8;
+        for (int row = 0; row < definition.rows; ++row) {
+            std::uint8_t const* from = dibPixels.data() + layout.UprightRowStart(row);
+            std::uint32_t* const to = pixels.data() + layout.WordsPerRow() * row;
+            for (int column = 0; column < definition.columns; ++column, from += pixelBytes) {
+                std::uint32_t const top = pixelBytes == 4 ? std::uint32_t{from[3]} << 24 : 0;
+                to[column] =
+                    channels.FromRgb(from[0] | std::uint32_t{from[1]} << 8 | std::uint32_t{from[2]} << 16 | top);
+            }
+        }
+    } else {
+        layout.ForEachPixel([&](Place_t const& place) {
+            std::uint32_t const value = ReadDibPixel(dibPixels, place, header.bitCount);
+            pixels[place.word] |= ((isRgb ? channels.FromRgb(value) : value) & LowBits(definition.depth))
+                                  << place.bitInWord;
+        });
+    }
 
     std::ranges::fill(colours, BIO_rgb_typ());
     if (isIndexed) {

@@ -1,4 +1,5 @@
 #include <bit>
+#include <string>
 #include <vector>
 
 #include "BIO_Bitmap.h"
@@ -81,6 +82,36 @@ TEST(Bitmap, DeepPixelsKeepTheTopBitsOfEachChannel) {
         EXPECT_EQ(back, Hex(backBytes));
         EXPECT_FALSE(BIO_emb_to_dib(definition, expected, colours, header, back, {}));
         EXPECT_FALSE(BIO_emb_to_dib(definition, expected, masks, header, std::span(back).first(7), {}));
+    }
+}
+
+// Rows of 24- and 32-bit pixels, stored either way up, with padding at the end of each row.
+TEST(Bitmap, DeepRowsComeInTheirOrder) {
+    BIO_image_def_typ const definition{32, 0, 2, 3, 12};
+    Words_t const expected{0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112};
+    std::string const top24 = " 03 02 01  06 05 04  09 08 07  ee ee ee";
+    std::string const bottom24 = " 0c 0b 0a  0f 0e 0d  12 11 10  ee ee ee";
+    std::string const top32 = " 03 02 01 ff  06 05 04 ff  09 08 07 ff";
+    std::string const bottom32 = " 0c 0b 0a ff  0f 0e 0d ff  12 11 10 ff";
+    struct {
+        std::uint16_t bitCount;
+        bool isBottomUp;
+        test::Bytes_t stored;
+    } const cases[] = {
+        {24, true, Hex(bottom24 + top24)},
+        {24, false, Hex(top24 + bottom24)},
+        {32, true, Hex(bottom32 + top32)},
+        {32, false, Hex(top32 + bottom32)},
+    };
+    for (auto const& [bitCount, isBottomUp, stored] : cases) {
+        BIO_dib_header_typ header;
+        BIO_get_dib_specs(definition, &header, nullptr, nullptr);
+        header.bitCount = bitCount;
+        if (!isBottomUp) header.height = -header.height;
+        Words_t pixels(expected.size(), ~0U);
+        Colours_t colours = Masks(0xFF0000, 0xFF00, 0xFF);
+        ASSERT_TRUE(BIO_dib_to_emb(definition, pixels, colours, header, stored, {})) << bitCount;
+        EXPECT_EQ(pixels, expected) << bitCount << isBottomUp;
     }
 }
 

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <string>
+
 #include "GLO_Exception.h"
 #include "POI_Fixture.h"
 
@@ -135,6 +138,23 @@ TEST_F(Csv, ASpeedAfterAnAtSignMakesThePointsOwnAlert) {
     EXPECT_EQ(group.Point("Camera 7 ").alert, (Alert_t{500, 1389, 1, gcSpeedTone}));
     EXPECT_EQ(group.Point("Camera @ 300").alert, (Alert_t{400, 0, 1, gcProximityTone}));
     EXPECT_EQ(group.Point("a@b").alert, (Alert_t{400, 0, 1, gcProximityTone}));
+}
+
+// The points of a file share their traits, and each keeps its own however many kinds there are, in any order.
+TEST_F(Csv, EachPointKeepsItsSpeedAmongManyKinds) {
+    std::string rows;
+    for (int const round : {1, 2})
+        for (int speed = 10; speed <= 120; speed += 10)
+            rows += "1,2,c" + std::to_string(round * 1000 + speed) + " @ " + std::to_string(speed) + "\n";
+    mFolder.Write(L"many.csv", rows);
+    auto const group = Build().groups.at(0);
+    for (int const round : {1, 2}) {
+        for (int speed = 10; speed <= 120; speed += 10) {
+            auto const& alert = group.Point("c" + std::to_string(round * 1000 + speed) + " ").alert;
+            ASSERT_TRUE(alert.has_value()) << speed;
+            EXPECT_EQ(alert->centimetresPerSecond, std::lround(speed / 3.6 * 100)) << speed;
+        }
+    }
 }
 
 TEST_F(Csv, ABadRecordEndsTheFileAndItsLineIsNamed) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "MDB_FixedPoint.h"
 #include "MDB_LinkAttributes.h"
@@ -24,18 +25,35 @@ std::uint32_t Metres(std::uint32_t distance) {
     return static_cast<std::uint32_t>((std::uint64_t{distance} * MDB_rte_metres_per_circle + (1ull << 31)) >> 32);
 }
 
-// A forward reader over the list's bytes, spent at the first failure.
+constexpr int cLonger = -1;  // A list that runs past the page it starts in.
+
+// A forward reader over the list's bytes, spent at the first failure. With `paged`, it reads straight from the page
+// that holds the list's start; a list longer than that page holds is `exhausted` and must be read again without.
 struct ListBits_t {
-    ListBits_t(MDB_nod_wa_type const* nod, std::uint64_t position)
-        : failed(NodBits(nod, nod->files[1], position, &reader) != 0) {}
+    ListBits_t(MDB_nod_wa_type const* nod, std::uint64_t position, bool paged) : start(position) {
+        std::uint32_t available = 0;
+        std::uint8_t const* bytes = paged ? NodBytes(nod, nod->files[1], position, &available) : nullptr;
+        if (bytes && available > 8) {
+            page = MemoryBits_t(bytes, available - 8, 0);  // The field loads take 8 bytes beyond the last one read.
+            return;
+        }
+        failed = NodBits(nod, nod->files[1], position, &reader) != 0;
+    }
     std::uint32_t Get(std::uint32_t bits) {
         std::uint32_t value = 0;
         if (bits == 0 || failed) return 0;
-        failed = bits > 32 || mdb_fbitbuf_fetch(&reader, &value, bits) != 0;
+        if (page) {
+            failed = exhausted = !page->Get(&value, bits);
+        } else {
+            failed = bits > 32 || mdb_fbitbuf_fetch(&reader, &value, bits) != 0;
+        }
         return failed ? 0 : value;
     }
-    std::uint64_t Position() const { return mdb_fbitbuf_position(&reader); }
+    std::uint64_t Position() const { return page ? start + (page->bit + 7) / 8 : mdb_fbitbuf_position(&reader); }
     mdb_fbitbuf_tag_type reader;
+    std::optional<MemoryBits_t> page;
+    std::uint64_t start;
+    bool exhausted = false;
     bool failed = false;
 };
 
@@ -155,7 +173,7 @@ struct Tables1_t {
     int state = 0;  // 0 not read, 1 read, 2 unreadable at once.
 };
 
-int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
+int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
                 MDB_rte_node_block_type const* block, std::uint8_t minLevel, MDB_adj_node_info_type* out,
                 std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end, std::uint32_t const* neighbour,
                 std::uint32_t const* link, std::uint8_t allLevels) {
@@ -163,7 +181,7 @@ int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info
     if (node->rec_len == 0) return 0;
     std::uint64_t relative = 0;
     if (!Shifted(node->node_id, h.NodeShift(), &relative)) return 1;
-    ListBits_t bits(&view->nod, h.Node1Offset() + relative + node->rec_len);
+    ListBits_t bits(&view->nod, h.Node1Offset() + relative + node->rec_len, paged);
     std::uint32_t const netFlags = h.NetFlags();
     std::uint32_t const shift = (netFlags >> 5) & 7u;
     std::uint32_t const c1 = static_cast<std::uint32_t>(block->lon_base) & 0xFFu;
@@ -239,7 +257,7 @@ int ListFormat1(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info
         std::uint8_t angle = 0, ratio = 0;
         if (estimate) ReadEstimate(bits, &angle, &ratio);
         SkipExtra(bits, netFlags);
-        if (bits.failed) return 1;
+        if (bits.failed) return bits.exhausted ? cLonger : 1;
         linkIndex = recordLink;
         direction = recordDirection;
         running = continuation ? running + raw : raw;
@@ -509,12 +527,10 @@ int NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId, MDB_rte_node_bloc
     NodHeader_t const h(nod);
     std::uint64_t relative = 0;
     if (!Shifted(nodeId, h.NodeShift(), &relative)) return 1;
-    std::int32_t const id = mdb_get_offset_blk_id_frmt2(nod, static_cast<std::uint32_t>(relative));
-    if (id < 0) return 1;
-    *block = {};
-    block->blk_id = static_cast<std::uint32_t>(id);
-    // The cache holds exact copies of what was read, so it serves here too.
-    return mdb_get_node_block_header_cached_frmt2(nod, block);
+    // The caches hold exact copies of what was read, so they serve here too.
+    MDB_rte_blk_lctn_type location;
+    if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, block) != 0) return 1;
+    return location.blk_id < 0 ? 1 : 0;
 }
 
 // A digest of the block fields that a list's decoding reads.
@@ -608,12 +624,14 @@ bool TableOffset(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_
                  std::uint32_t offset, std::uint32_t* index) {
     *index = 0xFFFFFFFF;
     for (std::uint32_t i = 0; i < block->lnk_cnt; ++i) {
-        rte_link_info_type info;
-        info.blk_id = block->blk_id;
-        info.lnk_ndx = static_cast<std::uint8_t>(i);
-        std::int16_t type = 0;
-        if (TableLink(view, table, block, i, &info, &type) != 0) return false;
-        if (info.lnk_ofs == offset) {
+        if (!table->known[i]) {
+            rte_link_info_type info;
+            info.blk_id = block->blk_id;
+            info.lnk_ndx = static_cast<std::uint8_t>(i);
+            std::int16_t type = 0;
+            if (TableLink(view, table, block, i, &info, &type) != 0) return false;
+        }
+        if (table->links[i].lnk_ofs == offset) {
             *index = i;
             return true;
         }
@@ -962,5 +980,11 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
                                     end,        neighbour, link,  0,        nullptr, allLevels};
         return rte_get_node_adj_list_frmt2(view, &request, route);
     }
-    return ListFormat1(view, route, node, block, minLevel, out, capacity, count, end, neighbour, link, allLevels);
+    int const status =
+        ListFormat1(true, view, route, node, block, minLevel, out, capacity, count, end, neighbour, link, allLevels);
+    if (status != cLonger) return status;
+    *count = 0;
+    if (end) *end = 0;
+    return ListFormat1(false, view, route, node, block, minLevel, out, capacity, count, end, neighbour, link,
+                       allLevels);
 }

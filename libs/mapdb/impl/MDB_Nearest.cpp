@@ -8,6 +8,7 @@
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_Labels.h"
+#include "MDB_NearestAddress.h"
 #include "MDB_Points.h"
 
 namespace {
@@ -95,7 +96,8 @@ int MDB_get_nxt_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* positio
 }
 
 int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
-                       std::uint16_t capacity, MDB_nrst_linfo_type* results, std::uint16_t count) {
+                       std::uint16_t capacity, MDB_nrst_linfo_type* results, std::uint16_t count,
+                       MDB_nrst_adrs_type* address) {
     for (std::uint16_t i = 0; i < count; ++i) results[i] = MDB_nrst_linfo_type{};
     if (count == 0) return 3;
     MDB_srch_wa_type& search = wa->srch;
@@ -133,7 +135,10 @@ int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, 
     status = MDB_get_line(wa, line, capacity);
     search.values = saved;
     search.line_types = savedLines;
-    return status;
+    if (status != 0 || address == nullptr) return status;
+    status = MDB_get_nrst_adr(wa, line, capacity, &results[0], address);
+    if (status == 3) *address = MDB_nrst_adrs_type{};
+    return status == 3 ? 0 : status;
 }
 
 namespace {

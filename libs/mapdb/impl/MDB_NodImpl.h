@@ -48,8 +48,25 @@ struct NodHeader_t {
 
 // `length` bytes of the NOD file at `position` through one of the NOD part's handles, served from the part's pages
 // where it has them: 0, or 1 as mdb_fread answers, a short read leaving zeros in place of the missing bytes.
-int NodRead(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position, void* buffer,
-            std::uint32_t length);
+int NodReadPaged(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position, void* buffer,
+                 std::uint32_t length);
+inline int NodRead(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position, void* buffer,
+                   std::uint32_t length) {
+    // Most reads fall in the page used last.
+    if (MDB_nod_pages_type const* store = nod->pages.get(); store && file) {
+        std::size_t const last = store->last;
+        std::uint64_t const start = store->starts[last];
+        if (position >= start && position - start + length <= store->lengths[last]) {
+            std::memcpy(buffer, store->bytes[last].data() + (position - start), length);
+            return 0;
+        }
+    }
+    return NodReadPaged(nod, file, position, buffer, length);
+}
+// The bytes of the pages from `position` on, up to the end of its page (`*count` of them); null where the pages do
+// not hold it.
+std::uint8_t const* NodBytes(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
+                             std::uint32_t* count);
 // A forward bit reader from `position` on, refilled from the pages: 0, or 1 when there are no bytes there.
 int NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
             mdb_fbitbuf_tag_type* reader);

@@ -139,17 +139,9 @@ int PagesRebuf(mdb_fbitbuf_tag_type* reader, void* context) {
 
 }  // namespace
 
-int mdb::NodRead(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position, void* buffer,
-                 std::uint32_t length) {
+int mdb::NodReadPaged(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position, void* buffer,
+                      std::uint32_t length) {
     auto* out = static_cast<std::uint8_t*>(buffer);
-    if (MDB_nod_pages_type const* store = nod->pages.get(); store && file) {
-        // Most reads fall in the page used last.
-        std::size_t const last = store->last;
-        if (position >= store->starts[last] && position - store->starts[last] + length <= store->lengths[last]) {
-            std::memcpy(out, store->bytes[last].data() + (position - store->starts[last]), length);
-            return 0;
-        }
-    }
     while (nod->pages && length > 0) {
         std::uint32_t available = 0;
         std::uint8_t const* bytes = Paged(*nod->pages, file, position, &available);
@@ -162,6 +154,12 @@ int mdb::NodRead(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::ui
     }
     if (length == 0) return 0;
     return position > 0xFFFFFFFFu ? 1 : mdb_fread(file, static_cast<std::int64_t>(position), out, length, nullptr);
+}
+
+std::uint8_t const* mdb::NodBytes(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
+                                  std::uint32_t* count) {
+    *count = 0;
+    return nod->pages ? Paged(*nod->pages, file, position, count) : nullptr;
 }
 
 int mdb::NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
@@ -394,6 +392,29 @@ int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, M
     if (position < found.lctn_start) return 0;
     *location = found;
     PushFront(std::span(caches.locations), *location, &caches.locations_mark);
+    return 0;
+}
+
+int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location,
+                              MDB_rte_node_block_type* block) {
+    MDB_nod_found_blocks_type* found = nod->found_blocks.get();
+    if (found) {
+        // Only where the record is the lowest that holds the position: above its start, or record 0.
+        for (MDB_nod_found_block_type const& e : found->blocks) {
+            MDB_rte_blk_lctn_type const& l = e.location;
+            if (l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end) {
+                *location = l;
+                *block = e.block;
+                return 0;
+            }
+        }
+    }
+    if (int const status = mdb_find_blk_lctn_type_frmt2(nod, position, location)) return status;
+    if (location->blk_id < 0) return 0;
+    *block = {};
+    block->blk_id = static_cast<std::uint32_t>(location->blk_id);
+    if (int const status = mdb_get_node_block_header_cached_frmt2(nod, block)) return status;
+    if (found) found->blocks[found->next++ % found->blocks.size()] = {*location, *block};
     return 0;
 }
 

@@ -133,6 +133,17 @@ int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
         std::uint64_t relative = 0;
         if (!Shifted(node->node_id, h.NodeShift(), &relative)) return 1;
         MDB_rte_blk_lctn_type location;
+        if (BlockCache(route).empty()) {
+            // Without a route's cache, which counts its hits, the NOD part's found blocks serve.
+            if (int const status =
+                    mdb_find_node_block_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location, block)) {
+                return status;
+            }
+            if (location.blk_id < 0) return 1;
+            block->map_id = view->values.map_id;
+            if (block->lctn_ndx == 0xFFFFFFFF) block->lctn_ndx = location.lctn_ndx;
+            return mdb_rte_get_node_info_frmt2(&view->nod, block, node, view->values.round_bits);
+        }
         if (int const status =
                 mdb_find_blk_lctn_type_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location)) {
             return status;

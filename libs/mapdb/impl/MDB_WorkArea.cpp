@@ -78,6 +78,7 @@ void MDB_init_node_work_area(MDB_nod_wa_type* nod) {
     nod->pages.reset();
     nod->forwards.reset();
     nod->link_tables.reset();
+    nod->found_blocks.reset();
 }
 
 void MDB_init_dem_work_area(MDB_dem_wa_type* dem) {
@@ -129,6 +130,7 @@ int MDB_close(MDB_work_area_tag_type* wa) {
     wa->nod.pages.reset();
     wa->nod.forwards.reset();
     wa->nod.link_tables.reset();
+    wa->nod.found_blocks.reset();
     wa->dem.line_buffer = {};
     return mdb_fclose(&wa->tre.file);
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "MDB_NearestAddress.h"
 #include "MDB_Open.h"
 #include "MDB_TestMap.h"
+#include "MDB_Window.h"
 #include "Test_AddressNetwork.h"
 #include "Test_Srt.h"
 
@@ -346,6 +348,40 @@ TEST(AddressAtAPoint, SegmentsOfLengthZero) {
     EXPECT_EQ(MDB_get_nrst_adr(&m.wa, &line, 64, &nearest, &answer), 3);
     EXPECT_EQ(answer.num1, 0);
     EXPECT_EQ(answer.lbl1, cNone);
+}
+
+// The nearest-line search gives the address at its point on the nearest line when asked, and clears it where the
+// link has no numbers.
+TEST_P(AddressOracle, NearestLinesGiveTheAddressOfTheNearestLine) {
+    AddressMap_t m(test::AddressNetwork(6, 5, 13), GetParam());
+    ASSERT_EQ(m.status, 0);
+    int withNumbers = 0, without = 0;
+    for (std::uint32_t link = 0; link < m.model.links.size(); ++link) {
+        std::vector<Point_t> const line = m.model.links[link].Points(m.model.nodes);
+        scposn_type const position{line[0].lat / 2 + line[1].lat / 2, line[0].lon / 2 + line[1].lon / 2};
+        MDB_set_srch_bbox(&m.wa, &position, 0x2000, 0);
+        MDB_uline_type nearestLine;
+        MDB_nrst_linfo_type nearest[2];
+        MDB_nrst_adrs_type address;
+        address.num1 = 99;
+        ASSERT_EQ(MDB_get_nrst_lines(&m.wa, &position, &nearestLine, 257, nearest, 2, &address), 0) << link;
+        EXPECT_LE(nearest[0].distance, 2u);  // The midpoint, rounded.
+        std::uint32_t const found = m.LinkOf(nearest[0].link);
+        MDB_uline_type scratch;
+        scratch.values.link_id = nearest[0].link;
+        MDB_nrst_adrs_type expected;
+        int const status = MDB_get_nrst_adr(&m.wa, &scratch, 257, &nearest[0], &expected);
+        ASSERT_TRUE(status == 0 || status == 3) << link;
+        if (status == 3) expected = MDB_nrst_adrs_type{};
+        auto const fields = [](MDB_nrst_adrs_type const& a) {
+            return std::tuple(a.dist, a.pos.lat, a.pos.lon, a.heading, a.rng, a.num1, a.city1, a.pcode1, a.lbl1, a.num2,
+                              a.city2, a.pcode2, a.lbl2);
+        };
+        EXPECT_EQ(fields(address), fields(expected)) << link;
+        (m.model.links[found].address && address.lbl1 != cNone ? withNumbers : without) += 1;
+    }
+    EXPECT_GT(withNumbers, 0);
+    EXPECT_GT(without, 0);
 }
 
 TEST(AddressSearch, CityCacheTakesAnEntryWhileOneMoreFits) {

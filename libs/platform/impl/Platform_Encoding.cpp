@@ -264,8 +264,11 @@ std::wstring FromUtf16(std::u16string_view units) {
 
 std::string ToNative(std::wstring_view text) {
     std::string bytes;
+    bytes.reserve(text.size());
     for (wchar_t const character : text) {
-        if (character >= cEscapedBytes + 0x80 && character <= cEscapedBytes + 0xFF) {
+        if (character >= 0 && character < 0x80) {  // Nearly every path is all ASCII.
+            bytes += static_cast<char>(character);
+        } else if (character >= cEscapedBytes + 0x80 && character <= cEscapedBytes + 0xFF) {
             bytes += static_cast<char>(character - cEscapedBytes);
         } else {
             Utf8Codec_t().Append(character, bytes);
@@ -276,9 +279,13 @@ std::string ToNative(std::wstring_view text) {
 
 std::wstring FromNative(std::string_view bytes) {
     std::wstring text;
+    text.reserve(bytes.size());
     while (!bytes.empty()) {
         std::string_view const before = bytes;
-        if (UChar32 const character = Utf8Codec_t().Take(bytes); character != cInvalid) {
+        if (auto const byte = static_cast<std::uint8_t>(bytes.front()); byte < 0x80) {
+            text += static_cast<wchar_t>(byte);
+            bytes.remove_prefix(1);
+        } else if (UChar32 const character = Utf8Codec_t().Take(bytes); character != cInvalid) {
             text += character;
         } else {
             text += cEscapedBytes + static_cast<std::uint8_t>(before.front());

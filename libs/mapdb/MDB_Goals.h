@@ -1,0 +1,25 @@
+// Snapping a position onto a road link as the goal of a route: the link, where on which of its lines the position
+// lies, the routing nodes A and B around it (A before it in the link's direction) and what the route may do there.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_Nearest.h"
+#include "MDB_RouteWorkArea.h"
+#include "MDB_WorkArea.h"
+
+// The goal on the road link nearest to `start->posn` within its radius (metres, × 107 in position units; 0 keeps the
+// search box) among the lines of the line filter (the road line types when it is empty), at the base level. With a
+// known bearing the nearest of the eight nearest linked lines whose segment heads within 32 units of it, in a
+// direction the line allows, is taken, else the nearest; ties go to the lower line reference. With `start->nrst_line`
+// the position snaps onto that result's link instead. `nearest` receives the chosen line's result, `line` its points
+// at `capacity`. The goal is then set up by RTE_get_goal_one_way. The level, the box and the filter are restored.
+// 0; 3 when no linked line is in reach; 1 for a start with a configuration; a reader's status.
+int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const* start, MDB_uline_type* line,
+                       std::uint16_t capacity, MDB_nrst_linfo_type* nearest, MDB_rte_goal_type* goal);
+
+// The one-way rules of a goal: with `start->adjust`, a one-way link (flags bit 0, towards B) loses the end that the
+// route cannot use: at the origin the side towards A unless the goal lies on A, elsewhere the side towards B unless
+// it lies on B. Restrictions are read only with a configuration, which this reader does not take: 1. 0; a node
+// reader's status (3 counts as 0).
+int RTE_get_goal_one_way(MDB_rte_nod_wa_type* view, MDB_rte_goal_type* goal, MDB_rte_start_info_type const* start);

@@ -1,0 +1,269 @@
+#include "MDB_Goals.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "MDB_FixedPoint.h"
+#include "MDB_LinkHeader.h"
+#include "MDB_LinkLines.h"
+#include "MDB_LinkNodes.h"
+#include "MDB_Open.h"
+#include "MDB_RouteNodes.h"
+#include "MDB_Window.h"
+
+namespace {
+
+constexpr std::uint32_t cNone = 0xFFFFFFFF;
+constexpr std::uint16_t cNodeMarks = 0x8000;
+constexpr std::uint32_t cMetresToUnits = 107;
+constexpr std::uint16_t cCandidates = 8;
+constexpr int cBearingBand = 32;
+constexpr std::uint8_t cAdjacencies = 30;
+constexpr std::uint8_t cCategory2 = 0x20;  // Of adj_class.
+constexpr std::uint8_t cMph = 0x08;
+
+// Puts the level, the box and the line filter back when the search ends.
+class SavedSearch_t {
+public:
+    explicit SavedSearch_t(MDB_srch_wa_type& search)
+        : mSearch(search), mLevel(search.values.current_level), mBox(search.values.box), mLines(search.line_types) {}
+    ~SavedSearch_t() {
+        mSearch.values.current_level = mLevel;
+        mSearch.values.box = mBox;
+        mSearch.line_types = mLines;
+    }
+    SavedSearch_t(SavedSearch_t const&) = delete;
+    SavedSearch_t& operator=(SavedSearch_t const&) = delete;
+
+private:
+    MDB_srch_wa_type& mSearch;
+    std::uint8_t const mLevel;
+    MDB_bbox_type_tag const mBox;
+    mpl::Filter_t const mLines;
+};
+
+// Whether a segment heads within the band of the bearing in a direction the line allows.
+bool Heads(MDB_nrst_linfo_type const& found, bool oneWay, std::uint8_t bearing) {
+    std::uint8_t const heading = mdb_rte_calc_seg_angle(&found.segment_start, &found.segment_end);
+    auto const within = [&](std::uint8_t h) {
+        return std::abs(static_cast<std::int8_t>(static_cast<std::uint8_t>(h - bearing))) <= cBearingBand;
+    };
+    return within(heading) || (!oneWay && within(static_cast<std::uint8_t>(heading + 128)));
+}
+
+// The link's points at the level the line walk reads, with its segment points (indexes into them): the first point,
+// each marked point of a line but its first (the previous line's last), and the last point.
+struct LinkPoints_t {
+    std::vector<scposn_type> points;
+    std::vector<std::size_t> segments;
+    std::vector<std::size_t> lineStart;  // Of each line, its first point's index.
+};
+
+int ReadLinkPoints(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_uline_type* line, std::uint16_t capacity,
+                   LinkPoints_t* out) {
+    std::uint16_t const marked = static_cast<std::uint16_t>(capacity | cNodeMarks);
+    int status = MDB_get_lnk_1st_line(wa, hdr, line, marked);
+    for (; status == 0; status = MDB_get_lnk_next_line(wa, hdr, line, marked)) {
+        std::size_t const start = out->points.empty() ? 0 : out->points.size() - 1;
+        out->lineStart.push_back(start);
+        for (std::size_t j = 0; j < line->points.size(); ++j) {
+            scposn_type p = line->points[j];
+            bool const mark = p.lat & 1;
+            p.lat &= ~1;
+            if (j == 0 && !out->points.empty()) continue;
+            out->points.push_back(p);
+            if (out->points.size() == 1 || (j > 0 && mark)) out->segments.push_back(out->points.size() - 1);
+        }
+    }
+    if (status != 3) return status;
+    if (out->points.empty()) return 3;
+    if (out->segments.back() != out->points.size() - 1) out->segments.push_back(out->points.size() - 1);
+    return 0;
+}
+
+std::uint32_t Along(std::vector<scposn_type> const& p, std::size_t from, std::size_t to, std::int32_t cosine) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += mdb_seglen(p[i + 1].lon - p[i].lon, p[i + 1].lat - p[i].lat, cosine);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, 0xFFFFFFFF));
+}
+
+std::uint32_t Between(scposn_type const& a, scposn_type const& b, std::int32_t cosine) {
+    return mdb_seglen(b.lon - a.lon, b.lat - a.lat, cosine);
+}
+
+// The adjacency of `node` over `link` to `towards` (the first over the link when none goes there).
+bool AdjacencyOf(MDB_rte_nod_wa_type* view, std::uint32_t node, std::uint32_t link, std::uint32_t towards,
+                 MDB_adj_node_info_type* out) {
+    if (node == cNone) return false;
+    MDB_adj_node_info_type records[cAdjacencies];
+    std::uint8_t count = 0;
+    int const status = MDB_get_node_adj_list(view, node, records, cAdjacencies, &count, nullptr, &link, 1);
+    if ((status != 0 && status != 2 && status != 3) || count == 0) return false;
+    *out = records[0];
+    for (std::uint8_t i = 0; i < count; ++i) {
+        if (records[i].adj_node == towards) {
+            *out = records[i];
+            break;
+        }
+    }
+    return true;
+}
+
+std::uint32_t SpeedBits(MDB_adj_node_info_type const& record) {
+    std::uint32_t const speed = (record.adj_flags >> MDB_ADJ_SPEED_SHIFT) & 7;
+    std::uint32_t const steps = record.adj_class & 7;
+    std::uint32_t const mph = (record.adj_class & cMph) ? 1 : 0;
+    return speed | steps << 3 | mph << 6;
+}
+
+}  // namespace
+
+int RTE_get_goal_one_way(MDB_rte_nod_wa_type* view, MDB_rte_goal_type* goal, MDB_rte_start_info_type const* start) {
+    if (view == nullptr || goal == nullptr || start == nullptr) return 1;
+    if (start->cfg != nullptr) return 1;  // Restrictions need the route search's time checks.
+    std::uint32_t const dir = goal->flags & MDB_GOAL_ONEWAY;
+    bool at[2] = {false, false};
+    std::uint32_t const nodes[2] = {goal->node_a, goal->node_b};
+    for (int k = 0; k < 2; ++k) {
+        if (nodes[k] == cNone) continue;
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+        node.node_id = nodes[k];
+        int const status = MDB_get_node_info(view, &block, &node);
+        if (status == 3) continue;
+        if (status != 0) return status;
+        at[k] = node.posn == goal->posn;
+    }
+    if (dir == 0 || !start->adjust) return 0;
+    if (start->origin) {
+        if (!at[0]) goal->flags &= ~MDB_GOAL_A_USABLE;
+    } else {
+        if (!at[1]) goal->flags &= ~MDB_GOAL_B_USABLE;
+    }
+    return 0;
+}
+
+int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const* start, MDB_uline_type* line,
+                       std::uint16_t capacity, MDB_nrst_linfo_type* nearest, MDB_rte_goal_type* goal) {
+    if (wa == nullptr || start == nullptr || line == nullptr || nearest == nullptr || goal == nullptr) return 1;
+    *goal = MDB_rte_goal_type{};
+    goal->line_ref = 0;
+    goal->lnk_ofs = 0;
+    MDB_srch_wa_type& search = wa->srch;
+    SavedSearch_t const saved(search);
+    search.values.current_level = wa->tre.values.lowest_level;
+    if (search.line_types.empty()) {
+        mpl::Filter_t roads(mpl::Filter_t::Inclusive);
+        for (std::uint16_t const* type = MDB_get_rd_line_typs(); *type != 0; ++type) roads.insert(*type);
+        search.line_types = roads;
+    }
+    std::int32_t const cosine = mdb_fxd_cos_s32(start->posn.lat);
+    if (start->radius != 0) {
+        std::uint64_t const units = std::uint64_t{start->radius} * cMetresToUnits;
+        MDB_calc_srch_bbox(&start->posn, static_cast<std::int32_t>(std::min<std::uint64_t>(units, 0x7FFFFFFF)), cosine,
+                           &search.values.box);
+    }
+    MDB_nrst_linfo_type chosen;
+    if (start->nrst_line != nullptr) {
+        chosen = *start->nrst_line;
+    } else {
+        MDB_nrst_linfo_type found[cCandidates];
+        int const status = MDB_get_nrst_lines(wa, &start->posn, line, capacity, found, cCandidates);
+        if (status != 0) return status;
+        MDB_nrst_linfo_type const* best = nullptr;
+        auto const better = [](MDB_nrst_linfo_type const& a, MDB_nrst_linfo_type const* b) {
+            return b == nullptr || a.distance < b->distance || (a.distance == b->distance && a.line < b->line);
+        };
+        for (int pass = start->bearing_known ? 0 : 1; pass < 2 && best == nullptr; ++pass) {
+            for (MDB_nrst_linfo_type const& f : found) {
+                if (f.distance == cNone || f.link == cNone) continue;
+                if (pass == 0 && !Heads(f, f.direction != 10, start->bearing)) continue;
+                if (better(f, best)) best = &f;
+            }
+        }
+        if (best == nullptr) return 3;
+        chosen = *best;
+    }
+    *nearest = chosen;
+    if (chosen.link == cNone) return 3;
+    MDB_nrst_linfo_type onLink = chosen;
+    if (int const status = MDB_get_lnk_xref(wa, &start->posn, line, capacity, &onLink)) return status;
+    // The link's nodes around the point's segment.
+    std::uint8_t const level = search.values.current_level;
+    MDB_set_rsltn(wa, 24, 0);
+    MDB_ulnk_hdr_type hdr{};
+    hdr.lnk_id = chosen.link;
+    LinkPoints_t link;
+    int status = MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0);
+    if (status == 0) status = ReadLinkPoints(wa, &hdr, line, capacity, &link);
+    std::vector<std::uint32_t> nodes;
+    if (status == 0) {
+        mdb_lnk_nodes_wa_type walk;
+        walk.hdr = &hdr;
+        std::uint32_t node = cNone;
+        for (int s = mdb_get_1st_lnk_node(wa, &walk, &node); s == 0 && nodes.size() < link.segments.size();
+             s = mdb_get_nxt_lnk_node(wa, &walk, &node)) {
+            nodes.push_back(node);
+        }
+    }
+    search.values.current_level = level;
+    if (status != 0) return status;
+    if (onLink.line >= link.lineStart.size()) return 3;
+    std::size_t const segment = std::min(link.lineStart[onLink.line] + onLink.point_index, link.points.size() - 1);
+    std::size_t a = link.segments.size(), b = link.segments.size();
+    std::uint16_t ordinal = 0;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        if (nodes[k] == cNone) continue;
+        if (link.segments[k] <= segment) {
+            a = k;
+            goal->prev_ord = ordinal;
+        } else if (b == link.segments.size()) {
+            b = k;
+            goal->next_ord = ordinal;
+        }
+        ++ordinal;
+    }
+    scposn_type const& point = onLink.nearest;
+    std::int32_t const pointCosine = mdb_fxd_cos_s32(point.lat);
+    std::size_t const segmentEnd = std::min(segment + 1, link.points.size() - 1);
+    goal->posn = point;
+    goal->line_ref = chosen.line;
+    goal->line_sub = static_cast<std::uint16_t>(onLink.line);
+    goal->pnt_idx = onLink.point_index;
+    goal->lnk_ofs = chosen.link;
+    goal->map_id = wa->values.map_id;
+    if (a < nodes.size()) {
+        goal->node_a = nodes[a];
+        goal->dist_a = Along(link.points, link.segments[a], segment, pointCosine) +
+                       Between(link.points[segment], point, pointCosine);
+        goal->flags |= MDB_GOAL_A_USABLE;
+    }
+    if (b < nodes.size()) {
+        goal->node_b = nodes[b];
+        goal->dist_b = Between(point, link.points[segmentEnd], pointCosine) +
+                       Along(link.points, segmentEnd, link.segments[b], pointCosine);
+        goal->flags |= MDB_GOAL_B_USABLE;
+    }
+    if (start->bearing_known) goal->flags |= MDB_GOAL_HEADING;
+    if (goal->dist_a != 0 && goal->dist_b != 0) goal->flags |= MDB_GOAL_OFF_NODES;
+    // The attributes of the link between A and B.
+    MDB_rte_nod_wa_type view;
+    if (int const opened = MDB_open_rte_nod_work_area(wa, &view, 0, 0)) return opened;
+    MDB_adj_node_info_type fromA, fromB;
+    bool const hasA = AdjacencyOf(&view, goal->node_a, chosen.link, goal->node_b, &fromA);
+    bool const hasB = AdjacencyOf(&view, goal->node_b, chosen.link, goal->node_a, &fromB);
+    if (hasA) goal->brg_a = fromA.adj_bearing;
+    if (hasB) goal->brg_b = fromB.adj_bearing;
+    if (hasA || hasB) {
+        MDB_adj_node_info_type const& any = hasA ? fromA : fromB;
+        goal->flags |= ((any.adj_flags >> MDB_ADJ_LEVEL_SHIFT) & 7) << MDB_GOAL_LEVEL_SHIFT;
+        if (any.adj_class & cCategory2) goal->flags |= MDB_GOAL_CATEGORY_2;
+        if (any.adj_flags & (MDB_ADJ_ONEWAY_ALONG | MDB_ADJ_ONEWAY_AGAINST)) goal->flags |= MDB_GOAL_ONEWAY;
+        goal->flags |= SpeedBits(hasB ? fromB : fromA) << MDB_GOAL_CLASS_A_SHIFT;
+        goal->flags |= SpeedBits(hasA ? fromA : fromB) << MDB_GOAL_CLASS_B_SHIFT;
+    }
+    status = RTE_get_goal_one_way(&view, goal, start);
+    MDB_close_rte_nod_work_area(&view);
+    return status;
+}

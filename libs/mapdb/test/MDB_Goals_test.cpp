@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MDB_FixedPoint.h"
+#include "MDB_Goals.h"
+#include "MDB_Open.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_TestMap.h"
+#include "MDB_Window.h"
+
+namespace {
+
+using test::NetworkModel_t;
+using test::Point_t;
+
+constexpr std::uint32_t cNone = 0xFFFFFFFF;
+constexpr std::uint16_t cCapacity = 257;
+
+scposn_type Posn(Point_t const& p) {
+    return {p.lat, p.lon};
+}
+
+std::uint32_t Seglen(scposn_type const& a, scposn_type const& b, std::int32_t cosine) {
+    return mdb_seglen(b.lon - a.lon, b.lat - a.lat, cosine);
+}
+
+// Where a position lies on a model link: its segment, the nearest point, and the distance.
+struct OnLink_t {
+    std::size_t segment = 0;
+    scposn_type point;
+    std::uint32_t distance = cNone;
+};
+
+OnLink_t Project(std::vector<Point_t> const& points, scposn_type const& position) {
+    std::int32_t const cosine = mdb_fxd_cos_s32(position.lat);
+    OnLink_t best;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        scposn_type const a = Posn(points[i]), b = Posn(points[i + 1]);
+        scposn_type nearest;
+        std::uint32_t const d = mdb_nearest_segpnt(&a, &b, &position, &nearest, cosine);
+        if (d < best.distance) best = {i, nearest, d};
+    }
+    return best;
+}
+
+// The goal a position on model link `l` must give: the link's routing nodes around the point, with distances along
+// the link from them, and the flags the link's attributes make.
+MDB_rte_goal_type Expected(NetworkModel_t const& model, test::RoutedNetwork_t const& m, int format, std::size_t l,
+                           OnLink_t const& on, MDB_rte_start_info_type const& start) {
+    test::NetLink_t const& link = model.links[l];
+    std::vector<Point_t> const points = link.Points(model.nodes);
+    // The index among the points of each node of the link.
+    std::vector<std::size_t> at;
+    for (std::uint32_t n : link.nodes) {
+        std::size_t const from = at.empty() ? 0 : at.back();
+        at.push_back(static_cast<std::size_t>(
+            std::find(points.begin() + static_cast<std::ptrdiff_t>(from), points.end(), model.nodes[n].at) -
+            points.begin()));
+    }
+    std::size_t k = 0;
+    while (k + 1 < at.size() && at[k + 1] <= on.segment) ++k;
+    std::int32_t const cosine = mdb_fxd_cos_s32(on.point.lat);
+    MDB_rte_goal_type goal;
+    goal.posn = on.point;
+    goal.node_a = m.nod.layout.nodeIds[link.nodes[k]];
+    goal.node_b = m.nod.layout.nodeIds[link.nodes[k + 1]];
+    goal.prev_ord = static_cast<std::uint16_t>(k);
+    goal.next_ord = static_cast<std::uint16_t>(k + 1);
+    goal.dist_a = Seglen(Posn(points[on.segment]), on.point, cosine);
+    for (std::size_t i = at[k]; i < on.segment; ++i)
+        goal.dist_a += Seglen(Posn(points[i]), Posn(points[i + 1]), cosine);
+    goal.dist_b = Seglen(on.point, Posn(points[on.segment + 1]), cosine);
+    for (std::size_t i = on.segment + 1; i < at[k + 1]; ++i)
+        goal.dist_b += Seglen(Posn(points[i]), Posn(points[i + 1]), cosine);
+    goal.flags = MDB_GOAL_A_USABLE | MDB_GOAL_B_USABLE;
+    if (link.oneWay) goal.flags |= MDB_GOAL_ONEWAY;
+    if (start.bearing_known) goal.flags |= MDB_GOAL_HEADING;
+    if (goal.dist_a != 0 && goal.dist_b != 0) goal.flags |= MDB_GOAL_OFF_NODES;
+    // Speed class, then bonus steps and the mph bit from the adjacency's class bits: the link's class code on
+    // format-2 maps, 7 on classic ones.
+    std::uint32_t const code = format == 2 ? link.classCode & 15u : 7u;
+    std::uint32_t const speed = link.speedClass | code << 3;
+    goal.flags |= speed << MDB_GOAL_CLASS_A_SHIFT | speed << MDB_GOAL_CLASS_B_SHIFT;
+    if (format == 2 && (link.optional & 2)) goal.flags |= MDB_GOAL_CATEGORY_2;  // Its second optional bit.
+    if (link.oneWay && start.adjust) goal.flags &= start.origin ? ~MDB_GOAL_A_USABLE : ~MDB_GOAL_B_USABLE;
+    goal.lnk_ofs = m.net.linkIds[l];
+    return goal;
+}
+
+void ExpectGoal(MDB_rte_goal_type const& got, MDB_rte_goal_type const& expected, std::uint32_t mapId) {
+    EXPECT_EQ(got.posn, expected.posn);
+    EXPECT_EQ(got.node_a, expected.node_a);
+    EXPECT_EQ(got.node_b, expected.node_b);
+    EXPECT_EQ(got.prev_ord, expected.prev_ord);
+    EXPECT_EQ(got.next_ord, expected.next_ord);
+    EXPECT_EQ(got.dist_a, expected.dist_a);
+    EXPECT_EQ(got.dist_b, expected.dist_b);
+    // The level bits come from the adjacency records, whatever the node classes make of them.
+    EXPECT_EQ(got.flags & ~(7u << MDB_GOAL_LEVEL_SHIFT), expected.flags) << std::hex << got.flags;
+    EXPECT_EQ(got.acc_a, 0);
+    EXPECT_EQ(got.acc_b, 0);
+    EXPECT_EQ(got.lnk_ofs, expected.lnk_ofs);
+    EXPECT_EQ(got.map_id, mapId);
+}
+
+bool IsRoad(std::uint16_t type) {
+    for (std::uint16_t const* t = MDB_get_rd_line_typs(); *t != 0; ++t) {
+        if (*t == type) return true;
+    }
+    return false;
+}
+
+TEST(Goals, AgainstTheModelInBothFormats) {
+    NetworkModel_t const model = test::SmallNetwork();
+    for (int format : {1, 2}) {
+        test::RoutedNetwork_t m(model, format);
+        ASSERT_EQ(m.status, 0);
+        std::mt19937 random(static_cast<std::uint32_t>(format));
+        int checked = 0, oneWay = 0;
+        for (std::size_t l = 0; l < model.links.size(); ++l) {
+            test::NetLink_t const& link = model.links[l];
+            if (test::ReachesForeign(model, link) || !IsRoad(link.LineType())) continue;
+            std::vector<Point_t> const points = link.Points(model.nodes);
+            for (int round = 0; round < 6; ++round) {
+                std::size_t const s = random() % (points.size() - 1);
+                double const t = 0.25 + 0.5 * static_cast<double>(random() % 100) / 100.0;
+                scposn_type const position{
+                    static_cast<std::int32_t>(points[s].lat + t * (points[s + 1].lat - points[s].lat)) + 300,
+                    static_cast<std::int32_t>(points[s].lon + t * (points[s + 1].lon - points[s].lon)) - 200};
+                OnLink_t const on = Project(points, position);
+                // Only where the link is the nearest by far.
+                bool clear = true;
+                for (std::size_t o = 0; o < model.links.size(); ++o) {
+                    if (o != l && Project(model.links[o].Points(model.nodes), position).distance < on.distance + 512)
+                        clear = false;
+                }
+                if (!clear) continue;
+                MDB_rte_start_info_type start;
+                start.posn = position;
+                start.radius = 200;
+                start.origin = static_cast<std::uint8_t>(round % 2);
+                start.adjust = static_cast<std::uint8_t>(round % 3 != 0);
+                start.bearing_known = static_cast<std::uint8_t>(round % 2);
+                scposn_type const from = Posn(points[on.segment]), to = Posn(points[on.segment + 1]);
+                start.bearing = mdb_rte_calc_seg_angle(&from, &to);
+                MDB_uline_type line;
+                MDB_nrst_linfo_type nearest;
+                MDB_rte_goal_type goal;
+                m.wa.srch.line_types = mpl::Filter_t{};
+                ASSERT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, cCapacity, &nearest, &goal), 0) << l;
+                SCOPED_TRACE(std::to_string(format) + " link " + std::to_string(l) + " round " + std::to_string(round));
+                MDB_rte_goal_type const expected = Expected(model, m, format, l, on, start);
+                ExpectGoal(goal, expected, m.wa.values.map_id);
+                EXPECT_EQ(nearest.link, m.net.linkIds[l]);
+                EXPECT_EQ(goal.line_ref, nearest.line);
+                // Snapping onto the link of a given result gives the same goal.
+                MDB_nrst_linfo_type given;
+                given.link = m.net.linkIds[l];
+                start.nrst_line = &given;
+                start.radius = 1;
+                MDB_rte_goal_type again;
+                ASSERT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, cCapacity, &nearest, &again), 0);
+                ExpectGoal(again, expected, m.wa.values.map_id);
+                ++checked;
+                oneWay += link.oneWay && start.adjust;
+            }
+        }
+        EXPECT_GT(checked, 20);
+        EXPECT_GT(oneWay, 0);
+    }
+}
+
+TEST(Goals, NothingInReachAndConfigurations) {
+    NetworkModel_t const model = test::SmallNetwork();
+    test::RoutedNetwork_t m(model, 1);
+    ASSERT_EQ(m.status, 0);
+    std::vector<Point_t> const points = model.links[0].Points(model.nodes);
+    MDB_rte_start_info_type start;
+    start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+    start.radius = 0;
+    MDB_bbox_type_tag const box = m.wa.srch.values.box;
+    MDB_uline_type line;
+    MDB_nrst_linfo_type nearest;
+    MDB_rte_goal_type goal;
+    scposn_type const far{start.posn.lat - 0x40000, start.posn.lon};
+    MDB_rte_start_info_type away = start;
+    away.posn = far;
+    away.radius = 5;
+    EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &away, &line, cCapacity, &nearest, &goal), 3);
+    EXPECT_EQ(goal.node_a, cNone);
+    EXPECT_EQ(goal.node_b, cNone);
+    EXPECT_EQ(m.wa.srch.values.box, box);
+    MDB_rte_cfg_type cfg{};
+    start.radius = 100;
+    start.cfg = &cfg;
+    EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, cCapacity, &nearest, &goal), 1);
+    start.cfg = nullptr;
+    EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, cCapacity, &nearest, &goal), 0);
+}
+
+}  // namespace
