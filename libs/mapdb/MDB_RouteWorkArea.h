@@ -47,21 +47,6 @@ inline constexpr std::uint8_t MDB_RTE_OWN_FILES = 2;
 MDB_rte_nod_wa_type* MDB_create_rte_nod_wa(void* storage);  // Null does nothing.
 void MDB_destroy_rte_nod_wa(MDB_rte_nod_wa_type* view);
 
-// The walk over the road signs ahead along a road: the map it reads, then where it stands.
-struct rte_nxt_sign_sws_in_type {
-    MDB_work_area_tag_type map;
-};
-
-struct rte_nxt_sign_sws_state_type {
-    MDB_rte_nod_wa_type node_view;
-    MDB_uline_type line;
-};
-
-struct MDB_rte_nxt_sign_sws_type {
-    rte_nxt_sign_sws_in_type in;
-    rte_nxt_sign_sws_state_type state;
-};
-
 // The counters of a route search's caches. A miss is counted when the record read enters its cache.
 struct MDB_rte_stats_type {
     std::uint32_t blk_hits = 0;
