@@ -13,6 +13,7 @@
 
 #include "MDB_BitReader.h"
 #include "MDB_LinkHeader.h"
+#include "MDB_RegionFilter.h"
 #include "MDB_WorkArea.h"
 
 // A postcode, city or zone list.
@@ -115,12 +116,6 @@ int mdb_get_nxt_list_item(mdb_list_state_type* list, mdb_fbuf_type* reader);
 // Advances the label-mask stream by one main range; the mask is then the held value's low four bits (15 once the
 // stream is used up). 0; 1 for an item announcing more bytes than are left; a read's status.
 int mdb_get_nxt_lbl_mask(mdb_lbl_amask_state_type* state, mdb_fbuf_type* reader, std::uint8_t labels);
-
-// A region: a city, state or country.
-struct MDB_csc_type {
-    std::uint32_t id;
-    std::uint8_t kind;  // 1 city, 2 state, 3 country.
-};
 
 // Whether the link has a range whose city or zone lies in `csc` (null or id all ones: any) and whose postcode is
 // `pcode` (−1: any), looking at up to 1,024 ranges. 0; the status of a reader it calls.

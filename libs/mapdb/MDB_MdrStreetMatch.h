@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "MDB_MdrLocalities.h"
+#include "MDB_RegionFilter.h"
 
 // An entry of a street match list.
 struct MDB_mdr_strt_mtch_type {
@@ -14,12 +15,6 @@ struct MDB_mdr_strt_mtch_type {
     std::uint8_t exact;        // From the exact run of a list built with the prefix rule.
     std::uint8_t whole_name;   // The name has a separable prefix: compare whole names in the map.
     std::uint8_t prefixed;     // The same; never counted as a duplicate.
-};
-
-// A locality filter: a city record, or a spelled state or country. Kind 0, or a number of 0 or 0xFFFFFFFF: none.
-struct MDB_csc_type {
-    std::uint32_t number;
-    std::uint8_t kind;  // MDB_LLOC_CITIES, MDB_LLOC_STATES or MDB_LLOC_COUNTRIES.
 };
 
 // The body run and, inside it, the exact run of street n (from 1) of the locality kind, or of the given texts when
@@ -32,6 +27,7 @@ int mdb_mdr_find_street_matches(MDB_mdr_work_area_type* wa, std::uint32_t n, std
 // up; a read's status. With the prefix rule, prefixed records are left out and the exact run is marked; without
 // it they enter directly. With a variant alphabet, every variant of the name that a street of the locality carries
 // (each found by the street type-ahead) adds its matches in a cycle of its own; at most 1,024 variants are tried.
+// A locality of kind 0, or of id 0 or all ones, filters nothing.
 int MDB_mdr_get_street_mtch_list(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_strt_mtch_type* entries,
                                  std::uint32_t* count, std::uint32_t capacity, std::uint32_t const* maps,
                                  std::uint32_t mapCount, bool exactOnly, MDB_csc_type const* locality, bool prefixRule,

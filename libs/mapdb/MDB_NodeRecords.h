@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "MDB_Geometry.h"
 
@@ -128,7 +130,8 @@ struct MDB_nod_caches_type {
 
 // The NOD file's bytes as the routing readers last read them, in a few aligned pages that are each read whole once.
 // The readers take a node, its block and its neighbours' records in small pieces from a few places of the file at a
-// time. Pages hold the file's own bytes only: a read beyond the file's end goes to the file and fails there.
+// time. Pages hold the file's own bytes only: a read beyond the file's end goes to the file and fails there. The
+// bytes take their room when the first page is filled.
 struct MDB_nod_pages_type {
     static constexpr std::uint32_t page_size = 8192;
     static constexpr std::size_t page_cnt = 8;
@@ -140,13 +143,14 @@ struct MDB_nod_pages_type {
     std::uint32_t clock = 0;
     std::uint32_t last = 0;       // The page used last, looked at first.
     std::int64_t file_size = -1;  // -1 until the first fill.
-    std::array<std::array<std::uint8_t, page_size>, page_cnt> bytes;
+    std::unique_ptr<std::array<std::array<std::uint8_t, page_size>, page_cnt>> bytes;
 };
 
 // The first forward record towards each neighbour that list reads met, by node and neighbour. A reverse record
 // borrows its distance, link and estimate from its neighbour's forward record towards it, which the neighbour's own
 // list, read a moment before, has given already. Each entry names the block that the node's list was read against
-// by its id and a digest of its fields: the same node against the same block gives the same record.
+// by its id and a digest of its fields: the same node against the same block gives the same record. The entries take
+// their room when the first record is kept.
 struct MDB_nod_forward_type {
     std::uint32_t node = ~std::uint32_t{0};  // All ones: empty.
     std::uint32_t neighbour = ~std::uint32_t{0};
@@ -161,11 +165,15 @@ struct MDB_nod_forward_type {
 };
 
 struct MDB_nod_forwards_type {
-    std::array<MDB_nod_forward_type, 8192> entries;  // Each pair in the place its hash gives, the last one kept.
+    static constexpr std::size_t entry_cnt = 8192;
+    static constexpr std::size_t way_cnt = 4;
+    // Empty, or `entry_cnt` of them: each pair in the set of `way_cnt` entries that its hash gives, the latest kept
+    // first.
+    std::vector<MDB_nod_forward_type> entries;
 };
 
 // The links of the last few format-2 blocks that lists were read against, each link decoded once: a block's nodes
-// ask for the same few links over and over.
+// ask for the same few links over and over. The tables take their room when a list first asks for one.
 struct MDB_nod_link_table_type {
     struct link_type {
         std::uint32_t lnk_ofs;
@@ -181,7 +189,8 @@ struct MDB_nod_link_table_type {
 };
 
 struct MDB_nod_link_tables_type {
-    std::array<MDB_nod_link_table_type, 4> tables;
+    static constexpr std::size_t table_cnt = 4;
+    std::vector<MDB_nod_link_table_type> tables;  // Empty, or `table_cnt` of them.
     std::uint32_t clock = 0;
 };
 

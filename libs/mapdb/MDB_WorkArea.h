@@ -190,7 +190,7 @@ struct MDB_nod_wa_type {
     } values{};
     MDB_huffman_tbl_type huffman;
     // Copies share the pages, forward records, link tables and found blocks as they share the files; opening the
-    // file starts new ones. Null before that.
+    // file starts new ones, the pages, records and tables taking their room on first use. Null before that.
     std::shared_ptr<MDB_nod_pages_type> pages;
     std::shared_ptr<MDB_nod_forwards_type> forwards;
     std::shared_ptr<MDB_nod_link_tables_type> link_tables;

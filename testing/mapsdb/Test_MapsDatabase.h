@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,8 @@
 
 namespace test {
 
-// A file and the ways in which it is to fail. Each open reads it from the start with its own count of reads.
+// A file and the ways in which it is to fail. Each open reads it from the start with its own count of reads. The
+// database, its clones and the files opened from them share it.
 struct MemoryFile_t {
     Bytes_t bytes;
     std::optional<std::uint32_t> cutAt;       // It ends there.
@@ -46,11 +48,11 @@ public:
     bool CompressedMaps() const override { return mCompressedMaps; }
 
 private:
-    MemoryFile_t const& Find(std::wstring const& name) const;
+    std::shared_ptr<MemoryFile_t> const& Find(std::wstring const& name) const;
     std::vector<std::wstring> WithExtension(std::wstring const& extension) const;
 
     bool mCompressedMaps;
-    std::map<std::wstring, MemoryFile_t> mFiles;
+    std::map<std::wstring, std::shared_ptr<MemoryFile_t>> mFiles;
     std::shared_ptr<int> mOpenCount = std::make_shared<int>(0);
 };
 

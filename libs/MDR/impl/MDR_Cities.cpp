@@ -50,8 +50,9 @@ std::uint32_t Trimmer_t::pack_addr_pcode_tbl() {
     auto const start = static_cast<std::uint32_t>(mOutPosition);
     mNewHdr.Set32(cPostcodes, start);
     mNewHdr.Set16(cPostcodes + 8, static_cast<std::uint16_t>(mapWidth + local));
-    std::vector<std::uint8_t> record(oldSize), out;
-    if (!kept.empty()) Fail(oldSize >= mOldMapRnumSize + local, __LINE__);
+    // The record size comes from the file: it is allocated only for records that are kept, which the section holds.
+    if (!kept.empty()) Fail(oldSize >= mOldMapRnumSize + local && oldSize <= mOldHdr.U32(cPostcodes + 4), __LINE__);
+    std::vector<std::uint8_t> record(kept.empty() ? 0 : oldSize), out;
     for (std::uint32_t n : kept) {
         ReadFileBytes(mOldHdr.U32(cPostcodes) + std::int64_t{n - 1} * oldSize, record.data(), oldSize);
         out.clear();

@@ -59,6 +59,27 @@ TEST(TrimmerPostcodes, KeptRecordsGetNewMapNumbersAndKeepTheirOwn) {
     EXPECT_EQ(Pack(model, {0x300}, true).recordSize, 3);
 }
 
+// A record size from the file is allocated only when records are kept, and then the section holds one of them.
+TEST(TrimmerPostcodes, ARecordSizeBeyondTheFileIsNotAllocated) {
+    test::IndexModel_t model = mdrtest::TrimmableIndex();
+    model.postcodes.records.pop_back();  // Map 3 has no postcode.
+    for (std::vector<std::uint32_t> const& ids : {std::vector<std::uint32_t>{0x300}, {0x100, 0x300}}) {
+        Bytes_t bytes = test::WriteIndex(model).bytes;
+        bytes.at(99 + 8) = 0xF0;  // The record size: 0xFFF0 bytes, in a file of a few hundred.
+        bytes.at(99 + 9) = 0xFF;
+        test::TempFolder_t folder;
+        test::OpenedIndex_t index(bytes);
+        ASSERT_EQ(index.status, 0);
+        mdr::Trimmer_t trimmer(*index.wa);
+        trimmer.EstimateSize(ids);
+        trimmer.OpenOutput(folder / L"out");
+        test::AllocationWatch_t const watch;
+        int const failure = Failure([&] { trimmer.pack_addr_pcode_tbl(); });
+        EXPECT_EQ(failure != 0, ids.size() > 1) << failure;  // Map 1's postcode does not fit in its section.
+        EXPECT_LE(watch.Largest(), bytes.size()) << ids.size();
+    }
+}
+
 TEST(TrimmerCities, RunsLocalitiesAndTheAcceleratorOfTheKeptCities) {
     struct {
         char const* name;

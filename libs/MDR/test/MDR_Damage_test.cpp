@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -6,13 +7,16 @@
 
 namespace {
 
+// The largest buffer allocated whole while an index is trimmed: the output stream's, BUFSIZ bytes in libstdc++.
+constexpr std::size_t cTrimmerBuffers = BUFSIZ;
+
 // Estimates and packs every section built so far from a damaged source: each step either works or raises the
 // trimmer's error; nothing crashes or hangs.
 TEST(TrimmerDamage, CutAndFlippedSourcesFailCleanly) {
     test::TempFolder_t folder;
     test::Bytes_t const source = test::WriteIndex(mdrtest::TrimmableIndex()).bytes;
     int opened = 0, trimmed = 0;
-    test::ForEachDamaged(source, 400, [&](test::Bytes_t const& damaged) {
+    test::ForEachDamagedWithin(source, 400, cTrimmerBuffers, [&](test::Bytes_t const& damaged) {
         test::OpenedIndex_t index(damaged);
         if (index.status != 0) return;
         ++opened;
@@ -82,7 +86,7 @@ TEST(TrimmerDamage, DamagedSourcesTrimToAnIndexOrFail) {
     test::TempFolder_t folder;
     test::Bytes_t const source = test::WriteIndex(mdrtest::FullIndex()).bytes;
     int opened = 0, trimmed = 0;
-    test::ForEachDamaged(source, 300, [&](test::Bytes_t const& damaged) {
+    test::ForEachDamagedWithin(source, 300, cTrimmerBuffers, [&](test::Bytes_t const& damaged) {
         test::OpenedIndex_t index(damaged);
         if (index.status != 0) return;
         ++opened;
@@ -94,7 +98,12 @@ TEST(TrimmerDamage, DamagedSourcesTrimToAnIndexOrFail) {
         } catch (mdr::Exception_t const&) {
             return;
         }
-        test::OpenedIndex_t output(test::ReadBytes(folder / L"out"));
+        test::Bytes_t written;
+        {
+            test::Unwatched_t const reading;
+            written = test::ReadBytes(folder / L"out");
+        }
+        test::OpenedIndex_t output(written);
         EXPECT_EQ(output.status, 0);
         ++trimmed;
     });

@@ -548,33 +548,50 @@ std::uint32_t BlockDigest(MDB_rte_node_block_type const* block) {
     return digest;
 }
 
-MDB_nod_forward_type* ForwardSlot(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour) {
+// The set of entries that a node and neighbour may be kept in, its room taken when `keep` asks for it; null when the
+// part keeps none.
+MDB_nod_forward_type* ForwardSet(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour, bool keep) {
     if (!nod->forwards) return nullptr;
-    auto& entries = nod->forwards->entries;
+    std::vector<MDB_nod_forward_type>& entries = nod->forwards->entries;
+    if (entries.empty()) {
+        if (!keep) return nullptr;
+        entries.resize(MDB_nod_forwards_type::entry_cnt);
+    }
     std::uint32_t const hash = (node * 0x9E3779B1u) ^ (neighbour * 0x85EBCA77u);
-    return &entries[(hash ^ (hash >> 15)) % entries.size()];
+    std::size_t const sets = entries.size() / MDB_nod_forwards_type::way_cnt;
+    return &entries[(hash ^ (hash >> 15)) % sets * MDB_nod_forwards_type::way_cnt];
 }
 
-// Keeps a node's first forward record towards a neighbour.
+// Keeps a node's first forward record towards a neighbour at the front of its set, in place of an older record of
+// the same pair or else of the set's oldest.
 void KeepForward(MDB_rte_adj_wa_type const* request, std::uint32_t digest, MDB_adj_node_info_type const& entry) {
-    MDB_nod_forward_type* slot = ForwardSlot(request->nod, request->node->node_id, entry.adj_node);
-    if (!slot) return;
-    *slot = {request->node->node_id, entry.adj_node,
-             request->block->blk_id, digest,
-             entry.adj_dist,         entry.adj_lnk_ofs,
-             entry.adj_lnk_ndx,      entry.adj_est_angle,
-             entry.adj_est_ratio,    static_cast<std::uint8_t>((entry.adj_flags & MDB_ADJ_ESTIMATE) != 0)};
+    MDB_nod_forward_type* set = ForwardSet(request->nod, request->node->node_id, entry.adj_node, true);
+    if (!set) return;
+    std::size_t way = 0;
+    while (way + 1 < MDB_nod_forwards_type::way_cnt &&
+           !(set[way].node == request->node->node_id && set[way].neighbour == entry.adj_node)) {
+        ++way;
+    }
+    std::copy_backward(set, set + way, set + way + 1);
+    set[0] = {request->node->node_id, entry.adj_node,
+              request->block->blk_id, digest,
+              entry.adj_dist,         entry.adj_lnk_ofs,
+              entry.adj_lnk_ndx,      entry.adj_est_angle,
+              entry.adj_est_ratio,    static_cast<std::uint8_t>((entry.adj_flags & MDB_ADJ_ESTIMATE) != 0)};
 }
 
 // A node's first forward record towards a neighbour as a list read against the same block kept it; null when none.
 MDB_nod_forward_type const* KeptForward(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour,
                                         MDB_rte_node_block_type const* block, std::uint32_t digest) {
-    MDB_nod_forward_type const* slot = ForwardSlot(nod, node, neighbour);
-    if (!slot || slot->node != node || slot->neighbour != neighbour || slot->blk_id != block->blk_id ||
-        slot->blk_digest != digest) {
-        return nullptr;
+    MDB_nod_forward_type const* set = ForwardSet(nod, node, neighbour, false);
+    if (!set) return nullptr;
+    for (std::size_t way = 0; way < MDB_nod_forwards_type::way_cnt; ++way) {
+        MDB_nod_forward_type const& slot = set[way];
+        if (slot.node == node && slot.neighbour == neighbour) {
+            return slot.blk_id == block->blk_id && slot.blk_digest == digest ? &slot : nullptr;
+        }
     }
-    return slot;
+    return nullptr;
 }
 
 // The NOD part's table of a format-2 block's links, emptied when the block takes another's place; null when the
@@ -583,6 +600,7 @@ MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block
                                    std::uint32_t digest) {
     MDB_nod_link_tables_type* store = view->nod.link_tables.get();
     if (!store) return nullptr;
+    if (store->tables.empty()) store->tables.resize(MDB_nod_link_tables_type::table_cnt);
     MDB_nod_link_table_type* oldest = &store->tables[0];
     for (MDB_nod_link_table_type& table : store->tables) {
         if (table.blk_id == block->blk_id && table.blk_digest == digest) {

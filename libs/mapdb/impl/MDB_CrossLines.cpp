@@ -9,6 +9,7 @@
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
 #include "impl/MDB_NodImpl.h"
+#include "impl/MDB_SavedWindow.h"
 
 namespace {
 
@@ -16,26 +17,6 @@ constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr std::uint8_t cBothWays = 10;
 constexpr std::uint8_t cOneWay = 1;  // Until the bearing through the crossing is known.
 constexpr std::uint16_t cLinkBatch = 4;
-
-// Puts the level, the line filter and the box back when the search ends.
-class SavedWindow_t {
-public:
-    explicit SavedWindow_t(MDB_srch_wa_type& search)
-        : mSearch(search), mLevel(search.values.current_level), mBox(search.values.box), mLines(search.line_types) {}
-    ~SavedWindow_t() {
-        mSearch.values.current_level = mLevel;
-        mSearch.values.box = mBox;
-        mSearch.line_types = mLines;
-    }
-    SavedWindow_t(SavedWindow_t const&) = delete;
-    SavedWindow_t& operator=(SavedWindow_t const&) = delete;
-
-private:
-    MDB_srch_wa_type& mSearch;
-    std::uint8_t const mLevel;
-    MDB_bbox_type_tag const mBox;
-    mpl::Filter_t const mLines;
-};
 
 // The nearest line of the walk at the current level and box, on link `link` unless that is all ones, read into
 // `line` with `capacity` points. 0; 3 for none; a reader's status.
@@ -100,7 +81,7 @@ int get_nrst_xlines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB
     bool const refining = mode == MDB_XLINES_REFINE;
     if (refining) mode = MDB_XLINES_NEAREST;
     MDB_srch_wa_type& search = wa->srch;
-    SavedWindow_t const saved(search);
+    mdb::SavedWindow_t const saved(search);
     std::vector<std::uint32_t> links;  // Of the previous pass's entries.
     if (refining) {
         for (std::uint16_t i = 0; i < result->count; ++i) links.push_back(result->lines[i].link);
@@ -223,7 +204,7 @@ int MDB_xref_line(MDB_work_area_tag_type* wa, std::uint32_t reference, scposn_ty
         return record->line == cNone ? 3 : 0;
     }
     if (line->values.link_id == cNone) return 3;
-    SavedWindow_t const saved(wa->srch);
+    mdb::SavedWindow_t const saved(wa->srch);
     wa->srch.values.current_level = wa->tre.values.lowest_level;  // The link's most detailed lines.
     MDB_ulnk_hdr_type hdr{};
     hdr.lnk_id = line->values.link_id;

@@ -11,6 +11,7 @@
 #include "MDB_Open.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_Window.h"
+#include "impl/MDB_SavedWindow.h"
 
 namespace {
 
@@ -22,26 +23,6 @@ constexpr int cBearingBand = 32;
 constexpr std::uint8_t cAdjacencies = 30;
 constexpr std::uint8_t cCategory2 = 0x20;  // Of adj_class.
 constexpr std::uint8_t cMph = 0x08;
-
-// Puts the level, the box and the line filter back when the search ends.
-class SavedSearch_t {
-public:
-    explicit SavedSearch_t(MDB_srch_wa_type& search)
-        : mSearch(search), mLevel(search.values.current_level), mBox(search.values.box), mLines(search.line_types) {}
-    ~SavedSearch_t() {
-        mSearch.values.current_level = mLevel;
-        mSearch.values.box = mBox;
-        mSearch.line_types = mLines;
-    }
-    SavedSearch_t(SavedSearch_t const&) = delete;
-    SavedSearch_t& operator=(SavedSearch_t const&) = delete;
-
-private:
-    MDB_srch_wa_type& mSearch;
-    std::uint8_t const mLevel;
-    MDB_bbox_type_tag const mBox;
-    mpl::Filter_t const mLines;
-};
 
 // Whether a segment heads within the band of the bearing in a direction the line allows.
 bool Heads(MDB_nrst_linfo_type const& found, bool oneWay, std::uint8_t bearing) {
@@ -151,7 +132,7 @@ int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const
     goal->line_ref = 0;
     goal->lnk_ofs = 0;
     MDB_srch_wa_type& search = wa->srch;
-    SavedSearch_t const saved(search);
+    mdb::SavedWindow_t const saved(search);
     search.values.current_level = wa->tre.values.lowest_level;
     if (search.line_types.empty()) {
         mpl::Filter_t roads(mpl::Filter_t::Inclusive);

@@ -72,16 +72,16 @@ struct Locality_t {
 
 int SetUpLocality(MDB_mdr_work_area_type* wa, MDB_csc_type const* filter, std::uint32_t n, Locality_t* out) {
     *out = {MDB_LLOC_STREETS, cNone, n};
-    if (filter == nullptr || filter->kind == 0 || filter->number == 0 || filter->number == cNone) return 0;
+    if (filter == nullptr || filter->kind == 0 || filter->id == 0 || filter->id == cNone) return 0;
     if (filter->kind == MDB_LLOC_CITIES) {
         std::uint32_t const flags = mdb::MdrTable(wa, MDB_MDR_CITY_LLOCS).flags;
         if (!(flags & 0x40000)) {
-            if (SectionCount(wa, MDB_LLOC_CITIES) != 0) *out = {MDB_LLOC_CITIES, filter->number, n};
+            if (SectionCount(wa, MDB_LLOC_CITIES) != 0) *out = {MDB_LLOC_CITIES, filter->id, n};
             return 0;
         }
         if (!(flags & 0x20000)) return 1;
         MDB_mdr_city_lloc_blk_info_type block{};
-        int const status = mdb_mdr_get_city_lloc_blk_info(wa, filter->number, &block);
+        int const status = mdb_mdr_get_city_lloc_blk_info(wa, filter->id, &block);
         if (status != 0) return status;
         if (n == 0 || n > block.entry_count) return 1;
         std::uint32_t entry = 0;
@@ -96,7 +96,7 @@ int SetUpLocality(MDB_mdr_work_area_type* wa, MDB_csc_type const* filter, std::u
     }
     if ((filter->kind == MDB_LLOC_STATES || filter->kind == MDB_LLOC_COUNTRIES) &&
         SectionCount(wa, filter->kind) != 0) {
-        *out = {filter->kind, filter->number, n};
+        *out = {filter->kind, filter->id, n};
     }
     return 0;
 }

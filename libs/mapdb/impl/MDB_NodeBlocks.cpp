@@ -101,7 +101,12 @@ int Page(MDB_nod_pages_type& store, fil::FilePtr_t const& file, std::uint64_t po
     auto const length = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(MDB_nod_pages_type::page_size, static_cast<std::uint64_t>(store.file_size) - start));
     store.starts[oldest] = ~std::uint64_t{0};
-    if (mdb_fread(file, static_cast<std::int64_t>(start), store.bytes[oldest].data(), length, nullptr) != 0) return -1;
+    if (!store.bytes)
+        store.bytes = std::make_unique<
+            std::array<std::array<std::uint8_t, MDB_nod_pages_type::page_size>, MDB_nod_pages_type::page_cnt>>();
+    if (mdb_fread(file, static_cast<std::int64_t>(start), (*store.bytes)[oldest].data(), length, nullptr) != 0) {
+        return -1;
+    }
     store.starts[oldest] = start;
     store.lengths[oldest] = length;
     store.used[oldest] = ++store.clock;
@@ -119,7 +124,7 @@ std::uint8_t const* Paged(MDB_nod_pages_type& store, fil::FilePtr_t const& file,
     std::uint64_t const offset = position - store.starts[index];
     if (offset >= store.lengths[index]) return nullptr;  // Beyond the end of the file, in its last page.
     *count = static_cast<std::uint32_t>(store.lengths[index] - offset);
-    return store.bytes[index].data() + offset;
+    return (*store.bytes)[index].data() + offset;
 }
 
 // A bit reader's refill from the pages: the next bytes up to the page's end, at most a few words of them, copied.

@@ -644,14 +644,13 @@ TEST(AddressDamage, DamagedNetworkFilesAreSearchedSafely) {
         for (char const* extension : {".NET", ".NOD"}) {
             if (format == 1 && std::string(extension) == ".NOD") continue;
             int opened = 0;
-            test::ForEachDamaged(files.subfiles.at(extension), 200, [&](test::Bytes_t const& damaged) {
-                std::map<std::string, test::Bytes_t> subfiles = files.subfiles;
-                subfiles[extension] = damaged;
-                test::OpenedFiles_t map(subfiles);
-                if (map.status != 0) return;
-                ++opened;
-                SearchEverything(map, model, files);
-            });
+            test::ForEachDamagedWithin(files.subfiles.at(extension), 200, test::cReaderBuffers,
+                                       [&](test::Bytes_t const& damaged) {
+                                           test::OpenedFiles_t map(files.subfiles, {{extension, damaged}});
+                                           if (map.status != 0) return;
+                                           ++opened;
+                                           SearchEverything(map, model, files);
+                                       });
             EXPECT_GT(opened, 50) << format << extension;
         }
     }

@@ -10,6 +10,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_TestMap.h"
 #include "MDB_Window.h"
+#include "Test_NodWriter.h"
 
 namespace {
 
@@ -87,6 +88,14 @@ MDB_rte_goal_type Expected(NetworkModel_t const& model, test::RoutedNetwork_t co
     if (format == 2 && (link.optional & 2)) goal.flags |= MDB_GOAL_CATEGORY_2;  // Its second optional bit.
     if (link.oneWay && start.adjust) goal.flags &= start.origin ? ~MDB_GOAL_A_USABLE : ~MDB_GOAL_B_USABLE;
     goal.lnk_ofs = m.net.linkIds[l];
+    // The road leaving each node towards the other, and the level of A's record: the link's towards its last node,
+    // else no more than B's class.
+    goal.brg_a = test::BearingOf(points[at[k]], points[at[k] + 1]);
+    goal.brg_b = test::BearingOf(points[at[k + 1]], points[at[k + 1] - 1]);
+    bool const toEnd = k + 2 == link.nodes.size();
+    std::uint32_t const level =
+        toEnd ? link.level : std::min<std::uint32_t>(link.level, model.nodes[link.nodes[k + 1]].classBits & 7u);
+    goal.flags |= level << MDB_GOAL_LEVEL_SHIFT;
     return goal;
 }
 
@@ -98,8 +107,9 @@ void ExpectGoal(MDB_rte_goal_type const& got, MDB_rte_goal_type const& expected,
     EXPECT_EQ(got.next_ord, expected.next_ord);
     EXPECT_EQ(got.dist_a, expected.dist_a);
     EXPECT_EQ(got.dist_b, expected.dist_b);
-    // The level bits come from the adjacency records, whatever the node classes make of them.
-    EXPECT_EQ(got.flags & ~(7u << MDB_GOAL_LEVEL_SHIFT), expected.flags) << std::hex << got.flags;
+    EXPECT_EQ(got.flags, expected.flags) << std::hex << got.flags;
+    EXPECT_EQ(got.brg_a, expected.brg_a);
+    EXPECT_EQ(got.brg_b, expected.brg_b);
     EXPECT_EQ(got.acc_a, 0);
     EXPECT_EQ(got.acc_b, 0);
     EXPECT_EQ(got.lnk_ofs, expected.lnk_ofs);

@@ -386,9 +386,7 @@ TEST(IntersectionSearch, DamagedFilesAreSearchedSafely) {
             });
         int found = 0, runs = 0;
         auto const run = [&](std::string const& extension, Bytes_t const& bytes) {
-            std::map<std::string, Bytes_t> subfiles = files.subfiles;
-            subfiles[extension] = bytes;
-            test::OpenedFiles_t map(subfiles);
+            test::OpenedFiles_t map(files.subfiles, {{extension, bytes}});
             if (map.status != 0) return;
             for (auto const& [s1, s2] :
                  {std::pair<char const*, char const*>{"STREET 0", "STREET 1"}, {"STREET 2", "CROSS RD"}}) {
@@ -409,8 +407,10 @@ TEST(IntersectionSearch, DamagedFilesAreSearchedSafely) {
                 }
             }
         };
-        test::ForEachDamaged(files.subfiles.at(".NET"), 40, [&](Bytes_t const& bytes) { run(".NET", bytes); });
-        test::ForEachDamaged(files.subfiles.at(".NOD"), 40, [&](Bytes_t const& bytes) { run(".NOD", bytes); });
+        test::ForEachDamagedWithin(files.subfiles.at(".NET"), 40, test::cReaderBuffers,
+                                   [&](Bytes_t const& bytes) { run(".NET", bytes); });
+        test::ForEachDamagedWithin(files.subfiles.at(".NOD"), 40, test::cReaderBuffers,
+                                   [&](Bytes_t const& bytes) { run(".NOD", bytes); });
         EXPECT_GT(found, 20) << format;  // The sweep reaches the search.
     }
 }

@@ -340,10 +340,11 @@ TEST(AddressDamage, DamagedAddressDataIsReadSafely) {
     for (bool const second : {false, true}) {
         int walked = 0;
         test::WrittenNet_t const net = test::WriteNet(AddressMap_t::Prepared(files[second ? 1 : 0]));
-        test::ForEachDamaged(net.bytes, 200, [&](Bytes_t const& damaged) {
-            std::map<std::string, Bytes_t> extra = AddressMap_t::Extra(net, second);
+        std::map<std::string, Bytes_t> extra = AddressMap_t::Extra(net, second);
+        test::MapModel_t const shell = test::OneSubdivision();
+        test::ForEachDamagedWithin(net.bytes, 200, test::cReaderBuffers, [&](Bytes_t const& damaged) {
             extra[".NET"] = damaged;
-            test::OpenedMap_t map(test::OneSubdivision(), false, extra);
+            test::OpenedMap_t map(shell, false, extra);
             if (map.status != 0) return;
             MDB_ulnk_hdr_type lnk{};
             lnk.lnk_id = net.linkIds[0];

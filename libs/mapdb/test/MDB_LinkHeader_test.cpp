@@ -445,8 +445,9 @@ TEST(LinkHeader, DamagedNetFiles) {
         file.streets = {{.label = 1, .link = 1}};
         file.blockTable = {1, 2};
         test::WrittenNet_t const written = test::WriteNet(file);
-        test::ForEachDamaged(written.bytes, 60, [&](Bytes_t const& damaged) {
-            test::OpenedMap_t map(TwoLevels(), false, {{".NET", damaged}});
+        test::MapModel_t const shell = TwoLevels();
+        test::ForEachDamagedWithin(written.bytes, 60, test::cReaderBuffers, [&](Bytes_t const& damaged) {
+            test::OpenedMap_t map(shell, false, {{".NET", damaged}});
             if (map.status != 0) return;
             for (std::uint32_t id : written.linkIds) {
                 MDB_ulnk_hdr_type hdr{};

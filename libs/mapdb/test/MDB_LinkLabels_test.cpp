@@ -146,8 +146,9 @@ TEST(LocalName, MarkersLanguagesAndContinuations) {
     };
     // Damaged copies: every reader over every link, the chains included.
     int named = 0;
-    test::ForEachDamaged(m.net.bytes, 200, [&](Bytes_t const& damaged) {
-        test::OpenedMap_t copy(test::OneSubdivision(), false, {{".NET", damaged}});
+    test::MapModel_t const shell = test::OneSubdivision();
+    test::ForEachDamagedWithin(m.net.bytes, 200, test::cReaderBuffers, [&](Bytes_t const& damaged) {
+        test::OpenedMap_t copy(shell, false, {{".NET", damaged}});
         if (copy.status != 0) return;
         for (std::uint32_t id : ids) {
             std::uint32_t link = id, label = 0, out[4] = {};

@@ -300,9 +300,7 @@ TEST(LinkLines, DamagedFilesAreWalkedSafely) {
     test::NetworkFiles_t const files(model, {.format = 2}, true, {});
     int read = 0;
     auto const walk = [&](std::string const& extension, Bytes_t const& damaged) {
-        auto subfiles = files.subfiles;
-        subfiles[extension] = damaged;
-        test::OpenedFiles_t map(subfiles);
+        test::OpenedFiles_t map(files.subfiles, {{extension, damaged}});
         if (map.status != 0) return;
         for (std::uint32_t l = 0; l < files.net.linkIds.size(); ++l) {
             for (std::uint8_t reverse = 0; reverse < 2; ++reverse) {
@@ -336,8 +334,10 @@ TEST(LinkLines, DamagedFilesAreWalkedSafely) {
             }
         }
     };
-    test::ForEachDamaged(files.nod.bytes, 100, [&](Bytes_t const& bytes) { walk(".NOD", bytes); });
-    test::ForEachDamaged(files.net.bytes, 100, [&](Bytes_t const& bytes) { walk(".NET", bytes); });
+    test::ForEachDamagedWithin(files.nod.bytes, 100, test::cReaderBuffers,
+                               [&](Bytes_t const& bytes) { walk(".NOD", bytes); });
+    test::ForEachDamagedWithin(files.net.bytes, 100, test::cReaderBuffers,
+                               [&](Bytes_t const& bytes) { walk(".NET", bytes); });
     EXPECT_GT(read, 100);  // Most damaged copies still give lines.
 }
 

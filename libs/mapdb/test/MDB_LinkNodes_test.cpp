@@ -374,9 +374,7 @@ TEST(LinkNodes, DamagedFilesAreReadSafely) {
         test::RoutedNetworkFiles_t const files(model, format);
         int read = 0;
         auto const run = [&](std::string const& extension, Bytes_t const& bytes) {
-            std::map<std::string, Bytes_t> subfiles = files.subfiles;
-            subfiles[extension] = bytes;
-            test::OpenedFiles_t map(subfiles);
+            test::OpenedFiles_t map(files.subfiles, {{extension, bytes}});
             if (map.status != 0) return;
             for (std::uint32_t l = 0; l < model.links.size(); ++l) {
                 MDB_ulnk_hdr_type hdr{};
@@ -408,8 +406,10 @@ TEST(LinkNodes, DamagedFilesAreReadSafely) {
                 }
             }
         };
-        test::ForEachDamaged(files.subfiles.at(".NET"), 60, [&](Bytes_t const& bytes) { run(".NET", bytes); });
-        test::ForEachDamaged(files.subfiles.at(".NOD"), 60, [&](Bytes_t const& bytes) { run(".NOD", bytes); });
+        test::ForEachDamagedWithin(files.subfiles.at(".NET"), 60, test::cReaderBuffers,
+                                   [&](Bytes_t const& bytes) { run(".NET", bytes); });
+        test::ForEachDamagedWithin(files.subfiles.at(".NOD"), 60, test::cReaderBuffers,
+                                   [&](Bytes_t const& bytes) { run(".NOD", bytes); });
         EXPECT_GT(read, 100) << format;
     }
 }

@@ -355,9 +355,7 @@ TEST(LinkPoints, DamagedFilesAreReadSafely) {
         test::RoutedNetworkFiles_t const files(model, format);
         int read = 0;
         auto const run = [&](std::string const& extension, Bytes_t const& bytes) {
-            std::map<std::string, Bytes_t> subfiles = files.subfiles;
-            subfiles[extension] = bytes;
-            test::OpenedFiles_t map(subfiles);
+            test::OpenedFiles_t map(files.subfiles, {{extension, bytes}});
             if (map.status != 0) return;
             for (std::uint32_t l = 0; l < model.links.size(); ++l) {
                 Point_t const a = model.nodes[model.links[l].nodes.front()].at;
@@ -376,8 +374,10 @@ TEST(LinkPoints, DamagedFilesAreReadSafely) {
                 MDB_get_sublink(&map.wa, &line, 100, id, &ends[0], &ends[1], &whole, &sublink);
             }
         };
-        test::ForEachDamaged(files.subfiles.at(".NET"), 60, [&](Bytes_t const& bytes) { run(".NET", bytes); });
-        test::ForEachDamaged(files.subfiles.at(".NOD"), 60, [&](Bytes_t const& bytes) { run(".NOD", bytes); });
+        test::ForEachDamagedWithin(files.subfiles.at(".NET"), 60, test::cReaderBuffers,
+                                   [&](Bytes_t const& bytes) { run(".NET", bytes); });
+        test::ForEachDamagedWithin(files.subfiles.at(".NOD"), 60, test::cReaderBuffers,
+                                   [&](Bytes_t const& bytes) { run(".NOD", bytes); });
         EXPECT_GT(read, 100) << format;
     }
 }

@@ -122,8 +122,14 @@ TEST(LinkRouting, DamagedFilesAreReadSafely) {
                     Routed(test::RoutingRef_t{.widthCode = 3, .offset = 16}, true)};
     test::WrittenNet_t const net = test::WriteNet(file);
     int located = 0;
+    test::MapModel_t const shell = test::OneSubdivision();
     auto const read = [&](Bytes_t const& netBytes, Bytes_t const& nodBytes) {
-        test::OpenedMap_t map(test::OneSubdivision(), false, {{".NET", netBytes}, {".NOD", nodBytes}});
+        std::map<std::string, Bytes_t> files;
+        {
+            test::Unwatched_t const copying;
+            files = {{".NET", netBytes}, {".NOD", nodBytes}};
+        }
+        test::OpenedMap_t map(shell, false, files);
         if (map.status != 0) return;
         for (std::uint32_t id : net.linkIds) {
             MDB_ulnk_hdr_type hdr{};
@@ -137,8 +143,9 @@ TEST(LinkRouting, DamagedFilesAreReadSafely) {
             }
         }
     };
-    test::ForEachDamaged(net.bytes, 200, [&](Bytes_t const& bytes) { read(bytes, RoutingNod()); });
-    test::ForEachDamaged(RoutingNod(), 200, [&](Bytes_t const& bytes) { read(net.bytes, bytes); });
+    Bytes_t const nod = RoutingNod();
+    test::ForEachDamagedWithin(net.bytes, 200, test::cReaderBuffers, [&](Bytes_t const& bytes) { read(bytes, nod); });
+    test::ForEachDamagedWithin(nod, 200, test::cReaderBuffers, [&](Bytes_t const& bytes) { read(net.bytes, bytes); });
     EXPECT_GT(located, 100);
 }
 

@@ -350,6 +350,10 @@ void Match(MDB_mdr_work_area_type* wa) {
     }
 }
 
+// The largest buffer allocated whole while an index is read: the work area of the map that a label is loaded from.
+// The maps have no routing nodes, so no node caches.
+constexpr std::size_t cIndexBuffers = sizeof(MDB_work_area_tag_type);
+
 // Its maps are whole: map k of the index is served as "MAPk", each with a few places and labels.
 TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
     test::MemoryMapsDatabase_t maps;
@@ -398,9 +402,13 @@ TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
                         {widths, 0u, 9u, {{{3, 2}, {0xFF, 8}}}}};
         model.japan = japan;
         test::Bytes_t const bytes = test::WriteIndex(model).bytes;
-        test::ForEachDamaged(bytes, 300, [&](test::Bytes_t const& damaged) {
-            test::MemoryMapsDatabase_t database = maps;
-            database.Add(L"FAMILY.MDR", damaged);
+        test::ForEachDamagedWithin(bytes, 300, cIndexBuffers, [&](test::Bytes_t const& damaged) {
+            test::MemoryMapsDatabase_t database;
+            {
+                test::Unwatched_t const copying;
+                database = maps;
+                database.Add(L"FAMILY.MDR", damaged);
+            }
             MDB_user_hndl_type handle{.database = database};
             handle.open_map = [&handle](std::uint16_t, std::uint32_t id, MDB_work_area_tag_type& map) {
                 std::string const name = "MAP" + std::to_string(id >> 8);

@@ -5,6 +5,7 @@
 
 #include "MDB_MdrOpen.h"
 #include "MDB_MdrWorkArea.h"
+#include "Test_Allocations.h"
 #include "Test_IndexWriter.h"
 #include "Test_MapsDatabase.h"
 
@@ -20,7 +21,10 @@ struct OpenedIndex_t {
     OpenedIndex_t& operator=(OpenedIndex_t const&) = delete;
 
     void Open(Bytes_t const& bytes, char const* sortName) {
-        database.Add(L"FAMILY.MDR", bytes);
+        {
+            Unwatched_t const copying;
+            database.Add(L"FAMILY.MDR", bytes);
+        }
         handle.database = database;
         status = MDB_mdr_open(wa, "FAMILY", sortName, handle);
         if (status == 0) huffman = MDB_mdr_init_huff_tbl(wa);

@@ -276,7 +276,7 @@ TEST(Restriction, DamagedData) {
     Bytes_t const list = test::RestrictionList({0, static_cast<std::uint32_t>(data.size() - 16)}, 200);
     Nod_t const whole(data, list);
     int records = 0;
-    test::ForEachDamaged(whole.bytes, 200, [&](Bytes_t const& damaged) {
+    test::ForEachDamagedWithin(whole.bytes, 200, test::cReaderBuffers, [&](Bytes_t const& damaged) {
         test::NodView_t nod(damaged);
         MDB_rte_nod_wa_type& view = nod.view;
         if (nod.status != 0) return;

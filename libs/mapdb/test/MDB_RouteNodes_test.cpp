@@ -799,7 +799,7 @@ TEST(RoutingNodeDamage, SurvivesCutAndFlippedFiles) {
         options.nodesPerBlock = 3;
         options.coding = test::NodCoding_t::alternating;
         test::WrittenNod_t const written = test::WriteNod(model, options);
-        test::ForEachDamaged(written.bytes, 300, [&](Bytes_t const& bytes) {
+        test::ForEachDamagedWithin(written.bytes, 300, test::cReaderBuffers, [&](Bytes_t const& bytes) {
             NodView_t nod(bytes);
             if (nod.status == 0) ReadEverything(&nod.view, written.layout, model);
         });
@@ -973,41 +973,51 @@ TEST(LinkLines, LinesWithoutShapesRunThroughTheLinksNodes) {
 
 namespace {
 
+// Also for shape points that lie exactly on the straight line between two nodes: their stretch is coded as bent.
 TEST(LinkLines, ShapeRecordsPutTheShapePointsBetweenTheNodes) {
-    NetworkModel_t const model = test::SmallNetwork();
-    for (auto coding : {test::NodCoding_t::relative, test::NodCoding_t::absolute}) {
-        NetworkMap_t map(model, {.format = 2, .coding = coding}, true);
-        ASSERT_EQ(map.status, 0);
-        int shaped = 0;
-        for (std::uint32_t l = 0; l < model.links.size(); ++l) {
-            test::NetLink_t const& link = model.links[l];
-            if (model.nodes[link.nodes.back()].foreign) continue;
-            SCOPED_TRACE(testing::Message() << "link " << l);
-            map.wa.srch.values.road_ref = map.RoadRef(model, l);
-            MDB_uline_type line;
-            ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 0);
-            EXPECT_EQ(test::Points(line.points), link.Points(model.nodes));
-            shaped += link.shapes.empty() ? 0 : 1;
-            // The same link's routing nodes, one call each.
-            MDB_ulnk_hdr_type header{};
-            header.lnk_id = map.net.linkIds[l];
-            header.node_blk_ndx = map.wa.srch.values.road_ref[0];
-            header.node_info_ndx = static_cast<std::uint16_t>(map.wa.srch.values.road_ref[1]);
-            mdb_lnk_nodes_wa_type nodes;
-            nodes.hdr = &header;
-            std::vector<std::uint32_t> ids, expected;
-            std::uint32_t id = 0;
-            int status = mdb_rte_get_1st_node_frmt2(&map.wa, &nodes, &id);
-            for (int calls = 0; status == 0 && calls < 20; ++calls) {
-                if (id != 0xFFFFFFFF) ids.push_back(id);
-                status = mdb_rte_get_nxt_node_frmt2(&map.wa, &nodes, &id);
-            }
-            EXPECT_EQ(status, 3);
-            for (std::uint32_t n : link.nodes) expected.push_back(map.nod.layout.nodeIds[n]);
-            EXPECT_EQ(ids, expected);
-        }
-        EXPECT_EQ(shaped, 1);
+    NetworkModel_t straight = test::SmallNetwork();
+    test::NetLink_t& north = straight.links[2];
+    ASSERT_EQ(north.nodes, (std::vector<std::uint32_t>{0, 2}));
+    test::Point_t const from = straight.nodes[0].at, to = straight.nodes[2].at;
+    for (std::int32_t tenths : {3, 7}) {
+        north.shapes.resize(1);
+        north.shapes[0].push_back({from.lat + (to.lat - from.lat) / 10 * tenths, from.lon});
     }
+    ASSERT_EQ(from.lon, to.lon);
+    for (auto const& [model, shapedLinks] : {std::pair{test::SmallNetwork(), 1}, std::pair{straight, 2}})
+        for (auto coding : {test::NodCoding_t::relative, test::NodCoding_t::absolute}) {
+            NetworkMap_t map(model, {.format = 2, .coding = coding}, true);
+            ASSERT_EQ(map.status, 0);
+            int shaped = 0;
+            for (std::uint32_t l = 0; l < model.links.size(); ++l) {
+                test::NetLink_t const& link = model.links[l];
+                if (model.nodes[link.nodes.back()].foreign) continue;
+                SCOPED_TRACE(testing::Message() << "link " << l);
+                map.wa.srch.values.road_ref = map.RoadRef(model, l);
+                MDB_uline_type line;
+                ASSERT_EQ(mdb_fetch_link_geo_feature_frmt2(&map.wa, &line, 100), 0);
+                EXPECT_EQ(test::Points(line.points), link.Points(model.nodes));
+                shaped += link.shapes.empty() ? 0 : 1;
+                // The same link's routing nodes, one call each.
+                MDB_ulnk_hdr_type header{};
+                header.lnk_id = map.net.linkIds[l];
+                header.node_blk_ndx = map.wa.srch.values.road_ref[0];
+                header.node_info_ndx = static_cast<std::uint16_t>(map.wa.srch.values.road_ref[1]);
+                mdb_lnk_nodes_wa_type nodes;
+                nodes.hdr = &header;
+                std::vector<std::uint32_t> ids, expected;
+                std::uint32_t id = 0;
+                int status = mdb_rte_get_1st_node_frmt2(&map.wa, &nodes, &id);
+                for (int calls = 0; status == 0 && calls < 20; ++calls) {
+                    if (id != 0xFFFFFFFF) ids.push_back(id);
+                    status = mdb_rte_get_nxt_node_frmt2(&map.wa, &nodes, &id);
+                }
+                EXPECT_EQ(status, 3);
+                for (std::uint32_t n : link.nodes) expected.push_back(map.nod.layout.nodeIds[n]);
+                EXPECT_EQ(ids, expected);
+            }
+            EXPECT_EQ(shaped, shapedLinks);
+        }
 }
 
 }  // namespace
@@ -1222,9 +1232,7 @@ TEST(LinkLines, DamagedNodAndNetFilesAreSurvived) {
     NetworkModel_t const model = test::SmallNetwork();
     NetworkFiles_t const files(model, {.format = 2, .coding = test::NodCoding_t::alternating}, true, {});
     auto const readLines = [&](std::string const& extension, Bytes_t const& damaged) {
-        auto subfiles = files.subfiles;
-        subfiles[extension] = damaged;
-        OpenedFiles_t map(subfiles);
+        OpenedFiles_t map(files.subfiles, {{extension, damaged}});
         if (map.status != 0) return;
         for (std::uint32_t location = 0; location < 5; ++location) {
             for (std::uint16_t link = 0; link < 6; ++link) {
@@ -1251,8 +1259,10 @@ TEST(LinkLines, DamagedNodAndNetFilesAreSurvived) {
             }
         }
     };
-    test::ForEachDamaged(files.nod.bytes, 200, [&](Bytes_t const& bytes) { readLines(".NOD", bytes); });
-    test::ForEachDamaged(files.net.bytes, 200, [&](Bytes_t const& bytes) { readLines(".NET", bytes); });
+    test::ForEachDamagedWithin(files.nod.bytes, 200, test::cReaderBuffers,
+                               [&](Bytes_t const& bytes) { readLines(".NOD", bytes); });
+    test::ForEachDamagedWithin(files.net.bytes, 200, test::cReaderBuffers,
+                               [&](Bytes_t const& bytes) { readLines(".NET", bytes); });
 }
 
 TEST(RoutingNodeBytes, RestrictionDataLiesBehindTheStoredLengthField) {

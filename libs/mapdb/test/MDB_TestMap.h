@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "MDB_Geometry.h"
+#include "MDB_NodeRecords.h"
 #include "MDB_Open.h"
 #include "MDB_RouteWorkArea.h"
 #include "MDB_WorkArea.h"
 #include "MPB_FileHooks.h"
+#include "Test_Allocations.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
@@ -25,17 +27,27 @@
 
 namespace test {
 
+// The largest buffer that a map's readers allocate whole, whatever its files hold: the caches of a routing node view
+// (pages of the file, forward records, decoded link tables), each in the block of its shared pointer with the counts.
+inline constexpr std::size_t cReaderBuffers =
+    std::max({sizeof(MDB_nod_pages_type), sizeof(MDB_nod_forwards_type), sizeof(MDB_nod_link_tables_type)}) +
+    sizeof(void*) + 2 * sizeof(int);
+
 // The model written and opened as map "M", from separate files or from one VMP file, with further subfiles by
 // extension (".NET", ".NOD").
 struct OpenedMap_t {
     explicit OpenedMap_t(MapModel_t const& model, bool vmp = false, std::map<std::string, Bytes_t> const& extra = {})
-        : database(vmp), written(WriteMap(model)) {
-        for (auto const& [extension, bytes] : extra) written.subfiles[extension] = bytes;
-        if (vmp) {
-            database.Add(L"M.VMP", PackVmp(written.subfiles));
-        } else {
-            for (auto const& [extension, bytes] : written.subfiles) {
-                database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+        : database(vmp) {
+        {
+            Unwatched_t const writing;
+            written = WriteMap(model);
+            for (auto const& [extension, bytes] : extra) written.subfiles[extension] = bytes;
+            if (vmp) {
+                database.Add(L"M.VMP", PackVmp(written.subfiles));
+            } else {
+                for (auto const& [extension, bytes] : written.subfiles) {
+                    database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+                }
             }
         }
         handle.database = database;
@@ -69,11 +81,17 @@ struct ByteFile_t {
     int status = -1;
 };
 
-// Subfiles by extension, opened as map "M".
+// Subfiles by extension, opened as map "M", with those of `replaced` in place of theirs.
 struct OpenedFiles_t {
-    explicit OpenedFiles_t(std::map<std::string, Bytes_t> const& subfiles) {
-        for (auto const& [extension, bytes] : subfiles) {
-            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+    explicit OpenedFiles_t(std::map<std::string, Bytes_t> const& subfiles,
+                           std::map<std::string, Bytes_t> const& replaced = {}) {
+        {
+            Unwatched_t const copying;
+            for (auto const& [extension, bytes] : subfiles) {
+                auto const other = replaced.find(extension);
+                database.Add(L"M" + std::wstring(extension.begin(), extension.end()),
+                             other != replaced.end() ? other->second : bytes);
+            }
         }
         handle.database = database;
         status = MDB_open(&wa, "M", nullptr, handle);
@@ -231,7 +249,10 @@ inline bool ReachesForeign(NetworkModel_t const& model, NetLink_t const& link) {
 // A routing node view over a NOD subfile of its own, map "M".
 struct NodView_t {
     explicit NodView_t(Bytes_t const& nod) {
-        database.Add(L"M.NOD", nod);
+        {
+            Unwatched_t const copying;
+            database.Add(L"M.NOD", nod);
+        }
         handle.database = database;
         status = MDB_open_nod_file(&view.nod, "M", handle, nullptr, 0);
         std::strcpy(view.values.map_name, "M");

@@ -493,7 +493,8 @@ private:
                         static_cast<std::uint32_t>(std::llround(std::floor(a.straight)) + (1ll << (Shift() - 1))) >>
                         Shift() << Shift();
                     std::uint32_t const total = Units(a.distance) << Shift();
-                    bool const bent = total > straight + (1u << Shift()) / 2 || a.bearing != a.direct;
+                    // A straight record has no shape flag: shape points make a stretch bent even on the line.
+                    bool const bent = total > straight + (1u << Shift()) / 2 || a.bearing != a.direct || a.shapes;
                     if (a.continuation) {
                         relativeCode = 5;
                     } else {

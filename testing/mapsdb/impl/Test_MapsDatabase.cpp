@@ -17,20 +17,21 @@ constexpr std::uint32_t cWindow = 512;
 
 class File_t final : public fil::FileIntf_t {
 public:
-    File_t(std::wstring name, MemoryFile_t const& file) : mName(std::move(name)), mFile(file) {
-        std::uint32_t const size = static_cast<std::uint32_t>(file.bytes.size());
-        mSize = file.cutAt ? std::min(*file.cutAt, size) : size;
+    File_t(std::wstring name, std::shared_ptr<MemoryFile_t const> file)
+        : mName(std::move(name)), mFile(std::move(file)) {
+        std::uint32_t const size = static_cast<std::uint32_t>(mFile->bytes.size());
+        mSize = mFile->cutAt ? std::min(*mFile->cutAt, size) : size;
     }
 
     std::uint32_t Size() const override { return mSize; }
 
     std::uint32_t Read(void* buffer, std::uint32_t count) override {
         ++mReads;
-        if (mFile.failAtRead && mReads == *mFile.failAtRead) throw fil::FileError_t(mName);
+        if (mFile->failAtRead && mReads == *mFile->failAtRead) throw fil::FileError_t(mName);
         std::uint32_t const available = mPosition < mSize ? mSize - mPosition : 0;
         std::uint32_t const taken = std::min(count, available);
-        if (taken > 0 && mFile.failFrom && mPosition + taken > *mFile.failFrom) throw fil::FileError_t(mName);
-        std::copy_n(mFile.bytes.begin() + mPosition, taken, static_cast<std::uint8_t*>(buffer));
+        if (taken > 0 && mFile->failFrom && mPosition + taken > *mFile->failFrom) throw fil::FileError_t(mName);
+        std::copy_n(mFile->bytes.begin() + mPosition, taken, static_cast<std::uint8_t*>(buffer));
         mPosition += taken;
         return taken;
     }
@@ -51,16 +52,16 @@ public:
         *data = nullptr;
         std::uint32_t const start = mPosition - mPosition % cWindow;
         std::uint32_t end = std::min(mSize, start + cWindow);
-        if (mFile.failFrom) end = std::min(end, *mFile.failFrom);
+        if (mFile->failFrom) end = std::min(end, *mFile->failFrom);
         if (mPosition >= end) return 0;
-        *data = mFile.bytes.data() + mPosition;
+        *data = mFile->bytes.data() + mPosition;
         if (upToPosition) *upToPosition = mPosition - start + 1;
         return end - mPosition;
     }
 
 private:
     std::wstring mName;
-    MemoryFile_t mFile;
+    std::shared_ptr<MemoryFile_t const> mFile;  // Shared with the database: an open copies no bytes.
     std::uint32_t mSize;
     std::uint32_t mPosition = 0;
     std::uint32_t mReads = 0;
@@ -74,21 +75,23 @@ std::wstring Upper(std::wstring text) {
 }  // namespace
 
 MemoryFile_t& MemoryMapsDatabase_t::Add(std::wstring const& name, Bytes_t bytes) {
-    return mFiles[name] = MemoryFile_t{.bytes = std::move(bytes)};
+    std::shared_ptr<MemoryFile_t>& file = mFiles[name];
+    file = std::make_shared<MemoryFile_t>(MemoryFile_t{.bytes = std::move(bytes)});
+    return *file;
 }
 
 std::unique_ptr<mpl::MapsDatabaseImpl_t> MemoryMapsDatabase_t::Clone() const {
     return std::make_unique<MemoryMapsDatabase_t>(*this);
 }
 
-MemoryFile_t const& MemoryMapsDatabase_t::Find(std::wstring const& name) const {
+std::shared_ptr<MemoryFile_t> const& MemoryMapsDatabase_t::Find(std::wstring const& name) const {
     auto const found = mFiles.find(name);
     if (found == mFiles.end()) throw fil::FileNotFound_t(name);
     return found->second;
 }
 
 void MemoryMapsDatabase_t::CopyFile(std::wstring const& name, dsk::Directory_t* directory) const {
-    Bytes_t const& bytes = Find(name).bytes;
+    Bytes_t const& bytes = Find(name)->bytes;
     dsk::File_t file(name, directory, dsk::File_t::OpenMode_t::Write);
     file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     file.Close();
@@ -96,7 +99,7 @@ void MemoryMapsDatabase_t::CopyFile(std::wstring const& name, dsk::Directory_t* 
 
 void MemoryMapsDatabase_t::ExtractFile(std::wstring const& name, std::wstring const& destination) const {
     if (!mFiles.contains(name) || std::filesystem::exists(destination)) throw win::Error_t();
-    Bytes_t const& bytes = Find(name).bytes;
+    Bytes_t const& bytes = Find(name)->bytes;
     std::ofstream(std::filesystem::path(destination), std::ios::binary)
         .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -123,7 +126,7 @@ std::vector<std::wstring> MemoryMapsDatabase_t::WithExtension(std::wstring const
 }
 
 fil::FilePtr_t MemoryMapsDatabase_t::OpenFile(std::wstring const& name) const {
-    MemoryFile_t const& file = Find(name);
+    std::shared_ptr<MemoryFile_t> const& file = Find(name);
     ++*mOpenCount;
     return glo::MakeSmart<File_t>(name, file);
 }

@@ -1,0 +1,50 @@
+// The largest single allocation that a thread makes while a watch is armed, for the damage sweeps: a reader must not
+// take a size from a damaged file and allocate more than the file can hold.
+//
+//     test::ForEachDamagedWithin(bytes, 200, cAllowance, [](test::Bytes_t const& damaged) { Read(damaged); });
+//
+// It sees every form of the global operator new, which is what the readers' containers allocate with; blocks taken
+// straight from malloc are not seen. The program that links it replaces the global operator new and delete.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "Test_Bytes.h"
+
+namespace test {
+
+// Armed from construction to destruction, on the constructing thread only. Watches nest: the inner one sees the
+// allocations of its scope, and the outer one sees them too once the inner one ends.
+class AllocationWatch_t {
+public:
+    AllocationWatch_t();
+    ~AllocationWatch_t();
+    AllocationWatch_t(AllocationWatch_t const&) = delete;
+    AllocationWatch_t& operator=(AllocationWatch_t const&) = delete;
+
+    std::size_t Largest() const { return mLargest; }  // In bytes as requested; 0 when nothing was allocated.
+
+private:
+    std::size_t mLargest = 0;
+    std::size_t* mOuter;
+};
+
+// Within its scope the thread's watch sees nothing: for a fixture's own copies of the files it serves.
+class Unwatched_t {
+public:
+    Unwatched_t();
+    ~Unwatched_t();
+    Unwatched_t(Unwatched_t const&) = delete;
+    Unwatched_t& operator=(Unwatched_t const&) = delete;
+
+private:
+    std::size_t* mWatched;
+};
+
+// ForEachDamaged with each call of `check` watched: no single allocation in it may be larger than the damaged bytes
+// plus `allowance`, the fixed-size buffers of the readers that it runs.
+void ForEachDamagedWithin(Bytes_t const& bytes, int flips, std::size_t allowance,
+                          std::function<void(Bytes_t const&)> const& check);
+
+}  // namespace test

@@ -1,0 +1,61 @@
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "Test_Allocations.h"
+
+namespace {
+
+struct alignas(64) Aligned_t {
+    std::uint8_t bytes[640];
+};
+
+TEST(AllocationWatch, SeesTheLargestOfEveryFormOfNew) {
+    test::AllocationWatch_t const watch;
+    EXPECT_EQ(watch.Largest(), 0u);
+    std::vector<std::uint8_t>(300).swap(*std::make_unique<std::vector<std::uint8_t>>());
+    EXPECT_EQ(watch.Largest(), 300u);
+    delete[] new (std::nothrow) char[500];
+    EXPECT_EQ(watch.Largest(), 500u);
+    delete new Aligned_t;
+    EXPECT_EQ(watch.Largest(), sizeof(Aligned_t));
+    delete[] new (std::nothrow) Aligned_t[2];
+    EXPECT_EQ(watch.Largest(), 2 * sizeof(Aligned_t));
+    std::vector<std::uint8_t>(100).swap(*std::make_unique<std::vector<std::uint8_t>>());
+    EXPECT_EQ(watch.Largest(), 2 * sizeof(Aligned_t));  // The largest, not the last.
+}
+
+TEST(AllocationWatch, NestsPausesAndKeepsToItsThread) {
+    test::AllocationWatch_t const outer;
+    {
+        test::AllocationWatch_t const inner;
+        delete[] new char[200];
+        EXPECT_EQ(inner.Largest(), 200u);
+    }
+    EXPECT_EQ(outer.Largest(), 200u);
+    {
+        test::Unwatched_t const paused;
+        delete[] new char[900];
+    }
+    std::thread([] { delete[] new char[800]; }).join();
+    EXPECT_EQ(outer.Largest(), 200u);
+    delete[] new char[300];
+    EXPECT_EQ(outer.Largest(), 300u);  // Watched again after the pause.
+}
+
+TEST(ForEachDamagedWithin, FailsAnAllocationBeyondTheBytesAndTheAllowance) {
+    test::ForEachDamagedWithin(test::Bytes_t(10, 7), 3, 5,
+                               [](test::Bytes_t const& damaged) { delete[] new char[damaged.size() + 5]; });
+    EXPECT_NONFATAL_FAILURE(
+        test::ForEachDamagedWithin(
+            test::Bytes_t(10, 7), 3, 5,
+            [](test::Bytes_t const& damaged) { delete[] new char[damaged.size() + (damaged.size() == 9 ? 6 : 5)]; }),
+        "damaged copy of 9 bytes");
+}
+
+}  // namespace
