@@ -342,14 +342,13 @@ TEST(RoadSearchDamage, DamagedFilesAreSearchedSafely) {
         SearchEverything(&s.map->wa, s.model, s.map->net.linkIds);
         for (char const* extension : {".NET", ".NOD", ".RGN"}) {
             int opened = 0;
-            test::ForEachDamaged(s.map->subfiles.at(extension), 60, [&](Bytes_t const& damaged) {
-                std::map<std::string, Bytes_t> subfiles = s.map->subfiles;
-                subfiles[extension] = damaged;
-                test::OpenedFiles_t map(subfiles);
-                if (map.status != 0) return;
-                ++opened;
-                SearchEverything(&map.wa, s.model, s.map->net.linkIds);
-            });
+            test::ForEachDamagedWithin(s.map->subfiles.at(extension), 60, test::cReaderBuffers,
+                                       [&](Bytes_t const& damaged) {
+                                           test::OpenedFiles_t map(s.map->subfiles, {{extension, damaged}});
+                                           if (map.status != 0) return;
+                                           ++opened;
+                                           SearchEverything(&map.wa, s.model, s.map->net.linkIds);
+                                       });
             EXPECT_GT(opened, 0) << extension;
         }
     }
