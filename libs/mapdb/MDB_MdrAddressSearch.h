@@ -1,11 +1,12 @@
-// House-number address search across the maps of a family: the one-map address search run in every map that holds
-// the chosen street, with the locality filter and the postcode translated into each map's own ids, and the results
-// merged into one list by their sort key.
+// House-number address and intersection searches across the maps of a family: the one-map search run in every map
+// that holds the chosen street (or both streets), with the locality filter and the postcode translated into each
+// map's own ids, and the results merged into one list by their sort key.
 #pragma once
 
 #include <cstdint>
 
 #include "MDB_AddressSearch.h"
+#include "MDB_Intersections.h"
 #include "MDB_MdrStreetMatch.h"
 #include "MDB_MdrWorkArea.h"
 #include "MDB_RegionFilter.h"
@@ -35,3 +36,32 @@ int MDB_mdr_adr_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* e
 // smaller, the last slot dropping out; a result that finds no slot ends the merge.
 void mdb_mdr_merge_ainfo(MDB_mdr_ainfo_type* results, std::uint16_t capacity, std::uint32_t map,
                          MDB_ainfo_type const* oneMap, std::uint16_t count);
+
+// One intersection: the map that gave it and its one-map result. An empty slot is all zeros but its key, 0xFF.
+struct MDB_mdr_iinfo_type {
+    std::uint32_t first = 0;
+    std::uint32_t map_rnum = 0;
+    MDB_iinfo_type iinfo{.key = 0xFF};
+    std::uint32_t last = 0;
+};
+
+// Whether the two results name one intersection: one position, and one pair of street labels in either order.
+bool do_iinfos_match(MDB_iinfo_type const& a, MDB_iinfo_type const& b);
+
+// Searches where the streets of the two match lists meet, for every pair of entries in one map, into `results`
+// (emptied first), best key first; a result whose key equals listed ones goes after them, and a repeat of a listed
+// intersection ends the merge of its map's results. The filters are those of `MDB_mdr_adr_srch`. With a city filter,
+// a map that holds several records of the city and gives nothing for the first is searched again for each further
+// one until one gives a result. The buffers go to each one-map search. The progress hook is asked after each pair of
+// one map. 0; 2 without memory; 4 when the hook says stop; the status of a failing lookup, map load or one-map
+// search, which ends the search after the pairs of its first-list entry.
+int MDB_mdr_intrsctn_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* first, std::uint32_t firstCount,
+                          MDB_mdr_strt_mtch_type const* second, std::uint32_t secondCount, MDB_csc_type const* locality,
+                          std::int32_t pcode, MDB_uline_type* lineA, MDB_uline_type* lineB, std::uint16_t lineCapacity,
+                          MDB_mdr_iinfo_type* results, std::uint16_t capacity, MDB_iinfo_type* oneMap,
+                          std::uint16_t oneMapCapacity, std::uint8_t* work, std::uint32_t workLength);
+
+// Merges one map's results into `results`: copied as they are (empty ones too, at most `count`) into an empty list,
+// otherwise each put before the first slot at or after the previous insertion whose key is greater.
+void mdb_mdr_merge_iinfo(MDB_mdr_iinfo_type* results, std::uint16_t capacity, std::uint32_t map,
+                         MDB_iinfo_type const* oneMap, std::uint16_t count);

@@ -146,9 +146,10 @@ struct Progress_t {
     std::size_t stopAt = 0;  // The answer that says stop, from 1; 0 never.
 };
 
+// Records the family's progress (phase 1); the one-map searches' own reports go on.
 bool Record(std::uint8_t phase, std::uint8_t percent, void* context) {
     auto* progress = static_cast<Progress_t*>(context);
-    EXPECT_EQ(phase, 1);
+    if (phase != 1) return true;
     progress->values.push_back(percent);
     return progress->values.size() != progress->stopAt;
 }
@@ -255,6 +256,155 @@ TEST(MdrAddressSearch, MergeKeepsKeyOrderAndPutsEqualKeysBefore) {
     EXPECT_EQ(empty[2].map_rnum, 0u);
     EXPECT_EQ(empty[2].ainfo.num, -1);
     EXPECT_EQ(empty[2].ainfo.key, 0x3FFFFFFFu);
+}
+
+// Two street names whose links meet at a node of the model.
+std::pair<std::string, std::string> Crossing(test::NetworkModel_t const& network) {
+    for (test::NetLink_t const& a : network.links) {
+        for (test::NetLink_t const& b : network.links) {
+            if (a.name == b.name) continue;
+            for (std::uint32_t n : a.nodes) {
+                if (std::find(b.nodes.begin(), b.nodes.end(), n) != b.nodes.end()) return {a.name, b.name};
+            }
+        }
+    }
+    return {};
+}
+
+std::vector<MDB_iinfo_type> OneMapIntersections(AddressFamily_t& f, std::uint32_t map, std::string const& a,
+                                                std::string const& b) {
+    MDB_dsrd_int_type wanted;
+    wanted.lbl1 = f.files[map - 1].labels.at(a);
+    wanted.lbl2 = f.files[map - 1].labels.at(b);
+    std::vector<MDB_iinfo_type> results(8);
+    std::vector<MDB_uline_type> lines(2);
+    std::vector<std::uint8_t> work(4096);
+    EXPECT_EQ(MDB_intrsctn_srch(&f.alone[map - 1]->wa, &wanted, &lines[0], &lines[1], 256, results.data(), 8,
+                                work.data(), static_cast<std::uint32_t>(work.size())),
+              0);
+    return results;
+}
+
+int Intersections(AddressFamily_t& f, std::vector<MDB_mdr_strt_mtch_type> const& a,
+                  std::vector<MDB_mdr_strt_mtch_type> const& b, std::vector<MDB_mdr_iinfo_type>* results) {
+    std::vector<MDB_iinfo_type> oneMap(8);
+    std::vector<MDB_uline_type> lines(2);
+    std::vector<std::uint8_t> work(4096);
+    return MDB_mdr_intrsctn_srch(f.family->wa, a.data(), static_cast<std::uint32_t>(a.size()), b.data(),
+                                 static_cast<std::uint32_t>(b.size()), nullptr, -1, &lines[0], &lines[1], 256,
+                                 results->data(), static_cast<std::uint16_t>(results->size()), oneMap.data(), 8,
+                                 work.data(), static_cast<std::uint32_t>(work.size()));
+}
+
+bool SameIntersection(MDB_iinfo_type const& a, MDB_iinfo_type const& b) {
+    return a.key == b.key && a.lbl_a == b.lbl_a && a.lbl_b == b.lbl_b && a.lnk_a == b.lnk_a && a.lnk_b == b.lnk_b &&
+           a.pos.lat == b.pos.lat && a.pos.lon == b.pos.lon;
+}
+
+TEST(MdrIntersectionSearch, PairsWithinOneMapMergedByKeyOnce) {
+    AddressFamily_t f;
+    ASSERT_EQ(f.family->status, 0);
+    auto const [a, b] = Crossing(f.networks[0]);
+    ASSERT_FALSE(a.empty());
+    auto entry = [&](std::uint32_t map, std::string const& name) {
+        return MDB_mdr_strt_mtch_type{map, f.files[map - 1].labels.at(name), 0, 0, 0};
+    };
+    // Street a in maps 1, 2 and 3, street b in maps 3 and 1: the pairs of map 1 and of map 3, in that order.
+    std::vector<MDB_mdr_iinfo_type> results(16);
+    ASSERT_EQ(Intersections(f, {entry(1, a), entry(2, a), entry(3, a)}, {entry(3, b), entry(1, b)}, &results), 0);
+    // The merge as the text puts it: the first map's list as it is, then each result after the listed ones of its key
+    // (looking on from the previous insertion), a repeat ending its map's merge.
+    std::vector<std::pair<std::uint32_t, MDB_iinfo_type>> expected;
+    for (std::uint32_t map : {1u, 3u}) {
+        std::vector<MDB_iinfo_type> const one = OneMapIntersections(f, map, a, b);
+        ASSERT_NE(one[0].key, 0xFF) << "map " << map;
+        std::size_t from = 0;
+        for (MDB_iinfo_type const& r : one) {
+            if (r.key == 0xFF) break;
+            if (expected.empty() || map == 1) {
+                expected.emplace_back(map, r);
+                continue;
+            }
+            std::size_t at = from;
+            bool repeat = false;
+            while (at < expected.size() && expected[at].second.key <= r.key) {
+                repeat = repeat || (expected[at].second.key == r.key && do_iinfos_match(expected[at].second, r));
+                ++at;
+            }
+            if (repeat) break;
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), {map, r});
+            from = at + 1;
+        }
+    }
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        if (i < expected.size()) {
+            EXPECT_EQ(results[i].map_rnum, expected[i].first);
+            EXPECT_TRUE(SameIntersection(results[i].iinfo, expected[i].second));
+        } else {
+            EXPECT_EQ(results[i].iinfo.key, 0xFF);
+        }
+    }
+
+    // The same pair twice, once as a prefixed entry: its second search repeats the first and adds nothing.
+    std::vector<MDB_mdr_iinfo_type> once(16), twice(16);
+    ASSERT_EQ(Intersections(f, {entry(1, a)}, {entry(1, b)}, &once), 0);
+    MDB_mdr_strt_mtch_type prefixed = entry(1, b);
+    prefixed.prefixed = 1;
+    ASSERT_EQ(Intersections(f, {entry(1, a)}, {entry(1, b), prefixed}, &twice), 0);
+    for (std::size_t i = 0; i < once.size(); ++i) {
+        EXPECT_EQ(twice[i].map_rnum, once[i].map_rnum);
+        EXPECT_TRUE(SameIntersection(twice[i].iinfo, once[i].iinfo));
+    }
+
+    // No map in common: nothing searched, nothing listed.
+    ASSERT_EQ(Intersections(f, {entry(2, a)}, {entry(1, b), entry(3, b)}, &results), 0);
+    for (auto const& r : results) {
+        EXPECT_EQ(r.map_rnum, 0u);
+        EXPECT_EQ(r.iinfo.key, 0xFF);
+    }
+
+    // Progress over every pair, and a stop.
+    Progress_t progress;
+    MDB_mdr_set_srch_prg_cb(f.family->wa, Record, &progress);
+    ASSERT_EQ(Intersections(f, {entry(1, a), entry(1, b)}, {entry(1, b), entry(1, a), entry(1, b)}, &results), 0);
+    EXPECT_EQ(progress.values, (std::vector<int>{17, 33, 50, 67, 83, 100}));
+    progress = {{}, 2};
+    // The pairs of maps 1 and 2 are the first and fourth of four.
+    ASSERT_EQ(Intersections(f, {entry(1, a), entry(2, a)}, {entry(1, b), entry(2, b)}, &results), 4);
+    EXPECT_EQ(progress.values, (std::vector<int>{25, 100}));
+    MDB_mdr_set_srch_prg_cb(f.family->wa, nullptr, nullptr);
+}
+
+TEST(MdrIntersectionSearch, MergePutsEqualKeysAfterAndStopsAtARepeat) {
+    auto one = [](std::vector<std::uint8_t> const& keys, std::int32_t lat) {
+        std::vector<MDB_iinfo_type> list(keys.size() + 1, MDB_iinfo_type{.key = 0xFF});
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            list[i] = MDB_iinfo_type{
+                .lbl_a = 10, .lbl_b = 20, .pos = {lat + static_cast<std::int32_t>(i), 0}, .key = keys[i]};
+        }
+        return list;
+    };
+    std::vector<MDB_mdr_iinfo_type> results(5);
+    // An empty list copies every slot, empty ones too.
+    auto const first = one({1, 3}, 100);
+    mdb_mdr_merge_iinfo(results.data(), 5, 1, first.data(), 3);
+    EXPECT_EQ(results[2].map_rnum, 1u);
+    EXPECT_EQ(results[2].iinfo.key, 0xFF);
+    auto const second = one({1, 2}, 200);
+    mdb_mdr_merge_iinfo(results.data(), 5, 2, second.data(), 2);
+    std::vector<std::pair<std::uint32_t, int>> got;
+    for (auto const& r : results) got.emplace_back(r.map_rnum, r.iinfo.key);
+    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, int>>{{1, 1}, {2, 1}, {2, 2}, {1, 3}, {1, 0xFF}}));
+    // A repeat (the streets in the other order) ends the merge: the key 0 after it is not listed.
+    std::vector<MDB_iinfo_type> third = one({2, 0}, 0);
+    third[0] = second[1];
+    std::swap(third[0].lbl_a, third[0].lbl_b);
+    mdb_mdr_merge_iinfo(results.data(), 5, 3, third.data(), 2);
+    for (std::size_t i = 0; i < results.size(); ++i) EXPECT_NE(results[i].map_rnum, 3u);
+    EXPECT_TRUE(do_iinfos_match(third[0], second[1]));
+    third[0].pos.lon = 1;
+    EXPECT_FALSE(do_iinfos_match(third[0], second[1]));
 }
 
 }  // namespace
