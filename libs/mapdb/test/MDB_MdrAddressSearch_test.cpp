@@ -42,8 +42,9 @@ std::vector<std::int32_t> OnStreet(test::NetworkModel_t const& network, bool pos
 // the one-map searches that the merged results must agree with. In the index, Ashford of North is once in map 1 and
 // twice in map 2 (one run of three records, cities the street carries), and postcode "AB1" is in maps 1 and 2
 // (records 1 and 2) and "ZZ9" in map 3 alone (record 3).
+// `ashford2` (when not 0) replaces the cities of Ashford's two records in map 2.
 struct AddressFamily_t {
-    AddressFamily_t() {
+    explicit AddressFamily_t(std::pair<std::uint32_t, std::uint32_t> ashford2 = {}) {
         std::vector<std::map<std::string, test::Bytes_t>> subfiles;
         for (std::uint32_t k = 0; k < 3; ++k) {
             networks.push_back(test::AddressNetwork(4, 3, 31 + k, 3));
@@ -63,6 +64,10 @@ struct AddressFamily_t {
         m.cities.records[1].index = static_cast<std::uint32_t>(city2a);
         m.cities.records[2] = m.cities.records[1];
         m.cities.records[2].index = static_cast<std::uint32_t>(city2b);
+        if (ashford2.first != 0) {
+            m.cities.records[1].index = ashford2.first;
+            m.cities.records[2].index = ashford2.second;
+        }
         m.postcodes.records = {{1, static_cast<std::uint32_t>(pcode1), "AB1"},
                                {2, static_cast<std::uint32_t>(pcode2), "AB1"},
                                {3, static_cast<std::uint32_t>(pcode3), "ZZ9"}};
@@ -272,8 +277,10 @@ std::pair<std::string, std::string> Crossing(test::NetworkModel_t const& network
 }
 
 std::vector<MDB_iinfo_type> OneMapIntersections(AddressFamily_t& f, std::uint32_t map, std::string const& a,
-                                                std::string const& b) {
+                                                std::string const& b, MDB_csc_type const* city = nullptr) {
     MDB_dsrd_int_type wanted;
+    wanted.csc = city;
+    wanted.csc_cnt = city != nullptr ? 1 : 0;
     wanted.lbl1 = f.files[map - 1].labels.at(a);
     wanted.lbl2 = f.files[map - 1].labels.at(b);
     std::vector<MDB_iinfo_type> results(8);
@@ -286,12 +293,13 @@ std::vector<MDB_iinfo_type> OneMapIntersections(AddressFamily_t& f, std::uint32_
 }
 
 int Intersections(AddressFamily_t& f, std::vector<MDB_mdr_strt_mtch_type> const& a,
-                  std::vector<MDB_mdr_strt_mtch_type> const& b, std::vector<MDB_mdr_iinfo_type>* results) {
+                  std::vector<MDB_mdr_strt_mtch_type> const& b, std::vector<MDB_mdr_iinfo_type>* results,
+                  MDB_csc_type const* locality = nullptr) {
     std::vector<MDB_iinfo_type> oneMap(8);
     std::vector<MDB_uline_type> lines(2);
     std::vector<std::uint8_t> work(4096);
     return MDB_mdr_intrsctn_srch(f.family->wa, a.data(), static_cast<std::uint32_t>(a.size()), b.data(),
-                                 static_cast<std::uint32_t>(b.size()), nullptr, -1, &lines[0], &lines[1], 256,
+                                 static_cast<std::uint32_t>(b.size()), locality, -1, &lines[0], &lines[1], 256,
                                  results->data(), static_cast<std::uint16_t>(results->size()), oneMap.data(), 8,
                                  work.data(), static_cast<std::uint32_t>(work.size()));
 }
@@ -405,6 +413,37 @@ TEST(MdrIntersectionSearch, MergePutsEqualKeysAfterAndStopsAtARepeat) {
     EXPECT_TRUE(do_iinfos_match(third[0], second[1]));
     third[0].pos.lon = 1;
     EXPECT_FALSE(do_iinfos_match(third[0], second[1]));
+}
+
+TEST(MdrIntersectionSearch, CityRetriedWithTheMapsFurtherRecords) {
+    std::string a, b;
+    std::uint32_t meeting = 0;
+    {
+        AddressFamily_t f;
+        std::tie(a, b) = Crossing(f.networks[0]);
+        // The first city of the model's whose filter gives the streets' meeting in map 2.
+        for (std::uint32_t c = 1; c <= 12 && meeting == 0; ++c) {
+            MDB_csc_type const city{c, 1};
+            if (OneMapIntersections(f, 2, a, b, &city)[0].key != 0xFF) meeting = c;
+        }
+    }
+    ASSERT_NE(meeting, 0u);
+    // Ashford's first record in map 2 is a city the streets do not meet in, its second the one they meet in.
+    AddressFamily_t f({99, meeting});
+    ASSERT_EQ(f.family->status, 0);
+    MDB_csc_type const absent{99, 1}, present{meeting, 1}, ashford{1, 1};
+    EXPECT_EQ(OneMapIntersections(f, 2, a, b, &absent)[0].key, 0xFF);
+    std::vector<MDB_iinfo_type> const expected = OneMapIntersections(f, 2, a, b, &present);
+    ASSERT_NE(expected[0].key, 0xFF);
+    auto entry = [&](std::uint32_t map, std::string const& name) {
+        return MDB_mdr_strt_mtch_type{map, f.files[map - 1].labels.at(name), 0, 0, 0};
+    };
+    std::vector<MDB_mdr_iinfo_type> results(8);
+    ASSERT_EQ(Intersections(f, {entry(2, a)}, {entry(2, b)}, &results, &ashford), 0);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].map_rnum, 2u);
+        EXPECT_TRUE(SameIntersection(results[i].iinfo, expected[i]));
+    }
 }
 
 }  // namespace
