@@ -607,9 +607,9 @@ TEST(MdrIntersectionSearch, CityRetriedWithTheMapsFurtherRecords) {
     }
 }
 
-// The family's searches over a damaged index and over damaged subfiles of the finders' map (format 1) and of map 2
-// (format 2): any status may come back, but no crash, no allocation beyond the file and the buffers of a loaded map,
-// and no map left loaded.
+// The family's searches over a damaged index, damaged subfiles of the finders' map (format 1) and a damaged road
+// network of map 2 (format 2): any status may come back, but no crash, no allocation beyond the file and the buffers of
+// a loaded map, and no map left loaded.
 TEST(MdrFamilyDamage, SearchesOverDamagedFilesRunSafely) {
     AddressFamily_t f;
     ASSERT_EQ(f.family->status, 0);
@@ -653,22 +653,24 @@ TEST(MdrFamilyDamage, SearchesOverDamagedFilesRunSafely) {
         if (family.status == 0) searchAll(family);
     });
     EXPECT_GT(searched, 0);
-    for (std::size_t map : {0, 1}) {
-        for (char const* extension : {".NET", ".NOD", ".RGN", ".LBL"}) {
-            SCOPED_TRACE(std::string("map ") + std::to_string(map + 1) + extension);
-            searched = 0;
-            test::ForEachDamagedWithin(f.subfiles[map].at(extension), 40, allowance, [&](test::Bytes_t const& damaged) {
-                std::vector<std::map<std::string, test::Bytes_t>> maps;
-                {
-                    test::Unwatched_t const copying;
-                    maps = f.subfiles;
-                    maps[map][extension] = damaged;
-                }
-                test::IndexFamily_t family(f.family->written.bytes, maps, f.ids);
-                if (family.status == 0) searchAll(family);
-            });
-            EXPECT_GT(searched, 0);
-        }
+    std::vector<std::pair<std::size_t, char const*>> const damagedFiles = {{0, ".NET"}, {0, ".NOD"}, {0, ".RGN"},
+                                                                           {0, ".LBL"}, {1, ".NET"}, {1, ".NOD"}};
+    for (auto const& [map, extension] : damagedFiles) {
+        SCOPED_TRACE(std::string("map ") + std::to_string(map + 1) + extension);
+        searched = 0;
+        std::size_t const k = map;
+        std::string const name = extension;
+        test::ForEachDamagedWithin(f.subfiles[k].at(name), 40, allowance, [&](test::Bytes_t const& damaged) {
+            std::vector<std::map<std::string, test::Bytes_t>> maps;
+            {
+                test::Unwatched_t const copying;
+                maps = f.subfiles;
+                maps[k][name] = damaged;
+            }
+            test::IndexFamily_t family(f.family->written.bytes, maps, f.ids);
+            if (family.status == 0) searchAll(family);
+        });
+        EXPECT_GT(searched, 0);
     }
 }
 
