@@ -37,6 +37,19 @@ int MDB_mdr_adr_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* e
 void mdb_mdr_merge_ainfo(MDB_mdr_ainfo_type* results, std::uint16_t capacity, std::uint32_t map,
                          MDB_ainfo_type const* oneMap, std::uint16_t count);
 
+// Searches `text` along the streets at the road nearest to postcode finder `finder` (a record of the index): the
+// names of the nearest road link (at most 24, through its continuation links) are each matched exactly among the
+// index's streets of the finder's region, each list searched as MDB_mdr_adr_srch does (whole names) with the region
+// and the finder's postcode as filters into `street`, and those results merged into `results` by key, a result whose
+// key equals listed ones going before them. Both lists are emptied first. The progress hook is asked after each map
+// and after each name that has matches. 0; 3 when the finder gives no street or no postcode; 1 when its postcode has
+// no record in the index; 2 without memory; 4 when the hook says stop (the results merged so far stay); the status
+// of a failing read, map load or search.
+int MDB_mdr_pcode_fndr_adr_srch(MDB_mdr_work_area_type* wa, char const* text, std::uint32_t finder,
+                                MDB_mdr_ainfo_type* results, std::uint16_t capacity, MDB_mdr_ainfo_type* street,
+                                std::uint16_t streetCapacity, MDB_uline_type* line, std::uint16_t lineCapacity,
+                                MDB_ainfo_type* oneMap, std::uint16_t oneMapCapacity);
+
 // One intersection: the map that gave it and its one-map result. An empty slot is all zeros but its key, 0xFF.
 struct MDB_mdr_iinfo_type {
     std::uint32_t first = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Test_MapWriter.h"
 #include "Test_NetWriter.h"
 #include "Test_NetworkModel.h"
 #include "Test_NodWriter.h"
@@ -20,16 +21,19 @@ namespace test {
 // and countries of their own; no link has a continuation link.
 NetworkModel_t AddressNetwork(std::uint32_t columns, std::uint32_t rows, std::uint32_t seed, std::uint32_t perName = 2);
 
-// The model's map in one format: an LBL with every street name, the links' lines in RGN (number nodes marked; with
+// The model's map in one format: an LBL with every street name (a link of no name has no label) and the postcode
+// finders' records (no trailing characters, no extended blocks), the links' lines in RGN (number nodes marked; with
 // `lines` false none, which a format-2 map does not need), NET with the address data, the sorted road index and, in
 // format 2, the link block table, and NOD.
 struct AddressMapFiles_t {
     std::map<std::string, std::uint32_t> labels;
+    std::vector<std::uint32_t> finderOffsets;  // Of each postcode-finder record in its section.
     WrittenNet_t net;
     WrittenNod_t nod;
     std::map<std::string, Bytes_t> subfiles;
 };
-AddressMapFiles_t WriteAddressMap(NetworkModel_t const& model, int format, bool lines = true);
+AddressMapFiles_t WriteAddressMap(NetworkModel_t const& model, int format, bool lines = true,
+                                  std::vector<PostcodeFinder_t> const& finders = {});
 
 // The points of each interval of a link, from number node to number node.
 std::vector<std::vector<Point_t>> Intervals(NetworkModel_t const& model, std::uint32_t link);

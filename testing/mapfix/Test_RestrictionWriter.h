@@ -37,5 +37,8 @@ Bytes_t RestrictionList(std::vector<std::uint32_t> const& offsets, std::uint32_t
 
 // The restrictions of the model stored with the nodes of block `blockId`, laid out for the NOD writer.
 BlockRestrictions_t WriteRestrictions(NetworkModel_t const& model, NodLayout_t const& layout, std::uint32_t blockId);
+// The same for the given restrictions, all of them stored with nodes of that block.
+BlockRestrictions_t WriteBlockRestrictions(NodLayout_t const& layout, std::uint32_t blockId,
+                                           std::vector<NetRestriction_t const*> const& restrictions);
 
 }  // namespace test

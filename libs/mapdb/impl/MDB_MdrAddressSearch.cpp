@@ -2,14 +2,23 @@
 #include "MDB_MdrAddressSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
+#include "MDB_Labels.h"
+#include "MDB_LinkAddress.h"
+#include "MDB_LinkHeader.h"
 #include "MDB_MdrAccel.h"
 #include "MDB_MdrCities.h"
 #include "MDB_MdrLabels.h"
+#include "MDB_MdrPostcodeTypeAhead.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_Nearest.h"
+#include "MDB_PostcodeFinders.h"
 #include "MDB_Window.h"
+#include "impl/MDB_MdrRecord.h"
+#include "impl/MDB_SavedWindow.h"
 
 namespace {
 
@@ -132,29 +141,40 @@ bool Report(MDB_mdr_work_area_type const* wa, std::uint32_t done, std::uint32_t 
     return v.progress == nullptr || v.progress(1, Percent(done, total), v.progress_context);
 }
 
+// Merges a list of results into `results` by key: copied in order into an empty list, otherwise each put before
+// the first slot at or after the previous insertion whose key is not smaller, the last slot dropping out. The list
+// ends at `count` or at an entry that `ended` marks; a result that finds no slot ends the merge.
+template <typename Entry, typename Ended, typename Key, typename Put>
+void MergeByKey(MDB_mdr_ainfo_type* results, std::uint16_t capacity, Entry const* found, std::uint16_t count,
+                Ended ended, Key key, Put put) {
+    if (capacity == 0) return;
+    if (results[0].map_rnum == 0) {
+        for (std::uint16_t i = 0; i < std::min(count, capacity) && !ended(found[i]); ++i) put(results[i], found[i]);
+        return;
+    }
+    std::uint16_t from = 0;
+    for (std::uint16_t i = 0; i < count && !ended(found[i]); ++i) {
+        std::uint16_t at = from;
+        while (at < capacity && results[at].ainfo.key < key(found[i])) ++at;
+        if (at == capacity) return;
+        std::copy_backward(results + at, results + capacity - 1, results + capacity);
+        results[at] = MDB_mdr_ainfo_type{};
+        put(results[at], found[i]);
+        from = static_cast<std::uint16_t>(at + 1);
+    }
+}
+
 }  // namespace
 
 void mdb_mdr_merge_ainfo(MDB_mdr_ainfo_type* results, std::uint16_t capacity, std::uint32_t map,
                          MDB_ainfo_type const* oneMap, std::uint16_t count) {
-    if (capacity == 0) return;
-    if (results[0].map_rnum == 0) {
-        for (std::uint16_t i = 0; i < std::min(count, capacity) && oneMap[i].num >= 0; ++i) {
-            results[i].map_rnum = map;
-            results[i].ainfo = oneMap[i];
-        }
-        return;
-    }
-    std::uint16_t from = 0;
-    for (std::uint16_t i = 0; i < count && oneMap[i].num >= 0; ++i) {
-        std::uint16_t at = from;
-        while (at < capacity && results[at].ainfo.key < oneMap[i].key) ++at;
-        if (at == capacity) return;
-        std::copy_backward(results + at, results + capacity - 1, results + capacity);
-        results[at] = MDB_mdr_ainfo_type{};
-        results[at].map_rnum = map;
-        results[at].ainfo = oneMap[i];
-        from = static_cast<std::uint16_t>(at + 1);
-    }
+    MergeByKey(
+        results, capacity, oneMap, count, [](MDB_ainfo_type const& found) { return found.num < 0; },
+        [](MDB_ainfo_type const& found) { return found.key; },
+        [map](MDB_mdr_ainfo_type& slot, MDB_ainfo_type const& found) {
+            slot.map_rnum = map;
+            slot.ainfo = found;
+        });
 }
 
 int MDB_mdr_adr_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* entries, std::uint32_t entryCount,
@@ -287,6 +307,175 @@ int MDB_mdr_intrsctn_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type con
         }
         return status;
     } catch (std::bad_alloc const&) {
+        return 2;
+    }
+}
+
+namespace {
+
+constexpr std::int32_t cFinderReach = 16076;  // Half the side of the box around a postcode finder.
+constexpr std::uint16_t cFinderPoints = 257;
+constexpr std::size_t cStreetLabels = 24;
+constexpr std::uint32_t cPlacesInCountries = 0x20;  // Of the postcode-finder places' flags.
+constexpr std::uint32_t cMapCodePage = 0x800000, cFullName = 0x800004, cBodyName = 0x800006;
+
+// The road line types among which a postcode finder's street is looked for.
+constexpr std::uint16_t cFinderRoads[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x08, 0x09, 0x0B, 0x0A,
+                                          0x0C, 0x07, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x16};
+
+// A postcode finder as its map places it: its region, the street labels of its nearest road and its postcode record
+// in the index.
+struct Finder_t {
+    MDB_mdr_upcode_fndr_type record{};
+    MDB_csc_type region{};
+    std::array<std::uint32_t, cStreetLabels> labels{};
+    std::size_t count = 0;
+    std::int32_t pcode = -1;
+};
+
+// The labels of the link and of the links it continues in, four to a link, up to a label of 0 or all ones. The
+// count of labels bounds the chain.
+int StreetLabels(MDB_work_area_tag_type* map, std::uint32_t link, Finder_t* out) {
+    bool const ownNext = map->net.values.value71 != 0;  // The second link layout names its continuation itself.
+    while (link != cNone) {
+        MDB_ulnk_hdr_type hdr{};
+        hdr.lnk_id = link;
+        if (int const status = MDB_get_lnk_hdr(map, &hdr, 0, nullptr, 0)) return status;
+        for (MDB_lnk_lbl_type const& label : hdr.lbl) {
+            if (label.lbl_id == 0 || label.lbl_id == cNone || out->count == cStreetLabels) return 0;
+            out->labels[out->count++] = label.lbl_id;
+        }
+        link = cNone;
+        if (ownNext) {
+            link = hdr.nxt_lnk_id;
+        } else if (hdr.aux_flags & 8) {
+            mdb_uadr_hdr_type adr;
+            if (int const status = mdb_get_adr_hdr(map, &hdr, &adr, nullptr)) return status;
+            link = adr.nxt_lnk_id;
+        }
+    }
+    return 0;
+}
+
+// The finder's place in its loaded map: the street labels of the nearest road line, and the postcode record of its
+// postcode's text (read into `text`; `found` takes the postcode search's text).
+int PlaceFinder(MDB_mdr_work_area_type* wa, char* text, char* found, Finder_t* out) {
+    MDB_work_area_tag_type* map = wa->current_map.get();
+    scposn_type position{};
+    std::uint32_t postcode = 0;
+    std::uint8_t flag = 0;
+    int status = MDB_get_pcode_fndr_info(map, out->record.fndr_ndx, out->record.code, &position, &postcode, &flag,
+                                         nullptr, 0, 0, nullptr);
+    if (status != 0) return status;
+    MDB_nrst_linfo_type nearest;
+    {
+        mdb::SavedWindow_t const saved(map->srch);
+        map->srch.values.current_level = map->tre.values.lowest_level;
+        MDB_set_srch_bbox(map, &position, cFinderReach, 0);
+        mpl::Filter_t roads(mpl::Filter_t::Inclusive);
+        for (std::uint16_t type : cFinderRoads) roads.insert(type);
+        map->srch.line_types = roads;
+        MDB_uline_type line;
+        line.points.reserve(cFinderPoints);
+        status = MDB_get_nrst_lines(map, &position, &line, cFinderPoints, &nearest, 1);
+    }
+    if (status != 0) return status;
+    if (nearest.label != cNone) return 3;  // A line of its own name: no street of a road link.
+    if ((status = StreetLabels(map, nearest.link, out)) != 0) return status;
+    if (out->count == 0 || postcode == 0) return 3;
+    status = MDB_get_lbl_id(map, &postcode, MDB_LBL_POSTCODE, text, MDB_MDR_TA_TEXT_SIZE, cMapCodePage);
+    if (status != 0) return status;
+    MDB_mdr_pcode_sws_type search{};
+    search.text = found;
+    search.text_size = MDB_MDR_TA_TEXT_SIZE;
+    search.flags = MDB_MDR_TA_MATCHING;
+    search.typed_length = static_cast<std::uint8_t>(std::min<std::uint32_t>(mdb_mdr_ta_elements(wa, text), 255));
+    status = MDB_mdr_splfnd_nrst_pcode(wa, text, &search);
+    if (status != 0 && status != 3) return status;
+    if (status == 3 || search.run_length == 0) return 1;  // No postcode of the index has the text.
+    out->pcode = static_cast<std::int32_t>(search.current);
+    return 0;
+}
+
+int ReadFinder(MDB_mdr_work_area_type* wa, std::uint32_t n, char* text, char* found, Finder_t* out) {
+    int status = MDB_mdr_get_pcode_fndr(wa, &out->record, n);
+    if (status != 0) return status;
+    bool const countries = mdb::MdrTable(wa, MDB_MDR_PCODE_FNDR_PLACES).flags & cPlacesInCountries;
+    out->region = {out->record.region, countries ? cCountry : cState};
+    status = MDB_mdr_load_usr_data(wa, out->record.map_rnum, 1);
+    if (status == 0) status = PlaceFinder(wa, text, found, out);
+    MDB_mdr_rel_usr_data(wa, out->record.map_rnum);
+    return status;
+}
+
+// The match list of the street named `full` (with its body) exactly, among the streets of the region.
+int ExactMatches(MDB_mdr_work_area_type* wa, MDB_csc_type const* region, char const* full, char const* body,
+                 std::vector<MDB_mdr_strt_mtch_type>* entries) {
+    entries->clear();
+    // Streets of a region whose locality section is empty are the index's streets, as in a match list.
+    bool const local = region != nullptr && mdb::MdrLocalityCount(wa, region->kind) != 0;
+    std::uint8_t const kind = local ? region->kind : std::uint8_t{MDB_LLOC_STREETS};
+    std::uint32_t bodyFirst = 0, bodyCount = 0, exactFirst = cNone, exactCount = 0;
+    int status = mdb_mdr_find_street_matches(wa, cNone, kind, local ? region->id : cNone, &bodyFirst, &bodyCount,
+                                             &exactFirst, &exactCount, false, body, full);
+    if (status != 0 || exactCount == 0) return status;
+    std::uint32_t size = 0, count = 0;
+    status = MDB_mdr_get_max_street_mtch_cnt(wa, exactFirst + 1, 0, region, true, &size);
+    if (status != 0) return status;
+    entries->resize(size);
+    status =
+        MDB_mdr_get_street_mtch_list(wa, exactFirst + 1, entries->data(), &count, size, nullptr, 0, true, region, true);
+    entries->resize(std::min<std::size_t>(count, size));
+    return status;
+}
+
+}  // namespace
+
+int MDB_mdr_pcode_fndr_adr_srch(MDB_mdr_work_area_type* wa, char const* text, std::uint32_t finder,
+                                MDB_mdr_ainfo_type* results, std::uint16_t capacity, MDB_mdr_ainfo_type* street,
+                                std::uint16_t streetCapacity, MDB_uline_type* line, std::uint16_t lineCapacity,
+                                MDB_ainfo_type* oneMap, std::uint16_t oneMapCapacity) {
+    Clear(results, capacity);
+    Clear(street, streetCapacity);
+    try {
+        char full[MDB_MDR_TA_TEXT_SIZE] = {}, body[MDB_MDR_TA_TEXT_SIZE] = {}, found[MDB_MDR_TA_TEXT_SIZE] = {};
+        Finder_t f;
+        int status = ReadFinder(wa, finder, full, found, &f);
+        if (status != 0) return status;
+        MDB_csc_type const* region = f.region.id != 0 ? &f.region : nullptr;  // Region 0: the finder has none.
+        std::uint32_t const map = f.record.map_rnum;
+        status = MDB_mdr_load_usr_data(wa, map, 1);
+        if (status == 0) MDB_set_srch_prg_cb(wa->current_map.get(), wa->values.progress, wa->values.progress_context);
+        std::vector<MDB_mdr_strt_mtch_type> entries;
+        for (std::size_t j = 0; j < f.count && status == 0; ++j) {
+            // Each address search loads other maps in the index's map slot.
+            if (j > 0) status = MDB_mdr_load_usr_data(wa, map, 1);
+            std::uint32_t label = f.labels[j];
+            if (status == 0)
+                status = MDB_get_lbl_id(wa->current_map.get(), &label, MDB_LBL_OFFSET, full, sizeof full, cFullName);
+            label = f.labels[j];
+            if (status == 0)
+                status = MDB_get_lbl_id(wa->current_map.get(), &label, MDB_LBL_OFFSET, body, sizeof body, cBodyName);
+            if (status == 0) status = ExactMatches(wa, region, full, body, &entries);
+            if (status != 0 || entries.empty()) continue;
+            status =
+                MDB_mdr_adr_srch(wa, entries.data(), static_cast<std::uint32_t>(entries.size()), text, region, f.pcode,
+                                 street, streetCapacity, line, lineCapacity, oneMap, oneMapCapacity, 1, nullptr, 0);
+            if (status != 0) break;
+            MergeByKey(
+                results, capacity, street, streetCapacity, [](MDB_mdr_ainfo_type const& e) { return e.map_rnum == 0; },
+                [](MDB_mdr_ainfo_type const& e) { return e.ainfo.key; },
+                [](MDB_mdr_ainfo_type& slot, MDB_mdr_ainfo_type const& e) {
+                    slot.first = e.first;
+                    slot.map_rnum = e.map_rnum;
+                    slot.ainfo = e.ainfo;
+                });
+            if (!Report(wa, static_cast<std::uint32_t>(j + 1), static_cast<std::uint32_t>(f.count))) status = 4;
+        }
+        MDB_mdr_rel_usr_data(wa, map);
+        return status;
+    } catch (std::bad_alloc const&) {
+        MDB_mdr_rel_usr_data(wa, 0);
         return 2;
     }
 }

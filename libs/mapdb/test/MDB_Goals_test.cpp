@@ -203,12 +203,16 @@ TEST(Goals, NothingInReachAndConfigurations) {
     EXPECT_EQ(goal.node_a, cNone);
     EXPECT_EQ(goal.node_b, cNone);
     EXPECT_EQ(m.wa.srch.values.box, box);
-    MDB_rte_cfg_type cfg{};
+    // A configuration reads the link's restrictions; this one has none, so the goal is the same as without.
     start.radius = 100;
-    start.cfg = &cfg;
-    EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, cCapacity, &nearest, &goal), 1);
-    start.cfg = nullptr;
     EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, cCapacity, &nearest, &goal), 0);
+    MDB_rte_goal_type const plain = goal;
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    start.cfg = &cfg;
+    EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, cCapacity, &nearest, &goal), 0);
+    EXPECT_EQ(goal.flags, plain.flags);
+    EXPECT_EQ(goal.node_a, plain.node_a);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,20 +39,35 @@ std::vector<std::int32_t> OnStreet(test::NetworkModel_t const& network, bool pos
     return values;
 }
 
+// The state of a city of the address networks.
+std::uint32_t StateOf(std::int32_t city) {
+    return static_cast<std::uint32_t>(1 + city % 3);
+}
+
+// A city and a postcode that the street has on one side of one interval.
+std::pair<std::int32_t, std::int32_t> CityAndPostcode(test::NetworkModel_t const& network) {
+    for (test::NetLink_t const& link : network.links) {
+        if (link.name != cStreet || !link.address) continue;
+        test::NetAddress_t const& a = *link.address;
+        for (std::size_t i = 0; i < a.cities.size() && i < a.postcodes.size(); ++i) {
+            if (a.cities[i].first > 0 && a.postcodes[i].first > 0) return {a.cities[i].first, a.postcodes[i].first};
+            if (a.cities[i].second > 0 && a.postcodes[i].second > 0) return {a.cities[i].second, a.postcodes[i].second};
+        }
+    }
+    return {};
+}
+
 // Three seeded address maps (map 2 in the second format) under the family's index, and each map opened alone for
 // the one-map searches that the merged results must agree with. In the index, Ashford of North is once in map 1 and
-// twice in map 2 (one run of three records, cities the street carries), and postcode "AB1" is in maps 1 and 2
-// (records 1 and 2) and "ZZ9" in map 3 alone (record 3).
+// twice in map 2 (one run of three records, cities the street carries); North is in map 1 the state of a city that
+// the street has with the finders' postcode, in map 2 that of its Ashford's first record. Postcode "AB1" is in maps 1
+// and 2 (records 3 and 4) and "ZZ9" in map 3 alone (record 5); records 1 and 2 are the postcode of map 1's finders on
+// the street, in maps 1 and 2. Map 1 has postcode finders in North: on the street (finder 5, and finder 7 of a postcode
+// the index lacks) and on a road link of no name (finder 6). North's state localities hold the street in maps 1 and 2.
 // `ashford2` (when not 0) replaces the cities of Ashford's two records in map 2.
 struct AddressFamily_t {
     explicit AddressFamily_t(std::pair<std::uint32_t, std::uint32_t> ashford2 = {}) {
-        std::vector<std::map<std::string, test::Bytes_t>> subfiles;
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            networks.push_back(test::AddressNetwork(4, 3, 31 + k, 3));
-            files.push_back(test::WriteAddressMap(networks.back(), k == 1 ? 2 : 1));
-            subfiles.push_back(files.back().subfiles);
-            alone.push_back(std::make_unique<test::OpenedFiles_t>(files.back().subfiles));
-        }
+        for (std::uint32_t k = 0; k < 3; ++k) networks.push_back(test::AddressNetwork(4, 3, 31 + k, 3));
         std::vector<std::int32_t> const cities1 = OnStreet(networks[0], false), cities2 = OnStreet(networks[1], false);
         city1 = cities1.at(0);
         city2a = cities2.at(0);
@@ -59,6 +75,16 @@ struct AddressFamily_t {
         pcode1 = OnStreet(networks[0], true).at(0);
         pcode2 = OnStreet(networks[1], true).at(0);
         pcode3 = OnStreet(networks[2], true).at(0);
+        auto const [city, postcode] = CityAndPostcode(networks[0]);
+        north = {StateOf(city), StateOf(city2a)};
+        finderPcode = postcode;
+        std::vector<test::PostcodeFinder_t> const finders = Finders();
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            files.push_back(test::WriteAddressMap(networks[k], k == 1 ? 2 : 1, true,
+                                                  k == 0 ? finders : std::vector<test::PostcodeFinder_t>{}));
+            subfiles.push_back(files.back().subfiles);
+            alone.push_back(std::make_unique<test::OpenedFiles_t>(files.back().subfiles));
+        }
         test::IndexModel_t m = test::FamilyIndex();
         m.cities.records[0].index = static_cast<std::uint32_t>(city1);
         m.cities.records[1].index = static_cast<std::uint32_t>(city2a);
@@ -68,10 +94,55 @@ struct AddressFamily_t {
             m.cities.records[1].index = ashford2.first;
             m.cities.records[2].index = ashford2.second;
         }
-        m.postcodes.records = {{1, static_cast<std::uint32_t>(pcode1), "AB1"},
-                               {2, static_cast<std::uint32_t>(pcode2), "AB1"},
-                               {3, static_cast<std::uint32_t>(pcode3), "ZZ9"}};
+        auto const u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
+        std::string const finderText = networks[0].postcodes.at(static_cast<std::size_t>(finderPcode - 1));
+        m.postcodes.records = {{1, u(finderPcode), finderText},
+                               {2, u(finderPcode), finderText},
+                               {1, u(pcode1), "AB1"},
+                               {2, u(pcode2), "AB1"},
+                               {3, u(pcode3), "ZZ9"}};
+        // Spelled country 4 is a zone of Albe (whose run holds both Alba records) and Borea.
+        m.spelledCountries.flags |= 0x200;
+        m.spelledCountries.records.push_back(
+            {.firstByName = 4, .label = "Zone", .languageByte = 0x84, .secondLocality = 1});
+        m.zones.records = {{4, 2}, {4, 3}};
+        m.countriesByName.records.push_back({1, 9, 0, 0x77});
+        m.statesByName.records[1].id = north[0];
+        m.statesByName.records[2].id = north[1];
+        m.stateLocalities.records.push_back(
+            {.map = 1, .labelOffset = 0x800000 | files[0].labels.at(cStreet), .label = cStreet});
+        m.stateLocalities.records.push_back({.map = 2, .labelOffset = files[1].labels.at(cStreet), .label = cStreet});
+        // The finders' places: record offsets of 8 bits, in the spelled state North.
+        m.finderPlaces.flags = (m.finderPlaces.flags & ~0x1Fu) | 7;
+        m.finderPlaces.records.push_back({1, files[0].finderOffsets.at(0), 2});
+        m.finderPlaces.records.push_back({1, files[0].finderOffsets.at(1), 2});
+        m.finders.records.push_back({3, 0, "F1", 0});
+        m.finders.records.push_back({3, 1, "F2", 0});
+        m.finders.records.push_back({4, 0, "F3", 0});
+        ids = m.maps;
         family = std::make_unique<test::IndexFamily_t>(m, subfiles);
+    }
+
+    // Map 1's finder records: the finders' postcode on the street and on an unnamed diagonal link that the network
+    // gains here, and another postcode on the street.
+    std::vector<test::PostcodeFinder_t> Finders() {
+        test::NetworkModel_t& network = networks[0];
+        auto const middle = [](test::Point_t a, test::Point_t b) {
+            return test::Point_t{a.lat + (b.lat - a.lat) / 2, a.lon + (b.lon - a.lon) / 2};
+        };
+        for (test::NetLink_t const& link : network.links) {
+            if (link.name != cStreet || link.LineType() != 6) continue;
+            std::vector<test::Point_t> const points = link.Points(network.nodes);
+            onStreet = middle(points[0], points[1]);
+            break;
+        }
+        test::NetLink_t diagonal;
+        diagonal.nodes = {0, 5};  // Across the grid's first cell.
+        network.links.push_back(diagonal);
+        test::Point_t const onDiagonal = middle(network.nodes[0].at, network.nodes[5].at);
+        auto const other = static_cast<std::uint32_t>(finderPcode % 20 + 1);
+        return {{false, static_cast<std::uint32_t>(finderPcode), false, {{{}, onStreet}, {{}, onDiagonal}}},
+                {false, other, false, {{{}, onStreet}}}};
     }
 
     std::vector<MDB_mdr_strt_mtch_type> Matches(std::uint8_t exact = 0) const {
@@ -83,7 +154,11 @@ struct AddressFamily_t {
     std::vector<test::NetworkModel_t> networks;
     std::vector<test::AddressMapFiles_t> files;
     std::vector<std::unique_ptr<test::OpenedFiles_t>> alone;
-    std::int32_t city1 = 0, city2a = 0, city2b = 0, pcode1 = 0, pcode2 = 0, pcode3 = 0;
+    std::int32_t city1 = 0, city2a = 0, city2b = 0, pcode1 = 0, pcode2 = 0, pcode3 = 0, finderPcode = 0;
+    std::array<std::uint32_t, 2> north{};  // North's state in maps 1 and 2.
+    test::Point_t onStreet;
+    std::vector<std::map<std::string, test::Bytes_t>> subfiles;  // Of each map.
+    std::vector<std::uint32_t> ids;                              // Of the maps in the index.
     std::unique_ptr<test::IndexFamily_t> family;
 };
 
@@ -97,7 +172,7 @@ struct OneMap_t {
 // The merged list the searches of single maps give: keys ascending, a later map's result before an earlier one's of
 // the same key, each map's own order kept, cut to the capacity.
 std::vector<MDB_mdr_ainfo_type> Expected(AddressFamily_t& f, std::vector<OneMap_t> const& maps, char const* text,
-                                         std::size_t capacity, std::size_t lastMap = 3) {
+                                         std::size_t capacity, std::size_t lastMap = 3, std::uint8_t whole = 0) {
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t, MDB_ainfo_type>> all;
     for (std::uint32_t k = 0; k < lastMap; ++k) {
         if (maps[k].skip) continue;
@@ -107,9 +182,10 @@ std::vector<MDB_mdr_ainfo_type> Expected(AddressFamily_t& f, std::vector<OneMap_
         dsrd.csc = maps[k].regions.empty() ? nullptr : maps[k].regions.data();
         dsrd.csc_cnt = static_cast<std::uint32_t>(maps[k].regions.size());
         dsrd.pcode = maps[k].pcode;
+        dsrd.refine = whole;  // The finder's streets are exact matches, searched by whole names.
         std::vector<MDB_ainfo_type> results(16);
         MDB_uline_type line;
-        EXPECT_EQ(MDB_adr_srch(&f.alone[k]->wa, &dsrd, &line, 256, results.data(), 16, 0, nullptr, 0), 0);
+        EXPECT_EQ(MDB_adr_srch(&f.alone[k]->wa, &dsrd, &line, 256, results.data(), 16, whole, nullptr, 0), 0);
         for (std::size_t i = 0; i < results.size() && results[i].num >= 0; ++i) {
             all.emplace_back(results[i].key, 3 - k, i, results[i]);
         }
@@ -173,6 +249,7 @@ TEST(MdrAddressSearch, MergesEachMapsResultsByKey) {
     ASSERT_EQ(f.family->status, 0);
     MDB_csc_type const ashford{1, 1};
     MDB_csc_type const none{cNone, 1};
+    MDB_csc_type const north{2, 2}, south{3, 2}, alba{2, 3}, borea{3, 3}, zone{4, 3};
     struct Case_t {
         char const* what;
         MDB_csc_type const* locality;
@@ -185,9 +262,15 @@ TEST(MdrAddressSearch, MergesEachMapsResultsByKey) {
         {"no filter", nullptr, -1, {{}, {}, {}}},
         {"a filter of number all ones", &none, -1, {{}, {}, {}}},
         {"city with two records in map 2", &ashford, -1, {{city1}, {city2}, {{}, -1, true}}},
-        {"postcode of maps 1 and 2", nullptr, 1, {{{}, f.pcode1}, {{}, f.pcode2}, {{}, -1, true}}},
-        {"postcode of map 3 alone", nullptr, 3, {{{}, -1, true}, {{}, -1, true}, {{}, f.pcode3}}},
-        {"city and postcode", &ashford, 2, {{city1, f.pcode1}, {city2, f.pcode2}, {{}, -1, true}}},
+        {"postcode of maps 1 and 2", nullptr, 3, {{{}, f.pcode1}, {{}, f.pcode2}, {{}, -1, true}}},
+        {"postcode of map 3 alone", nullptr, 5, {{{}, -1, true}, {{}, -1, true}, {{}, f.pcode3}}},
+        {"city and postcode", &ashford, 4, {{city1, f.pcode1}, {city2, f.pcode2}, {{}, -1, true}}},
+        {"state of maps 1 and 2", &north, -1, {{{{f.north[0], 2}}}, {{{f.north[1], 2}}}, {{}, -1, true}}},
+        {"state of map 2 alone", &south, -1, {{{}, -1, true}, {{{2, 2}}}, {{}, -1, true}}},
+        {"country of maps 1 and 2", &alba, -1, {{{{1, 3}}}, {{{1, 3}}}, {{}, -1, true}}},
+        {"country of map 3", &borea, -1, {{{}, -1, true}, {{}, -1, true}, {{{1, 3}}}}},
+        {"zone of every map", &zone, -1, {{{{1, 3}}}, {{{1, 3}}}, {{{1, 3}}}}},
+        {"zone and postcode", &zone, 5, {{{}, -1, true}, {{}, -1, true}, {{{1, 3}}, f.pcode3}}},
     };
     for (char const* text : {"7", "12", "1"}) {
         for (Case_t const& c : cases) {
@@ -200,6 +283,12 @@ TEST(MdrAddressSearch, MergesEachMapsResultsByKey) {
             }
         }
     }
+    // A filter without records of its own stops the search before any map: spelled country 1 (its spelling 2 holds
+    // the run).
+    std::vector<MDB_mdr_ainfo_type> none16(16);
+    MDB_csc_type const empty{1, 3};
+    EXPECT_EQ(Search(f, f.Matches(), &empty, -1, &none16, "7"), 1);
+    ExpectResults(none16, {});
     // The results are real: the unfiltered street gives some in each map.
     std::vector<MDB_mdr_ainfo_type> results(48);
     ASSERT_EQ(Search(f, f.Matches(), nullptr, -1, &results, "7"), 0);
@@ -227,7 +316,7 @@ TEST(MdrAddressSearch, ProgressAndCancel) {
     progress = {};
     std::vector<MDB_mdr_strt_mtch_type> entries = f.Matches();
     entries.insert(entries.begin() + 1, {9, 0, 0, 0, 0});
-    EXPECT_NE(Search(f, entries, nullptr, 3, &results, "7"), 0);
+    EXPECT_NE(Search(f, entries, nullptr, 5, &results, "7"), 0);
     EXPECT_EQ(progress.values, (std::vector<int>{25, 50}));
     ExpectResults(results, {});
 }
@@ -261,6 +350,78 @@ TEST(MdrAddressSearch, MergeKeepsKeyOrderAndPutsEqualKeysBefore) {
     EXPECT_EQ(empty[2].map_rnum, 0u);
     EXPECT_EQ(empty[2].ainfo.num, -1);
     EXPECT_EQ(empty[2].ainfo.key, 0x3FFFFFFFu);
+}
+
+int FinderSearch(AddressFamily_t& f, std::uint32_t finder, std::vector<MDB_mdr_ainfo_type>* results, char const* text) {
+    std::vector<MDB_mdr_ainfo_type> street(16);
+    std::vector<MDB_ainfo_type> oneMap(16);
+    std::vector<MDB_uline_type> line(1);
+    return MDB_mdr_pcode_fndr_adr_srch(f.family->wa, text, finder, results->data(),
+                                       static_cast<std::uint16_t>(results->size()), street.data(), 16, line.data(), 256,
+                                       oneMap.data(), 16);
+}
+
+// What the finder on the street gives: the street's results in North's maps with the finder's postcode, searched by
+// whole name as exact matches.
+std::vector<MDB_mdr_ainfo_type> FinderExpected(AddressFamily_t& f, char const* text, std::size_t capacity) {
+    std::vector<OneMap_t> const maps = {
+        {{{f.north[0], 2}}, f.finderPcode}, {{{f.north[1], 2}}, f.finderPcode}, {{}, -1, true}};
+    return Expected(f, maps, text, capacity, 3, 1);
+}
+
+TEST(MdrPostcodeFinderAddressSearch, SearchesTheStreetsOfTheNearestRoad) {
+    AddressFamily_t f;
+    ASSERT_EQ(f.family->status, 0);
+    for (char const* text : {"7", "12", "1", "30"}) {
+        SCOPED_TRACE(std::string("number ") + text);
+        for (std::size_t capacity : {16, 3}) {
+            std::vector<MDB_mdr_ainfo_type> results(capacity);
+            ASSERT_EQ(FinderSearch(f, 5, &results, text), 0);
+            std::vector<MDB_mdr_ainfo_type> const expected = FinderExpected(f, text, capacity);
+            ASSERT_FALSE(expected.empty());
+            ExpectResults(results, expected);
+        }
+    }
+
+    struct {
+        char const* what;
+        std::uint32_t finder;
+        int status;
+    } const cases[] = {
+        {"the nearest road has no name", 6, 3},
+        {"the index has no record of the finder's postcode", 7, 1},
+        {"no such finder", 8, 1},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MDB_mdr_ainfo_type> results(4);
+        results[0].map_rnum = 9;
+        EXPECT_EQ(FinderSearch(f, c.finder, &results, "7"), c.status);
+        ExpectResults(results, {});
+    }
+}
+
+TEST(MdrPostcodeFinderAddressSearch, ProgressAndCancel) {
+    AddressFamily_t f;
+    ASSERT_EQ(f.family->status, 0);
+    std::vector<MDB_mdr_ainfo_type> const expected = FinderExpected(f, "7", 16);
+    ASSERT_FALSE(expected.empty());
+    Progress_t progress;
+    MDB_mdr_set_srch_prg_cb(f.family->wa, Record, &progress);
+    std::vector<MDB_mdr_ainfo_type> results(16);
+    // Each map of the street's list (maps 1 and 2), then the street, the only one of its road.
+    ASSERT_EQ(FinderSearch(f, 5, &results, "7"), 0);
+    EXPECT_EQ(progress.values, (std::vector<int>{50, 100, 100}));
+    ExpectResults(results, expected);
+    // A stop after the street keeps its results; a stop inside its search leaves none merged.
+    progress = {{}, 3};
+    EXPECT_EQ(FinderSearch(f, 5, &results, "7"), 4);
+    ExpectResults(results, expected);
+    progress = {{}, 1};
+    EXPECT_EQ(FinderSearch(f, 5, &results, "7"), 4);
+    EXPECT_EQ(progress.values, (std::vector<int>{50}));
+    ExpectResults(results, {});
+    MDB_mdr_set_srch_prg_cb(f.family->wa, nullptr, nullptr);
 }
 
 // Two street names whose links meet at a node of the model.
@@ -443,6 +604,73 @@ TEST(MdrIntersectionSearch, CityRetriedWithTheMapsFurtherRecords) {
     for (std::size_t i = 0; i < results.size(); ++i) {
         EXPECT_EQ(results[i].map_rnum, 2u);
         EXPECT_TRUE(SameIntersection(results[i].iinfo, expected[i]));
+    }
+}
+
+// The family's searches over a damaged index, damaged subfiles of the finders' map (format 1) and a damaged road
+// network of map 2 (format 2): any status may come back, but no crash, no allocation beyond the file and the buffers of
+// a loaded map, and no map left loaded.
+TEST(MdrFamilyDamage, SearchesOverDamagedFilesRunSafely) {
+    AddressFamily_t f;
+    ASSERT_EQ(f.family->status, 0);
+    auto const [a, b] = Crossing(f.networks[0]);
+    std::vector<MDB_mdr_strt_mtch_type> first, second;
+    for (std::uint32_t k = 1; k <= 3; ++k) {
+        first.push_back({k, f.files[k - 1].labels.at(a), 0, 0, 0});
+        second.push_back({k, f.files[k - 1].labels.at(b), 0, 0, 0});
+    }
+    std::vector<MDB_mdr_strt_mtch_type> const streets = f.Matches(1);
+    std::vector<MDB_mdr_ainfo_type> results(8), street(8);
+    std::vector<MDB_mdr_iinfo_type> meetings(8);
+    std::vector<MDB_ainfo_type> oneMap(8);
+    std::vector<MDB_iinfo_type> oneMeeting(8);
+    std::vector<MDB_uline_type> lines(2);
+    for (MDB_uline_type& line : lines) line.points.reserve(257);
+    std::vector<std::uint8_t> work(4096);
+    MDB_csc_type const filters[] = {{cNone, 1}, {1, 1}, {2, 2}, {4, 3}};
+    int searched = 0;
+    auto const searchAll = [&](test::IndexFamily_t& family) {
+        ++searched;
+        MDB_mdr_work_area_type* wa = family.wa;
+        for (MDB_csc_type const& filter : filters) {
+            MDB_mdr_adr_srch(wa, streets.data(), 3, "7", &filter, filter.kind == 3 ? 5 : -1, results.data(), 8,
+                             &lines[0], 256, oneMap.data(), 8, 0, nullptr, 0);
+            EXPECT_EQ(wa->current_map.get(), nullptr);
+            MDB_mdr_intrsctn_srch(wa, first.data(), 3, second.data(), 3, &filter, -1, &lines[0], &lines[1], 256,
+                                  meetings.data(), 8, oneMeeting.data(), 8, work.data(),
+                                  static_cast<std::uint32_t>(work.size()));
+            EXPECT_EQ(wa->current_map.get(), nullptr);
+        }
+        for (std::uint32_t finder : {5u, 6u, 7u}) {
+            MDB_mdr_pcode_fndr_adr_srch(wa, "7", finder, results.data(), 8, street.data(), 8, &lines[0], 256,
+                                        oneMap.data(), 8);
+            EXPECT_EQ(wa->current_map.get(), nullptr);
+        }
+    };
+    std::size_t const allowance = std::max(test::cReaderBuffers, sizeof(MDB_work_area_tag_type));
+    test::ForEachDamagedWithin(f.family->written.bytes, 100, allowance, [&](test::Bytes_t const& damaged) {
+        test::IndexFamily_t family(damaged, f.subfiles, f.ids);
+        if (family.status == 0) searchAll(family);
+    });
+    EXPECT_GT(searched, 0);
+    std::vector<std::pair<std::size_t, char const*>> const damagedFiles = {{0, ".NET"}, {0, ".NOD"}, {0, ".RGN"},
+                                                                           {0, ".LBL"}, {1, ".NET"}, {1, ".NOD"}};
+    for (auto const& [map, extension] : damagedFiles) {
+        SCOPED_TRACE(std::string("map ") + std::to_string(map + 1) + extension);
+        searched = 0;
+        std::size_t const k = map;
+        std::string const name = extension;
+        test::ForEachDamagedWithin(f.subfiles[k].at(name), 40, allowance, [&](test::Bytes_t const& damaged) {
+            std::vector<std::map<std::string, test::Bytes_t>> maps;
+            {
+                test::Unwatched_t const copying;
+                maps = f.subfiles;
+                maps[k][name] = damaged;
+            }
+            test::IndexFamily_t family(f.family->written.bytes, maps, f.ids);
+            if (family.status == 0) searchAll(family);
+        });
+        EXPECT_GT(searched, 0);
     }
 }
 

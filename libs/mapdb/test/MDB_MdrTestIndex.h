@@ -64,6 +64,10 @@ struct IndexFamily_t {
         : written(WriteIndex(model)) {
         OpenFiles(written.bytes, maps, model.maps, {});
     }
+    IndexFamily_t(Bytes_t const& index, std::vector<std::map<std::string, Bytes_t>> const& maps,
+                  std::vector<std::uint32_t> const& ids) {
+        OpenFiles(index, maps, ids, {});
+    }
     ~IndexFamily_t() { MDB_mdr_close(wa); }
     IndexFamily_t(IndexFamily_t const&) = delete;
     IndexFamily_t& operator=(IndexFamily_t const&) = delete;
@@ -80,15 +84,19 @@ struct IndexFamily_t {
     }
     void OpenFiles(Bytes_t const& index, std::vector<std::map<std::string, Bytes_t>> const& maps,
                    std::vector<std::uint32_t> const& ids, Bytes_t const& sort) {
-        database.Add(L"FAMILY.MDR", index);
-        if (!sort.empty()) database.Add(L"SORT.SRT", sort);
-        for (std::size_t k = 0; k < maps.size(); ++k) {
-            std::string const name = "MAP" + std::to_string(k + 1);
-            for (auto const& [extension, bytes] : maps[k]) {
-                database.Add(std::wstring(name.begin(), name.end()) + std::wstring(extension.begin(), extension.end()),
-                             bytes);
+        {
+            Unwatched_t const copying;
+            database.Add(L"FAMILY.MDR", index);
+            if (!sort.empty()) database.Add(L"SORT.SRT", sort);
+            for (std::size_t k = 0; k < maps.size(); ++k) {
+                std::string const name = "MAP" + std::to_string(k + 1);
+                for (auto const& [extension, bytes] : maps[k]) {
+                    database.Add(
+                        std::wstring(name.begin(), name.end()) + std::wstring(extension.begin(), extension.end()),
+                        bytes);
+                }
+                names[ids.at(k)] = name;
             }
-            names[ids.at(k)] = name;
         }
         handle.database = database;
         handle.open_map = [this](std::uint16_t, std::uint32_t id, MDB_work_area_tag_type& map) {

@@ -175,10 +175,31 @@ TEST(RoadSigns, TextValuesAsStrings) {
 }
 
 // The small network with Farm Track one-way into the junction of four roads (n0): Bent Lane carries a sign to the
-// track's end behind the junction, North St one to its far side; the track keeps their texts.
+// track's end behind the junction, North St one to its far side; the track keeps their texts. With `junction` 3 North
+// St leaves the junction (and its turn restriction goes), with 2 Bent Lane too, with 6 two roads join it, to the
+// north-west and the south-east.
 struct AlongRoad_t {
-    AlongRoad_t(int format, std::uint8_t text) : model(test::SmallNetwork()) {
+    AlongRoad_t(int format, std::uint8_t text, int junction = 4) : model(test::SmallNetwork()) {
         model.links[cFarm].oneWay = true;
+        std::int32_t const step = 256 * 16;  // Of the small network's grid.
+        auto const node = [&](std::int32_t x, std::int32_t y) {
+            test::Point_t const& origin = model.nodes[0].at;
+            model.nodes.push_back({{origin.lat + y * step, origin.lon + x * step}});
+            return static_cast<std::uint32_t>(model.nodes.size() - 1);
+        };
+        if (junction <= 3) {
+            model.links[cNorth].nodes = {node(-10, 10), 2};
+            model.restrictions.erase(model.restrictions.begin());  // The turn from the track into North St.
+        }
+        if (junction == 2) model.links[cBent].nodes[0] = node(-10, -5);
+        std::vector<std::pair<int, int>> const sides =
+            junction == 6 ? std::vector<std::pair<int, int>>{{-7, 7}, {7, -7}} : std::vector<std::pair<int, int>>{};
+        for (auto const& [x, y] : sides) {
+            test::NetLink_t side;
+            side.nodes = {0, node(x, y)};
+            side.name = "WEST RD";
+            model.links.push_back(side);
+        }
         std::unique_ptr<test::RoutedNetwork_t> built = std::make_unique<test::RoutedNetwork_t>(model, format);
         for (int round = 0; round < 3; ++round) {
             std::uint32_t const farm = built->net.linkIds[cFarm];
@@ -246,6 +267,34 @@ TEST(RoadSigns, NextSignAlongTheRoad) {
         // Text 1 of the group holds a value of kind 6.
         AlongRoad_t stop(format, 1);
         EXPECT_EQ(stop.Search(AlongRoad_t::cFarm, L", ", strings, &exit), 0);
+    }
+}
+
+TEST(RoadSigns, NextSignAtJunctionsOfTwoToSixRoads) {
+    struct {
+        int roads;
+        int found;
+    } const cases[] = {{2, 0}, {3, 1}, {4, 1}, {6, 1}};
+    for (int format : {1, 2}) {
+        for (auto const& c : cases) {
+            SCOPED_TRACE("format " + std::to_string(format) + ", roads " + std::to_string(c.roads));
+            AlongRoad_t road(format, 0, c.roads);
+            ASSERT_EQ(road.map->status, 0);
+            // The junction has as many roads as the case says.
+            MDB_rte_nod_wa_type view;
+            ASSERT_EQ(MDB_open_rte_nod_work_area(&road.map->wa, &view, 0, 0), 0);
+            MDB_adj_node_info_type records[8];
+            std::uint8_t count = 0;
+            EXPECT_EQ(
+                MDB_get_node_adj_list(&view, road.map->nod.layout.nodeIds[0], records, 8, &count, nullptr, nullptr, 1),
+                0);
+            EXPECT_EQ(count, c.roads);
+            MDB_close_rte_nod_work_area(&view);
+            std::wstring strings[3];
+            std::uint8_t exit = 9;
+            ASSERT_EQ(road.Search(AlongRoad_t::cFarm, L", ", strings, &exit), c.found);
+            EXPECT_EQ(strings[1], c.found ? L"North St, Main St" : L"");
+        }
     }
 }
 

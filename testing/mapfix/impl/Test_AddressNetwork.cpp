@@ -150,12 +150,19 @@ NetworkModel_t AddressNetwork(std::uint32_t columns, std::uint32_t rows, std::ui
     return model;
 }
 
-AddressMapFiles_t WriteAddressMap(NetworkModel_t const& model, int format, bool lines) {
+AddressMapFiles_t WriteAddressMap(NetworkModel_t const& model, int format, bool lines,
+                                  std::vector<PostcodeFinder_t> const& finders) {
     AddressMapFiles_t files;
     MapModel_t shell = NetworkMap(model);
     if (!lines) shell.subdivisions[0].lines.clear();
+    if (!finders.empty()) {
+        shell.lblLength = 346;
+        shell.postcodeFinders = finders;
+    }
     std::set<std::string> names;
-    for (NetLink_t const& l : model.links) names.insert(l.name);
+    for (NetLink_t const& l : model.links) {
+        if (!l.name.empty()) names.insert(l.name);
+    }
     shell.extraLabels.assign(names.begin(), names.end());
     files.labels = WriteMap(shell).labels;
     HuffmanCode_t const code = ShapeCodeOf(model, 24);
@@ -177,7 +184,9 @@ AddressMapFiles_t WriteAddressMap(NetworkModel_t const& model, int format, bool 
         MapModel_t const labelled = NetworkMap(model, files.net.linkIds);
         shell.subdivisions = labelled.subdivisions;
     }
-    files.subfiles = WriteMap(shell).subfiles;
+    WrittenMap_t written = WriteMap(shell);
+    files.subfiles = std::move(written.subfiles);
+    files.finderOffsets = std::move(written.finderOffsets);
     files.subfiles[".NOD"] = files.nod.bytes;
     files.subfiles[".NET"] = files.net.bytes;
     return files;

@@ -102,11 +102,20 @@ Bytes_t RestrictionList(std::vector<std::uint32_t> const& offsets, std::uint32_t
 }
 
 BlockRestrictions_t WriteRestrictions(NetworkModel_t const& model, NodLayout_t const& layout, std::uint32_t blockId) {
+    std::vector<NetRestriction_t const*> here;
+    for (NetRestriction_t const& restriction : model.restrictions) {
+        if (layout.blockIds.at(restriction.at) == blockId) here.push_back(&restriction);
+    }
+    return WriteBlockRestrictions(layout, blockId, here);
+}
+
+BlockRestrictions_t WriteBlockRestrictions(NodLayout_t const& layout, std::uint32_t blockId,
+                                           std::vector<NetRestriction_t const*> const& restrictions) {
     BlockRestrictions_t block;
     std::map<std::uint32_t, std::vector<std::uint32_t>> offsets;
     ByteWriter_t data;
-    for (NetRestriction_t const& restriction : model.restrictions) {
-        if (layout.blockIds.at(restriction.at) != blockId) continue;
+    for (NetRestriction_t const* stored : restrictions) {
+        NetRestriction_t const& restriction = *stored;
         RestrictionRecord_t record{.type = restriction.type,
                                    .data = restriction.data,
                                    .exempt = restriction.exempt,
@@ -129,6 +138,9 @@ BlockRestrictions_t WriteRestrictions(NetworkModel_t const& model, NodLayout_t c
         // Links by their index in this block, as any of its nodes that the link touches knows it.
         for (std::uint32_t link : restriction.links) {
             std::optional<std::uint8_t> index;
+            if (auto const found = layout.linkIndex.at(restriction.at).find(link);
+                found != layout.linkIndex[restriction.at].end())
+                index = found->second;
             for (std::size_t node = 0; node < layout.linkIndex.size() && !index; ++node) {
                 if (layout.blockIds.at(node) != blockId) continue;
                 if (auto const found = layout.linkIndex[node].find(link); found != layout.linkIndex[node].end())
