@@ -470,11 +470,12 @@ test::NetworkModel_t JunctionNetwork() {
 // The junction in one block, as the route's only map (index 0, so route node keys are node ids), with a closed
 // list for the forward side.
 struct Junction_t {
-    explicit Junction_t(int format)
+    // With `damaged`, the view reads those bytes in place of the written ones.
+    explicit Junction_t(int format, test::Bytes_t const* damaged = nullptr)
         : model(JunctionNetwork()),
           written(
               test::WriteNod(model, {.format = format, .nodesPerBlock = 16, .restrictions = test::WriteRestrictions})),
-          nod(written.bytes) {
+          nod(damaged ? *damaged : written.bytes) {
         area.route.maps[0] = &nod.view;
         area.route.map_cnt = 1;
         area.route.clist_link_bits = 16;
@@ -863,6 +864,60 @@ TEST(RestrictionChecks, GoalOneWayRulesWithAConfiguration) {
             std::uint32_t const towardsB = goal.flags >> MDB_GOAL_CLASS_B_SHIFT & 0x7F;
             EXPECT_EQ(towardsB, c.config ? (2u | 4u << 3) : (goal.flags >> MDB_GOAL_CLASS_A_SHIFT & 0x7F)) << c.name;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The checks over the junction's NOD cut at every length and with seeded bytes flipped: any status, no crash, no hang
+// and no allocation beyond the file.
+TEST(RestrictionChecks, DamagedData) {
+    for (int format : {1, 2}) {
+        test::Bytes_t const whole = Junction_t(format).written.bytes;
+        int checked = 0;
+        test::ForEachDamagedWithin(whole, 200, test::cReaderBuffers, [&](test::Bytes_t const& damaged) {
+            Junction_t j(format, &damaged);
+            if (j.nod.status != 0 || j.status != 0) return;
+            ++checked;
+            date_type const day{2024, 1, 15};
+            time_type const noon{12, 0, 0};
+            j.area.cfg.time_restr_always = 0;
+            j.area.cfg.depart_date = &day;
+            j.area.cfg.depart_time = &noon;
+            MDB_rte_monetary_cost_wa_t money;
+            MDB_rte_init_monetary_cost_wa(&money);
+            j.area.route.money_wa = &money;
+            for (RTE_srch_wa_type* side : {&j.area.route.fwd, &j.area.route.bwd}) {
+                j.root = RTE_olist_entry_type{};
+                j.root.node = j.Id(0);
+                j.root.pred = j.Id(1);
+                j.root.pred2 = j.Id(5);
+                j.root.adj_idx = 0;
+                j.root.pred_adj_idx = 1;
+                side->root = &j.root;
+                for (std::uint8_t i = 0; i < j.count; ++i) {
+                    MDB_adj_node_info_type candidate = j.records[i];
+                    std::uint32_t cost = 0;
+                    rte_is_turn_restricted(&j.area.route, side, &candidate, &j.node, &j.block, j.Id(1), j.list, &cost);
+                    RTE_get_money_restrs(&j.nod.view, &j.area.route, &j.node, &j.block, j.list, &j.records[i], 0);
+                    std::uint8_t plain = 0;
+                    RTE_find_speed_restr(&j.nod.view, &j.area.route, &j.area.cfg, &j.node, &j.block, j.list, 1, 1,
+                                         &candidate, &plain);
+                }
+            }
+            std::array<std::uint32_t, RTE_path_slots> slots;
+            slots.fill(cNone);
+            slots[30] = j.Id(1);
+            slots[31] = j.Id(0);
+            slots[32] = j.Id(2);
+            std::uint8_t restricted = 0;
+            std::uint32_t cost = 0;
+            rte_is_path_restricted(&j.area.route, slots.data(), 0, 30, 60, &restricted, &cost, nullptr);
+            MDB_rte_destroy_monetary_cost_wa(&money);
+        });
+        EXPECT_GT(checked, 100) << format;
     }
 }
 
