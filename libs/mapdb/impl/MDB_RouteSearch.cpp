@@ -7,6 +7,7 @@
 
 #include "MDB_Avoidance.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_Goals.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RestrictionChecks.h"
