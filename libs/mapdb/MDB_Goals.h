@@ -28,3 +28,12 @@ int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const
 // arrive from. 0; 1 for a configuration whose `est_spd` is 0 or an unreadable restriction; a node reader's status (3
 // counts as 0).
 int RTE_get_goal_one_way(MDB_rte_nod_wa_type* view, MDB_rte_goal_type* goal, MDB_rte_start_info_type const* start);
+
+// Snaps `position` onto another map's road network for a map transition: the goal on the nearest link within
+// `radius` metres among every road line type (`allRoadTypes`) or the line types that basemap jumps use, with the
+// bearing when it is known, through the route work area's line buffer. Without a line buffer, or when nothing is
+// found, both goal nodes stay all ones; with `usableOnly` an end the goal cannot use is all ones too. The work area's
+// line filter is restored. Always 0: the caller judges the goal by its nodes.
+int rte_find_nrst_node(RTE_wa_type* route, MDB_work_area_tag_type* wa, scposn_type const* position,
+                       MDB_rte_goal_type* goal, std::uint8_t origin, std::uint8_t bearing, std::uint8_t bearingKnown,
+                       std::uint32_t radius, std::uint8_t allRoadTypes, std::uint8_t usableOnly);

@@ -27,6 +27,7 @@ constexpr std::uint8_t cAdjacencies = 30;
 constexpr std::uint8_t cCategory2 = 0x20;  // Of adj_class.
 constexpr std::uint8_t cMph = 0x08;
 constexpr std::uint8_t cHasRestrictions = 0x10;  // Of node_flags.
+constexpr std::uint16_t cTransitionPoints = 257;
 constexpr std::uint8_t cOneWayRule = 3, cSpecialSpeed = 8;
 
 // Whether a segment heads within the band of the bearing in a direction the line allows.
@@ -345,4 +346,37 @@ int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const
     status = RTE_get_goal_one_way(&view, goal, start);
     MDB_close_rte_nod_work_area(&view);
     return status;
+}
+
+int rte_find_nrst_node(RTE_wa_type* route, MDB_work_area_tag_type* wa, scposn_type const* position,
+                       MDB_rte_goal_type* goal, std::uint8_t origin, std::uint8_t bearing, std::uint8_t bearingKnown,
+                       std::uint32_t radius, std::uint8_t allRoadTypes, std::uint8_t usableOnly) {
+    goal->node_a = cNone;
+    goal->node_b = cNone;
+    if (route == nullptr || wa == nullptr || position == nullptr || route->uline == nullptr) return 0;
+    mpl::Filter_t const saved = wa->srch.line_types;
+    MDB_rte_start_info_type start;
+    start.posn = *position;
+    start.radius = radius;
+    start.origin = origin;
+    start.bearing = bearing;
+    start.bearing_known = bearingKnown;
+    mpl::Filter_t types(mpl::Filter_t::Inclusive);
+    if (allRoadTypes) {
+        for (std::uint16_t const* type = MDB_get_rd_line_typs(); *type != 0; ++type) types.insert(*type);
+    } else {
+        for (std::uint16_t const type : map_jump_typs) types.insert(type);
+    }
+    wa->srch.line_types = types;
+    MDB_nrst_linfo_type nearest;
+    int const status = MDB_get_nrst_nodes(wa, &start, route->uline, cTransitionPoints, &nearest, goal);
+    if (status != 0) {
+        goal->node_a = cNone;
+        goal->node_b = cNone;
+    } else if (usableOnly) {
+        if (!(goal->flags & MDB_GOAL_A_USABLE)) goal->node_a = cNone;
+        if (!(goal->flags & MDB_GOAL_B_USABLE)) goal->node_b = cNone;
+    }
+    wa->srch.line_types = saved;
+    return 0;
 }
