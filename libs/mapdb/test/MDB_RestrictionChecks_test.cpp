@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "MDB_Calendar.h"
 #include "MDB_Goals.h"
 #include "MDB_RestrictionChecks.h"
+#include "MDB_RouteBuild.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteLists.h"
 #include "MDB_TestMap.h"
@@ -918,6 +920,94 @@ TEST(RestrictionChecks, DamagedData) {
             MDB_rte_destroy_monetary_cost_wa(&money);
         });
         EXPECT_GT(checked, 100) << format;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two ways from link 0 to link 5: straight on over 1 km of a slow road, or round three sides of a rectangle, 2 km of
+// a fast one, which the fastest route takes unless a restriction at node 1 makes the turn onto it dear.
+//
+//      3 ---- 4
+//      |      |
+//  0 - 1 ---- 2 - 5
+test::NetworkModel_t TwoWays() {
+    test::NetworkModel_t model;
+    std::int32_t const lat = 0x0F800000, lon = 0x07800000;
+    std::int32_t const km = 107170, kmEast = 115000;  // Semicircles to a kilometre, roughly, north and east.
+    auto const at = [&](double x, double y) {
+        auto const grid = [](double v) { return static_cast<std::int32_t>(v / 256) * 256; };
+        return test::Point_t{lat + grid(y * km), lon + grid(x * kmEast)};
+    };
+    for (test::Point_t p : {at(0, 0), at(0.4, 0), at(1.4, 0), at(0.4, 0.5), at(1.4, 0.5), at(1.8, 0)})
+        model.nodes.push_back({p, 0, 0, std::nullopt});
+    for (auto [a, b, speed] :
+         {std::tuple{0u, 1u, 3}, {1u, 2u, 1}, {1u, 3u, 7}, {3u, 4u, 7}, {4u, 2u, 7}, {2u, 5u, 3}}) {
+        test::NetLink_t l;
+        l.nodes = {a, b};
+        l.name = "ROAD";
+        l.speedClass = static_cast<std::uint8_t>(speed);
+        model.links.push_back(l);
+    }
+    return model;
+}
+
+std::vector<std::uint32_t> RouteNodes(test::RoutedNetwork_t& m, test::NetworkModel_t const& model,
+                                      MDB_rte_cfg_type const* cfg) {
+    MDB_rte_nod_wa_type view;
+    EXPECT_EQ(MDB_open_rte_nod_work_area(&m.wa, &view, 0, 0), 0);
+    auto const goal = [&](std::size_t l) {
+        std::vector<test::Point_t> const points = model.links[l].Points(model.nodes);
+        MDB_rte_start_info_type start;
+        start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+        start.radius = 50;
+        MDB_uline_type line;
+        MDB_nrst_linfo_type nearest;
+        MDB_rte_goal_type g;
+        EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, 257, &nearest, &g), 0);
+        return g;
+    };
+    MDB_rte_goal_type from = goal(0), to = goal(5);
+    std::vector<std::uint64_t> storage(1 << 17);
+    int const status = MDB_find_route(&view, &from, &view, &to, nullptr, storage.data(),
+                                      static_cast<std::uint32_t>(storage.size() * 8), cfg, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(status, 0);
+    std::vector<std::uint32_t> nodes;
+    auto const* route = reinterpret_cast<MDB_rte_type const*>(storage.data());
+    for (std::uint32_t i = 0; status == 0 && i < route->lnk_cnt; ++i)
+        nodes.push_back(MDB_rte_lnk_node(&route->links[i]));
+    MDB_close_rte_nod_work_area(&view);
+    return nodes;
+}
+
+// The search prices a turn restriction on both sides: a penalty of 900 s for turning from link 0 onto link 2 sends
+// the fastest route straight on.
+TEST(RestrictionChecks, ATurnPenaltyChangesTheRoute) {
+    test::NetworkModel_t plain = TwoWays();
+    test::NetworkModel_t restricted = plain;
+    test::NetRestriction_t turn;
+    turn.at = 1;
+    turn.type = 1;
+    turn.data = 1;
+    turn.nodes = {0, 1, 3};
+    turn.links = {0, 2};
+    restricted.restrictions = {turn};
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        cfg.turn_cost = 0;
+        cfg.trav_cost = 0;
+        test::RoutedNetwork_t a(plain, format, {}, {.restrictions = test::WriteRestrictions});
+        ASSERT_EQ(a.status, 0);
+        auto const id = [&](test::RoutedNetwork_t const& m, std::uint32_t n) { return m.nod.layout.nodeIds[n]; };
+        EXPECT_EQ(RouteNodes(a, plain, &cfg), (std::vector<std::uint32_t>{id(a, 1), id(a, 3), id(a, 4), id(a, 2)}));
+        test::RoutedNetwork_t b(restricted, format, {}, {.restrictions = test::WriteRestrictions});
+        ASSERT_EQ(b.status, 0);
+        EXPECT_EQ(RouteNodes(b, restricted, &cfg), (std::vector<std::uint32_t>{id(b, 1), id(b, 2)}));
     }
 }
 
