@@ -696,69 +696,72 @@ TEST(RestrictionChecks, PathsWhereTheSidesMeet) {
 }
 
 TEST(RestrictionChecks, Tolls) {
-    Junction_t j(1);
-    ASSERT_EQ(j.status, 0);
-    MDB_rte_monetary_cost_wa_t money;
-    ASSERT_EQ(MDB_rte_init_monetary_cost_wa(&money), &money);
-    j.area.route.money_wa = &money;
-    auto const leave = [&](std::uint32_t n, std::uint8_t reversed = 0) {
-        MDB_adj_node_info_type const link = j.Towards(n);
-        return RTE_get_money_restrs(&j.nod.view, &j.area.route, &j.node, &j.block, j.list, &link, reversed);
-    };
-    EXPECT_EQ(leave(4), 0);  // Mode 1 for system 7, never entered.
-    EXPECT_EQ(money.total, 0u);
-    EXPECT_EQ(money.charge_cap, 20u);
-    EXPECT_EQ(leave(3), 0);  // Mode 2 enters system 7, once.
-    EXPECT_EQ(leave(3), 0);
-    ASSERT_EQ(money.charge_cnt, 1u);
-    EXPECT_EQ(money.charge_ids[0], 7u);
-    EXPECT_EQ(leave(4), 0);  // Leaving it charges 5.
-    EXPECT_EQ(money.total, 5u);
-    EXPECT_EQ(leave(2), 0);  // Mode 3 charges 11.
-    EXPECT_EQ(money.total, 16u);
-    EXPECT_EQ(leave(2, 1), 0);  // Not the other way.
-    EXPECT_EQ(money.total, 16u);
-    // Without time_restr_always a toll needs a departure date.
-    j.area.cfg.time_restr_always = 0;
-    EXPECT_EQ(leave(2), 0);
-    EXPECT_EQ(money.total, 16u);
-    date_type const day{2024, 5, 5};
-    j.area.cfg.depart_date = &day;
-    EXPECT_EQ(leave(2), 0);
-    EXPECT_EQ(money.total, 27u);
-    j.area.cfg.time_restr_always = 1;
-    // Twenty ids fill the array; the 21st grows it to 40, in its sorted place in the second run.
-    for (std::uint32_t i = 0; i < 20; ++i) money.charge_ids[i] = i < 2 ? 3 + i : 10 * i;
-    money.charge_cnt = 20;
-    money.kept_cnt = 2;
-    EXPECT_EQ(leave(3), 0);
-    EXPECT_EQ(money.charge_cap, 40u);
-    ASSERT_EQ(money.charge_cnt, 21u);
-    EXPECT_EQ(money.charge_ids[2], 7u);
-    EXPECT_EQ(money.charge_ids[3], 20u);
-    EXPECT_EQ(money.charge_ids[20], 190u);
-    EXPECT_EQ(MDB_rte_destroy_monetary_cost_wa(&money), 27u);
-    EXPECT_EQ(money.charge_ids, nullptr);
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Junction_t j(format);
+        ASSERT_EQ(j.status, 0);
+        MDB_rte_monetary_cost_wa_t money;
+        ASSERT_EQ(MDB_rte_init_monetary_cost_wa(&money), &money);
+        j.area.route.money_wa = &money;
+        auto const leave = [&](std::uint32_t n, std::uint8_t reversed = 0) {
+            MDB_adj_node_info_type const link = j.Towards(n);
+            return RTE_get_money_restrs(&j.nod.view, &j.area.route, &j.node, &j.block, j.list, &link, reversed);
+        };
+        EXPECT_EQ(leave(4), 0);  // Mode 1 for system 7, never entered.
+        EXPECT_EQ(money.total, 0u);
+        EXPECT_EQ(money.charge_cap, 20u);
+        EXPECT_EQ(leave(3), 0);  // Mode 2 enters system 7, once.
+        EXPECT_EQ(leave(3), 0);
+        ASSERT_EQ(money.charge_cnt, 1u);
+        EXPECT_EQ(money.charge_ids[0], 7u);
+        EXPECT_EQ(leave(4), 0);  // Leaving it charges 5.
+        EXPECT_EQ(money.total, 5u);
+        EXPECT_EQ(leave(2), 0);  // Mode 3 charges 11.
+        EXPECT_EQ(money.total, 16u);
+        EXPECT_EQ(leave(2, 1), 0);  // Not the other way.
+        EXPECT_EQ(money.total, 16u);
+        // Without time_restr_always a toll needs a departure date.
+        j.area.cfg.time_restr_always = 0;
+        EXPECT_EQ(leave(2), 0);
+        EXPECT_EQ(money.total, 16u);
+        date_type const day{2024, 5, 5};
+        j.area.cfg.depart_date = &day;
+        EXPECT_EQ(leave(2), 0);
+        EXPECT_EQ(money.total, 27u);
+        j.area.cfg.time_restr_always = 1;
+        // Twenty ids fill the array; the 21st grows it to 40, in its sorted place in the second run.
+        for (std::uint32_t i = 0; i < 20; ++i) money.charge_ids[i] = i < 2 ? 3 + i : 10 * i;
+        money.charge_cnt = 20;
+        money.kept_cnt = 2;
+        EXPECT_EQ(leave(3), 0);
+        EXPECT_EQ(money.charge_cap, 40u);
+        ASSERT_EQ(money.charge_cnt, 21u);
+        EXPECT_EQ(money.charge_ids[2], 7u);
+        EXPECT_EQ(money.charge_ids[3], 20u);
+        EXPECT_EQ(money.charge_ids[20], 190u);
+        EXPECT_EQ(MDB_rte_destroy_monetary_cost_wa(&money), 27u);
+        EXPECT_EQ(money.charge_ids, nullptr);
 
-    // A goal's link: the destination on n0 - n2, off n0, pays the mode-3 toll of leaving n0 along it.
-    MDB_rte_monetary_cost_wa_t goalMoney;
-    MDB_rte_init_monetary_cost_wa(&goalMoney);
-    j.area.route.money_wa = &goalMoney;
-    MDB_rte_goal_type goal;
-    goal.node_a = j.Id(0);
-    goal.node_b = j.Id(2);
-    goal.lnk_ofs = j.written.linkOffsets[l02];
-    goal.map_id = j.nod.view.values.map_id;
-    j.area.route.fwd.target = &goal;
-    goal.dist_a = 0;
-    EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 0);  // On the node: nothing.
-    EXPECT_EQ(goalMoney.total, 0u);
-    goal.dist_a = 100;
-    EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 0);
-    EXPECT_EQ(goalMoney.total, 11u);
-    goal.map_id = 0x999;
-    EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 1);  // No view of the goal's map.
-    MDB_rte_destroy_monetary_cost_wa(&goalMoney);
+        // A goal's link: the destination on n0 - n2, off n0, pays the mode-3 toll of leaving n0 along it.
+        MDB_rte_monetary_cost_wa_t goalMoney;
+        MDB_rte_init_monetary_cost_wa(&goalMoney);
+        j.area.route.money_wa = &goalMoney;
+        MDB_rte_goal_type goal;
+        goal.node_a = j.Id(0);
+        goal.node_b = j.Id(2);
+        goal.lnk_ofs = j.written.linkOffsets[l02];
+        goal.map_id = j.nod.view.values.map_id;
+        j.area.route.fwd.target = &goal;
+        goal.dist_a = 0;
+        EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 0);  // On the node: nothing.
+        EXPECT_EQ(goalMoney.total, 0u);
+        goal.dist_a = 100;
+        EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 0);
+        EXPECT_EQ(goalMoney.total, 11u);
+        goal.map_id = 0x999;
+        EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 1);  // No view of the goal's map.
+        MDB_rte_destroy_monetary_cost_wa(&goalMoney);
+    }
 }
 
 TEST(RestrictionChecks, SpecialSpeedsOfARouteLink) {
