@@ -312,3 +312,54 @@ TEST(Avoidance, AvoidedAreasPayOnceAndProhibit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Avoided links and areas priced over the network's NOD cut at every length and with seeded bytes flipped: any
+// cost, no crash, no hang and no allocation beyond the file.
+TEST(Avoidance, DamagedData) {
+    test::NetworkModel_t const model = AvoidanceNetwork();
+    test::RoutedNetworkFiles_t const files(model, 1);
+    auto const id = [&](std::uint32_t n) { return files.nod.layout.nodeIds[n]; };
+    int checked = 0;
+    test::ForEachDamagedWithin(files.nod.bytes, 200, test::cReaderBuffers, [&](test::Bytes_t const& damaged) {
+        test::OpenedFiles_t opened(files.subfiles, {{".NOD", damaged}});
+        MDB_rte_nod_wa_type view;
+        if (opened.status != 0 || MDB_open_rte_nod_work_area(&opened.wa, &view, 0, 0) != 0) return;
+        CostArea_t area;
+        MDB_work_area_tag_type linkArea;
+        MDB_uline_type line;
+        area.route.lnk_wa = &linkArea;
+        area.route.uline = &line;
+        std::uint32_t const road = files.net.linkIds[0];
+        std::vector<MDB_rte_avoid_link_type> links = {
+            {view.values.map_id, road, id(3), id(0), 500, 900, 0xFFFF, 0xFFFF},
+            {view.values.map_id, road, id(1), id(2), cNone, 0, 0xFFFF, 0xFFFF}};
+        area.route.avoid_links = links.data();
+        area.cfg.avoid_link_cnt = 2;
+        scposn_type const n1{model.nodes[1].at.lat, model.nodes[1].at.lon};
+        MDB_bbox_type_tag const boxes[] = {{n1.lat + 20000, n1.lon - 5000, n1.lat + 10000, n1.lon - 60000}};
+        area.route.avoid_areas = boxes;
+        area.cfg.avoid_area_cnt = 1;
+        area.cfg.avoid_area_cost = 300;
+        for (std::uint32_t n = 0; n < model.nodes.size(); ++n) {
+            MDB_rte_node_block_type block;
+            MDB_rte_node_info_type node;
+            node.node_id = id(n);
+            if (MDB_get_node_info(&view, &block, &node) != 0) continue;
+            MDB_adj_node_info_type records[30];
+            std::uint8_t count = 0;
+            MDB_get_node_adj_list(&view, node.node_id, records, 30, &count, nullptr, nullptr, 1);
+            for (std::uint8_t i = 0; i < count; ++i) {
+                scposn_type const estimate{node.posn.lat + 30000, node.posn.lon + 30000};
+                rte_get_avoid_cost(&area.route, &view, node.node_id, &records[i], &node.posn, &estimate, 1);
+                ++checked;
+            }
+        }
+        MDB_close(&linkArea);
+        MDB_close_rte_nod_work_area(&view);
+    });
+    EXPECT_GT(checked, 1000);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "MDB_Calendar.h"
 #include "MDB_Goals.h"
 #include "MDB_RestrictionChecks.h"
+#include "MDB_RouteBuild.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteLists.h"
 #include "MDB_TestMap.h"
@@ -470,11 +472,12 @@ test::NetworkModel_t JunctionNetwork() {
 // The junction in one block, as the route's only map (index 0, so route node keys are node ids), with a closed
 // list for the forward side.
 struct Junction_t {
-    explicit Junction_t(int format)
+    // With `damaged`, the view reads those bytes in place of the written ones.
+    explicit Junction_t(int format, test::Bytes_t const* damaged = nullptr)
         : model(JunctionNetwork()),
           written(
               test::WriteNod(model, {.format = format, .nodesPerBlock = 16, .restrictions = test::WriteRestrictions})),
-          nod(written.bytes) {
+          nod(damaged ? *damaged : written.bytes) {
         area.route.maps[0] = &nod.view;
         area.route.map_cnt = 1;
         area.route.clist_link_bits = 16;
@@ -693,69 +696,72 @@ TEST(RestrictionChecks, PathsWhereTheSidesMeet) {
 }
 
 TEST(RestrictionChecks, Tolls) {
-    Junction_t j(1);
-    ASSERT_EQ(j.status, 0);
-    MDB_rte_monetary_cost_wa_t money;
-    ASSERT_EQ(MDB_rte_init_monetary_cost_wa(&money), &money);
-    j.area.route.money_wa = &money;
-    auto const leave = [&](std::uint32_t n, std::uint8_t reversed = 0) {
-        MDB_adj_node_info_type const link = j.Towards(n);
-        return RTE_get_money_restrs(&j.nod.view, &j.area.route, &j.node, &j.block, j.list, &link, reversed);
-    };
-    EXPECT_EQ(leave(4), 0);  // Mode 1 for system 7, never entered.
-    EXPECT_EQ(money.total, 0u);
-    EXPECT_EQ(money.charge_cap, 20u);
-    EXPECT_EQ(leave(3), 0);  // Mode 2 enters system 7, once.
-    EXPECT_EQ(leave(3), 0);
-    ASSERT_EQ(money.charge_cnt, 1u);
-    EXPECT_EQ(money.charge_ids[0], 7u);
-    EXPECT_EQ(leave(4), 0);  // Leaving it charges 5.
-    EXPECT_EQ(money.total, 5u);
-    EXPECT_EQ(leave(2), 0);  // Mode 3 charges 11.
-    EXPECT_EQ(money.total, 16u);
-    EXPECT_EQ(leave(2, 1), 0);  // Not the other way.
-    EXPECT_EQ(money.total, 16u);
-    // Without time_restr_always a toll needs a departure date.
-    j.area.cfg.time_restr_always = 0;
-    EXPECT_EQ(leave(2), 0);
-    EXPECT_EQ(money.total, 16u);
-    date_type const day{2024, 5, 5};
-    j.area.cfg.depart_date = &day;
-    EXPECT_EQ(leave(2), 0);
-    EXPECT_EQ(money.total, 27u);
-    j.area.cfg.time_restr_always = 1;
-    // Twenty ids fill the array; the 21st grows it to 40, in its sorted place in the second run.
-    for (std::uint32_t i = 0; i < 20; ++i) money.charge_ids[i] = i < 2 ? 3 + i : 10 * i;
-    money.charge_cnt = 20;
-    money.kept_cnt = 2;
-    EXPECT_EQ(leave(3), 0);
-    EXPECT_EQ(money.charge_cap, 40u);
-    ASSERT_EQ(money.charge_cnt, 21u);
-    EXPECT_EQ(money.charge_ids[2], 7u);
-    EXPECT_EQ(money.charge_ids[3], 20u);
-    EXPECT_EQ(money.charge_ids[20], 190u);
-    EXPECT_EQ(MDB_rte_destroy_monetary_cost_wa(&money), 27u);
-    EXPECT_EQ(money.charge_ids, nullptr);
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Junction_t j(format);
+        ASSERT_EQ(j.status, 0);
+        MDB_rte_monetary_cost_wa_t money;
+        ASSERT_EQ(MDB_rte_init_monetary_cost_wa(&money), &money);
+        j.area.route.money_wa = &money;
+        auto const leave = [&](std::uint32_t n, std::uint8_t reversed = 0) {
+            MDB_adj_node_info_type const link = j.Towards(n);
+            return RTE_get_money_restrs(&j.nod.view, &j.area.route, &j.node, &j.block, j.list, &link, reversed);
+        };
+        EXPECT_EQ(leave(4), 0);  // Mode 1 for system 7, never entered.
+        EXPECT_EQ(money.total, 0u);
+        EXPECT_EQ(money.charge_cap, 20u);
+        EXPECT_EQ(leave(3), 0);  // Mode 2 enters system 7, once.
+        EXPECT_EQ(leave(3), 0);
+        ASSERT_EQ(money.charge_cnt, 1u);
+        EXPECT_EQ(money.charge_ids[0], 7u);
+        EXPECT_EQ(leave(4), 0);  // Leaving it charges 5.
+        EXPECT_EQ(money.total, 5u);
+        EXPECT_EQ(leave(2), 0);  // Mode 3 charges 11.
+        EXPECT_EQ(money.total, 16u);
+        EXPECT_EQ(leave(2, 1), 0);  // Not the other way.
+        EXPECT_EQ(money.total, 16u);
+        // Without time_restr_always a toll needs a departure date.
+        j.area.cfg.time_restr_always = 0;
+        EXPECT_EQ(leave(2), 0);
+        EXPECT_EQ(money.total, 16u);
+        date_type const day{2024, 5, 5};
+        j.area.cfg.depart_date = &day;
+        EXPECT_EQ(leave(2), 0);
+        EXPECT_EQ(money.total, 27u);
+        j.area.cfg.time_restr_always = 1;
+        // Twenty ids fill the array; the 21st grows it to 40, in its sorted place in the second run.
+        for (std::uint32_t i = 0; i < 20; ++i) money.charge_ids[i] = i < 2 ? 3 + i : 10 * i;
+        money.charge_cnt = 20;
+        money.kept_cnt = 2;
+        EXPECT_EQ(leave(3), 0);
+        EXPECT_EQ(money.charge_cap, 40u);
+        ASSERT_EQ(money.charge_cnt, 21u);
+        EXPECT_EQ(money.charge_ids[2], 7u);
+        EXPECT_EQ(money.charge_ids[3], 20u);
+        EXPECT_EQ(money.charge_ids[20], 190u);
+        EXPECT_EQ(MDB_rte_destroy_monetary_cost_wa(&money), 27u);
+        EXPECT_EQ(money.charge_ids, nullptr);
 
-    // A goal's link: the destination on n0 - n2, off n0, pays the mode-3 toll of leaving n0 along it.
-    MDB_rte_monetary_cost_wa_t goalMoney;
-    MDB_rte_init_monetary_cost_wa(&goalMoney);
-    j.area.route.money_wa = &goalMoney;
-    MDB_rte_goal_type goal;
-    goal.node_a = j.Id(0);
-    goal.node_b = j.Id(2);
-    goal.lnk_ofs = j.written.linkOffsets[l02];
-    goal.map_id = j.nod.view.values.map_id;
-    j.area.route.fwd.target = &goal;
-    goal.dist_a = 0;
-    EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 0);  // On the node: nothing.
-    EXPECT_EQ(goalMoney.total, 0u);
-    goal.dist_a = 100;
-    EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 0);
-    EXPECT_EQ(goalMoney.total, 11u);
-    goal.map_id = 0x999;
-    EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 1);  // No view of the goal's map.
-    MDB_rte_destroy_monetary_cost_wa(&goalMoney);
+        // A goal's link: the destination on n0 - n2, off n0, pays the mode-3 toll of leaving n0 along it.
+        MDB_rte_monetary_cost_wa_t goalMoney;
+        MDB_rte_init_monetary_cost_wa(&goalMoney);
+        j.area.route.money_wa = &goalMoney;
+        MDB_rte_goal_type goal;
+        goal.node_a = j.Id(0);
+        goal.node_b = j.Id(2);
+        goal.lnk_ofs = j.written.linkOffsets[l02];
+        goal.map_id = j.nod.view.values.map_id;
+        j.area.route.fwd.target = &goal;
+        goal.dist_a = 0;
+        EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 0);  // On the node: nothing.
+        EXPECT_EQ(goalMoney.total, 0u);
+        goal.dist_a = 100;
+        EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 0);
+        EXPECT_EQ(goalMoney.total, 11u);
+        goal.map_id = 0x999;
+        EXPECT_EQ(RTE_get_goal_money_restrs(&j.area.route, j.Id(0), 0), 1);  // No view of the goal's map.
+        MDB_rte_destroy_monetary_cost_wa(&goalMoney);
+    }
 }
 
 TEST(RestrictionChecks, SpecialSpeedsOfARouteLink) {
@@ -863,6 +869,148 @@ TEST(RestrictionChecks, GoalOneWayRulesWithAConfiguration) {
             std::uint32_t const towardsB = goal.flags >> MDB_GOAL_CLASS_B_SHIFT & 0x7F;
             EXPECT_EQ(towardsB, c.config ? (2u | 4u << 3) : (goal.flags >> MDB_GOAL_CLASS_A_SHIFT & 0x7F)) << c.name;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The checks over the junction's NOD cut at every length and with seeded bytes flipped: any status, no crash, no hang
+// and no allocation beyond the file.
+TEST(RestrictionChecks, DamagedData) {
+    for (int format : {1, 2}) {
+        test::Bytes_t const whole = Junction_t(format).written.bytes;
+        int checked = 0;
+        test::ForEachDamagedWithin(whole, 200, test::cReaderBuffers, [&](test::Bytes_t const& damaged) {
+            Junction_t j(format, &damaged);
+            if (j.nod.status != 0 || j.status != 0) return;
+            ++checked;
+            date_type const day{2024, 1, 15};
+            time_type const noon{12, 0, 0};
+            j.area.cfg.time_restr_always = 0;
+            j.area.cfg.depart_date = &day;
+            j.area.cfg.depart_time = &noon;
+            MDB_rte_monetary_cost_wa_t money;
+            MDB_rte_init_monetary_cost_wa(&money);
+            j.area.route.money_wa = &money;
+            for (RTE_srch_wa_type* side : {&j.area.route.fwd, &j.area.route.bwd}) {
+                j.root = RTE_olist_entry_type{};
+                j.root.node = j.Id(0);
+                j.root.pred = j.Id(1);
+                j.root.pred2 = j.Id(5);
+                j.root.adj_idx = 0;
+                j.root.pred_adj_idx = 1;
+                side->root = &j.root;
+                for (std::uint8_t i = 0; i < j.count; ++i) {
+                    MDB_adj_node_info_type candidate = j.records[i];
+                    std::uint32_t cost = 0;
+                    rte_is_turn_restricted(&j.area.route, side, &candidate, &j.node, &j.block, j.Id(1), j.list, &cost);
+                    RTE_get_money_restrs(&j.nod.view, &j.area.route, &j.node, &j.block, j.list, &j.records[i], 0);
+                    std::uint8_t plain = 0;
+                    RTE_find_speed_restr(&j.nod.view, &j.area.route, &j.area.cfg, &j.node, &j.block, j.list, 1, 1,
+                                         &candidate, &plain);
+                }
+            }
+            std::array<std::uint32_t, RTE_path_slots> slots;
+            slots.fill(cNone);
+            slots[30] = j.Id(1);
+            slots[31] = j.Id(0);
+            slots[32] = j.Id(2);
+            std::uint8_t restricted = 0;
+            std::uint32_t cost = 0;
+            rte_is_path_restricted(&j.area.route, slots.data(), 0, 30, 60, &restricted, &cost, nullptr);
+            MDB_rte_destroy_monetary_cost_wa(&money);
+        });
+        EXPECT_GT(checked, 100) << format;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two ways from link 0 to link 5: straight on over 1 km of a slow road, or round three sides of a rectangle, 2 km of
+// a fast one, which the fastest route takes unless a restriction at node 1 makes the turn onto it dear.
+//
+//      3 ---- 4
+//      |      |
+//  0 - 1 ---- 2 - 5
+test::NetworkModel_t TwoWays() {
+    test::NetworkModel_t model;
+    std::int32_t const lat = 0x0F800000, lon = 0x07800000;
+    std::int32_t const km = 107170, kmEast = 115000;  // Semicircles to a kilometre, roughly, north and east.
+    auto const at = [&](double x, double y) {
+        auto const grid = [](double v) { return static_cast<std::int32_t>(v / 256) * 256; };
+        return test::Point_t{lat + grid(y * km), lon + grid(x * kmEast)};
+    };
+    for (test::Point_t p : {at(0, 0), at(0.4, 0), at(1.4, 0), at(0.4, 0.5), at(1.4, 0.5), at(1.8, 0)})
+        model.nodes.push_back({p, 0, 0, std::nullopt});
+    for (auto [a, b, speed] :
+         {std::tuple{0u, 1u, 3}, {1u, 2u, 1}, {1u, 3u, 7}, {3u, 4u, 7}, {4u, 2u, 7}, {2u, 5u, 3}}) {
+        test::NetLink_t l;
+        l.nodes = {a, b};
+        l.name = "ROAD";
+        l.speedClass = static_cast<std::uint8_t>(speed);
+        model.links.push_back(l);
+    }
+    return model;
+}
+
+std::vector<std::uint32_t> RouteNodes(test::RoutedNetwork_t& m, test::NetworkModel_t const& model,
+                                      MDB_rte_cfg_type const* cfg) {
+    MDB_rte_nod_wa_type view;
+    EXPECT_EQ(MDB_open_rte_nod_work_area(&m.wa, &view, 0, 0), 0);
+    auto const goal = [&](std::size_t l) {
+        std::vector<test::Point_t> const points = model.links[l].Points(model.nodes);
+        MDB_rte_start_info_type start;
+        start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+        start.radius = 50;
+        MDB_uline_type line;
+        MDB_nrst_linfo_type nearest;
+        MDB_rte_goal_type g;
+        EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, 257, &nearest, &g), 0);
+        return g;
+    };
+    MDB_rte_goal_type from = goal(0), to = goal(5);
+    std::vector<std::uint64_t> storage(1 << 17);
+    int const status = MDB_find_route(&view, &from, &view, &to, nullptr, storage.data(),
+                                      static_cast<std::uint32_t>(storage.size() * 8), cfg, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(status, 0);
+    std::vector<std::uint32_t> nodes;
+    auto const* route = reinterpret_cast<MDB_rte_type const*>(storage.data());
+    for (std::uint32_t i = 0; status == 0 && i < route->lnk_cnt; ++i)
+        nodes.push_back(MDB_rte_lnk_node(&route->links[i]));
+    MDB_close_rte_nod_work_area(&view);
+    return nodes;
+}
+
+// The search prices a turn restriction on both sides: a penalty of 900 s for turning from link 0 onto link 2 sends
+// the fastest route straight on.
+TEST(RestrictionChecks, ATurnPenaltyChangesTheRoute) {
+    test::NetworkModel_t plain = TwoWays();
+    test::NetworkModel_t restricted = plain;
+    test::NetRestriction_t turn;
+    turn.at = 1;
+    turn.type = 1;
+    turn.data = 1;
+    turn.nodes = {0, 1, 3};
+    turn.links = {0, 2};
+    restricted.restrictions = {turn};
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        cfg.turn_cost = 0;
+        cfg.trav_cost = 0;
+        test::RoutedNetwork_t a(plain, format, {}, {.restrictions = test::WriteRestrictions});
+        ASSERT_EQ(a.status, 0);
+        auto const id = [&](test::RoutedNetwork_t const& m, std::uint32_t n) { return m.nod.layout.nodeIds[n]; };
+        EXPECT_EQ(RouteNodes(a, plain, &cfg), (std::vector<std::uint32_t>{id(a, 1), id(a, 3), id(a, 4), id(a, 2)}));
+        test::RoutedNetwork_t b(restricted, format, {}, {.restrictions = test::WriteRestrictions});
+        ASSERT_EQ(b.status, 0);
+        EXPECT_EQ(RouteNodes(b, restricted, &cfg), (std::vector<std::uint32_t>{id(b, 1), id(b, 2)}));
     }
 }
 
