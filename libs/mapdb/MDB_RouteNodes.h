@@ -90,6 +90,9 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
 int RTE_add_map(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint16_t* index, std::uint8_t copy);
 // The view of a map index, its NOD files reopened when closed; null for an index beyond the table.
 MDB_rte_nod_wa_type* RTE_get_auto_close_map(RTE_wa_type* route, std::uint16_t index);
+// The view of the map id in the map table, in index order; with `reopen`, an auto-close view through
+// RTE_get_auto_close_map, which reopens its files. Null for a map id that is not in the table.
+MDB_rte_nod_wa_type* RTE_get_map_by_id(RTE_wa_type* route, std::uint32_t mapId, std::uint8_t reopen);
 // Puts the map at the front of the auto-close list, closing the least recently used one when the list is full.
 int rte_add_auto_close_map(RTE_wa_type* route, std::uint16_t index);
 // Closes the auto-close views: with the route's link map ids (count may be 0), those that the route does not use;

@@ -47,12 +47,31 @@ inline constexpr std::uint8_t MDB_RTE_OWN_FILES = 2;
 MDB_rte_nod_wa_type* MDB_create_rte_nod_wa(void* storage);  // Null does nothing.
 void MDB_destroy_rte_nod_wa(MDB_rte_nod_wa_type* view);
 
-// The counters of a route search's caches. A miss is counted when the record read enters its cache.
+// What a route search used: its heaps, its tables, its solutions and its caches (a miss is counted when the record
+// read enters its cache), and where a straight-ahead run at the start ended.
 struct MDB_rte_stats_type {
+    std::uint32_t open_peak = 0;  // Open heap blocks minus the bitmap's minus the lowest free count.
+    std::uint32_t open_low_free = 0;
+    std::uint32_t open_peak_bytes = 0;
+    std::uint32_t open_bytes = 0;
+    std::uint32_t closed_used = 0;  // At the end.
+    std::uint32_t closed_free = 0;
+    std::uint32_t closed_used_bytes = 0;
+    std::uint32_t table_bytes = 0;  // Taken by the fixed tables.
+    std::uint32_t map_cnt = 0;
+    std::uint16_t sol_cnt = 0;
+    std::uint16_t sol_idx = 0;  // The chosen solution.
+    std::uint8_t max_lyr = 0;   // The highest level either side reached.
     std::uint32_t blk_hits = 0;
     std::uint32_t blk_misses = 0;
     std::uint32_t lnk_hits = 0;
     std::uint32_t lnk_misses = 0;
+    std::uint32_t search_word = 0;  // Set to 0 after the search.
+    std::uint32_t mnvr_word = 0;    // Set to 0 after the maneuvers.
+    std::uint32_t straight_map_id = 0;
+    std::uint32_t straight_lnk = 0;
+    std::uint32_t straight_node = 0;
+    std::uint32_t straight_next = 0;
 };
 
 // A node as the progress report names it.

@@ -24,3 +24,14 @@ int RTE_get_link_guid_attr(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, s
 std::uint8_t MDB_find_straight_adj(MDB_work_area_tag_type* wa, MDB_adj_node_info_type const* records,
                                    std::uint8_t count, MDB_ulnk_hdr_type* hdr, std::uint8_t arriving,
                                    std::uint8_t* chosen, std::uint8_t acceptNoNeighbour);
+
+struct MDB_rte_start_info_type;
+
+// Follows the road straight ahead for `metres` from the goal that `start` snaps to (MDB_get_nrst_nodes with `line`
+// and `capacity`), leaving the goal by its one usable end. Through each junction it takes the straight-ahead record
+// (MDB_find_straight_adj); a record of less than 31 m on which the distance runs out is not stepped onto. Answers the
+// link reached and its two nodes, behind and ahead; all three are all ones unless the goal has exactly one usable end.
+// The snapping status, then the status of the last failing read; 1 for a walk longer than the routing data has nodes.
+int MDB_project_dist_along_road(MDB_work_area_tag_type* wa, std::uint32_t metres, MDB_rte_start_info_type const* start,
+                                MDB_uline_type* line, std::uint16_t capacity, std::uint32_t* link,
+                                std::uint32_t* behind, std::uint32_t* ahead);

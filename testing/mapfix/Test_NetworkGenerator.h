@@ -46,6 +46,28 @@ struct RoadMapFiles_t {
     WrittenNet_t net;  // By model link.
     std::map<std::string, Bytes_t> subfiles;
 };
-RoadMapFiles_t WriteRoadMap(NetworkModel_t const& model, int format);
+// The map's name (its id in eight digits) and the two map-information words that name its family.
+struct RoadMapOptions_t {
+    std::string name = "00000100";
+    std::uint16_t series = 0;
+    std::uint16_t dateWord = 0;
+};
+RoadMapFiles_t WriteRoadMap(NetworkModel_t const& model, int format, RoadMapOptions_t const& options = {});
+
+// A family of maps: the generated network cut into `maps` bands of columns, west to east, at columns of major roads'
+// link ends. The nodes of a cut lie in both bands, on the edge of each map (node bit 3) and in its edge-node tables:
+// the second for nodes of route level 2 and up, the first for the others. Links along a cut belong to the western
+// band; restrictions stay with the band that holds all their nodes and links. `models[k].nodes[i]` is model node
+// `nodes[k][i]`.
+struct NetworkFamily_t {
+    std::vector<NetworkModel_t> models;
+    std::vector<std::vector<std::uint32_t>> nodes;
+    std::vector<std::vector<std::uint32_t>> links;  // Model link by band link.
+};
+NetworkFamily_t SplitNetwork(NetworkModel_t const& model, std::uint32_t maps);
+
+// The basemap of a generated network: its roads of route level 2 and up with the nodes they join, in the family's
+// terms (`models[0]`), without restrictions.
+NetworkFamily_t BasemapOf(NetworkModel_t const& model);
 
 }  // namespace test

@@ -8,7 +8,10 @@
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
 #include "MDB_LinkNodes.h"
+#include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
+#include "MDB_RestrictionChecks.h"
+#include "MDB_Restrictions.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_Window.h"
 #include "impl/MDB_SavedWindow.h"
@@ -23,6 +26,9 @@ constexpr int cBearingBand = 32;
 constexpr std::uint8_t cAdjacencies = 30;
 constexpr std::uint8_t cCategory2 = 0x20;  // Of adj_class.
 constexpr std::uint8_t cMph = 0x08;
+constexpr std::uint8_t cHasRestrictions = 0x10;  // Of node_flags.
+constexpr std::uint16_t cTransitionPoints = 257;
+constexpr std::uint8_t cOneWayRule = 3, cSpecialSpeed = 8;
 
 // Whether a segment heads within the band of the bearing in a direction the line allows.
 bool Heads(MDB_nrst_linfo_type const& found, bool oneWay, std::uint8_t bearing) {
@@ -98,26 +104,119 @@ std::uint32_t SpeedBits(MDB_adj_node_info_type const& record) {
     return speed | steps << 3 | mph << 6;
 }
 
+// The lowest special speed of a goal's link towards one end.
+struct GoalSpeed_t {
+    std::uint8_t speedClass = 7, steps = 7, mph = 0;
+    bool Found() const { return speedClass != 7 || steps != 7; }
+    std::uint32_t Bits() const { return speedClass | std::uint32_t{steps} << 3 | std::uint32_t{mph} << 6; }
+};
+
+// The one-way rules (type 3) and special speeds (type 8) of the goal's link A-B in the restriction list at `list`.
+template <class Holds_t>
+int GoalRules(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const* block, std::uint32_t list,
+              MDB_rte_cfg_type const* cfg, std::uint32_t a, std::uint32_t b, Holds_t const& holds, std::uint32_t* dir,
+              GoalSpeed_t* best) {
+    RTE_restr_read_wa_t cursor;
+    mdb_rte_restriction_type r;
+    int status = RTE_get_1st_restriction(view, list, block, &cursor, &r, nullptr);
+    for (; status == 0; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
+        if ((r.rstr_type != cOneWayRule && r.rstr_type != cSpecialSpeed) || r.node_cnt != 2) continue;
+        std::uint32_t const first = r.rstr_nodes[0], second = r.rstr_nodes[1];
+        if (!((first == a && second == b) || (first == b && second == a))) continue;
+        if (ignore_restriction(cfg, &r, nullptr)) continue;
+        bool applies = true;
+        if (r.dtm_ofs != 0 && !cfg->time_restr_always) {
+            applies = false;
+            if (cfg->depart_date != nullptr) {
+                std::uint32_t position = r.dtm_ofs;
+                std::uint32_t const end = get_blk_dr_offset(&view->nod, block) + block->dr_len;
+                mdb_rte_dtm_type batch[RTE_dtm_batch];
+                int read = 2;
+                for (std::uint32_t reads = 0; read == 2 && !applies && reads <= block->dr_len; ++reads) {
+                    std::uint8_t count = 0;
+                    read = mdb_get_date_time_mods(view, &position, end, batch, RTE_dtm_batch, &count);
+                    if (read != 0 && read != 2) return 1;
+                    applies = count != 0 && holds(batch, count);
+                }
+            }
+        }
+        if (!applies) continue;
+        if (r.rstr_type == cOneWayRule) {
+            if (r.dtm_ofs != 0 && cfg->time_restr_always) continue;
+            if (r.rstr_data == 0) *dir = first == a ? 1 : 2;
+            if (r.rstr_data == 1) *dir = first == a ? 2 : 1;
+            if (r.rstr_data == 2) *dir = 0;
+            continue;
+        }
+        GoalSpeed_t speed;
+        if (!cnvrt_special_speed(&r, cfg, &speed.speedClass, &speed.steps, &speed.mph)) continue;
+        for (int k = 0; k < 2; ++k) {
+            std::uint32_t const end = k == 0 ? a : b;
+            if ((r.both_dirs || second == end) &&
+                rte_special_speed_lower(speed.speedClass, speed.steps, best[k].speedClass, best[k].steps)) {
+                best[k] = speed;
+            }
+        }
+    }
+    return status;
+}
+
 }  // namespace
 
 int RTE_get_goal_one_way(MDB_rte_nod_wa_type* view, MDB_rte_goal_type* goal, MDB_rte_start_info_type const* start) {
     if (view == nullptr || goal == nullptr || start == nullptr) return 1;
-    if (start->cfg != nullptr) return 1;  // Restrictions need the route search's time checks.
-    std::uint32_t const dir = goal->flags & MDB_GOAL_ONEWAY;
+    MDB_rte_cfg_type const* cfg = start->cfg;
+    std::uint32_t const a = goal->node_a, b = goal->node_b;
+    // 0 two-way, 1 one-way towards B, 2 towards A.
+    std::uint32_t dir = goal->flags & MDB_GOAL_ONEWAY;
     bool at[2] = {false, false};
-    std::uint32_t const nodes[2] = {goal->node_a, goal->node_b};
+    GoalSpeed_t best[2];  // Towards A, towards B.
+    // The time test of a timed rule: windowed by the time from the reference position for a goal that is not the
+    // origin, else at the departure.
+    std::uint32_t offset = 0;
+    bool const windowed = cfg && !start->origin && cfg->depart_time && start->ref_posn;
+    if (windowed) {
+        if (cfg->est_spd == 0) return 1;
+        std::uint64_t const metres = MDB_flat_dist(&goal->posn, start->ref_posn);
+        std::uint64_t const seconds = (1024u / cfg->est_spd) * metres / 1024;
+        offset = static_cast<std::uint32_t>(std::min<std::uint64_t>((seconds + 31) / 60, cNone));
+    }
+    auto const holds = [&](mdb_rte_dtm_type const* batch, std::uint8_t count) {
+        return windowed ? windowed_is_time_restricted(cfg->depart_date, cfg->depart_time, batch, count, offset)
+                        : rte_is_time_restricted(cfg->depart_date, cfg->depart_time, batch, count);
+    };
+    std::uint32_t const nodes[2] = {a, b};
     for (int k = 0; k < 2; ++k) {
         if (nodes[k] == cNone) continue;
         MDB_rte_node_block_type block;
         MDB_rte_node_info_type node;
         node.node_id = nodes[k];
-        int const status = MDB_get_node_info(view, &block, &node);
+        int status = MDB_get_node_info(view, &block, &node);
         if (status == 3) continue;
         if (status != 0) return status;
         at[k] = node.posn == goal->posn;
+        if (cfg == nullptr || !(node.node_flags & cHasRestrictions)) continue;
+        MDB_adj_node_info_type records[cAdjacencies];
+        std::uint8_t count = 0;
+        std::uint32_t list = 0;
+        status = MDB_get_node_adj_list(view, node.node_id, records, cAdjacencies, &count, &list, nullptr, 1);
+        if (status == 3) continue;
+        if (status != 0 && status != 2) return status;
+        status = GoalRules(view, &block, list, cfg, a, b, holds, &dir, best);
+        if (status == 3) continue;
+        if (status != 0) return status;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (best[k].Found()) {
+            int const shift = k == 0 ? MDB_GOAL_CLASS_A_SHIFT : MDB_GOAL_CLASS_B_SHIFT;
+            goal->flags = (goal->flags & ~(0x7Fu << shift)) | best[k].Bits() << shift;
+        }
     }
     if (dir == 0 || !start->adjust) return 0;
-    if (start->origin) {
+    // The end the route cannot use: at the origin the one it would leave against the one-way rule, elsewhere the one
+    // it would arrive from against it.
+    bool const towardsB = dir == 1;
+    if ((start->origin != 0) == towardsB) {
         if (!at[0]) goal->flags &= ~MDB_GOAL_A_USABLE;
     } else {
         if (!at[1]) goal->flags &= ~MDB_GOAL_B_USABLE;
@@ -247,4 +346,37 @@ int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const
     status = RTE_get_goal_one_way(&view, goal, start);
     MDB_close_rte_nod_work_area(&view);
     return status;
+}
+
+int rte_find_nrst_node(RTE_wa_type* route, MDB_work_area_tag_type* wa, scposn_type const* position,
+                       MDB_rte_goal_type* goal, std::uint8_t origin, std::uint8_t bearing, std::uint8_t bearingKnown,
+                       std::uint32_t radius, std::uint8_t allRoadTypes, std::uint8_t usableOnly) {
+    goal->node_a = cNone;
+    goal->node_b = cNone;
+    if (route == nullptr || wa == nullptr || position == nullptr || route->uline == nullptr) return 0;
+    mpl::Filter_t const saved = wa->srch.line_types;
+    MDB_rte_start_info_type start;
+    start.posn = *position;
+    start.radius = radius;
+    start.origin = origin;
+    start.bearing = bearing;
+    start.bearing_known = bearingKnown;
+    mpl::Filter_t types(mpl::Filter_t::Inclusive);
+    if (allRoadTypes) {
+        for (std::uint16_t const* type = MDB_get_rd_line_typs(); *type != 0; ++type) types.insert(*type);
+    } else {
+        for (std::uint16_t const type : map_jump_typs) types.insert(type);
+    }
+    wa->srch.line_types = types;
+    MDB_nrst_linfo_type nearest;
+    int const status = MDB_get_nrst_nodes(wa, &start, route->uline, cTransitionPoints, &nearest, goal);
+    if (status != 0) {
+        goal->node_a = cNone;
+        goal->node_b = cNone;
+    } else if (usableOnly) {
+        if (!(goal->flags & MDB_GOAL_A_USABLE)) goal->node_a = cNone;
+        if (!(goal->flags & MDB_GOAL_B_USABLE)) goal->node_b = cNone;
+    }
+    wa->srch.line_types = saved;
+    return 0;
 }

@@ -390,6 +390,15 @@ MDB_rte_nod_wa_type* RTE_get_auto_close_map(RTE_wa_type* route, std::uint16_t in
     return view;
 }
 
+MDB_rte_nod_wa_type* RTE_get_map_by_id(RTE_wa_type* route, std::uint32_t mapId, std::uint8_t reopen) {
+    for (std::uint16_t i = 0; i < route->map_cnt; ++i) {
+        MDB_rte_nod_wa_type* view = route->maps[i];
+        if (view->values.map_id != mapId) continue;
+        return reopen && AutoClose(view) ? RTE_get_auto_close_map(route, i) : view;
+    }
+    return nullptr;
+}
+
 void RTE_cleanup_work_area(RTE_wa_type* route, std::uint32_t const* linkMapIds, std::uint32_t linkCount) {
     for (std::uint16_t i = 0; i < route->map_cnt; ++i) {
         MDB_rte_nod_wa_type* view = route->maps[i];

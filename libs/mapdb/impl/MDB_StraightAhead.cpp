@@ -1,9 +1,13 @@
 #include "MDB_StraightAhead.h"
 
+#include <array>
 #include <cstdlib>
 
+#include "MDB_Goals.h"
 #include "MDB_LinkAttributes.h"
 #include "MDB_LinkHeader.h"
+#include "MDB_NodImpl.h"
+#include "MDB_RouteNodes.h"
 
 namespace {
 
@@ -12,6 +16,9 @@ constexpr std::uint8_t cContinuingForm = 3;  // A form that only continues a roa
 constexpr int cStraight = 33;                // Deviations below it count as straight on.
 constexpr int cRival = 48;                   // A rival below it, and within cRivalBand of the choice, drops it.
 constexpr int cRivalBand = 32;
+constexpr std::uint32_t cUnitsPerMetre = 107;  // Goal distances as the route search rounds them.
+constexpr std::uint8_t cMaxAdjacencies = 30;
+constexpr std::uint32_t cShortestStep = 31;  // Metres: a shorter record on which the distance ends is not taken.
 
 int Deviation(MDB_adj_node_info_type const& record, MDB_adj_node_info_type const& arriving) {
     return std::abs(static_cast<std::uint8_t>(record.adj_bearing - arriving.adj_bearing) - 128);
@@ -82,4 +89,55 @@ std::uint8_t MDB_find_straight_adj(MDB_work_area_tag_type* wa, MDB_adj_node_info
         }
     }
     return 1;
+}
+
+int MDB_project_dist_along_road(MDB_work_area_tag_type* wa, std::uint32_t metres, MDB_rte_start_info_type const* start,
+                                MDB_uline_type* line, std::uint16_t capacity, std::uint32_t* link,
+                                std::uint32_t* behind, std::uint32_t* ahead) {
+    *link = *behind = *ahead = cNone;
+    MDB_nrst_linfo_type nearest{};
+    MDB_rte_goal_type goal;
+    int status = MDB_get_nrst_nodes(wa, start, line, capacity, &nearest, &goal);
+    bool const towardsA = (goal.flags & MDB_GOAL_A_USABLE) != 0, towardsB = (goal.flags & MDB_GOAL_B_USABLE) != 0;
+    if (status != 0 || towardsA == towardsB) return status;
+    std::uint32_t const toEnd = (towardsB ? goal.dist_b : goal.dist_a) / cUnitsPerMetre;
+    std::uint32_t left = metres > toEnd ? metres - toEnd : 0;
+    *link = goal.lnk_ofs;
+    *behind = towardsB ? goal.node_a : goal.node_b;
+    *ahead = towardsB ? goal.node_b : goal.node_a;
+    if (left == 0) return 0;
+
+    MDB_rte_nod_wa_type view;
+    if ((status = MDB_open_rte_nod_work_area(wa, &view, 0, 0)) != 0) return status;
+    // Each step passes a node: a walk longer than the node section has bytes goes round a cycle.
+    mdb::NodHeader_t const h(&view.nod);
+    std::uint64_t steps = h.Format2() ? h.Node2Size() : h.Node1Size();
+    std::array<MDB_adj_node_info_type, cMaxAdjacencies> records;
+    MDB_ulnk_hdr_type hdr{};
+    while (left > 0 && status == 0) {
+        if (steps-- == 0) {
+            status = 1;
+            break;
+        }
+        std::uint8_t count = 0;
+        if ((status = MDB_get_node_adj_list(&view, *ahead, records.data(), cMaxAdjacencies, &count, nullptr, nullptr,
+                                            0)) != 0) {
+            break;
+        }
+        std::uint8_t arriving = count;
+        for (std::uint8_t i = 0; i < count && arriving == count; ++i) {
+            if (records[i].adj_lnk_ofs == *link && records[i].adj_node == *behind) arriving = i;
+        }
+        std::uint8_t chosen = count;
+        if (arriving == count || !MDB_find_straight_adj(wa, records.data(), count, &hdr, arriving, &chosen, 0)) break;
+        MDB_adj_node_info_type const& next = records[chosen];
+        std::uint32_t const length = next.adj_dist_m;
+        left = left >= length ? left - length : 0;
+        if (left == 0 && length < cShortestStep) break;
+        *link = next.adj_lnk_ofs;
+        *behind = *ahead;
+        *ahead = next.adj_node;
+    }
+    MDB_close_rte_nod_work_area(&view);
+    return status;
 }

@@ -203,12 +203,65 @@ TEST(Goals, NothingInReachAndConfigurations) {
     EXPECT_EQ(goal.node_a, cNone);
     EXPECT_EQ(goal.node_b, cNone);
     EXPECT_EQ(m.wa.srch.values.box, box);
-    MDB_rte_cfg_type cfg{};
+    // A configuration reads the link's restrictions; this one has none, so the goal is the same as without.
     start.radius = 100;
-    start.cfg = &cfg;
-    EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, cCapacity, &nearest, &goal), 1);
-    start.cfg = nullptr;
     EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, cCapacity, &nearest, &goal), 0);
+    MDB_rte_goal_type const plain = goal;
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    start.cfg = &cfg;
+    EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, cCapacity, &nearest, &goal), 0);
+    EXPECT_EQ(goal.flags, plain.flags);
+    EXPECT_EQ(goal.node_a, plain.node_a);
+}
+
+}  // namespace
+
+namespace {
+
+// The transition search snaps onto the roads of the line types it is given, and leaves the work area's filter as it
+// found it.
+TEST(Goals, TransitionSnapsOntoTheGivenRoadTypes) {
+    NetworkModel_t const model = test::SmallNetwork();
+    test::RoutedNetwork_t m(model, 2);
+    ASSERT_EQ(m.status, 0);
+    std::vector<Point_t> const points = model.links[0].Points(model.nodes);  // Main St, line type 6.
+    scposn_type const middle{points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    RTE_wa_type route;
+    route.cfg = &cfg;
+    MDB_uline_type line;
+    route.uline = &line;
+    mpl::Filter_t const filter(mpl::Filter_t::Exclusive);
+    m.wa.srch.line_types = filter;
+    m.wa.srch.line_types.insert(3);
+    mpl::Filter_t const before = m.wa.srch.line_types;
+    struct {
+        char const* name;
+        std::uint8_t allRoads;
+        bool lineBuffer;
+        std::uint32_t radius;
+        bool found;
+    } const cases[] = {
+        {"every road type", 1, true, 5, true},
+        {"the types of basemap jumps", 0, true, 5, false},  // Line type 6 is none of them.
+        {"no line buffer", 1, false, 5, false},
+    };
+    for (auto const& c : cases) {
+        route.uline = c.lineBuffer ? &line : nullptr;
+        MDB_rte_goal_type goal;
+        goal.node_a = goal.node_b = 0;
+        EXPECT_EQ(rte_find_nrst_node(&route, &m.wa, &middle, &goal, 1, 0, 0, c.radius, c.allRoads, 1), 0) << c.name;
+        EXPECT_EQ(goal.node_a != cNone, c.found) << c.name;
+        EXPECT_EQ(goal.node_b != cNone, c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(goal.node_a, m.nod.layout.nodeIds[0]) << c.name;
+            EXPECT_EQ(goal.node_b, m.nod.layout.nodeIds[1]) << c.name;
+        }
+        EXPECT_EQ(m.wa.srch.line_types.size(), before.size()) << c.name;
+        EXPECT_EQ(m.wa.srch.line_types.exclusive(), before.exclusive()) << c.name;
+    }
 }
 
 }  // namespace

@@ -243,22 +243,6 @@ TEST(RouteCost, TrackDistance) {
     EXPECT_EQ(rte_get_trk_cost(&area.route, &near), 4666u);  // 5e5 units to the second.
 }
 
-// Whether the segment meets the closed box: its box overlaps the box, and the box's corners do not all lie strictly
-// on one side of its line.
-bool Meets(scposn_type const& a, scposn_type const& b, MDB_bbox_type_tag const& box) {
-    if (std::max(a.lat, b.lat) < box.south || std::min(a.lat, b.lat) > box.north) return false;
-    if (std::max(a.lon, b.lon) < box.west || std::min(a.lon, b.lon) > box.east) return false;
-    int below = 0, above = 0;
-    for (scposn_type const& corner : {scposn_type{box.north, box.west}, scposn_type{box.north, box.east},
-                                      scposn_type{box.south, box.east}, scposn_type{box.south, box.west}}) {
-        std::int64_t const cross = (std::int64_t{b.lon} - a.lon) * (std::int64_t{corner.lat} - a.lat) -
-                                   (std::int64_t{b.lat} - a.lat) * (std::int64_t{corner.lon} - a.lon);
-        below += cross < 0;
-        above += cross > 0;
-    }
-    return below != 4 && above != 4;
-}
-
 TEST(RouteCost, SegmentAgainstBox) {
     MDB_bbox_type_tag const box{20, 30, 10, 10};  // north, east, south, west
     struct {
@@ -288,7 +272,7 @@ TEST(RouteCost, SegmentAgainstBox) {
         MDB_bbox_type_tag const b{std::max(lat1, lat2), std::max(lon1, lon2), std::min(lat1, lat2),
                                   std::min(lon1, lon2)};
         scposn_type const p{coordinate(), coordinate()}, q{coordinate(), coordinate()};
-        bool const expected = Meets(p, q, b);
+        bool const expected = test::SegmentMeetsBox(p, q, b);
         crossing += expected;
         ASSERT_EQ(does_seg_cross_box(&p, &q, &b, nullptr), expected)
             << p.lat << "," << p.lon << " " << q.lat << "," << q.lon << " in " << b.south << "-" << b.north << " "

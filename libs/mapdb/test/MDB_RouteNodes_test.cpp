@@ -644,6 +644,40 @@ TEST(RouteNodeAccess, MapTableAndAutoCloseList) {
     fifth.nod.files = {};
 }
 
+TEST(RouteNodeAccess, ViewsByMapIdReopenAutoCloseViewsWhenAsked) {
+    test::WrittenNod_t const written = test::WriteNod(test::SmallNetwork());
+    test::MemoryMapsDatabase_t database;
+    database.Add(L"A.NOD", written.bytes);
+    database.Add(L"B.NOD", written.bytes);
+    MDB_user_hndl_type handle;
+    handle.database = database;
+    std::array<MDB_rte_nod_wa_type, 2> views;
+    char const* names[] = {"A", "B"};
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        ASSERT_EQ(MDB_open_nod_file(&views[i].nod, names[i], handle, nullptr, 0), 0);
+        std::strcpy(views[i].values.map_name, names[i]);
+        views[i].values.map_id = static_cast<std::uint32_t>(0x700 + i);
+        views[i].user_hndl = handle;
+    }
+    views[1].values.open_flags = MDB_RTE_AUTO_CLOSE | MDB_RTE_OWN_FILES;
+    RouteArea_t area;
+    std::uint16_t index = 0;
+    ASSERT_EQ(RTE_add_map(&area.route, &views[0], &index, 0), 0);
+    ASSERT_EQ(RTE_add_map(&area.route, &views[1], &index, 0), 0);
+    EXPECT_EQ(RTE_get_map_by_id(&area.route, 0x700, 1), &views[0]);
+    EXPECT_EQ(RTE_get_map_by_id(&area.route, 0x999, 1), nullptr);
+    // Closed, the auto-close view is found as it is, or reopened.
+    for (fil::FilePtr_t& file : views[1].nod.files) mdb_fclose(&file);
+    EXPECT_EQ(RTE_get_map_by_id(&area.route, 0x701, 0), &views[1]);
+    EXPECT_FALSE(MDB_fopen_chk(views[1].nod.files[0]));
+    EXPECT_EQ(RTE_get_map_by_id(&area.route, 0x701, 1), &views[1]);
+    EXPECT_TRUE(MDB_fopen_chk(views[1].nod.files[0]));
+    for (MDB_rte_nod_wa_type& view : views) {
+        view.values.open_flags = MDB_RTE_OWN_FILES;
+        MDB_close_rte_nod_work_area(&view);
+    }
+}
+
 TEST(RouteNodeAccess, ViewCopiesAreDestroyedAtCleanUp) {
     test::WrittenNod_t const written = test::WriteNod(test::SmallNetwork());
     NodView_t nod(written.bytes);

@@ -1,6 +1,7 @@
 // The generated road networks and the route oracle that the route search is judged by.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <tuple>
@@ -137,6 +138,62 @@ TEST(NetworkGenerator, ReadsBackThroughTheRoutingReaders) {
             }
             EXPECT_EQ(got, expected);
         }
+    }
+}
+
+// A family of two maps cut from one network: each node of the cut is an edge node of both, and the edge-node table of
+// each map finds the other map's copy at the same position. The basemap keeps the major roads and reads back.
+TEST(NetworkGenerator, CutsAFamilyWithEdgeNodesAndABasemap) {
+    NetworkModel_t const model = test::GenerateNetwork({.nodes = 2500, .seed = 4});
+    test::NetworkFamily_t const family = test::SplitNetwork(model, 2);
+    ASSERT_EQ(family.models.size(), 2u);
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        std::vector<std::unique_ptr<test::RoadMapFiles_t>> files;
+        std::vector<std::unique_ptr<test::OpenedFiles_t>> maps;
+        std::vector<MDB_rte_nod_wa_type> views(2);
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            files.push_back(std::make_unique<test::RoadMapFiles_t>(test::WriteRoadMap(
+                family.models[k], format, {.name = "0000010" + std::to_string(k + 1), .series = 7, .dateWord = 9})));
+            maps.push_back(std::make_unique<test::OpenedFiles_t>(files.back()->subfiles));
+            ASSERT_EQ(maps.back()->status, 0);
+            ASSERT_EQ(MDB_open_rte_nod_work_area(&maps.back()->wa, &views[k], 0, 0), 0);
+        }
+        EXPECT_EQ(views[0].values.series, views[1].values.series);
+        EXPECT_EQ(views[0].values.family, views[1].values.family);
+        int edges = 0;
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            test::NetworkModel_t const& part = family.models[k];
+            test::NetworkModel_t const& other = family.models[1 - k];
+            for (std::uint32_t i = 0; i < part.nodes.size(); ++i) {
+                if (!part.nodes[i].edgeTable) continue;
+                ++edges;
+                std::uint32_t const original = family.nodes[k][i];
+                auto const copy = std::find(family.nodes[1 - k].begin(), family.nodes[1 - k].end(), original);
+                ASSERT_NE(copy, family.nodes[1 - k].end());
+                auto const j = static_cast<std::uint32_t>(copy - family.nodes[1 - k].begin());
+                EXPECT_EQ(other.nodes[j].edgeTable, part.nodes[i].edgeTable);
+                scposn_type const at{part.nodes[i].at.lat, part.nodes[i].at.lon};
+                std::uint32_t found = 0;
+                std::uint8_t const level = part.nodes[i].edgeTable == 2 ? model.edgeLevel : 0;
+                ASSERT_EQ(RTE_find_edge_node(&views[1 - k], &at, &found, level), 0) << i;
+                EXPECT_EQ(found, files[1 - k]->nod.layout.nodeIds[j]);
+            }
+        }
+        EXPECT_GT(edges, 50);
+    }
+    test::NetworkFamily_t const basemap = test::BasemapOf(model);
+    for (test::NetLink_t const& link : basemap.models[0].links) EXPECT_GE(link.level, 2);
+    test::RoadMapFiles_t const files = test::WriteRoadMap(basemap.models[0], 2, {.name = "00000200"});
+    test::OpenedFiles_t map(files.subfiles);
+    ASSERT_EQ(map.status, 0);
+    MDB_rte_nod_wa_type view;
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+    for (std::uint32_t id : files.nod.layout.nodeIds) {
+        MDB_adj_node_info_type list[30];
+        std::uint8_t count = 0;
+        ASSERT_EQ(MDB_get_node_adj_list(&view, id, list, 30, &count, nullptr, nullptr, 1), 0);
+        EXPECT_GT(count, 0);
     }
 }
 

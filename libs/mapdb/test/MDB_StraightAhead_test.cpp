@@ -1,7 +1,11 @@
+#include <cmath>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "MDB_Goals.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_StraightAhead.h"
 #include "MDB_TestMap.h"
@@ -106,6 +110,80 @@ TEST(StraightAhead, FormsOfLinks) {
         EXPECT_EQ(MDB_find_straight_adj(&m.wa, records, 2, &hdr, 0, &chosen, 0), 0);
         EXPECT_EQ(chosen, 2);
         EXPECT_EQ(MDB_find_straight_adj(&m.wa, records, 2, &hdr, 2, &chosen, 0), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A one-way start link into a road that goes straight on through two junctions, past a 20 m link, to a dead end.
+//
+//            3
+//            |
+//  0 ->----- 1 --------- 2 ---- 4 - 5 ---- 6
+test::NetworkModel_t StraightOn() {
+    test::NetworkModel_t model;
+    std::int32_t const lat = 0x0F800000, lon = 0x07800000;
+    double const cosine = std::cos(lat * std::numbers::pi / 2147483648.0);
+    auto const at = [&](double km, double northKm) {
+        auto const grid = [](double v) { return static_cast<std::int32_t>(v / 256) * 256; };
+        return test::Point_t{lat + grid(northKm * 107170), lon + grid(km * 107170 / cosine)};
+    };
+    for (test::Point_t p : {at(0, 0), at(0.4, 0), at(1.4, 0), at(0.4, 0.5), at(1.8, 0), at(1.82, 0), at(2.22, 0)}) {
+        model.nodes.push_back({p});
+    }
+    for (auto [a, b] : {std::pair{0u, 1u}, {1u, 2u}, {1u, 3u}, {2u, 4u}, {4u, 5u}, {5u, 6u}}) {
+        test::NetLink_t link;
+        link.nodes = {a, b};
+        link.name = "ON";
+        link.oneWay = a == 0;
+        model.links.push_back(link);
+    }
+    return model;
+}
+
+TEST(StraightAhead, FollowsTheRoadForADistance) {
+    test::NetworkModel_t const model = StraightOn();
+    for (int format : {1, 2}) {
+        test::RoutedNetwork_t m(model, format);
+        ASSERT_EQ(m.status, 0);
+        std::vector<test::Point_t> const points = model.links[0].Points(model.nodes);
+        MDB_rte_start_info_type start;
+        start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+        start.radius = 50;
+        start.origin = 1;
+        start.adjust = 1;  // Only end B of the one-way link is usable.
+        auto const node = [&](std::uint32_t n) { return m.nod.layout.nodeIds[n]; };
+        struct {
+            std::uint32_t metres;
+            int link;  // Model link reached.
+            std::uint32_t behind, ahead;
+        } const cases[] = {
+            {100, 0, 0, 1},   // Not as far as the link's end: the goal's own link.
+            {500, 1, 1, 2},   // Runs out on the next link.
+            {1300, 3, 2, 4},  // Straight on through node 2.
+            {1615, 3, 2, 4},  // Runs out on the 20 m link: not stepped onto.
+            {1650, 5, 5, 6},  // Past it.
+            {9000, 5, 5, 6},  // The dead end stops the walk.
+        };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::to_string(format) + " " + std::to_string(c.metres));
+            MDB_uline_type line;
+            std::uint32_t link = 0, behind = 0, ahead = 0;
+            ASSERT_EQ(MDB_project_dist_along_road(&m.wa, c.metres, &start, &line, 257, &link, &behind, &ahead), 0);
+            EXPECT_EQ(link, m.net.linkIds[static_cast<std::size_t>(c.link)]);
+            EXPECT_EQ(behind, node(c.behind));
+            EXPECT_EQ(ahead, node(c.ahead));
+        }
+        // Both ends usable: nothing to follow.
+        start.adjust = 0;
+        MDB_uline_type line;
+        std::uint32_t link = 0, behind = 0, ahead = 0;
+        EXPECT_EQ(MDB_project_dist_along_road(&m.wa, 500, &start, &line, 257, &link, &behind, &ahead), 0);
+        EXPECT_EQ(link, cNone);
+        EXPECT_EQ(behind, cNone);
+        EXPECT_EQ(ahead, cNone);
     }
 }
 

@@ -2,7 +2,10 @@
 // search fills it, over storage of its own.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "MDB_BlockHeap.h"
@@ -53,6 +56,22 @@ inline MDB_adj_node_info_type Adjacency(std::uint8_t bearing, std::uint8_t speed
     record.adj_flags =
         flags | std::uint32_t{speedClass} << MDB_ADJ_SPEED_SHIFT | std::uint32_t{roadClass} << MDB_ADJ_ROAD_SHIFT;
     return record;
+}
+
+// Whether the segment meets the closed box, by a test of its own: the segment's box overlaps the box, and the box's
+// corners do not all lie strictly on one side of the segment's line.
+inline bool SegmentMeetsBox(scposn_type const& a, scposn_type const& b, MDB_bbox_type_tag const& box) {
+    if (std::max(a.lat, b.lat) < box.south || std::min(a.lat, b.lat) > box.north) return false;
+    if (std::max(a.lon, b.lon) < box.west || std::min(a.lon, b.lon) > box.east) return false;
+    int below = 0, above = 0;
+    for (scposn_type const& corner : {scposn_type{box.north, box.west}, scposn_type{box.north, box.east},
+                                      scposn_type{box.south, box.east}, scposn_type{box.south, box.west}}) {
+        std::int64_t const cross = (std::int64_t{b.lon} - a.lon) * (std::int64_t{corner.lat} - a.lat) -
+                                   (std::int64_t{b.lat} - a.lat) * (std::int64_t{corner.lon} - a.lon);
+        below += cross < 0;
+        above += cross > 0;
+    }
+    return below != 4 && above != 4;
 }
 
 }  // namespace test

@@ -112,6 +112,7 @@ private:
                     }
                     NetLink_t& link = Add(nodes, (vertical ? "AVENUE " : "HIGHWAY ") + std::to_string(line));
                     link.level = level;
+                    link.lineType = static_cast<std::uint8_t>(4 - level);  // 1 to 3: roads a basemap jump takes.
                     link.speedClass = static_cast<std::uint8_t>(4 + level);
                     link.roadClass = static_cast<std::uint8_t>(1 + level);
                     link.classCode = Chance(500) ? 7 : static_cast<std::uint8_t>(Below(7) | (Chance(300) ? 8 : 0));
@@ -264,7 +265,7 @@ NetworkModel_t GenerateNetwork(GeneratorOptions_t const& options) {
     return Generator_t(options).Generate();
 }
 
-RoadMapFiles_t WriteRoadMap(NetworkModel_t const& model, int format) {
+RoadMapFiles_t WriteRoadMap(NetworkModel_t const& model, int format, RoadMapOptions_t const& identity) {
     for (NetNode_t const& node : model.nodes) {
         if (node.foreign) throw std::invalid_argument("WriteRoadMap: one map without foreign nodes");
     }
@@ -295,6 +296,9 @@ RoadMapFiles_t WriteRoadMap(NetworkModel_t const& model, int format) {
     HuffmanCode_t const code = ShapeCodeOf(model, 24);
     auto const shell = [&](std::vector<std::uint32_t> const& ids) {
         MapModel_t map;
+        map.name = identity.name;
+        map.series = identity.series;
+        map.dateWord = identity.dateWord;
         map.levels = {{0, 24, false}};
         map.extraLabels.assign(names.begin(), names.end());
         map.geometryCode = code;
@@ -327,6 +331,7 @@ RoadMapFiles_t WriteRoadMap(NetworkModel_t const& model, int format) {
         return map;
     };
     MapModel_t names_only;
+    names_only.name = identity.name;
     names_only.levels = {{0, 24, false}};
     names_only.extraLabels.assign(names.begin(), names.end());
     names_only.subdivisions.resize(1);
@@ -405,6 +410,98 @@ RoadMapFiles_t WriteRoadMap(NetworkModel_t const& model, int format) {
     out.subfiles[".NOD"] = out.nod.bytes;
     out.subfiles[".NET"] = out.net.bytes;
     return out;
+}
+
+namespace {
+
+// The part of the model that `keepNode` and `keepLink` select, renumbered in model order.
+NetworkModel_t Part(NetworkModel_t const& model, std::vector<bool> const& keepNode, std::vector<bool> const& keepLink,
+                    bool restrictions, std::vector<std::uint32_t>& nodes, std::vector<std::uint32_t>& links) {
+    NetworkModel_t part;
+    part.edgeLevel = model.edgeLevel;
+    std::vector<std::uint32_t> newNode(model.nodes.size(), 0xFFFFFFFF), newLink(model.links.size(), 0xFFFFFFFF);
+    for (std::uint32_t n = 0; n < model.nodes.size(); ++n) {
+        if (!keepNode[n]) continue;
+        newNode[n] = static_cast<std::uint32_t>(part.nodes.size());
+        part.nodes.push_back(model.nodes[n]);
+        nodes.push_back(n);
+    }
+    for (std::uint32_t l = 0; l < model.links.size(); ++l) {
+        if (!keepLink[l]) continue;
+        newLink[l] = static_cast<std::uint32_t>(part.links.size());
+        NetLink_t link = model.links[l];
+        for (std::uint32_t& n : link.nodes) n = newNode[n];
+        part.links.push_back(std::move(link));
+        links.push_back(l);
+    }
+    for (NetRestriction_t restriction : restrictions ? model.restrictions : std::vector<NetRestriction_t>{}) {
+        bool const inside = keepNode[restriction.at] &&
+                            std::all_of(restriction.nodes.begin(), restriction.nodes.end(),
+                                        [&](std::uint32_t n) { return keepNode[n]; }) &&
+                            std::all_of(restriction.links.begin(), restriction.links.end(),
+                                        [&](std::uint32_t l) { return keepLink[l]; });
+        if (!inside) continue;
+        restriction.at = newNode[restriction.at];
+        for (std::uint32_t& n : restriction.nodes) n = newNode[n];
+        for (std::uint32_t& l : restriction.links) l = newLink[l];
+        part.restrictions.push_back(std::move(restriction));
+    }
+    return part;
+}
+
+}  // namespace
+
+NetworkFamily_t SplitNetwork(NetworkModel_t const& model, std::uint32_t maps) {
+    std::int32_t west = model.nodes[0].at.lon;
+    for (NetNode_t const& node : model.nodes) west = std::min(west, node.at.lon);
+    auto const column = [&](std::uint32_t n) {
+        return static_cast<std::uint32_t>((std::int64_t{model.nodes[n].at.lon} - west + cGeneratedStep / 2) /
+                                          cGeneratedStep);
+    };
+    std::uint32_t columns = 0;
+    for (std::uint32_t n = 0; n < model.nodes.size(); ++n) columns = std::max(columns, column(n) + 1);
+    std::uint32_t width = (columns - 1 + maps - 1) / maps;
+    width += width % cMajorSteps;  // Cuts at the ends of major roads' links.
+    NetworkFamily_t family;
+    for (std::uint32_t k = 0; k < maps; ++k) {
+        std::uint32_t const first = k * width, last = (k + 1) * width;
+        std::vector<bool> keepNode(model.nodes.size()), keepLink(model.links.size());
+        for (std::uint32_t n = 0; n < model.nodes.size(); ++n) keepNode[n] = column(n) >= first && column(n) <= last;
+        for (std::uint32_t l = 0; l < model.links.size(); ++l) {
+            std::vector<std::uint32_t> const& nodes = model.links[l].nodes;
+            bool inside = true, alongCut = true;
+            for (std::uint32_t n : nodes) inside = inside && keepNode[n], alongCut = alongCut && column(n) == first;
+            keepLink[l] = inside && !(alongCut && k > 0);
+        }
+        family.nodes.emplace_back();
+        family.links.emplace_back();
+        NetworkModel_t part = Part(model, keepNode, keepLink, true, family.nodes.back(), family.links.back());
+        for (std::uint32_t i = 0; i < part.nodes.size(); ++i) {
+            std::uint32_t const c = column(family.nodes.back()[i]);
+            if ((c == first && k > 0) || (c == last && k + 1 < maps)) {
+                NetNode_t& node = part.nodes[i];
+                node.classBits |= 8;
+                node.edgeTable = (node.classBits & 7) >= model.edgeLevel ? 2 : 1;
+            }
+        }
+        family.models.push_back(std::move(part));
+    }
+    return family;
+}
+
+NetworkFamily_t BasemapOf(NetworkModel_t const& model) {
+    std::vector<bool> keepNode(model.nodes.size()), keepLink(model.links.size());
+    for (std::uint32_t l = 0; l < model.links.size(); ++l) {
+        keepLink[l] = model.links[l].level >= 2;
+        if (keepLink[l]) {
+            for (std::uint32_t n : model.links[l].nodes) keepNode[n] = true;
+        }
+    }
+    NetworkFamily_t basemap;
+    basemap.nodes.emplace_back();
+    basemap.links.emplace_back();
+    basemap.models.push_back(Part(model, keepNode, keepLink, false, basemap.nodes[0], basemap.links[0]));
+    return basemap;
 }
 
 }  // namespace test

@@ -1,0 +1,628 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MDB_Goals.h"
+#include "MDB_RouteBuild.h"
+#include "MDB_RouteNodes.h"
+#include "MDB_TestMap.h"
+#include "Test_NetworkGenerator.h"
+
+namespace {
+
+using test::NetworkModel_t;
+using test::Point_t;
+
+constexpr std::uint32_t cNone = 0xFFFFFFFF;
+constexpr std::int32_t cKm = 107170;  // Semicircles in a kilometre, near the equator.
+
+// A map of the model with its routing view, and goals snapped onto it.
+struct Routed_t {
+    Routed_t(NetworkModel_t const& model, int format) : m(model, format) {
+        status = m.status;
+        if (status == 0) status = MDB_open_rte_nod_work_area(&m.wa, &view, 0, 0);
+    }
+    ~Routed_t() { MDB_close_rte_nod_work_area(&view); }
+
+    // The goal at the middle of model link `l`, between its points `k` and `k + 1`.
+    MDB_rte_goal_type Goal(NetworkModel_t const& model, std::size_t l, std::size_t k = 0, double t = 0.5) {
+        std::vector<Point_t> const points = model.links[l].Points(model.nodes);
+        MDB_rte_start_info_type start;
+        start.posn = {static_cast<std::int32_t>(points[k].lat + t * (points[k + 1].lat - points[k].lat)),
+                      static_cast<std::int32_t>(points[k].lon + t * (points[k + 1].lon - points[k].lon))};
+        start.radius = 50;
+        MDB_uline_type line;
+        MDB_nrst_linfo_type nearest;
+        MDB_rte_goal_type goal;
+        EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, 257, &nearest, &goal), 0);
+        EXPECT_EQ(goal.lnk_ofs, m.net.linkIds[l]);
+        return goal;
+    }
+
+    std::uint32_t Node(std::uint32_t modelNode) const { return m.nod.layout.nodeIds[modelNode]; }
+
+    test::RoutedNetwork_t m;
+    MDB_rte_nod_wa_type view;
+    int status = -1;
+};
+
+// The route in a buffer of its own.
+struct Found_t {
+    int status = -1;
+    std::vector<std::uint64_t> storage;
+    MDB_rte_type const* route = nullptr;
+    MDB_rte_stats_type stats;
+
+    std::vector<std::uint32_t> Nodes() const {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) out.push_back(MDB_rte_lnk_node(&route->links[i]));
+        return out;
+    }
+};
+
+Found_t Find(Routed_t& r, MDB_rte_goal_type start, MDB_rte_goal_type destination, MDB_rte_cfg_type const* cfg,
+             std::size_t bytes = 1 << 20) {
+    Found_t found;
+    found.storage.resize(bytes / 8);
+    found.status = MDB_find_route(&r.view, &start, &r.view, &destination, nullptr, found.storage.data(),
+                                  static_cast<std::uint32_t>(bytes), cfg, &found.stats, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    found.route = reinterpret_cast<MDB_rte_type const*>(found.storage.data());
+    return found;
+}
+
+// Two ways from a start link to a destination link: straight on, 1 km on a slow road, or round three sides of a
+// rectangle, 2 km on a fast one.
+//
+//      3 ---- 4
+//      |      |
+//  0 - 1 ---- 2 - 5
+NetworkModel_t TwoWays() {
+    NetworkModel_t model;
+    // Inside the default map box.
+    std::int32_t const lat = 0x0F800000, lon = 0x07800000;
+    double const cosine = std::cos(lat * std::numbers::pi / 2147483648.0);
+    auto const at = [&](double x, double y) {
+        // On the map's 24-bit grid.
+        auto const grid = [](double v) { return static_cast<std::int32_t>(v / 256) * 256; };
+        return Point_t{lat + grid(y * cKm), lon + grid(x * cKm / cosine)};
+    };
+    for (Point_t p : {at(0, 0), at(0.4, 0), at(1.4, 0), at(0.4, 0.5), at(1.4, 0.5), at(1.8, 0)})
+        model.nodes.push_back({p});
+    auto const link = [&](std::uint32_t a, std::uint32_t b, std::uint8_t speed) {
+        test::NetLink_t l;
+        l.nodes = {a, b};
+        l.name = "ROAD";
+        l.speedClass = speed;
+        model.links.push_back(l);
+    };
+    link(0, 1, 3);  // 0: the start link
+    link(1, 2, 1);  // 1: slow and short
+    link(1, 3, 7);  // 2-4: fast and long
+    link(3, 4, 7);
+    link(4, 2, 7);
+    link(2, 5, 3);  // 5: the destination link
+    return model;
+}
+
+TEST(RouteSearch, FastestTakesTheFastWayRoundAndShortestTheShortOne) {
+    NetworkModel_t const model = TwoWays();
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Routed_t r(model, format);
+        ASSERT_EQ(r.status, 0);
+        MDB_rte_goal_type const start = r.Goal(model, 0), destination = r.Goal(model, 5);
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        cfg.turn_cost = 0;
+        cfg.trav_cost = 0;
+        Found_t const fastest = Find(r, start, destination, &cfg);
+        ASSERT_EQ(fastest.status, 0);
+        EXPECT_EQ(fastest.Nodes(), (std::vector<std::uint32_t>{r.Node(1), r.Node(3), r.Node(4), r.Node(2)}));
+        // 200 m to node 1, 500 + 1000 + 500 m round, 200 m from node 2: a metre of rounding for each piece.
+        EXPECT_NEAR(fastest.route->dist, 2400, 5);
+        EXPECT_NEAR(fastest.route->start_dist, 200, 1);
+        EXPECT_EQ(static_cast<void const*>(fastest.route), static_cast<void const*>(fastest.storage.data()));
+        auto const* links = reinterpret_cast<unsigned char const*>(fastest.route->links);
+        auto const* begin = reinterpret_cast<unsigned char const*>(fastest.storage.data());
+        EXPECT_GT(links, begin);
+        EXPECT_LT(links, begin + 4096);
+        std::uint32_t sum = fastest.route->start_dist;
+        for (std::uint32_t i = 0; i < fastest.route->lnk_cnt; ++i) sum += fastest.route->links[i].lnk_len;
+        EXPECT_EQ(sum, fastest.route->dist);
+
+        cfg.fastest = 0;
+        Found_t const shortest = Find(r, start, destination, &cfg);
+        ASSERT_EQ(shortest.status, 0);
+        EXPECT_EQ(shortest.Nodes(), (std::vector<std::uint32_t>{r.Node(1), r.Node(2)}));
+        EXPECT_NEAR(shortest.route->dist, 1400, 3);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t DirectTime(std::uint32_t metres, std::uint16_t speed) {
+    return (((metres * (10240u / speed)) >> 9) + 1) >> 1;
+}
+
+TEST(RouteSearch, ArgumentsAndConfigurationsAreChecked) {
+    NetworkModel_t const model = TwoWays();
+    Routed_t r(model, 1);
+    ASSERT_EQ(r.status, 0);
+    MDB_rte_goal_type start = r.Goal(model, 0), destination = r.Goal(model, 5);
+    std::vector<std::uint64_t> buffer(1 << 17);
+    auto const find = [&](MDB_rte_nod_wa_type* a, MDB_rte_goal_type* s, MDB_rte_goal_type* d, void* b,
+                          std::uint32_t length, MDB_rte_cfg_type const* cfg) {
+        return MDB_find_route(a, s, &r.view, d, nullptr, b, length, cfg, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr);
+    };
+    std::uint32_t const bytes = static_cast<std::uint32_t>(buffer.size() * 8);
+    EXPECT_EQ(find(nullptr, &start, &destination, buffer.data(), bytes, nullptr), 1);
+    EXPECT_EQ(find(&r.view, nullptr, &destination, buffer.data(), bytes, nullptr), 1);
+    EXPECT_EQ(find(&r.view, &start, nullptr, buffer.data(), bytes, nullptr), 1);
+    EXPECT_EQ(find(&r.view, &start, &destination, nullptr, bytes, nullptr), 1);
+    MDB_rte_goal_type nowhere = destination;
+    nowhere.node_a = nowhere.node_b = cNone;
+    EXPECT_EQ(find(&r.view, &start, &nowhere, buffer.data(), bytes, nullptr), 3);
+    EXPECT_EQ(find(&r.view, &start, &destination, buffer.data(), sizeof(RTE_wa_type) - 1, nullptr), 2);
+    EXPECT_EQ(find(&r.view, &start, &destination, buffer.data(), bytes, nullptr), 0);
+
+    date_type const badDate{2024, 13, 1};
+    time_type const badTime{24, 0, 0};
+    date_type const goodDate{2024, 2, 29};
+    time_type const goodTime{23, 59, 59};
+    struct {
+        char const* what;
+        void (*edit)(MDB_rte_cfg_type&);
+        int status;
+    } const cases[] = {
+        {"max_lyr 6", [](MDB_rte_cfg_type& c) { c.max_lyr = 6; }, 1},
+        {"max_lyr 5", [](MDB_rte_cfg_type& c) { c.max_lyr = 5; }, 0},
+        {"hash_bits 9", [](MDB_rte_cfg_type& c) { c.hash_bits = 9; }, 1},
+        {"auto_close_max 0", [](MDB_rte_cfg_type& c) { c.auto_close_max = 0; }, 1},
+        {"est_spd 0", [](MDB_rte_cfg_type& c) { c.est_spd = 0; }, 1},
+        {"lyr_cfg 5", [](MDB_rte_cfg_type& c) { c.lyr_cfg = 5; }, 1},
+        {"lyr_cfg 4", [](MDB_rte_cfg_type& c) { c.lyr_cfg = 4; }, 0},
+        {"vehicle 10", [](MDB_rte_cfg_type& c) { c.vehicle = 10; }, 1},
+        {"heap_share 101", [](MDB_rte_cfg_type& c) { c.heap_share = 101; }, 1},
+        {"node_shift 32", [](MDB_rte_cfg_type& c) { c.node_shift = 32; }, 1},
+        {"keys up to all ones", [](MDB_rte_cfg_type& c) { c.node_shift = 26, c.max_maps = 64; }, 1},
+        {"keys below all ones", [](MDB_rte_cfg_type& c) { c.node_shift = 26, c.max_maps = 63; }, 0},
+    };
+    for (auto const& c : cases) {
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        c.edit(cfg);
+        EXPECT_EQ(find(&r.view, &start, &destination, buffer.data(), bytes, &cfg), c.status) << c.what;
+    }
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.depart_date = &badDate;
+    EXPECT_EQ(find(&r.view, &start, &destination, buffer.data(), bytes, &cfg), 1);
+    cfg.depart_date = &goodDate;
+    cfg.depart_time = &badTime;
+    EXPECT_EQ(find(&r.view, &start, &destination, buffer.data(), bytes, &cfg), 1);
+    cfg.depart_time = &goodTime;
+    EXPECT_EQ(find(&r.view, &start, &destination, buffer.data(), bytes, &cfg), 0);
+}
+
+// One link of 1 km between two others, so that its end nodes have two records each.
+NetworkModel_t Line() {
+    NetworkModel_t model = TwoWays();
+    model.links = {model.links[0], model.links[1], model.links[5]};  // 0 - 1 - 2 - 5
+    return model;
+}
+
+TEST(RouteSearch, RoutesOnOneLink) {
+    NetworkModel_t const model = Line();
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Routed_t r(model, format);
+        ASSERT_EQ(r.status, 0);
+        MDB_rte_goal_type const near = r.Goal(model, 1, 0, 0.3), far = r.Goal(model, 1, 0, 0.7);
+        std::uint32_t const both = MDB_GOAL_A_USABLE | MDB_GOAL_B_USABLE;
+        struct {
+            char const* what;
+            bool reversed;       // From the far point to the near one.
+            std::uint32_t s, d;  // Usable ends of start and destination.
+            bool oneWay;
+            int records;         // -1: a route found by the search.
+            std::uint32_t node;  // Model node of the record.
+        } const cases[] = {
+            {"onwards, both ways open", false, both, both, false, 0, 0},
+            {"backwards, both ways open", true, both, both, false, 0, 0},
+            {"onwards on a one-way link", false, MDB_GOAL_B_USABLE, MDB_GOAL_A_USABLE, true, 0, 0},
+            {"back through the end at B", true, MDB_GOAL_B_USABLE, MDB_GOAL_B_USABLE, false, 1, 2},
+            {"on through the end at A", false, MDB_GOAL_A_USABLE, MDB_GOAL_A_USABLE, false, 1, 1},
+        };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(c.what);
+            MDB_rte_goal_type s = c.reversed ? far : near, d = c.reversed ? near : far;
+            s.flags = (s.flags & ~both) | c.s | (c.oneWay ? std::uint32_t{MDB_GOAL_ONEWAY} : 0u);
+            d.flags = (d.flags & ~both) | c.d | (c.oneWay ? std::uint32_t{MDB_GOAL_ONEWAY} : 0u);
+            Found_t const found = Find(r, s, d, nullptr);
+            ASSERT_EQ(found.status, 0);
+            ASSERT_EQ(found.route->lnk_cnt, static_cast<std::uint32_t>(c.records));
+            EXPECT_EQ(found.route->jmp_recs, nullptr);
+            if (c.records == 0) {
+                std::uint32_t const units = c.reversed ? d.dist_b - s.dist_b : d.dist_a - s.dist_a;
+                std::uint32_t const metres = units / 107;
+                EXPECT_NEAR(metres, 400, 3);
+                EXPECT_EQ(found.route->dist, metres);
+                EXPECT_EQ(found.route->start_dist, metres);
+                EXPECT_EQ(found.route->time, DirectTime(metres, 58));  // The link's speed class 1.
+                EXPECT_EQ(found.route->cost, found.route->time);
+            } else {
+                bool const atA = c.d == MDB_GOAL_A_USABLE;
+                std::uint32_t const toNode = (atA ? s.dist_a : s.dist_b) / 107,
+                                    fromNode = (atA ? d.dist_a : d.dist_b) / 107;
+                MDB_rte_link_type const& record = found.route->links[0];
+                EXPECT_EQ(MDB_rte_lnk_node(&record), r.Node(c.node));
+                EXPECT_EQ(MDB_rte_lnk_id(&record), r.m.net.linkIds[1]);
+                EXPECT_EQ(found.route->start_dist, toNode);
+                EXPECT_EQ(record.lnk_len, fromNode);
+                EXPECT_EQ(found.route->dist, toNode + fromNode);
+                EXPECT_NEAR(found.route->dist, 1000, 3);
+                EXPECT_EQ((record.lnk_flags & MDB_LNK_ALONG) != 0, atA);
+                EXPECT_EQ(record.lnk_flags & MDB_LNK_ANGLE_MASK, 32u);  // Back the way it came.
+            }
+        }
+    }
+}
+
+TEST(RouteSearch, ProgressOnlyRisesAndACancelStops) {
+    NetworkModel_t const model = TwoWays();
+    Routed_t r(model, 2);
+    ASSERT_EQ(r.status, 0);
+    MDB_rte_goal_type start = r.Goal(model, 0), destination = r.Goal(model, 5);
+    struct Reports_t {
+        std::vector<int> percentages;
+        bool cancel = false;
+        static std::uint8_t Report(std::uint8_t kind, MDB_rte_node_id_type*, MDB_rte_node_id_type*, std::uint8_t pct,
+                                   void* context) {
+            auto* self = static_cast<Reports_t*>(context);
+            if (kind == 7) self->percentages.push_back(pct);
+            return self->cancel ? 0 : 1;
+        }
+    };
+    std::vector<std::uint64_t> buffer(1 << 17);
+    for (std::uint8_t quiet : {std::uint8_t{1}, std::uint8_t{0}}) {
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        cfg.quiet = quiet;
+        Reports_t reports;
+        ASSERT_EQ(MDB_find_route(&r.view, &start, &r.view, &destination, nullptr, buffer.data(),
+                                 static_cast<std::uint32_t>(buffer.size() * 8), &cfg, nullptr, nullptr, nullptr,
+                                 Reports_t::Report, &reports, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  0);
+        ASSERT_GE(reports.percentages.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(reports.percentages.begin(), reports.percentages.end()));
+        EXPECT_EQ(reports.percentages.back(), 100);
+        Reports_t cancelled;
+        cancelled.cancel = true;
+        EXPECT_EQ(MDB_find_route(&r.view, &start, &r.view, &destination, nullptr, buffer.data(),
+                                 static_cast<std::uint32_t>(buffer.size() * 8), &cfg, nullptr, nullptr, nullptr,
+                                 Reports_t::Report, &cancelled, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  1);
+        EXPECT_EQ(cancelled.percentages.size(), 1u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteSearch, EveryBufferLengthGivesTheRouteOrTooSmall) {
+    NetworkModel_t const model = TwoWays();
+    Routed_t r(model, 2);
+    ASSERT_EQ(r.status, 0);
+    MDB_rte_goal_type const start = r.Goal(model, 0), destination = r.Goal(model, 5);
+    std::vector<std::uint32_t> const expected = Find(r, start, destination, nullptr).Nodes();
+    int routes = 0, small = 0;
+    for (std::uint64_t length = sizeof(RTE_wa_type) - 16; length < (8u << 20); length = length * 9 / 8 + 7) {
+        SCOPED_TRACE(length);
+        // Exactly the length, so that a write beyond it is a heap overflow; unaligned by one byte.
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[length + 1]);
+        MDB_rte_goal_type s = start, d = destination;
+        int const status = MDB_find_route(&r.view, &s, &r.view, &d, nullptr, buffer.get() + 1,
+                                          static_cast<std::uint32_t>(length), nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(status == 0 || status == 2) << status;
+        if (status == 2) {
+            ++small;
+            continue;
+        }
+        ++routes;
+        auto const* route = reinterpret_cast<MDB_rte_type const*>(
+            (reinterpret_cast<std::uintptr_t>(buffer.get() + 1) + alignof(std::max_align_t) - 1) &
+            ~(std::uintptr_t{alignof(std::max_align_t)} - 1));
+        std::vector<std::uint32_t> nodes;
+        for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) nodes.push_back(MDB_rte_lnk_node(&route->links[i]));
+        EXPECT_EQ(nodes, expected);
+        auto const* end = reinterpret_cast<unsigned char const*>(route->links + route->lnk_cnt);
+        EXPECT_LE(end, buffer.get() + 1 + length);
+    }
+    EXPECT_GT(routes, 10);
+    EXPECT_GT(small, 3);
+}
+
+TEST(RouteSearch, TwoThreadsWithoutAConfigurationEachGetTheirOwnRoute) {
+    NetworkModel_t const model = TwoWays();
+    Routed_t a(model, 1), b(model, 2);
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(b.status, 0);
+    MDB_rte_goal_type const fromA = a.Goal(model, 0), toA = a.Goal(model, 5);
+    MDB_rte_goal_type const fromB = b.Goal(model, 5), toB = b.Goal(model, 0);  // The other way.
+    std::vector<std::uint32_t> const alone = Find(a, fromA, toA, nullptr).Nodes();
+    std::vector<std::uint32_t> const back = Find(b, fromB, toB, nullptr).Nodes();
+    ASSERT_FALSE(alone.empty());
+    ASSERT_FALSE(back.empty());
+    std::vector<std::vector<std::uint32_t>> got(2);
+    {
+        std::vector<std::thread> threads;
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) got[0] = Find(a, fromA, toA, nullptr).Nodes();
+        });
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) got[1] = Find(b, fromB, toB, nullptr).Nodes();
+        });
+        for (std::thread& t : threads) t.join();
+    }
+    EXPECT_EQ(got[0], alone);
+    EXPECT_EQ(got[1], back);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the records run along the model: each record's link joins its node to the next record's node.
+void ExpectConnected(NetworkModel_t const& model, test::WrittenNod_t const& nod, test::WrittenNet_t const& net,
+                     MDB_rte_type const* route, MDB_rte_goal_type const& start, MDB_rte_goal_type const& destination) {
+    std::map<std::uint32_t, std::uint32_t> linkOf, nodeOf;
+    for (std::uint32_t l = 0; l < net.linkIds.size(); ++l) linkOf[net.linkIds[l]] = l;
+    for (std::uint32_t n = 0; n < nod.layout.nodeIds.size(); ++n) nodeOf[nod.layout.nodeIds[n]] = n;
+    ASSERT_GT(route->lnk_cnt, 0u);
+    std::uint32_t const first = MDB_rte_lnk_node(&route->links[0]);
+    std::uint32_t const last = MDB_rte_lnk_node(&route->links[route->lnk_cnt - 1]);
+    EXPECT_TRUE(first == start.node_a || first == start.node_b);
+    EXPECT_TRUE(last == destination.node_a || last == destination.node_b);
+    std::uint64_t dist = route->start_dist;
+    for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
+        dist += route->links[i].lnk_len;
+        if (i + 1 == route->lnk_cnt) break;
+        std::uint32_t const id = MDB_rte_lnk_id(&route->links[i]);
+        ASSERT_TRUE(linkOf.count(id)) << i;
+        test::NetLink_t const& link = model.links[linkOf[id]];
+        for (std::uint32_t node : {MDB_rte_lnk_node(&route->links[i]), MDB_rte_lnk_node(&route->links[i + 1])}) {
+            ASSERT_TRUE(nodeOf.count(node));
+            EXPECT_NE(std::find(link.nodes.begin(), link.nodes.end(), nodeOf[node]), link.nodes.end()) << i;
+        }
+        // Along a one-way link only its way.
+        if (link.oneWay) {
+            EXPECT_NE(route->links[i].lnk_flags & MDB_LNK_ALONG, 0u) << i;
+        }
+    }
+    EXPECT_EQ(dist, route->dist);
+}
+
+TEST(RouteSearch, RoutesOnAGeneratedNetworkRunAlongItsLinks) {
+    NetworkModel_t const model = test::GenerateNetwork({.nodes = 10000, .seed = 7});
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        test::RoadMapFiles_t const files = test::WriteRoadMap(model, format);
+        test::OpenedFiles_t opened(files.subfiles);
+        ASSERT_EQ(opened.status, 0);
+        MDB_rte_nod_wa_type view;
+        ASSERT_EQ(MDB_open_rte_nod_work_area(&opened.wa, &view, 0, 0), 0);
+        std::mt19937 random(static_cast<std::uint32_t>(format));
+        std::vector<std::uint64_t> buffer(1 << 21);  // 16 MiB
+        int found = 0;
+        for (int pair = 0; pair < 12; ++pair) {
+            MDB_rte_goal_type goals[2];
+            bool snapped = true;
+            for (MDB_rte_goal_type& goal : goals) {
+                test::NetLink_t const& link = model.links[random() % model.links.size()];
+                std::vector<Point_t> const points = link.Points(model.nodes);
+                MDB_rte_start_info_type at;
+                at.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+                at.radius = 30;
+                MDB_uline_type line;
+                MDB_nrst_linfo_type nearest;
+                snapped = snapped && MDB_get_nrst_nodes(&opened.wa, &at, &line, 257, &nearest, &goal) == 0;
+            }
+            if (!snapped) continue;
+            SCOPED_TRACE(pair);
+            int const status = MDB_find_route(&view, &goals[0], &view, &goals[1], nullptr, buffer.data(),
+                                              static_cast<std::uint32_t>(buffer.size() * 8), nullptr, nullptr, nullptr,
+                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_TRUE(status == 0 || status == 3) << status;
+            if (status != 0) continue;
+            ++found;
+            auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+            if (route->lnk_cnt == 0) continue;
+            ExpectConnected(model, files.nod, files.net, route, goals[0], goals[1]);
+        }
+        EXPECT_GT(found, 6);
+        MDB_close_rte_nod_work_area(&view);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Maps side by side along one road, each with its own files and id, joined at edge nodes of equal position.
+struct MapRow_t {
+    // Map k holds the road from x = k to x = k + 1 km in two links; its ends are edge nodes, listed in its first
+    // edge-node table.
+    static NetworkModel_t Piece(int k) {
+        NetworkModel_t model;
+        std::int32_t const lat = 0x0F800000, lon = 0x07800000;
+        double const cosine = std::cos(lat * std::numbers::pi / 2147483648.0);
+        auto const at = [&](double km) {
+            return Point_t{lat, lon + static_cast<std::int32_t>(km * cKm / cosine / 256) * 256};
+        };
+        for (double x : {0.0, 0.5, 1.0}) model.nodes.push_back({at(k + x)});
+        for (std::uint32_t end : {0u, 2u}) {
+            model.nodes[end].classBits = 8;  // On the map's edge.
+            model.nodes[end].edgeTable = 1;
+        }
+        for (std::uint32_t a : {0u, 1u}) {
+            test::NetLink_t link;
+            link.nodes = {a, a + 1};
+            link.name = "ROW";
+            link.lineType = 4;  // A major road: transitions above level 0 take only such types.
+            model.links.push_back(link);
+        }
+        return model;
+    }
+
+    struct Map_t {
+        Map_t(int k, int format, std::uint16_t series) : model(Piece(k)), files(model, format) {
+            test::Bytes_t& tre = files.subfiles.at(".TRE");
+            std::uint32_t const id = 0x200u + static_cast<std::uint32_t>(k);
+            for (int b = 0; b < 4; ++b) tre[116 + b] = static_cast<std::uint8_t>(id >> (8 * b));
+            tre[69] = static_cast<std::uint8_t>(series);
+            tre[70] = static_cast<std::uint8_t>(series >> 8);
+            opened = std::make_unique<test::OpenedFiles_t>(files.subfiles);
+        }
+        NetworkModel_t model;
+        test::RoutedNetworkFiles_t files;
+        std::unique_ptr<test::OpenedFiles_t> opened;
+    };
+
+    MapRow_t(int count, int format, std::vector<std::uint16_t> const& series) {
+        for (int k = 0; k < count; ++k)
+            maps.push_back(std::make_unique<Map_t>(k, format, series[static_cast<std::size_t>(k)]));
+    }
+
+    MDB_rte_goal_type Goal(int k, std::size_t link) {
+        Map_t& map = *maps[static_cast<std::size_t>(k)];
+        std::vector<Point_t> const points = map.model.links[link].Points(map.model.nodes);
+        MDB_rte_start_info_type start;
+        start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+        start.radius = 50;
+        MDB_uline_type line;
+        MDB_nrst_linfo_type nearest;
+        MDB_rte_goal_type goal;
+        EXPECT_EQ(MDB_get_nrst_nodes(&map.opened->wa, &start, &line, 257, &nearest, &goal), 0);
+        return goal;
+    }
+
+    std::vector<std::unique_ptr<Map_t>> maps;
+};
+
+struct MapOpener_t {
+    MapRow_t* row = nullptr;
+    std::vector<int> offered;  // Maps the callback opens, in order.
+    int calls = 0;
+    int stillOpen = 0;  // Slots handed over with a view still open in them.
+    static std::uint8_t Open(scposn_type const*, MDB_rte_nod_wa_type const**, std::uint16_t, MDB_rte_nod_wa_type* slots,
+                             std::uint8_t slotCount, std::uint16_t, void* context) {
+        auto* self = static_cast<MapOpener_t*>(context);
+        ++self->calls;
+        for (std::uint8_t i = 0; i < slotCount; ++i) {
+            self->stillOpen += MDB_fopen_chk(slots[i].nod.files[0]) || slots[i].values.open_flags != 0;
+        }
+        std::uint8_t n = 0;
+        for (int k : self->offered) {
+            if (n >= slotCount) break;
+            MDB_work_area_tag_type* wa = &self->row->maps[static_cast<std::size_t>(k)]->opened->wa;
+            if (MDB_open_rte_nod_work_area(wa, &slots[n], 1, 1) == 0) ++n;
+        }
+        return n;
+    }
+};
+
+TEST(RouteSearch, CrossesIntoMapsOfTheFamilyAndCountsTransitionsBetweenFamilies) {
+    // Format-2 node records mark no map edge: their flag bit 3 announces position fractions.
+    for (int format : {1}) {
+        struct {
+            char const* what;
+            std::uint16_t seriesB;
+            std::uint8_t spare;
+            std::uint16_t transitions;
+        } const cases[] = {
+            {"one family: by the edge nodes, no transition record", 0, 0, 0},
+            {"another family: by the nearest node, a transition record", 7, 1, 1},
+        };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::to_string(format) + " " + c.what);
+            MapRow_t row(2, format, {0, c.seriesB});
+            MDB_rte_nod_wa_type a, b;
+            ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[0]->opened->wa, &a, 0, 0), 0);
+            ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[1]->opened->wa, &b, 0, 0), 0);
+            MDB_rte_goal_type start = row.Goal(0, 0), destination = row.Goal(1, 1);
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.use_bmap_wa = c.spare;
+            std::vector<std::uint64_t> buffer(1 << 17);
+            ASSERT_EQ(MDB_find_route(&a, &start, &b, &destination, nullptr, buffer.data(),
+                                     static_cast<std::uint32_t>(buffer.size() * 8), &cfg, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                      0);
+            auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+            std::vector<std::uint32_t> maps;
+            for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) maps.push_back(route->links[i].lnk_map_id);
+            EXPECT_EQ(maps.front(), 0x200u);
+            EXPECT_EQ(maps.back(), 0x201u);
+            EXPECT_TRUE(std::is_sorted(maps.begin(), maps.end()));
+            EXPECT_EQ(route->jmp_rec_cnt, c.transitions);
+            EXPECT_EQ(route->jmp_recs != nullptr, c.transitions != 0);
+            // 250 m to the first node, 500 m on, 500 m in the next map, 250 m to the destination; the nearest-node
+            // transition lands on the far end of the next map's first link, whose length the maneuvers fill in.
+            if (c.transitions == 0) {
+                EXPECT_NEAR(route->dist, 1500, 6);
+            }
+            MDB_close_rte_nod_work_area(&a);
+            MDB_close_rte_nod_work_area(&b);
+        }
+    }
+}
+
+TEST(RouteSearch, TheMapOpenCallbackSuppliesTheMapBetweenAndClosesWhatItDoesNotTake) {
+    MapRow_t row(4, 1, {0, 0, 0, 0});
+    // The route from map 0 to map 2 needs map 1; the callback also opens map 3, which holds no node there.
+    MDB_rte_nod_wa_type a, c;
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[0]->opened->wa, &a, 1, 1), 0);
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[2]->opened->wa, &c, 1, 1), 0);
+    MDB_rte_goal_type start = row.Goal(0, 0), destination = row.Goal(2, 1);
+    MapOpener_t opener;
+    opener.row = &row;
+    opener.offered = {3, 1};
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.auto_close_max = 2;  // Three auto-close maps take turns.
+    std::vector<std::uint64_t> buffer(1 << 17);
+    ASSERT_EQ(MDB_find_route(&a, &start, &c, &destination, nullptr, buffer.data(),
+                             static_cast<std::uint32_t>(buffer.size() * 8), &cfg, nullptr, MapOpener_t::Open, &opener,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_GE(opener.calls, 2);
+    auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+    std::vector<std::uint32_t> maps;
+    for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
+        if (maps.empty() || maps.back() != route->links[i].lnk_map_id) maps.push_back(route->links[i].lnk_map_id);
+    }
+    EXPECT_EQ(maps, (std::vector<std::uint32_t>{0x200, 0x201, 0x202}));
+    EXPECT_NEAR(route->dist, 2500, 8);
+    EXPECT_EQ(route->jmp_rec_cnt, 0);
+    // Each call found its slots empty again: the views not taken were closed.
+    EXPECT_EQ(opener.stillOpen, 0);
+    MDB_close_rte_nod_work_area(&a);
+    MDB_close_rte_nod_work_area(&c);
+}
+
+}  // namespace
