@@ -818,9 +818,9 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         }
         if (target >= 0 && rootLevel == 0) ++side->lvl0_moves;
     }
+    // The slots are emptied for the next call: views not taken are closed, a taken one lives on in its copy.
     for (std::uint8_t j = 0; j < opened; ++j) {
-        if (taken[j]) continue;
-        MDB_close_rte_nod_work_area(&route->open_views[j]);
+        if (!taken[j]) MDB_close_rte_nod_work_area(&route->open_views[j]);
         MDB_destroy_rte_nod_wa(&route->open_views[j]);
         MDB_create_rte_nod_wa(&route->open_views[j]);
     }

@@ -460,3 +460,169 @@ TEST(RouteSearch, RoutesOnAGeneratedNetworkRunAlongItsLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Maps side by side along one road, each with its own files and id, joined at edge nodes of equal position.
+struct MapRow_t {
+    // Map k holds the road from x = k to x = k + 1 km in two links; its ends are edge nodes, listed in its first
+    // edge-node table.
+    static NetworkModel_t Piece(int k) {
+        NetworkModel_t model;
+        std::int32_t const lat = 0x0F800000, lon = 0x07800000;
+        double const cosine = std::cos(lat * std::numbers::pi / 2147483648.0);
+        auto const at = [&](double km) {
+            return Point_t{lat, lon + static_cast<std::int32_t>(km * cKm / cosine / 256) * 256};
+        };
+        for (double x : {0.0, 0.5, 1.0}) model.nodes.push_back({at(k + x)});
+        for (std::uint32_t end : {0u, 2u}) {
+            model.nodes[end].classBits = 8;  // On the map's edge.
+            model.nodes[end].edgeTable = 1;
+        }
+        for (std::uint32_t a : {0u, 1u}) {
+            test::NetLink_t link;
+            link.nodes = {a, a + 1};
+            link.name = "ROW";
+            link.lineType = 4;  // A major road: transitions above level 0 take only such types.
+            model.links.push_back(link);
+        }
+        return model;
+    }
+
+    struct Map_t {
+        Map_t(int k, int format, std::uint16_t series) : model(Piece(k)), files(model, format) {
+            test::Bytes_t& tre = files.subfiles.at(".TRE");
+            std::uint32_t const id = 0x200u + static_cast<std::uint32_t>(k);
+            for (int b = 0; b < 4; ++b) tre[116 + b] = static_cast<std::uint8_t>(id >> (8 * b));
+            tre[69] = static_cast<std::uint8_t>(series);
+            tre[70] = static_cast<std::uint8_t>(series >> 8);
+            opened = std::make_unique<test::OpenedFiles_t>(files.subfiles);
+        }
+        NetworkModel_t model;
+        test::RoutedNetworkFiles_t files;
+        std::unique_ptr<test::OpenedFiles_t> opened;
+    };
+
+    MapRow_t(int count, int format, std::vector<std::uint16_t> const& series) {
+        for (int k = 0; k < count; ++k)
+            maps.push_back(std::make_unique<Map_t>(k, format, series[static_cast<std::size_t>(k)]));
+    }
+
+    MDB_rte_goal_type Goal(int k, std::size_t link) {
+        Map_t& map = *maps[static_cast<std::size_t>(k)];
+        std::vector<Point_t> const points = map.model.links[link].Points(map.model.nodes);
+        MDB_rte_start_info_type start;
+        start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+        start.radius = 50;
+        MDB_uline_type line;
+        MDB_nrst_linfo_type nearest;
+        MDB_rte_goal_type goal;
+        EXPECT_EQ(MDB_get_nrst_nodes(&map.opened->wa, &start, &line, 257, &nearest, &goal), 0);
+        return goal;
+    }
+
+    std::vector<std::unique_ptr<Map_t>> maps;
+};
+
+struct MapOpener_t {
+    MapRow_t* row = nullptr;
+    std::vector<int> offered;  // Maps the callback opens, in order.
+    int calls = 0;
+    int stillOpen = 0;  // Slots handed over with a view still open in them.
+    static std::uint8_t Open(scposn_type const*, MDB_rte_nod_wa_type const**, std::uint16_t, MDB_rte_nod_wa_type* slots,
+                             std::uint8_t slotCount, std::uint16_t, void* context) {
+        auto* self = static_cast<MapOpener_t*>(context);
+        ++self->calls;
+        for (std::uint8_t i = 0; i < slotCount; ++i) {
+            self->stillOpen += MDB_fopen_chk(slots[i].nod.files[0]) || slots[i].values.open_flags != 0;
+        }
+        std::uint8_t n = 0;
+        for (int k : self->offered) {
+            if (n >= slotCount) break;
+            MDB_work_area_tag_type* wa = &self->row->maps[static_cast<std::size_t>(k)]->opened->wa;
+            if (MDB_open_rte_nod_work_area(wa, &slots[n], 1, 1) == 0) ++n;
+        }
+        return n;
+    }
+};
+
+TEST(RouteSearch, CrossesIntoMapsOfTheFamilyAndCountsTransitionsBetweenFamilies) {
+    // Format-2 node records mark no map edge: their flag bit 3 announces position fractions.
+    for (int format : {1}) {
+        struct {
+            char const* what;
+            std::uint16_t seriesB;
+            std::uint8_t spare;
+            std::uint16_t transitions;
+        } const cases[] = {
+            {"one family: by the edge nodes, no transition record", 0, 0, 0},
+            {"another family: by the nearest node, a transition record", 7, 1, 1},
+        };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::to_string(format) + " " + c.what);
+            MapRow_t row(2, format, {0, c.seriesB});
+            MDB_rte_nod_wa_type a, b;
+            ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[0]->opened->wa, &a, 0, 0), 0);
+            ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[1]->opened->wa, &b, 0, 0), 0);
+            MDB_rte_goal_type start = row.Goal(0, 0), destination = row.Goal(1, 1);
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.use_bmap_wa = c.spare;
+            std::vector<std::uint64_t> buffer(1 << 17);
+            ASSERT_EQ(MDB_find_route(&a, &start, &b, &destination, nullptr, buffer.data(),
+                                     static_cast<std::uint32_t>(buffer.size() * 8), &cfg, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                      0);
+            auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+            std::vector<std::uint32_t> maps;
+            for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) maps.push_back(route->links[i].lnk_map_id);
+            EXPECT_EQ(maps.front(), 0x200u);
+            EXPECT_EQ(maps.back(), 0x201u);
+            EXPECT_TRUE(std::is_sorted(maps.begin(), maps.end()));
+            EXPECT_EQ(route->jmp_rec_cnt, c.transitions);
+            EXPECT_EQ(route->jmp_recs != nullptr, c.transitions != 0);
+            // 250 m to the first node, 500 m on, 500 m in the next map, 250 m to the destination; the nearest-node
+            // transition lands on the far end of the next map's first link, whose length the maneuvers fill in.
+            if (c.transitions == 0) {
+                EXPECT_NEAR(route->dist, 1500, 6);
+            }
+            MDB_close_rte_nod_work_area(&a);
+            MDB_close_rte_nod_work_area(&b);
+        }
+    }
+}
+
+TEST(RouteSearch, TheMapOpenCallbackSuppliesTheMapBetweenAndClosesWhatItDoesNotTake) {
+    MapRow_t row(4, 1, {0, 0, 0, 0});
+    // The route from map 0 to map 2 needs map 1; the callback also opens map 3, which holds no node there.
+    MDB_rte_nod_wa_type a, c;
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[0]->opened->wa, &a, 1, 1), 0);
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[2]->opened->wa, &c, 1, 1), 0);
+    MDB_rte_goal_type start = row.Goal(0, 0), destination = row.Goal(2, 1);
+    MapOpener_t opener;
+    opener.row = &row;
+    opener.offered = {3, 1};
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.auto_close_max = 2;  // Three auto-close maps take turns.
+    std::vector<std::uint64_t> buffer(1 << 17);
+    ASSERT_EQ(MDB_find_route(&a, &start, &c, &destination, nullptr, buffer.data(),
+                             static_cast<std::uint32_t>(buffer.size() * 8), &cfg, nullptr, MapOpener_t::Open, &opener,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_GE(opener.calls, 2);
+    auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+    std::vector<std::uint32_t> maps;
+    for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
+        if (maps.empty() || maps.back() != route->links[i].lnk_map_id) maps.push_back(route->links[i].lnk_map_id);
+    }
+    EXPECT_EQ(maps, (std::vector<std::uint32_t>{0x200, 0x201, 0x202}));
+    EXPECT_NEAR(route->dist, 2500, 8);
+    EXPECT_EQ(route->jmp_rec_cnt, 0);
+    // Each call found its slots empty again: the views not taken were closed.
+    EXPECT_EQ(opener.stillOpen, 0);
+    MDB_close_rte_nod_work_area(&a);
+    MDB_close_rte_nod_work_area(&c);
+}
+
+}  // namespace
