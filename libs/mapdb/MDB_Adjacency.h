@@ -69,6 +69,8 @@ struct adj_prv_workarea_type {
     bool lazy_external = false;
     std::int16_t link_type = 64;
     std::uint32_t block_digest = 0;  // Of the list's block.
+    // The NOD part's link table of the list's block as last found; a nested read may give it to another block.
+    MDB_nod_link_table_type* link_table = nullptr;
     mdb_fbitbuf_tag_type bits;
     bool failed = false;
 };

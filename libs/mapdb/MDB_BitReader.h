@@ -96,6 +96,8 @@ int mdb_fbitbuf_init(fil::FilePtr_t const& file, std::uint32_t position, std::ui
 int mdb_fbitbuf_rev_init(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_tag_type* reader);
 // The refill hook of both: the file's block at the reader's position, copied.
 int mdb_fbitbuf_file_rebuf(mdb_fbitbuf_tag_type* reader, void* context);
+// The same, forward at most 64 bytes at a time: for short records, which need not copy a whole block.
+int mdb_fbitbuf_file_rebuf_short(mdb_fbitbuf_tag_type* reader, void* context);
 
 // A vs number of the file at `*position`, which moves past it. `*value` is 0 when the first read fails.
 int mdb_get_var_fld_size(fil::FilePtr_t const& file, std::uint32_t* position, std::uint32_t* value);

@@ -88,6 +88,11 @@ int mdb_rte_get_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type co
 // are read. A link reference of 32 bits or more, a back-reference beyond the block or a value index beyond V is 1.
 int mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
                             mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode);
+// Link entries `first` on of a format-2 block into `out` (at most `capacity`), read in full as
+// mdb_get_link_info_frmt2 reads each, from one read of the table: `*count` of them, up to the first that the
+// reader refuses. 1 when the table is too wide to be read whole or its read fails, and nothing is decoded.
+int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t first,
+                        mdb_rte_link_info_frmt2_type* out, std::uint32_t capacity, std::uint32_t* count);
 // The index of the block's link with that offset, from one read of the link entries; all ones when none has it.
 int mdb_find_link_by_offset_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t offset,
                                   std::uint32_t* index);

@@ -616,11 +616,33 @@ MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block
     return oldest;
 }
 
+// The block's links from `first` on that the table lacks, from one read, each with its run's line type; up to the
+// first that does not decode, which the caller reads alone.
+void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
+               std::uint32_t first) {
+    std::array<mdb_rte_link_info_frmt2_type, 64> links;  // A few blocks have more; the rest wait for their turn.
+    std::uint32_t count = 0;
+    if (first >= table->links.size() || mdb_get_links_frmt2(&view->nod, block, first, links.data(),
+                                                            static_cast<std::uint32_t>(links.size()), &count) != 0) {
+        return;
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint32_t const i = first + k;
+        if (table->known[i]) continue;
+        MDB_rte_link_type_frmt2_type run;
+        if (mdb_find_link_type_frmt2(&view->nod, block, i, &run) != 0) return;
+        table->links[i] = {links[k].lnk_ofs, links[k].lnk_val, static_cast<std::uint16_t>(links[k].lnk_attr),
+                           run.lnk_type};
+        table->known[i] = 1;
+    }
+}
+
 // Link `index` of the block and its run's line type, through the table.
 int TableLink(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
               std::uint32_t index, rte_link_info_type* info, std::int16_t* type) {
     if (index >= table->links.size()) return 1;
     MDB_nod_link_table_type::link_type& l = table->links[index];
+    if (!table->known[index]) FillTable(view, table, block, index);
     if (!table->known[index]) {
         if (int const status = rte_get_link_info(view, nullptr, info, block)) return status;
         MDB_rte_link_type_frmt2_type run;
@@ -894,8 +916,13 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
                 state.link.blk_id = block->blk_id;
                 state.link.lnk_ndx = static_cast<std::uint8_t>(linkIndex);
                 // A search for one forward record reads one link: only whole lists take the block's table.
-                MDB_nod_link_table_type* table =
-                    rawOnly || CountedLinks(route) ? nullptr : LinkTable(view, block, state.block_digest);
+                MDB_nod_link_table_type* table = nullptr;
+                if (!rawOnly && !CountedLinks(route)) {
+                    table = state.link_table;
+                    if (!table || table->blk_id != block->blk_id || table->blk_digest != state.block_digest) {
+                        table = state.link_table = LinkTable(view, block, state.block_digest);
+                    }
+                }
                 if (table) {
                     if (int const status = TableLink(view, table, block, linkIndex, &state.link, &state.link_type)) {
                         return status;

@@ -8,10 +8,10 @@
 namespace {
 
 constexpr std::uint32_t cBlock = 512;
+constexpr std::uint32_t cShort = 64;
 
-}  // namespace
-
-int mdb_fbitbuf_file_rebuf(mdb_fbitbuf_tag_type* reader, void*) {
+// The file's block at the reader's position, copied: forward at most `limit` bytes of it.
+int Refill(mdb_fbitbuf_tag_type* reader, std::uint32_t limit) {
     std::uint64_t const position = reader->base + static_cast<std::uint64_t>(reader->next - reader->begin);
     if (position > 0xFFFFFFFFu) return 1;
     if (reader->backward) {
@@ -30,13 +30,23 @@ int mdb_fbitbuf_file_rebuf(mdb_fbitbuf_tag_type* reader, void*) {
     }
     if (mdb_fseek(reader->file, static_cast<std::int64_t>(position), 0) < 0) return 1;
     void const* bytes = nullptr;
-    std::uint32_t const available = std::min(mdb_get_fbuf(reader->file, &bytes, nullptr), cBlock);
+    std::uint32_t const available = std::min(mdb_get_fbuf(reader->file, &bytes, nullptr), limit);
     if (available == 0 || bytes == nullptr) return 1;
     std::memcpy(reader->window.data(), bytes, available);
     reader->begin = reader->next = reader->window.data();
     reader->end = reader->window.data() + available;
     reader->base = position;
     return 0;
+}
+
+}  // namespace
+
+int mdb_fbitbuf_file_rebuf(mdb_fbitbuf_tag_type* reader, void*) {
+    return Refill(reader, cBlock);
+}
+
+int mdb_fbitbuf_file_rebuf_short(mdb_fbitbuf_tag_type* reader, void*) {
+    return Refill(reader, cShort);
 }
 
 int mdb_fbitbuf_init(fil::FilePtr_t const& file, std::uint32_t position, std::uint32_t bitOffset,

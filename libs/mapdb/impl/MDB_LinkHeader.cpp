@@ -58,7 +58,8 @@ int SkipBytes(mdb_fbitbuf_tag_type* reader, std::uint64_t count, std::uint64_t e
     std::uint64_t const to = mdb_fbitbuf_position(reader) + count;
     if (to > end) return 1;
     // A block that ends the section leaves the reader spent there; a field after it fails.
-    int const status = mdb_fbitbuf_init(reader->file, static_cast<std::uint32_t>(to), 0, reader);
+    int const status = mdb_fbitbuf_init_custom(reader->file, static_cast<std::uint32_t>(to), 0, reader->rebuf,
+                                               reader->context, reader);
     return to == end ? 0 : status;
 }
 
@@ -82,7 +83,11 @@ int ReadFormat2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {
     std::uint64_t const end = std::uint64_t{net.value67} + net.value71;
     if (position >= end || end > 0xFFFFFFFFull) return 1;
     mdb_fbitbuf_tag_type reader;
-    if (mdb_fbitbuf_init(wa->net.files[0], static_cast<std::uint32_t>(position), 0, &reader) != 0) return 1;
+    // A header is a few bytes: the reader copies no whole block.
+    if (mdb_fbitbuf_init_custom(wa->net.files[0], static_cast<std::uint32_t>(position), 0, mdb_fbitbuf_file_rebuf_short,
+                                nullptr, &reader) != 0) {
+        return 1;
+    }
     std::uint32_t flags = 0;
     if (Fetch(&reader, 8, &flags) != 0) return 1;
     int labels = 1;

@@ -692,26 +692,16 @@ int mdb_find_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const
     return 0;
 }
 
-int mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
-                            mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode) {
-    info->lnk_ofs = 0xFFFFFFFF;
-    info->lnk_val = 0;
-    info->blk_id = block->blk_id;
-    NodHeader_t const h(nod);
+namespace {
+
+constexpr std::uint32_t cLinkEntryWindow = 16;   // The bytes an entry is read from, from its first byte on.
+constexpr std::uint32_t cLinkTableBytes = 2048;  // A table read whole; a wider one is read entry by entry.
+
+// The fields of a link entry from the bits of its window, the block at `position`.
+int DecodeLink(MDB_nod_wa_type* nod, NodHeader_t const& h, MDB_rte_node_block_type const* block, std::uint64_t position,
+               MemoryBits_t& bits, mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode) {
     std::uint32_t const referenceBits = 8 + ((block->blk_flags >> 2) & 0x1Fu);
     std::uint32_t const backBits = (block->blk_flags >> 7) & 0xFu;
-    std::uint64_t position = 0;
-    if (info->lnk_ndx >= block->lnk_cnt || backBits >= referenceBits || !Block2Position(h, block->blk_id, &position)) {
-        return 1;
-    }
-    std::uint64_t const bit = std::uint64_t{info->lnk_ndx} * block->lnk_bits;
-    std::uint64_t const start = position + cBlock2Fixed + FlagBit(block->blk_flags, 11) + bit / 8;
-    std::uint64_t const sectionEnd = std::uint64_t{h.Node2Offset()} + h.Node2Size();
-    if (start >= sectionEnd) return 1;
-    std::uint8_t raw[24] = {};  // 16 for the entry, 8 of room for the field loads
-    auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(16, sectionEnd - start));
-    if (ReadAt(nod, start, raw, length) != 0) return 1;
-    MemoryBits_t bits(raw, length, static_cast<std::uint32_t>(bit % 8));
     std::uint32_t word = 0;
     if (!bits.Get(&word, 12)) return 1;
     info->lnk_attr = (word & 0xFFu) | ((word >> 8) << 16);
@@ -765,6 +755,69 @@ int mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
         info->lnk_val = static_cast<std::uint16_t>(
             ReadValue(nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
         if (status != 0) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
+                            mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode) {
+    info->lnk_ofs = 0xFFFFFFFF;
+    info->lnk_val = 0;
+    info->blk_id = block->blk_id;
+    NodHeader_t const h(nod);
+    std::uint32_t const referenceBits = 8 + ((block->blk_flags >> 2) & 0x1Fu);
+    std::uint32_t const backBits = (block->blk_flags >> 7) & 0xFu;
+    std::uint64_t position = 0;
+    if (info->lnk_ndx >= block->lnk_cnt || backBits >= referenceBits || !Block2Position(h, block->blk_id, &position)) {
+        return 1;
+    }
+    std::uint64_t const bit = std::uint64_t{info->lnk_ndx} * block->lnk_bits;
+    std::uint64_t const start = position + cBlock2Fixed + FlagBit(block->blk_flags, 11) + bit / 8;
+    std::uint64_t const sectionEnd = std::uint64_t{h.Node2Offset()} + h.Node2Size();
+    if (start >= sectionEnd) return 1;
+    std::uint8_t raw[cLinkEntryWindow + 8] = {};  // 8 of room for the field loads
+    auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(cLinkEntryWindow, sectionEnd - start));
+    if (ReadAt(nod, start, raw, length) != 0) return 1;
+    MemoryBits_t bits(raw, length, static_cast<std::uint32_t>(bit % 8));
+    return DecodeLink(nod, h, block, position, bits, info, full, firstNode);
+}
+
+int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t first,
+                        mdb_rte_link_info_frmt2_type* out, std::uint32_t capacity, std::uint32_t* count) {
+    *count = 0;
+    NodHeader_t const h(nod);
+    std::uint32_t const referenceBits = 8 + ((block->blk_flags >> 2) & 0x1Fu);
+    std::uint32_t const backBits = (block->blk_flags >> 7) & 0xFu;
+    std::uint64_t position = 0;
+    if (first >= block->lnk_cnt || capacity == 0 || backBits >= referenceBits ||
+        !Block2Position(h, block->blk_id, &position)) {
+        return 1;
+    }
+    std::uint32_t const last = std::min<std::uint32_t>(block->lnk_cnt, first + capacity);
+    std::uint64_t const table = position + cBlock2Fixed + FlagBit(block->blk_flags, 11);
+    std::uint64_t const sectionEnd = std::uint64_t{h.Node2Offset()} + h.Node2Size();
+    // From the first entry's window to the last one's: each entry is decoded from its own window, as alone.
+    std::uint64_t const from = table + std::uint64_t{first} * block->lnk_bits / 8;
+    std::uint64_t const to =
+        std::min(sectionEnd, table + std::uint64_t{last - 1} * block->lnk_bits / 8 + cLinkEntryWindow);
+    if (from >= to || to - from > cLinkTableBytes) return 1;
+    std::array<std::uint8_t, cLinkTableBytes + 8> raw;  // 8 of room for the field loads
+    if (ReadAt(nod, from, raw.data(), static_cast<std::uint32_t>(to - from)) != 0) return 1;
+    std::fill_n(raw.begin() + static_cast<std::ptrdiff_t>(to - from), 8, std::uint8_t{0});
+    for (std::uint32_t i = first; i < last; ++i) {
+        std::uint64_t const bit = std::uint64_t{i} * block->lnk_bits;
+        std::uint64_t const start = table + bit / 8;
+        if (start >= sectionEnd) break;
+        auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(cLinkEntryWindow, sectionEnd - start));
+        MemoryBits_t bits(raw.data() + (start - from), length, static_cast<std::uint32_t>(bit % 8));
+        mdb_rte_link_info_frmt2_type& info = out[i - first];
+        info = {};
+        info.blk_id = block->blk_id;
+        info.lnk_ndx = static_cast<std::uint8_t>(i);
+        if (DecodeLink(nod, h, block, position, bits, &info, 1, 0) != 0) break;
+        ++*count;
     }
     return 0;
 }

@@ -317,6 +317,18 @@ TEST(RoutingNodeBytes, Format2BlockEntriesAndBothCodings) {
         EXPECT_EQ(type.lnk_type, l.type);
         EXPECT_EQ(type.end_lnk, l.index + 1);
     }
+    // Both from one read of the table, as each alone; nothing from beyond the last.
+    std::array<mdb_rte_link_info_frmt2_type, 4> both;
+    std::uint32_t decoded = 0;
+    ASSERT_EQ(mdb_get_links_frmt2(&nod.view.nod, &block, 0, both.data(), 4, &decoded), 0);
+    ASSERT_EQ(decoded, 2u);
+    for (auto const& l : links) {
+        EXPECT_EQ(both[l.index].lnk_ofs, l.offset);
+        EXPECT_EQ(both[l.index].lnk_attr, l.attributes);
+        EXPECT_EQ(both[l.index].lnk_val, l.value);
+    }
+    EXPECT_EQ(mdb_get_links_frmt2(&nod.view.nod, &block, 2, both.data(), 4, &decoded), 1);
+    EXPECT_EQ(decoded, 0u);
     std::uint32_t external = 0;
     ASSERT_EQ(mdb_get_extern_node_id_frmt2(&nod.view.nod, &block, 0, &external), 0);
     EXPECT_EQ(external, 0x777u);
@@ -795,6 +807,27 @@ TEST(RouteNodeAccess, EstimatesInEveryQuarterTurn) {
 
 namespace {
 
+// The links of a format-2 block from one read of its table are those that each read alone gives, up to the first
+// that fails alone.
+void ExpectLinksAsEachAlone(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const& block) {
+    std::array<mdb_rte_link_info_frmt2_type, 256> all;
+    std::uint32_t count = 0;
+    if (mdb_get_links_frmt2(&view->nod, &block, 0, all.data(), 256, &count) != 0) return;
+    for (std::uint32_t i = 0; i <= count && i < block.lnk_cnt; ++i) {
+        mdb_rte_link_info_frmt2_type alone;
+        alone.lnk_ndx = static_cast<std::uint8_t>(i);
+        int const status = mdb_get_link_info_frmt2(&view->nod, &block, &alone, 1, 0);
+        if (i == count) {
+            EXPECT_NE(status, 0);
+            break;
+        }
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(alone.lnk_ofs, all[i].lnk_ofs);
+        EXPECT_EQ(alone.lnk_attr, all[i].lnk_attr);
+        EXPECT_EQ(alone.lnk_val, all[i].lnk_val);
+    }
+}
+
 // Every node, list, link, external id and edge node of the model, read whatever comes back.
 void ReadEverything(MDB_rte_nod_wa_type* view, test::NodLayout_t const& layout, NetworkModel_t const& model) {
     RouteArea_t area;
@@ -808,6 +841,7 @@ void ReadEverything(MDB_rte_nod_wa_type* view, test::NodLayout_t const& layout, 
         if (RTE_get_node_info(view, &block, &node, n % 2 ? &area.route : nullptr) == 0) {
             RTE_get_node_adj_list(view, n % 2 ? &area.route : nullptr, &node, &block, 1, list.data(), 30, &count, &end,
                                   nullptr, nullptr, 0);
+            if (mdb_nod_is_frmt2(&view->nod)) ExpectLinksAsEachAlone(view, block);
             std::uint8_t level = 0;
             RTE_get_node_max_rte_lvl(view, &area.route, &block, &node, &level);
             for (std::uint32_t index = 0; index < 4; ++index) {
