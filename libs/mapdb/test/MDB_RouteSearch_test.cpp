@@ -27,7 +27,8 @@ constexpr std::int32_t cKm = 107170;  // Semicircles in a kilometre, near the eq
 
 // A map of the model with its routing view, and goals snapped onto it.
 struct Routed_t {
-    Routed_t(NetworkModel_t const& model, int format) : m(model, format) {
+    Routed_t(NetworkModel_t const& model, int format, test::NodOptions_t const& options = {})
+        : m(model, format, {}, options) {
         status = m.status;
         if (status == 0) status = MDB_open_rte_nod_work_area(&m.wa, &view, 0, 0);
     }
@@ -139,6 +140,12 @@ TEST(RouteSearch, FastestTakesTheFastWayRoundAndShortestTheShortOne) {
         std::uint32_t sum = fastest.route->start_dist;
         for (std::uint32_t i = 0; i < fastest.route->lnk_cnt; ++i) sum += fastest.route->links[i].lnk_len;
         EXPECT_EQ(sum, fastest.route->dist);
+        // Each record's time from its length at seconds per metre × 1024 of class 7 (35.7 m/s): 10240 / 357.
+        for (std::uint32_t i = 0; i + 1 < fastest.route->lnk_cnt; ++i) {
+            MDB_rte_link_type const& record = fastest.route->links[i];
+            EXPECT_EQ(record.lnk_time, (28 * record.lnk_len + 512) >> 10) << i;
+            EXPECT_EQ(record.lnk_spd_cls, 0u);
+        }
 
         cfg.fastest = 0;
         Found_t const shortest = Find(r, start, destination, &cfg);
@@ -623,6 +630,60 @@ TEST(RouteSearch, TheMapOpenCallbackSuppliesTheMapBetweenAndClosesWhatItDoesNotT
     EXPECT_EQ(opener.stillOpen, 0);
     MDB_close_rte_nod_work_area(&a);
     MDB_close_rte_nod_work_area(&c);
+}
+
+}  // namespace
+
+namespace {
+
+// One long link through two further routing nodes, between a link before it and a link after it.
+//
+//  0 --- 1 --- 2 --- 3 --- 4 --- 5
+NetworkModel_t LongLink() {
+    NetworkModel_t model = TwoWays();
+    model.nodes.resize(6);
+    std::int32_t const lon = model.nodes[0].at.lon, step = model.nodes[1].at.lon - model.nodes[0].at.lon;
+    for (std::uint32_t n = 0; n < 6; ++n)
+        model.nodes[n].at = {model.nodes[0].at.lat, lon + static_cast<std::int32_t>(n) * step};
+    test::NetLink_t before = model.links[0], along = model.links[0], after = model.links[0];
+    before.nodes = {0, 1};
+    along.nodes = {1, 2, 3, 4};
+    after.nodes = {4, 5};
+    model.links = {before, along, after};
+    return model;
+}
+
+TEST(RouteSearch, MeetingsStraightAlongALinkAreKeptAndTheLastRecordIsNeverMerged) {
+    NetworkModel_t const model = LongLink();
+    struct {
+        int format;
+        std::uint32_t nodesPerBlock;
+    } const layouts[] = {{1, 4}, {1, 1}};  // In format 2 an inner node's record back to the link's start fails to read.
+    for (auto const& layout : layouts) {
+        SCOPED_TRACE(std::to_string(layout.format) + " " + std::to_string(layout.nodesPerBlock));
+        test::NodOptions_t options;
+        options.nodesPerBlock = layout.nodesPerBlock;
+        Routed_t r(model, layout.format, options);
+        ASSERT_EQ(r.status, 0);
+        // Between nodes 1 and 2, and between nodes 3 and 4: every meeting lies on the long link, straight on.
+        MDB_rte_goal_type const start = r.Goal(model, 1, 0), destination = r.Goal(model, 1, 2);
+        Found_t const along = Find(r, start, destination, nullptr);
+        ASSERT_EQ(along.status, 0);
+        EXPECT_EQ(along.Nodes(), (std::vector<std::uint32_t>{r.Node(2), r.Node(3)}));
+        std::uint32_t const step = static_cast<std::uint32_t>(std::lround(0.4 * 1000));
+        EXPECT_NEAR(along.route->dist, 2 * step, 4);
+        // From the link before into the long link: the record at node 3 ends the route and keeps its own piece.
+        MDB_rte_goal_type const before = r.Goal(model, 0);
+        Found_t const into = Find(r, before, destination, nullptr);
+        ASSERT_EQ(into.status, 0);
+        ASSERT_GE(into.route->lnk_cnt, 2u);
+        EXPECT_EQ(MDB_rte_lnk_node(&into.route->links[into.route->lnk_cnt - 1]), r.Node(3));
+        EXPECT_NEAR(into.route->links[into.route->lnk_cnt - 1].lnk_len, step / 2, 3);
+        std::uint32_t sum = into.route->start_dist;
+        for (std::uint32_t i = 0; i < into.route->lnk_cnt; ++i) sum += into.route->links[i].lnk_len;
+        EXPECT_EQ(sum, into.route->dist);
+        EXPECT_NEAR(into.route->dist, step / 2 + 2 * step + step / 2, 5);
+    }
 }
 
 }  // namespace
