@@ -23,13 +23,13 @@ constexpr std::uint32_t cTitleCase = 0x800;
 constexpr std::uint32_t cDirection = 0x8000;  // The text depends on the line, not only on its label.
 constexpr std::uint32_t cUnresolved = 0xFFFFFFFF;
 
-// Appends context to a failed label read and raises it again.
-template <class Read>
-auto WithContext(Read read, std::wstring const& context) {
+// Appends context to a failed label read and raises it again. The context is built only then.
+template <class Read, class Context>
+auto WithContext(Read read, Context context) {
     try {
         return read();
     } catch (MdbException_t& failure) {
-        failure.AppendMessage(context);
+        failure.AppendMessage(context());
         throw;
     }
 }
@@ -82,7 +82,7 @@ std::wstring Map_t::GetLabel(std::uint32_t label, std::uint32_t options) const {
             std::uint32_t copy = label;
             return CachedLabel(&copy, sizeof copy, MDB_LBL_OFFSET, copy, options, false);
         },
-        L"Error while finding label " + Decimal(label) + L"\n");
+        [&] { return L"Error while finding label " + Decimal(label) + L"\n"; });
 }
 
 std::pair<std::wstring, std::uint32_t> Map_t::GetLabelAndId(MDB_upnt_type const& point, std::uint32_t options) const {
@@ -93,8 +93,10 @@ std::pair<std::wstring, std::uint32_t> Map_t::GetLabelAndId(MDB_upnt_type const&
                 CachedLabel(&copy, sizeof copy.values, MDB_LBL_POINT, copy.values.label, options, false);
             return std::pair(std::move(text), copy.values.label);
         },
-        L"mpl::Map_t::GetLabelAndId\n" + (L"Point id: " + Decimal(point.values.point_id) + L"\n") + L"Point lbl id: " +
-            Decimal(point.values.label) + L"\n");
+        [&] {
+            return L"mpl::Map_t::GetLabelAndId\n" + (L"Point id: " + Decimal(point.values.point_id) + L"\n") +
+                   L"Point lbl id: " + Decimal(point.values.label) + L"\n";
+        });
 }
 
 std::wstring Map_t::GetLabel(MDB_upnt_type const& point, std::uint32_t options) const {
@@ -110,7 +112,9 @@ std::pair<std::wstring, std::uint32_t> Map_t::GetLabelAndId(MDB_uline_type const
                                             (options & cDirection) != 0);
             return std::pair(std::move(text), copy.values.label);
         },
-        L"mpl::Map_t::GetLabelAndId\n" + (L"Line feature link id: " + Decimal(line.values.link_id) + L"\n"));
+        [&] {
+            return L"mpl::Map_t::GetLabelAndId\n" + (L"Line feature link id: " + Decimal(line.values.link_id) + L"\n");
+        });
 }
 
 std::wstring Map_t::GetLabel(mdb_ual_type_tag const& area, std::uint32_t options) const {
@@ -119,8 +123,10 @@ std::wstring Map_t::GetLabel(mdb_ual_type_tag const& area, std::uint32_t options
             mdb_ual_type_tag copy = area;
             return CachedLabel(&copy, sizeof copy.values, MDB_LBL_AREA, copy.values.label, options, false);
         },
-        L"Error while finding area label\n" + (L"Area id: " + Decimal(area.values.area_id) + L"\n") + L"Area lbl id: " +
-            Decimal(area.values.label) + L"\n");
+        [&] {
+            return L"Error while finding area label\n" + (L"Area id: " + Decimal(area.values.area_id) + L"\n") +
+                   L"Area lbl id: " + Decimal(area.values.label) + L"\n";
+        });
 }
 
 std::wstring Map_t::GetLabel(MDB_nrst_linfo_type const& nearest, std::uint32_t options) const {
@@ -129,8 +135,10 @@ std::wstring Map_t::GetLabel(MDB_nrst_linfo_type const& nearest, std::uint32_t o
             MDB_nrst_linfo_type copy = nearest;
             return CachedLabel(&copy, sizeof copy, MDB_LBL_NEAREST_LINE, copy.label, options, false);
         },
-        L"Error while finding line label\n" + (L"Line id: " + Decimal(nearest.line) + L"\n") + L"Link id: " +
-            Decimal(nearest.link) + L"\n");
+        [&] {
+            return L"Error while finding line label\n" + (L"Line id: " + Decimal(nearest.line) + L"\n") + L"Link id: " +
+                   Decimal(nearest.link) + L"\n";
+        });
 }
 
 std::wstring Map_t::PostalCode(std::uint32_t postcode) const {
@@ -138,7 +146,7 @@ std::wstring Map_t::PostalCode(std::uint32_t postcode) const {
     std::uint32_t label = 0;
     MdbAssert(mdb_pcode2lbl_id(&Work(), postcode, &label), MdbReturnCodes_t::Strict, Id());
     return WithContext([&] { return GetLabel(label, cTitleCase); },
-                       L"mpl::Map_t::PostalCode\n" + (L"PostalCodeId: " + Decimal(postcode) + L"\n"));
+                       [&] { return L"mpl::Map_t::PostalCode\n" + (L"PostalCodeId: " + Decimal(postcode) + L"\n"); });
 }
 
 namespace {
