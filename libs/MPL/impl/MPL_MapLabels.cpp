@@ -12,6 +12,7 @@
 #include "MDB_RoadSigns.h"
 #include "MDB_WorkArea.h"
 #include "MPL_Map.h"
+#include "MPL_MapDetail.h"
 #include "MPL_SavedSettings.h"
 
 namespace mpl {
@@ -39,6 +40,13 @@ std::wstring Decimal(std::uint32_t value) {
 }
 
 }  // namespace
+
+std::optional<std::uint8_t> BearingOf(double degrees) {
+    if (!std::isfinite(degrees)) return std::nullopt;
+    double turn = std::fmod(std::round(degrees * 256.0 / 360.0), 256.0);
+    if (turn < 0) turn += 256.0;
+    return static_cast<std::uint8_t>(turn);
+}
 
 void Map_t::GetLabel(void* record, std::uint32_t length, std::uint8_t kind, wchar_t* destination,
                      std::uint16_t capacity, std::uint32_t options) const {
@@ -69,7 +77,8 @@ std::wstring Map_t::CachedLabel(void* record, std::uint32_t length, std::uint8_t
         int const status = MDB_get_lbl_id(&Work(), record, kind, nullptr, 0, options);
         if (status != 0) GetLabel(record, length, kind, nullptr, 0, options);  // Raises with the record dump.
     }
-    if (label == 0 || bypass) return GetLabel(record, length, kind, options);
+    // A point named by its details keeps an unresolved id: the id names no one text, so it cannot be a key.
+    if (label == 0 || label == cUnresolved || bypass) return GetLabel(record, length, kind, options);
     CacheKey_t const key{label, options};
     if (auto const found = mLabelCache->find(key); found != mLabelCache->end()) return found->second;
     std::wstring text = GetLabel(record, length, kind, options);
@@ -288,11 +297,8 @@ bool Map_t::GetNextExit(MDB_nrst_linfo_type const& nearest, geo::Position_t cons
     state->start.posn.cvt(position);
     state->start.nrst_line = &line;
     state->start.origin = 1;
-    if (std::isfinite(heading)) {
-        // Half away from zero, then into the byte's turn: 359.9° is 256, which is north again.
-        double turn = std::fmod(std::round(heading * 256.0 / 360.0), 256.0);
-        if (turn < 0) turn += 256.0;
-        state->start.bearing = static_cast<std::uint8_t>(turn);
+    if (std::optional<std::uint8_t> const bearing = BearingOf(heading)) {
+        state->start.bearing = *bearing;
         state->start.bearing_known = 1;
     }
     constexpr std::uint32_t cText = 150 * sizeof(wchar_t);
