@@ -147,6 +147,16 @@ TEST(RouteSearch, FastestTakesTheFastWayRoundAndShortestTheShortOne) {
             EXPECT_EQ(record.lnk_spd_cls, 0u);
         }
 
+        // The statistics: one map, the solutions, both heaps' use.
+        EXPECT_EQ(fastest.stats.map_cnt, 1u);
+        EXPECT_GE(fastest.stats.sol_cnt, 1u);
+        EXPECT_LT(fastest.stats.sol_idx, fastest.stats.sol_cnt);
+        EXPECT_GT(fastest.stats.open_peak, 0u);
+        EXPECT_EQ(fastest.stats.open_peak_bytes, fastest.stats.open_peak * sizeof(RTE_olist_entry_type));
+        EXPECT_GT(fastest.stats.closed_used, 0u);
+        EXPECT_GT(fastest.stats.table_bytes, sizeof(RTE_wa_type));
+        EXPECT_GT(fastest.stats.blk_hits + fastest.stats.blk_misses, 0u);
+
         cfg.fastest = 0;
         Found_t const shortest = Find(r, start, destination, &cfg);
         ASSERT_EQ(shortest.status, 0);
@@ -683,6 +693,60 @@ TEST(RouteSearch, MeetingsStraightAlongALinkAreKeptAndTheLastRecordIsNeverMerged
         for (std::uint32_t i = 0; i < into.route->lnk_cnt; ++i) sum += into.route->links[i].lnk_len;
         EXPECT_EQ(sum, into.route->dist);
         EXPECT_NEAR(into.route->dist, step / 2 + 2 * step + step / 2, 5);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Routes searched over the network's NOD and NET cut at every length and with seeded bytes flipped: any status, no
+// crash, no hang, no write beyond the buffer and no allocation beyond the file.
+TEST(RouteSearch, DamagedFiles) {
+    // The small network has restrictions, a roundabout, a ferry and a foreign node: from its south road to its west
+    // road.
+    struct {
+        NetworkModel_t model;
+        std::size_t from, to;
+    } const networks[] = {{TwoWays(), 0, 5}, {test::SmallNetwork(), 11, 10}};
+    for (auto const& [model, from, to] : networks) {
+        for (int format : {1, 2}) {
+            SCOPED_TRACE(format);
+            Routed_t intact(model, format);
+            ASSERT_EQ(intact.status, 0);
+            MDB_rte_goal_type const start = intact.Goal(model, from), destination = intact.Goal(model, to);
+            // Exactly its length, so that a write beyond it is a heap overflow.
+            std::size_t const length = 96 * 1024;
+            std::unique_ptr<unsigned char[]> buffer(new unsigned char[length]);
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.max_sols = 2;
+            int routes = 0, searched = 0;
+            for (char const* extension : {".NOD", ".NET"}) {
+                test::ForEachDamagedWithin(
+                    intact.m.subfiles.at(extension), 150, test::cReaderBuffers, [&](test::Bytes_t const& damaged) {
+                        test::OpenedFiles_t opened(intact.m.subfiles, {{extension, damaged}});
+                        MDB_rte_nod_wa_type view;
+                        if (opened.status != 0 || MDB_open_rte_nod_work_area(&opened.wa, &view, 0, 0) != 0) {
+                            return;
+                        }
+                        MDB_rte_goal_type s = start, d = destination;
+                        ++searched;
+                        int const status = MDB_find_route(
+                            &view, &s, &view, &d, nullptr, buffer.get(), static_cast<std::uint32_t>(length), &cfg,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                        if (status == 0) {
+                            ++routes;
+                            auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.get());
+                            auto const* end = reinterpret_cast<unsigned char const*>(route->links + route->lnk_cnt);
+                            EXPECT_LE(end, buffer.get() + length);
+                        }
+                        MDB_close_rte_nod_work_area(&view);
+                    });
+            }
+            EXPECT_GT(routes, 0);
+            EXPECT_GT(searched, routes);
+        }
     }
 }
 
