@@ -507,9 +507,11 @@ struct MapRow_t {
     }
 
     struct Map_t {
-        Map_t(int k, int format, std::uint16_t series) : model(Piece(k)), files(model, format) {
+        Map_t(int k, int format, std::uint16_t series)
+            : Map_t(Piece(k), 0x200u + static_cast<std::uint32_t>(k), format, series) {}
+        Map_t(NetworkModel_t const& m, std::uint32_t id, int format, std::uint16_t series)
+            : model(m), files(model, format) {
             test::Bytes_t& tre = files.subfiles.at(".TRE");
-            std::uint32_t const id = 0x200u + static_cast<std::uint32_t>(k);
             for (int b = 0; b < 4; ++b) tre[116 + b] = static_cast<std::uint8_t>(id >> (8 * b));
             tre[69] = static_cast<std::uint8_t>(series);
             tre[70] = static_cast<std::uint8_t>(series >> 8);
@@ -748,6 +750,48 @@ TEST(RouteSearch, DamagedFiles) {
             EXPECT_GT(searched, routes);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteSearch, JumpsOntoTheBasemapWhereTheDetailMapsEnd) {
+    // Maps 0 and 2 of a row with nothing between them, and a basemap road from the end of one to the start of the
+    // other.
+    MapRow_t row(3, 1, {0, 0, 0});
+    NetworkModel_t overview = MapRow_t::Piece(1);
+    overview.links = {overview.links[0], overview.links[1]};
+    for (test::NetNode_t& node : overview.nodes) node.classBits = 0, node.edgeTable = 0;
+    // Of the same family's values as the detail maps: a change onto the basemap is a transition all the same.
+    MapRow_t::Map_t basemap(overview, 0x2FF, 1, 0);
+    ASSERT_EQ(basemap.opened->status, 0);
+    MDB_rte_nod_wa_type a, c;
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[0]->opened->wa, &a, 0, 0), 0);
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[2]->opened->wa, &c, 0, 0), 0);
+    MDB_rte_goal_type start = row.Goal(0, 0), destination = row.Goal(2, 1);
+    for (std::uint8_t released : {std::uint8_t{0}, std::uint8_t{100}}) {
+        SCOPED_TRACE(released);
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        cfg.jump_pct_b = released;  // 0: the jump entries go to the open list at once.
+        std::vector<std::uint64_t> buffer(1 << 17);
+        MDB_rte_stats_type stats;
+        ASSERT_EQ(MDB_find_route(&a, &start, &c, &destination, &basemap.opened->wa, buffer.data(),
+                                 static_cast<std::uint32_t>(buffer.size() * 8), &cfg, &stats, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  0);
+        auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+        std::vector<std::uint32_t> maps;
+        for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
+            if (maps.empty() || maps.back() != route->links[i].lnk_map_id) maps.push_back(route->links[i].lnk_map_id);
+        }
+        EXPECT_EQ(maps, (std::vector<std::uint32_t>{0x200, 0x2FF, 0x202}));
+        EXPECT_EQ(route->jmp_rec_cnt, 2);  // Onto the basemap and off it.
+        EXPECT_EQ(stats.map_cnt, 3u);
+    }
+    MDB_close_rte_nod_work_area(&a);
+    MDB_close_rte_nod_work_area(&c);
 }
 
 }  // namespace
