@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "MDB_AdjacencyFields.h"
 #include "MDB_Avoidance.h"
 #include "MDB_Calendar.h"
 #include "MDB_FixedPoint.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using namespace mdb;
 using Closed_t = RTE_clist_entry_type;
 using Link_t = MDB_rte_link_type;
 
@@ -32,22 +34,6 @@ constexpr std::uint8_t cMaxVehicle = 9;
 constexpr std::uint8_t cMaxLyrCfg = 4;
 constexpr std::uint32_t cSmallHeapShare = 12;
 constexpr std::uint64_t cMiB = 1u << 20, c256KiB = 1u << 18;
-
-std::uint8_t SpeedClass(MDB_adj_node_info_type const& a) {
-    return static_cast<std::uint8_t>((a.adj_flags >> MDB_ADJ_SPEED_SHIFT) & 7u);
-}
-std::uint8_t LinkLevel(MDB_adj_node_info_type const& a) {
-    return static_cast<std::uint8_t>((a.adj_flags >> MDB_ADJ_LEVEL_SHIFT) & 7u);
-}
-bool Forward(MDB_adj_node_info_type const& a) {
-    return (a.adj_flags & MDB_ADJ_FORWARD) != 0;
-}
-std::uint8_t OneWay(MDB_adj_node_info_type const& a) {
-    return (a.adj_flags & (MDB_ADJ_ONEWAY_ALONG | MDB_ADJ_ONEWAY_AGAINST)) != 0;
-}
-std::uint8_t Roundabout(MDB_adj_node_info_type const& a) {
-    return (a.adj_flags & MDB_ADJ_ROUNDABOUT) != 0;
-}
 
 // Seconds for `metres` at a configured speed class: the speed pair's seconds per metre × 1024.
 std::uint32_t ConfiguredTime(RTE_wa_type const* work, std::uint64_t metres, std::uint32_t speed) {

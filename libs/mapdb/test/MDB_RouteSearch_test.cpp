@@ -147,6 +147,16 @@ TEST(RouteSearch, FastestTakesTheFastWayRoundAndShortestTheShortOne) {
             EXPECT_EQ(record.lnk_spd_cls, 0u);
         }
 
+        // The statistics: one map, the solutions, both heaps' use.
+        EXPECT_EQ(fastest.stats.map_cnt, 1u);
+        EXPECT_GE(fastest.stats.sol_cnt, 1u);
+        EXPECT_LT(fastest.stats.sol_idx, fastest.stats.sol_cnt);
+        EXPECT_GT(fastest.stats.open_peak, 0u);
+        EXPECT_EQ(fastest.stats.open_peak_bytes, fastest.stats.open_peak * sizeof(RTE_olist_entry_type));
+        EXPECT_GT(fastest.stats.closed_used, 0u);
+        EXPECT_GT(fastest.stats.table_bytes, sizeof(RTE_wa_type));
+        EXPECT_GT(fastest.stats.blk_hits + fastest.stats.blk_misses, 0u);
+
         cfg.fastest = 0;
         Found_t const shortest = Find(r, start, destination, &cfg);
         ASSERT_EQ(shortest.status, 0);
@@ -497,9 +507,11 @@ struct MapRow_t {
     }
 
     struct Map_t {
-        Map_t(int k, int format, std::uint16_t series) : model(Piece(k)), files(model, format) {
+        Map_t(int k, int format, std::uint16_t series)
+            : Map_t(Piece(k), 0x200u + static_cast<std::uint32_t>(k), format, series) {}
+        Map_t(NetworkModel_t const& m, std::uint32_t id, int format, std::uint16_t series)
+            : model(m), files(model, format) {
             test::Bytes_t& tre = files.subfiles.at(".TRE");
-            std::uint32_t const id = 0x200u + static_cast<std::uint32_t>(k);
             for (int b = 0; b < 4; ++b) tre[116 + b] = static_cast<std::uint8_t>(id >> (8 * b));
             tre[69] = static_cast<std::uint8_t>(series);
             tre[70] = static_cast<std::uint8_t>(series >> 8);
@@ -684,6 +696,102 @@ TEST(RouteSearch, MeetingsStraightAlongALinkAreKeptAndTheLastRecordIsNeverMerged
         EXPECT_EQ(sum, into.route->dist);
         EXPECT_NEAR(into.route->dist, step / 2 + 2 * step + step / 2, 5);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Routes searched over the network's NOD and NET cut at every length and with seeded bytes flipped: any status, no
+// crash, no hang, no write beyond the buffer and no allocation beyond the file.
+TEST(RouteSearch, DamagedFiles) {
+    // The small network has restrictions, a roundabout, a ferry and a foreign node: from its south road to its west
+    // road.
+    struct {
+        NetworkModel_t model;
+        std::size_t from, to;
+    } const networks[] = {{TwoWays(), 0, 5}, {test::SmallNetwork(), 11, 10}};
+    for (auto const& [model, from, to] : networks) {
+        for (int format : {1, 2}) {
+            SCOPED_TRACE(format);
+            Routed_t intact(model, format);
+            ASSERT_EQ(intact.status, 0);
+            MDB_rte_goal_type const start = intact.Goal(model, from), destination = intact.Goal(model, to);
+            // Exactly its length, so that a write beyond it is a heap overflow.
+            std::size_t const length = 96 * 1024;
+            std::unique_ptr<unsigned char[]> buffer(new unsigned char[length]);
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.max_sols = 2;
+            int routes = 0, searched = 0;
+            for (char const* extension : {".NOD", ".NET"}) {
+                test::ForEachDamagedWithin(
+                    intact.m.subfiles.at(extension), 150, test::cReaderBuffers, [&](test::Bytes_t const& damaged) {
+                        test::OpenedFiles_t opened(intact.m.subfiles, {{extension, damaged}});
+                        MDB_rte_nod_wa_type view;
+                        if (opened.status != 0 || MDB_open_rte_nod_work_area(&opened.wa, &view, 0, 0) != 0) {
+                            return;
+                        }
+                        MDB_rte_goal_type s = start, d = destination;
+                        ++searched;
+                        int const status = MDB_find_route(
+                            &view, &s, &view, &d, nullptr, buffer.get(), static_cast<std::uint32_t>(length), &cfg,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                        if (status == 0) {
+                            ++routes;
+                            auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.get());
+                            auto const* end = reinterpret_cast<unsigned char const*>(route->links + route->lnk_cnt);
+                            EXPECT_LE(end, buffer.get() + length);
+                        }
+                        MDB_close_rte_nod_work_area(&view);
+                    });
+            }
+            EXPECT_GT(routes, 0);
+            EXPECT_GT(searched, routes);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteSearch, JumpsOntoTheBasemapWhereTheDetailMapsEnd) {
+    // Maps 0 and 2 of a row with nothing between them, and a basemap road from the end of one to the start of the
+    // other.
+    MapRow_t row(3, 1, {0, 0, 0});
+    NetworkModel_t overview = MapRow_t::Piece(1);
+    overview.links = {overview.links[0], overview.links[1]};
+    for (test::NetNode_t& node : overview.nodes) node.classBits = 0, node.edgeTable = 0;
+    // Of the same family's values as the detail maps: a change onto the basemap is a transition all the same.
+    MapRow_t::Map_t basemap(overview, 0x2FF, 1, 0);
+    ASSERT_EQ(basemap.opened->status, 0);
+    MDB_rte_nod_wa_type a, c;
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[0]->opened->wa, &a, 0, 0), 0);
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[2]->opened->wa, &c, 0, 0), 0);
+    MDB_rte_goal_type start = row.Goal(0, 0), destination = row.Goal(2, 1);
+    for (std::uint8_t released : {std::uint8_t{0}, std::uint8_t{100}}) {
+        SCOPED_TRACE(released);
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        cfg.jump_pct_b = released;  // 0: the jump entries go to the open list at once.
+        std::vector<std::uint64_t> buffer(1 << 17);
+        MDB_rte_stats_type stats;
+        ASSERT_EQ(MDB_find_route(&a, &start, &c, &destination, &basemap.opened->wa, buffer.data(),
+                                 static_cast<std::uint32_t>(buffer.size() * 8), &cfg, &stats, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  0);
+        auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+        std::vector<std::uint32_t> maps;
+        for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
+            if (maps.empty() || maps.back() != route->links[i].lnk_map_id) maps.push_back(route->links[i].lnk_map_id);
+        }
+        EXPECT_EQ(maps, (std::vector<std::uint32_t>{0x200, 0x2FF, 0x202}));
+        EXPECT_EQ(route->jmp_rec_cnt, 2);  // Onto the basemap and off it.
+        EXPECT_EQ(stats.map_cnt, 3u);
+    }
+    MDB_close_rte_nod_work_area(&a);
+    MDB_close_rte_nod_work_area(&c);
 }
 
 }  // namespace
