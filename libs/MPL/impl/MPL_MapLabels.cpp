@@ -12,6 +12,7 @@
 #include "MDB_RoadSigns.h"
 #include "MDB_WorkArea.h"
 #include "MPL_Map.h"
+#include "MPL_MapDetail.h"
 #include "MPL_SavedSettings.h"
 
 namespace mpl {
@@ -23,13 +24,13 @@ constexpr std::uint32_t cTitleCase = 0x800;
 constexpr std::uint32_t cDirection = 0x8000;  // The text depends on the line, not only on its label.
 constexpr std::uint32_t cUnresolved = 0xFFFFFFFF;
 
-// Appends context to a failed label read and raises it again.
-template <class Read>
-auto WithContext(Read read, std::wstring const& context) {
+// Appends context to a failed label read and raises it again. The context is built only then.
+template <class Read, class Context>
+auto WithContext(Read read, Context context) {
     try {
         return read();
     } catch (MdbException_t& failure) {
-        failure.AppendMessage(context);
+        failure.AppendMessage(context());
         throw;
     }
 }
@@ -39,6 +40,13 @@ std::wstring Decimal(std::uint32_t value) {
 }
 
 }  // namespace
+
+std::optional<std::uint8_t> BearingOf(double degrees) {
+    if (!std::isfinite(degrees)) return std::nullopt;
+    double turn = std::fmod(std::round(degrees * 256.0 / 360.0), 256.0);
+    if (turn < 0) turn += 256.0;
+    return static_cast<std::uint8_t>(turn);
+}
 
 void Map_t::GetLabel(void* record, std::uint32_t length, std::uint8_t kind, wchar_t* destination,
                      std::uint16_t capacity, std::uint32_t options) const {
@@ -69,7 +77,8 @@ std::wstring Map_t::CachedLabel(void* record, std::uint32_t length, std::uint8_t
         int const status = MDB_get_lbl_id(&Work(), record, kind, nullptr, 0, options);
         if (status != 0) GetLabel(record, length, kind, nullptr, 0, options);  // Raises with the record dump.
     }
-    if (label == 0 || bypass) return GetLabel(record, length, kind, options);
+    // A point named by its details keeps an unresolved id: the id names no one text, so it cannot be a key.
+    if (label == 0 || label == cUnresolved || bypass) return GetLabel(record, length, kind, options);
     CacheKey_t const key{label, options};
     if (auto const found = mLabelCache->find(key); found != mLabelCache->end()) return found->second;
     std::wstring text = GetLabel(record, length, kind, options);
@@ -82,7 +91,7 @@ std::wstring Map_t::GetLabel(std::uint32_t label, std::uint32_t options) const {
             std::uint32_t copy = label;
             return CachedLabel(&copy, sizeof copy, MDB_LBL_OFFSET, copy, options, false);
         },
-        L"Error while finding label " + Decimal(label) + L"\n");
+        [&] { return L"Error while finding label " + Decimal(label) + L"\n"; });
 }
 
 std::pair<std::wstring, std::uint32_t> Map_t::GetLabelAndId(MDB_upnt_type const& point, std::uint32_t options) const {
@@ -93,8 +102,10 @@ std::pair<std::wstring, std::uint32_t> Map_t::GetLabelAndId(MDB_upnt_type const&
                 CachedLabel(&copy, sizeof copy.values, MDB_LBL_POINT, copy.values.label, options, false);
             return std::pair(std::move(text), copy.values.label);
         },
-        L"mpl::Map_t::GetLabelAndId\n" + (L"Point id: " + Decimal(point.values.point_id) + L"\n") + L"Point lbl id: " +
-            Decimal(point.values.label) + L"\n");
+        [&] {
+            return L"mpl::Map_t::GetLabelAndId\n" + (L"Point id: " + Decimal(point.values.point_id) + L"\n") +
+                   L"Point lbl id: " + Decimal(point.values.label) + L"\n";
+        });
 }
 
 std::wstring Map_t::GetLabel(MDB_upnt_type const& point, std::uint32_t options) const {
@@ -110,7 +121,9 @@ std::pair<std::wstring, std::uint32_t> Map_t::GetLabelAndId(MDB_uline_type const
                                             (options & cDirection) != 0);
             return std::pair(std::move(text), copy.values.label);
         },
-        L"mpl::Map_t::GetLabelAndId\n" + (L"Line feature link id: " + Decimal(line.values.link_id) + L"\n"));
+        [&] {
+            return L"mpl::Map_t::GetLabelAndId\n" + (L"Line feature link id: " + Decimal(line.values.link_id) + L"\n");
+        });
 }
 
 std::wstring Map_t::GetLabel(mdb_ual_type_tag const& area, std::uint32_t options) const {
@@ -119,8 +132,10 @@ std::wstring Map_t::GetLabel(mdb_ual_type_tag const& area, std::uint32_t options
             mdb_ual_type_tag copy = area;
             return CachedLabel(&copy, sizeof copy.values, MDB_LBL_AREA, copy.values.label, options, false);
         },
-        L"Error while finding area label\n" + (L"Area id: " + Decimal(area.values.area_id) + L"\n") + L"Area lbl id: " +
-            Decimal(area.values.label) + L"\n");
+        [&] {
+            return L"Error while finding area label\n" + (L"Area id: " + Decimal(area.values.area_id) + L"\n") +
+                   L"Area lbl id: " + Decimal(area.values.label) + L"\n";
+        });
 }
 
 std::wstring Map_t::GetLabel(MDB_nrst_linfo_type const& nearest, std::uint32_t options) const {
@@ -129,8 +144,10 @@ std::wstring Map_t::GetLabel(MDB_nrst_linfo_type const& nearest, std::uint32_t o
             MDB_nrst_linfo_type copy = nearest;
             return CachedLabel(&copy, sizeof copy, MDB_LBL_NEAREST_LINE, copy.label, options, false);
         },
-        L"Error while finding line label\n" + (L"Line id: " + Decimal(nearest.line) + L"\n") + L"Link id: " +
-            Decimal(nearest.link) + L"\n");
+        [&] {
+            return L"Error while finding line label\n" + (L"Line id: " + Decimal(nearest.line) + L"\n") + L"Link id: " +
+                   Decimal(nearest.link) + L"\n";
+        });
 }
 
 std::wstring Map_t::PostalCode(std::uint32_t postcode) const {
@@ -138,7 +155,7 @@ std::wstring Map_t::PostalCode(std::uint32_t postcode) const {
     std::uint32_t label = 0;
     MdbAssert(mdb_pcode2lbl_id(&Work(), postcode, &label), MdbReturnCodes_t::Strict, Id());
     return WithContext([&] { return GetLabel(label, cTitleCase); },
-                       L"mpl::Map_t::PostalCode\n" + (L"PostalCodeId: " + Decimal(postcode) + L"\n"));
+                       [&] { return L"mpl::Map_t::PostalCode\n" + (L"PostalCodeId: " + Decimal(postcode) + L"\n"); });
 }
 
 namespace {
@@ -280,11 +297,8 @@ bool Map_t::GetNextExit(MDB_nrst_linfo_type const& nearest, geo::Position_t cons
     state->start.posn.cvt(position);
     state->start.nrst_line = &line;
     state->start.origin = 1;
-    if (std::isfinite(heading)) {
-        // Half away from zero, then into the byte's turn: 359.9° is 256, which is north again.
-        double turn = std::fmod(std::round(heading * 256.0 / 360.0), 256.0);
-        if (turn < 0) turn += 256.0;
-        state->start.bearing = static_cast<std::uint8_t>(turn);
+    if (std::optional<std::uint8_t> const bearing = BearingOf(heading)) {
+        state->start.bearing = *bearing;
         state->start.bearing_known = 1;
     }
     constexpr std::uint32_t cText = 150 * sizeof(wchar_t);

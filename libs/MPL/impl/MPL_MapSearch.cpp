@@ -12,6 +12,7 @@
 #include "MDB_RoadSigns.h"
 #include "MDB_Window.h"
 #include "MPL_Map.h"
+#include "MPL_MapDetail.h"
 
 namespace mpl {
 namespace {
@@ -62,6 +63,15 @@ Item* First(std::unique_ptr<Item> item, int status, std::uint32_t mapId) {
 }
 
 }  // namespace
+
+void PutNumberAfterStreet(wchar_t* text, std::size_t capacity, std::size_t number, std::size_t street,
+                          std::size_t trailing) {
+    std::size_t const length = wcsnlen(text, capacity);
+    if (number + 1 + street + (trailing != 0 ? 1 + trailing : 0) > length) return;
+    std::wstring rewritten = std::wstring(text + number + 1, street) + L" " + std::wstring(text, number);
+    if (trailing != 0) rewritten += L" " + std::wstring(text + number + 1 + street + 1, trailing);
+    std::copy(rewritten.begin(), rewritten.end(), text);
+}
 
 TextEntityWorkspace_t::TextEntityWorkspace_t() {
     state.buffer = buffer;
@@ -494,19 +504,12 @@ MDB_upinfo_type Map_t::ExtendedPoint(Point_t const& point, std::uint32_t options
                         std::to_wstring(p.point_id) + L" LblId: " + std::to_wstring(p.label) + L" ExtId: " +
                         std::to_wstring(p.details) + L" Opts: " + std::to_wstring(options) + L"\n");
     }
-    std::size_t const n = details.house_length, s = details.street_length, t = details.trailing_length;
-    if (n == 0 || s == 0 || !AddrNumberIsAfterStreet()) return details;
-    // The address is wide text; the lengths come from the file, so rewrite only a text that holds what they say.
+    if (details.house_length == 0 || details.street_length == 0 || !AddrNumberIsAfterStreet()) return details;
+    // The address is wide text, and its lengths come from the file.
     constexpr std::size_t capacity = MDB_ADDRESS_TEXT / sizeof(wchar_t);
     wchar_t text[capacity];
     std::memcpy(text, details.address.data(), sizeof text);
-    std::size_t const length = wcsnlen(text, capacity);
-    std::size_t const needed = n + 1 + s + (t != 0 ? 1 + t : 0);
-    if (needed > length) return details;
-    std::wstring const number(text, n), street(text + n + 1, s);
-    std::wstring rewritten = street + L" " + number;
-    if (t != 0) rewritten += L" " + std::wstring(text + n + 1 + s + 1, t);
-    std::copy(rewritten.begin(), rewritten.end(), text);
+    PutNumberAfterStreet(text, capacity, details.house_length, details.street_length, details.trailing_length);
     std::memcpy(details.address.data(), text, sizeof text);
     return details;
 }

@@ -11,15 +11,7 @@
 namespace {
 
 using test::MapModel_t;
-
-std::wstring MessageOf(std::function<void()> const& action) {
-    try {
-        action();
-    } catch (mpl::MdbException_t const& failure) {
-        return failure.Message();
-    }
-    return L"(nothing raised)";
-}
+using test::MessageOf;
 
 TEST(MapOpen, BothFormsOpenAMapOfEitherStorage) {
     for (bool vmp : {false, true}) {

@@ -2,6 +2,7 @@
 // files, and a linear scan of a model's features.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -46,6 +47,27 @@ struct MapSet_t {
     std::map<std::wstring, MapModel_t> models;
     std::map<std::wstring, WrittenMap_t> maps;
 };
+
+// A model of one level (24 bits) and one subdivision over the whole box.
+inline MapModel_t OneSubdivision(MapModel_t model = {}) {
+    model.levels = {{0, 24, false}};
+    MapSubdivision_t s;
+    s.box = {model.box.north, model.box.east, model.box.south, model.box.west};
+    s.centre = {(model.box.north + model.box.south) / 2, (model.box.east + model.box.west) / 2};
+    model.subdivisions = {s};
+    return model;
+}
+
+// What a failed call raised: its message, or a note that it raised nothing.
+template <class Exception = mpl::MdbException_t, class Action>
+std::wstring MessageOf(Action&& action) {
+    try {
+        action();
+    } catch (Exception const& failure) {
+        return failure.Message();
+    }
+    return L"(nothing raised)";
+}
 
 // A line or an area as the facade hands it out and as the model has it.
 struct Shape_t {
