@@ -445,7 +445,7 @@ TEST(RouteSearch, RoutesOnAGeneratedNetworkRunAlongItsLinks) {
         ASSERT_EQ(MDB_open_rte_nod_work_area(&opened.wa, &view, 0, 0), 0);
         std::mt19937 random(static_cast<std::uint32_t>(format));
         std::vector<std::uint64_t> buffer(1 << 21);  // 16 MiB
-        int found = 0;
+        int found = 0, climbed = 0;
         for (int pair = 0; pair < 12; ++pair) {
             MDB_rte_goal_type goals[2];
             bool snapped = true;
@@ -461,17 +461,20 @@ TEST(RouteSearch, RoutesOnAGeneratedNetworkRunAlongItsLinks) {
             }
             if (!snapped) continue;
             SCOPED_TRACE(pair);
+            MDB_rte_stats_type stats;
             int const status = MDB_find_route(&view, &goals[0], &view, &goals[1], nullptr, buffer.data(),
-                                              static_cast<std::uint32_t>(buffer.size() * 8), nullptr, nullptr, nullptr,
+                                              static_cast<std::uint32_t>(buffer.size() * 8), nullptr, &stats, nullptr,
                                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
             ASSERT_TRUE(status == 0 || status == 3) << status;
             if (status != 0) continue;
             ++found;
+            climbed += stats.max_lyr > 0;
             auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
             if (route->lnk_cnt == 0) continue;
             ExpectConnected(model, files.nod, files.net, route, goals[0], goals[1]);
         }
         EXPECT_GT(found, 6);
+        EXPECT_GT(climbed, 0);  // Long routes climb the route levels.
         MDB_close_rte_nod_work_area(&view);
     }
 }
@@ -792,6 +795,39 @@ TEST(RouteSearch, JumpsOntoTheBasemapWhereTheDetailMapsEnd) {
     }
     MDB_close_rte_nod_work_area(&a);
     MDB_close_rte_nod_work_area(&c);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteSearch, ClosedLinksServeOnlyToLeaveTheStartArea) {
+    NetworkModel_t model = TwoWays();
+    model.links[1].access = 1;  // The short way is closed to vehicle class 0.
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Routed_t r(model, format);
+        ASSERT_EQ(r.status, 0);
+        MDB_rte_goal_type const start = r.Goal(model, 0), destination = r.Goal(model, 5);
+        struct {
+            std::uint32_t closedCost;
+            std::vector<std::uint32_t> nodes;  // Model nodes.
+        } const cases[] = {
+            {0xFFFFFFFF, {1, 3, 4, 2}},  // Entries over it wait until an open link is seen, then go.
+            {0, {1, 2}},                 // Closed links cost nothing extra.
+        };
+        for (auto const& c : cases) {
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.fastest = 0;
+            cfg.closed_link_cost = c.closedCost;
+            Found_t const found = Find(r, start, destination, &cfg);
+            ASSERT_EQ(found.status, 0);
+            std::vector<std::uint32_t> expected;
+            for (std::uint32_t n : c.nodes) expected.push_back(r.Node(n));
+            EXPECT_EQ(found.Nodes(), expected) << c.closedCost;
+        }
+    }
 }
 
 }  // namespace
