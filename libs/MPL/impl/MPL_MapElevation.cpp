@@ -12,6 +12,9 @@ namespace {
 constexpr std::uint32_t cShadeTable = 512;
 constexpr std::uint32_t cWorkPerColumn = 48;
 constexpr std::uint16_t cSpotHeights = 0x63;
+// The elevation buffer holds one decoded tile and two lines. Real tiles are far smaller; a header that asks for more
+// is damaged, and a flat tile of any size costs a file nothing.
+constexpr std::uint32_t cMostDemMemory = 16u << 20;
 
 // A layer value in 1/256 metre: metres exactly, feet by 0.3048 × 256 = 19975 / 256, rounded half away from zero.
 std::int32_t InSubmetres(std::int32_t value, bool metres) {
@@ -45,7 +48,10 @@ void Map_t::InitializeDem(std::uint8_t resolution) const {
         size = MDB_dem_get_min_mem_size(&wa, level);
     }
     // The sizes come from the DEM header: a DEM that needs no memory is a damaged one.
-    if (size == 0) throw MdbException_t(1, L"Map: " + std::to_wstring(wa.values.map_id) + L"\n" + L"No DEM layer.\n");
+    if (size == 0 || size > cMostDemMemory) {
+        throw MdbException_t(1, L"Map: " + std::to_wstring(wa.values.map_id) + L"\n" + L"DEM memory size: " +
+                                    std::to_wstring(size) + L"\n");
+    }
     if (mDemBuffer.size() < size) mDemBuffer.resize(size);
     std::uint32_t scratch = 0;
     MdbAssert(MDB_dem_init_read(&wa, level, mDemBuffer.data(), size, &scratch), MdbReturnCodes_t::Strict,

@@ -269,7 +269,7 @@ TEST(MapElevation, ADemWithoutMemoryForTheLevelIsBadData) {
     mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
     ASSERT_TRUE(map.HaveDemData());
     EXPECT_EQ(MessageOf([&] { map.InitializeDem(24); }),
-              L"Map: " + std::to_wstring(map.Id()) + L"\nNo DEM layer.\nError code: 1\n");
+              L"Map: " + std::to_wstring(map.Id()) + L"\nDEM memory size: 0\nError code: 1\n");
 }
 
 TEST(MapElevation, AShadingBufferBeyondTheReadersLengthIsRefused) {

@@ -1228,7 +1228,9 @@ int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
                 rte_free_olist_entry(route, side, e);
                 return 0;
             }
-            return RTE_olist_add_entry(route, R, e, -1) ? 0 : 1;
+            // An entry that meets an equal arrival was merged into it and goes back to the heap.
+            if (!RTE_olist_add_entry(route, R, e, -1)) rte_free_olist_entry(route, side, e);
+            return 0;
         });
         if (status == 0 && (side->root != R || R->parent)) status = 1;
         if (status != 0) return status;
