@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_Avoidance.h"
 #include "MDB_Goals.h"
 #include "MDB_RouteBuild.h"
 #include "MDB_RouteNodes.h"
@@ -828,6 +829,67 @@ TEST(RouteSearch, ClosedLinksServeOnlyToLeaveTheStartArea) {
             EXPECT_EQ(found.Nodes(), expected) << c.closedCost;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The dynamic-cost callback: counts its calls and makes one link very dear.
+struct DynamicCost_t {
+    std::uint32_t dear = 0;
+    int calls = 0;
+    static std::uint32_t Cost(MDB_dyn_cost_data_type* data, void* context) {
+        auto* self = static_cast<DynamicCost_t*>(context);
+        ++self->calls;
+        return data->dc_lnk == self->dear ? 100000 : 0;
+    }
+};
+
+TEST(RouteSearch, AvoidedLinksAreasAndDynamicCostsSteerTheRoute) {
+    NetworkModel_t const model = TwoWays();
+    Routed_t r(model, 1);
+    ASSERT_EQ(r.status, 0);
+    MDB_rte_goal_type const start = r.Goal(model, 0), destination = r.Goal(model, 5);
+    std::vector<std::uint32_t> const shortWay{r.Node(1), r.Node(2)},
+        longWay{r.Node(1), r.Node(3), r.Node(4), r.Node(2)};
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.fastest = 0;
+    ASSERT_EQ(Find(r, start, destination, &cfg).Nodes(), shortWay);
+
+    // The short link avoided, whole.
+    std::vector<MDB_rte_avoid_link_type> links{
+        {r.view.values.map_id, r.m.net.linkIds[1], r.Node(1), r.Node(2), 0xFFFFFFFF, 0, 0, 0}};
+    MDB_rte_cfg_type avoided = cfg;
+    avoided.avoid_links = links.data();
+    avoided.avoid_link_cnt = 1;
+    EXPECT_EQ(Find(r, start, destination, &avoided).Nodes(), longWay);
+    EXPECT_NE(links[0].pnt_a, 0xFFFF);  // Marked unknown before the search, filled in on first use.
+
+    // An area over the middle of the short link.
+    std::vector<Point_t> const points = model.links[1].Points(model.nodes);
+    std::int32_t const lat = points[0].lat, lon = points[0].lon / 2 + points[1].lon / 2;
+    MDB_bbox_type_tag const box{lat + 2000, lon + 2000, lat - 2000, lon - 2000};
+    MDB_rte_cfg_type area = cfg;
+    area.avoid_areas = &box;
+    area.avoid_area_cnt = 1;
+    EXPECT_EQ(Find(r, start, destination, &area).Nodes(), longWay);
+
+    // The callback makes the short link dear.
+    DynamicCost_t dynamic;
+    dynamic.dear = r.m.net.linkIds[1];
+    MDB_rte_goal_type s = start, d = destination;
+    std::vector<std::uint64_t> buffer(1 << 17);
+    ASSERT_EQ(MDB_find_route(&r.view, &s, &r.view, &d, nullptr, buffer.data(),
+                             static_cast<std::uint32_t>(buffer.size() * 8), &cfg, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, DynamicCost_t::Cost, &dynamic, nullptr, nullptr, nullptr),
+              0);
+    auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+    std::vector<std::uint32_t> nodes;
+    for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) nodes.push_back(MDB_rte_lnk_node(&route->links[i]));
+    EXPECT_EQ(nodes, longWay);
+    EXPECT_GT(dynamic.calls, 0);
 }
 
 }  // namespace
