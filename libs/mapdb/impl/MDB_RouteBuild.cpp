@@ -516,9 +516,17 @@ struct Setup_t {
     MDB_uline_type* line = nullptr;
     MDB_rte_nod_wa_type* slots = nullptr;
     std::uint8_t slotCount = 0;
+    bool cleaned = false;  // The map table's clean-up has run.
+
+    // The clean-up of the map table: with the route's map ids the views it uses stay open.
+    void CleanUp(std::uint32_t const* ids = nullptr, std::uint32_t count = 0) {
+        if (!cleaned && work && work->maps) RTE_cleanup_work_area(work, ids, count);
+        cleaned = true;
+    }
 
     void TearDown() {
         if (!work) return;
+        CleanUp();
         for (std::uint8_t i = 0; i < slotCount; ++i) {
             MDB_close_rte_nod_work_area(&slots[i]);
             MDB_destroy_rte_nod_wa(&slots[i]);
@@ -967,7 +975,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
         if (stats) stats->max_lyr = std::max(work->fwd.lyr, work->bwd.lyr);
         if (status != 0) {
             if (stats && status != 1) StoreStatistics(work, stats);
-            RTE_cleanup_work_area(work, nullptr, 0);
+            setup.CleanUp();
             return status;
         }
         // Price every solution by building it, then build the cheapest for real.
@@ -1003,7 +1011,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
         }
         if (stats) StoreStatistics(work, stats);
         if (status != 0) {
-            RTE_cleanup_work_area(work, nullptr, 0);
+            setup.CleanUp();
             return status;
         }
     }
@@ -1019,7 +1027,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
         unsigned char* moved = reinterpret_cast<unsigned char*>(records) + shift;
         moved += (alignof(Link_t) - reinterpret_cast<std::uintptr_t>(moved) % alignof(Link_t)) % alignof(Link_t);
         if (moved + std::size_t{result->lnk_cnt} * sizeof(Link_t) > roomEnd()) {
-            RTE_cleanup_work_area(work, nullptr, 0);
+            setup.CleanUp();
             return 2;
         }
         std::memmove(moved, records, std::size_t{result->lnk_cnt} * sizeof(Link_t));
@@ -1041,7 +1049,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
             std::uint32_t const id = result->links[i].lnk_map_id;
             if (std::find(ids, ids + count, id) == ids + count) ids[count++] = id;
         }
-        RTE_cleanup_work_area(work, ids, count);
+        setup.CleanUp(ids, count);
     }
     (void)meeting;
 
