@@ -1,11 +1,10 @@
-// How the map searches compare names and hand typed text to the reader: the way the map data sorts them, through a
-// collation table at the primary level only, so that searches and lists agree with the index's order.
+// How the map searches compare names: the way the map data sorts them, through a collation table at the primary
+// level only, so that searches and lists agree with the index's order.
 //
 // The 8-bit forms take text in the table's code page; the wide forms convert both operands with their encoding
 // first. Without a table attached, names compare as bytes.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,19 +12,6 @@
 #include "MDB_WorkArea.h"
 
 namespace mpl {
-
-// What a search looks for, as the reader or the directory's tables define its bits.
-using SearchType_t = std::uint32_t;
-
-// A city, state or country filter of a type-ahead search: its kind, then the filter's words; word 1 is the
-// locality id (0 and 0xFFFFFFFF: none).
-struct CscFilterInfo_t {
-    std::array<std::uint32_t, 7> words{};
-};
-
-// The collation elements of a typed text as the index reader keeps it: its first 150 bytes, cut where a character
-// ends. More than 255 counts as 255, the most the reader's state holds.
-std::uint8_t TypedElements(MDB_srt_wa_type const& sort, std::string const& text, glo::Encoding_t encoding);
 
 class NameEqual_t {
 public:

@@ -7,7 +7,6 @@
 namespace mpl {
 namespace {
 
-constexpr std::size_t gcTypedBytes = 150;
 constexpr std::uint8_t gcPrimary = 0;
 
 // −1, 0 or 1 over the first n of the two texts.
@@ -22,11 +21,6 @@ bool Less(MDB_srt_wa_type const& sort, std::string const& first, std::string con
 }
 
 }  // namespace
-
-std::uint8_t TypedElements(MDB_srt_wa_type const& sort, std::string const& text, glo::Encoding_t encoding) {
-    std::string const held(glo::CutAtCharacter(text, encoding, gcTypedBytes));
-    return static_cast<std::uint8_t>(std::min<std::uint32_t>(MDB_chr_coll_elem_cnt(&sort, held.c_str()), 255));
-}
 
 bool NameEqual_t::operator()(std::string const& first, std::string const& second) const {
     return first.size() == second.size() && Compare(mSort, first, second, first.size()) == 0;
