@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "MDB_AdjacencyFields.h"
 #include "MDB_Avoidance.h"
 #include "MDB_Calendar.h"
 #include "MDB_FixedPoint.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using namespace mdb;
 using Closed_t = RTE_clist_entry_type;
 using Link_t = MDB_rte_link_type;
 
@@ -32,22 +34,6 @@ constexpr std::uint8_t cMaxVehicle = 9;
 constexpr std::uint8_t cMaxLyrCfg = 4;
 constexpr std::uint32_t cSmallHeapShare = 12;
 constexpr std::uint64_t cMiB = 1u << 20, c256KiB = 1u << 18;
-
-std::uint8_t SpeedClass(MDB_adj_node_info_type const& a) {
-    return static_cast<std::uint8_t>((a.adj_flags >> MDB_ADJ_SPEED_SHIFT) & 7u);
-}
-std::uint8_t LinkLevel(MDB_adj_node_info_type const& a) {
-    return static_cast<std::uint8_t>((a.adj_flags >> MDB_ADJ_LEVEL_SHIFT) & 7u);
-}
-bool Forward(MDB_adj_node_info_type const& a) {
-    return (a.adj_flags & MDB_ADJ_FORWARD) != 0;
-}
-std::uint8_t OneWay(MDB_adj_node_info_type const& a) {
-    return (a.adj_flags & (MDB_ADJ_ONEWAY_ALONG | MDB_ADJ_ONEWAY_AGAINST)) != 0;
-}
-std::uint8_t Roundabout(MDB_adj_node_info_type const& a) {
-    return (a.adj_flags & MDB_ADJ_ROUNDABOUT) != 0;
-}
 
 // Seconds for `metres` at a configured speed class: the speed pair's seconds per metre × 1024.
 std::uint32_t ConfiguredTime(RTE_wa_type const* work, std::uint64_t metres, std::uint32_t speed) {
@@ -530,9 +516,17 @@ struct Setup_t {
     MDB_uline_type* line = nullptr;
     MDB_rte_nod_wa_type* slots = nullptr;
     std::uint8_t slotCount = 0;
+    bool cleaned = false;  // The map table's clean-up has run.
+
+    // The clean-up of the map table: with the route's map ids the views it uses stay open.
+    void CleanUp(std::uint32_t const* ids = nullptr, std::uint32_t count = 0) {
+        if (!cleaned && work && work->maps) RTE_cleanup_work_area(work, ids, count);
+        cleaned = true;
+    }
 
     void TearDown() {
         if (!work) return;
+        CleanUp();
         for (std::uint8_t i = 0; i < slotCount; ++i) {
             MDB_close_rte_nod_work_area(&slots[i]);
             MDB_destroy_rte_nod_wa(&slots[i]);
@@ -981,7 +975,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
         if (stats) stats->max_lyr = std::max(work->fwd.lyr, work->bwd.lyr);
         if (status != 0) {
             if (stats && status != 1) StoreStatistics(work, stats);
-            RTE_cleanup_work_area(work, nullptr, 0);
+            setup.CleanUp();
             return status;
         }
         // Price every solution by building it, then build the cheapest for real.
@@ -1017,7 +1011,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
         }
         if (stats) StoreStatistics(work, stats);
         if (status != 0) {
-            RTE_cleanup_work_area(work, nullptr, 0);
+            setup.CleanUp();
             return status;
         }
     }
@@ -1033,7 +1027,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
         unsigned char* moved = reinterpret_cast<unsigned char*>(records) + shift;
         moved += (alignof(Link_t) - reinterpret_cast<std::uintptr_t>(moved) % alignof(Link_t)) % alignof(Link_t);
         if (moved + std::size_t{result->lnk_cnt} * sizeof(Link_t) > roomEnd()) {
-            RTE_cleanup_work_area(work, nullptr, 0);
+            setup.CleanUp();
             return 2;
         }
         std::memmove(moved, records, std::size_t{result->lnk_cnt} * sizeof(Link_t));
@@ -1055,7 +1049,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
             std::uint32_t const id = result->links[i].lnk_map_id;
             if (std::find(ids, ids + count, id) == ids + count) ids[count++] = id;
         }
-        RTE_cleanup_work_area(work, ids, count);
+        setup.CleanUp(ids, count);
     }
     (void)meeting;
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MDB_AdjacencyFields.h"
 #include "MDB_Avoidance.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_Goals.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using namespace mdb;
 using Entry_t = RTE_olist_entry_type;
 using Closed_t = RTE_clist_entry_type;
 
@@ -35,30 +37,6 @@ constexpr std::uint32_t cWindow = 2 * cWindowHalf + 1;
 
 // ---- Small readers of records.
 
-std::uint8_t SpeedClass(MDB_adj_node_info_type const& a) {
-    return static_cast<std::uint8_t>((a.adj_flags >> MDB_ADJ_SPEED_SHIFT) & 7u);
-}
-std::uint8_t Bonus(MDB_adj_node_info_type const& a) {
-    return a.adj_class & 7u;
-}
-std::uint8_t Mph(MDB_adj_node_info_type const& a) {
-    return (a.adj_class >> 3) & 1u;
-}
-std::uint8_t RoadClass(MDB_adj_node_info_type const& a) {
-    return static_cast<std::uint8_t>((a.adj_flags >> MDB_ADJ_ROAD_SHIFT) & 7u);
-}
-std::uint8_t LinkLevel(MDB_adj_node_info_type const& a) {
-    return static_cast<std::uint8_t>((a.adj_flags >> MDB_ADJ_LEVEL_SHIFT) & 7u);
-}
-bool Forward(MDB_adj_node_info_type const& a) {
-    return (a.adj_flags & MDB_ADJ_FORWARD) != 0;
-}
-std::uint8_t OneWay(MDB_adj_node_info_type const& a) {
-    return (a.adj_flags & (MDB_ADJ_ONEWAY_ALONG | MDB_ADJ_ONEWAY_AGAINST)) != 0;
-}
-std::uint8_t Roundabout(MDB_adj_node_info_type const& a) {
-    return (a.adj_flags & MDB_ADJ_ROUNDABOUT) != 0;
-}
 std::uint8_t EntryLevel(Entry_t const* e) {
     return e->flags & RTE_OL_LEVEL_MASK;
 }
@@ -1250,7 +1228,9 @@ int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
                 rte_free_olist_entry(route, side, e);
                 return 0;
             }
-            return RTE_olist_add_entry(route, R, e, -1) ? 0 : 1;
+            // An entry that meets an equal arrival was merged into it and goes back to the heap.
+            if (!RTE_olist_add_entry(route, R, e, -1)) rte_free_olist_entry(route, side, e);
+            return 0;
         });
         if (status == 0 && (side->root != R || R->parent)) status = 1;
         if (status != 0) return status;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_Avoidance.h"
 #include "MDB_Goals.h"
 #include "MDB_RouteBuild.h"
 #include "MDB_RouteNodes.h"
@@ -27,7 +28,8 @@ constexpr std::int32_t cKm = 107170;  // Semicircles in a kilometre, near the eq
 
 // A map of the model with its routing view, and goals snapped onto it.
 struct Routed_t {
-    Routed_t(NetworkModel_t const& model, int format) : m(model, format) {
+    Routed_t(NetworkModel_t const& model, int format, test::NodOptions_t const& options = {})
+        : m(model, format, {}, options) {
         status = m.status;
         if (status == 0) status = MDB_open_rte_nod_work_area(&m.wa, &view, 0, 0);
     }
@@ -139,6 +141,22 @@ TEST(RouteSearch, FastestTakesTheFastWayRoundAndShortestTheShortOne) {
         std::uint32_t sum = fastest.route->start_dist;
         for (std::uint32_t i = 0; i < fastest.route->lnk_cnt; ++i) sum += fastest.route->links[i].lnk_len;
         EXPECT_EQ(sum, fastest.route->dist);
+        // Each record's time from its length at seconds per metre × 1024 of class 7 (35.7 m/s): 10240 / 357.
+        for (std::uint32_t i = 0; i + 1 < fastest.route->lnk_cnt; ++i) {
+            MDB_rte_link_type const& record = fastest.route->links[i];
+            EXPECT_EQ(record.lnk_time, (28 * record.lnk_len + 512) >> 10) << i;
+            EXPECT_EQ(record.lnk_spd_cls, 0u);
+        }
+
+        // The statistics: one map, the solutions, both heaps' use.
+        EXPECT_EQ(fastest.stats.map_cnt, 1u);
+        EXPECT_GE(fastest.stats.sol_cnt, 1u);
+        EXPECT_LT(fastest.stats.sol_idx, fastest.stats.sol_cnt);
+        EXPECT_GT(fastest.stats.open_peak, 0u);
+        EXPECT_EQ(fastest.stats.open_peak_bytes, fastest.stats.open_peak * sizeof(RTE_olist_entry_type));
+        EXPECT_GT(fastest.stats.closed_used, 0u);
+        EXPECT_GT(fastest.stats.table_bytes, sizeof(RTE_wa_type));
+        EXPECT_GT(fastest.stats.blk_hits + fastest.stats.blk_misses, 0u);
 
         cfg.fastest = 0;
         Found_t const shortest = Find(r, start, destination, &cfg);
@@ -428,7 +446,7 @@ TEST(RouteSearch, RoutesOnAGeneratedNetworkRunAlongItsLinks) {
         ASSERT_EQ(MDB_open_rte_nod_work_area(&opened.wa, &view, 0, 0), 0);
         std::mt19937 random(static_cast<std::uint32_t>(format));
         std::vector<std::uint64_t> buffer(1 << 21);  // 16 MiB
-        int found = 0;
+        int found = 0, climbed = 0;
         for (int pair = 0; pair < 12; ++pair) {
             MDB_rte_goal_type goals[2];
             bool snapped = true;
@@ -444,17 +462,20 @@ TEST(RouteSearch, RoutesOnAGeneratedNetworkRunAlongItsLinks) {
             }
             if (!snapped) continue;
             SCOPED_TRACE(pair);
+            MDB_rte_stats_type stats;
             int const status = MDB_find_route(&view, &goals[0], &view, &goals[1], nullptr, buffer.data(),
-                                              static_cast<std::uint32_t>(buffer.size() * 8), nullptr, nullptr, nullptr,
+                                              static_cast<std::uint32_t>(buffer.size() * 8), nullptr, &stats, nullptr,
                                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
             ASSERT_TRUE(status == 0 || status == 3) << status;
             if (status != 0) continue;
             ++found;
+            climbed += stats.max_lyr > 0;
             auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
             if (route->lnk_cnt == 0) continue;
             ExpectConnected(model, files.nod, files.net, route, goals[0], goals[1]);
         }
         EXPECT_GT(found, 6);
+        EXPECT_GT(climbed, 0);  // Long routes climb the route levels.
         MDB_close_rte_nod_work_area(&view);
     }
 }
@@ -490,9 +511,11 @@ struct MapRow_t {
     }
 
     struct Map_t {
-        Map_t(int k, int format, std::uint16_t series) : model(Piece(k)), files(model, format) {
+        Map_t(int k, int format, std::uint16_t series)
+            : Map_t(Piece(k), 0x200u + static_cast<std::uint32_t>(k), format, series) {}
+        Map_t(NetworkModel_t const& m, std::uint32_t id, int format, std::uint16_t series)
+            : model(m), files(model, format) {
             test::Bytes_t& tre = files.subfiles.at(".TRE");
-            std::uint32_t const id = 0x200u + static_cast<std::uint32_t>(k);
             for (int b = 0; b < 4; ++b) tre[116 + b] = static_cast<std::uint8_t>(id >> (8 * b));
             tre[69] = static_cast<std::uint8_t>(series);
             tre[70] = static_cast<std::uint8_t>(series >> 8);
@@ -623,6 +646,250 @@ TEST(RouteSearch, TheMapOpenCallbackSuppliesTheMapBetweenAndClosesWhatItDoesNotT
     EXPECT_EQ(opener.stillOpen, 0);
     MDB_close_rte_nod_work_area(&a);
     MDB_close_rte_nod_work_area(&c);
+}
+
+}  // namespace
+
+namespace {
+
+// One long link through two further routing nodes, between a link before it and a link after it.
+//
+//  0 --- 1 --- 2 --- 3 --- 4 --- 5
+NetworkModel_t LongLink() {
+    NetworkModel_t model = TwoWays();
+    model.nodes.resize(6);
+    std::int32_t const lon = model.nodes[0].at.lon, step = model.nodes[1].at.lon - model.nodes[0].at.lon;
+    for (std::uint32_t n = 0; n < 6; ++n)
+        model.nodes[n].at = {model.nodes[0].at.lat, lon + static_cast<std::int32_t>(n) * step};
+    test::NetLink_t before = model.links[0], along = model.links[0], after = model.links[0];
+    before.nodes = {0, 1};
+    along.nodes = {1, 2, 3, 4};
+    after.nodes = {4, 5};
+    model.links = {before, along, after};
+    return model;
+}
+
+TEST(RouteSearch, MeetingsStraightAlongALinkAreKeptAndTheLastRecordIsNeverMerged) {
+    NetworkModel_t const model = LongLink();
+    struct {
+        int format;
+        std::uint32_t nodesPerBlock;
+    } const layouts[] = {{1, 4}, {1, 1}};  // In format 2 an inner node's record back to the link's start fails to read.
+    for (auto const& layout : layouts) {
+        SCOPED_TRACE(std::to_string(layout.format) + " " + std::to_string(layout.nodesPerBlock));
+        test::NodOptions_t options;
+        options.nodesPerBlock = layout.nodesPerBlock;
+        Routed_t r(model, layout.format, options);
+        ASSERT_EQ(r.status, 0);
+        // Between nodes 1 and 2, and between nodes 3 and 4: every meeting lies on the long link, straight on.
+        MDB_rte_goal_type const start = r.Goal(model, 1, 0), destination = r.Goal(model, 1, 2);
+        Found_t const along = Find(r, start, destination, nullptr);
+        ASSERT_EQ(along.status, 0);
+        EXPECT_EQ(along.Nodes(), (std::vector<std::uint32_t>{r.Node(2), r.Node(3)}));
+        std::uint32_t const step = static_cast<std::uint32_t>(std::lround(0.4 * 1000));
+        EXPECT_NEAR(along.route->dist, 2 * step, 4);
+        // From the link before into the long link: the record at node 3 ends the route and keeps its own piece.
+        MDB_rte_goal_type const before = r.Goal(model, 0);
+        Found_t const into = Find(r, before, destination, nullptr);
+        ASSERT_EQ(into.status, 0);
+        ASSERT_GE(into.route->lnk_cnt, 2u);
+        EXPECT_EQ(MDB_rte_lnk_node(&into.route->links[into.route->lnk_cnt - 1]), r.Node(3));
+        EXPECT_NEAR(into.route->links[into.route->lnk_cnt - 1].lnk_len, step / 2, 3);
+        std::uint32_t sum = into.route->start_dist;
+        for (std::uint32_t i = 0; i < into.route->lnk_cnt; ++i) sum += into.route->links[i].lnk_len;
+        EXPECT_EQ(sum, into.route->dist);
+        EXPECT_NEAR(into.route->dist, step / 2 + 2 * step + step / 2, 5);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Routes searched over the network's NOD and NET cut at every length and with seeded bytes flipped: any status, no
+// crash, no hang, no write beyond the buffer and no allocation beyond the file.
+TEST(RouteSearch, DamagedFiles) {
+    // The small network has restrictions, a roundabout, a ferry and a foreign node: from its south road to its west
+    // road.
+    struct {
+        NetworkModel_t model;
+        std::size_t from, to;
+    } const networks[] = {{TwoWays(), 0, 5}, {test::SmallNetwork(), 11, 10}};
+    for (auto const& [model, from, to] : networks) {
+        for (int format : {1, 2}) {
+            SCOPED_TRACE(format);
+            Routed_t intact(model, format);
+            ASSERT_EQ(intact.status, 0);
+            MDB_rte_goal_type const start = intact.Goal(model, from), destination = intact.Goal(model, to);
+            // Exactly its length, so that a write beyond it is a heap overflow.
+            std::size_t const length = 96 * 1024;
+            std::unique_ptr<unsigned char[]> buffer(new unsigned char[length]);
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.max_sols = 2;
+            int routes = 0, searched = 0;
+            for (char const* extension : {".NOD", ".NET"}) {
+                test::ForEachDamagedWithin(
+                    intact.m.subfiles.at(extension), 150, test::cReaderBuffers, [&](test::Bytes_t const& damaged) {
+                        test::OpenedFiles_t opened(intact.m.subfiles, {{extension, damaged}});
+                        MDB_rte_nod_wa_type view;
+                        if (opened.status != 0 || MDB_open_rte_nod_work_area(&opened.wa, &view, 0, 0) != 0) {
+                            return;
+                        }
+                        MDB_rte_goal_type s = start, d = destination;
+                        ++searched;
+                        int const status = MDB_find_route(
+                            &view, &s, &view, &d, nullptr, buffer.get(), static_cast<std::uint32_t>(length), &cfg,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                        if (status == 0) {
+                            ++routes;
+                            auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.get());
+                            auto const* end = reinterpret_cast<unsigned char const*>(route->links + route->lnk_cnt);
+                            EXPECT_LE(end, buffer.get() + length);
+                        }
+                        MDB_close_rte_nod_work_area(&view);
+                    });
+            }
+            EXPECT_GT(routes, 0);
+            EXPECT_GT(searched, routes);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteSearch, JumpsOntoTheBasemapWhereTheDetailMapsEnd) {
+    // Maps 0 and 2 of a row with nothing between them, and a basemap road from the end of one to the start of the
+    // other.
+    MapRow_t row(3, 1, {0, 0, 0});
+    NetworkModel_t overview = MapRow_t::Piece(1);
+    overview.links = {overview.links[0], overview.links[1]};
+    for (test::NetNode_t& node : overview.nodes) node.classBits = 0, node.edgeTable = 0;
+    // Of the same family's values as the detail maps: a change onto the basemap is a transition all the same.
+    MapRow_t::Map_t basemap(overview, 0x2FF, 1, 0);
+    ASSERT_EQ(basemap.opened->status, 0);
+    MDB_rte_nod_wa_type a, c;
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[0]->opened->wa, &a, 0, 0), 0);
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[2]->opened->wa, &c, 0, 0), 0);
+    MDB_rte_goal_type start = row.Goal(0, 0), destination = row.Goal(2, 1);
+    for (std::uint8_t released : {std::uint8_t{0}, std::uint8_t{100}}) {
+        SCOPED_TRACE(released);
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        cfg.jump_pct_b = released;  // 0: the jump entries go to the open list at once.
+        std::vector<std::uint64_t> buffer(1 << 17);
+        MDB_rte_stats_type stats;
+        ASSERT_EQ(MDB_find_route(&a, &start, &c, &destination, &basemap.opened->wa, buffer.data(),
+                                 static_cast<std::uint32_t>(buffer.size() * 8), &cfg, &stats, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  0);
+        auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+        std::vector<std::uint32_t> maps;
+        for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
+            if (maps.empty() || maps.back() != route->links[i].lnk_map_id) maps.push_back(route->links[i].lnk_map_id);
+        }
+        EXPECT_EQ(maps, (std::vector<std::uint32_t>{0x200, 0x2FF, 0x202}));
+        EXPECT_EQ(route->jmp_rec_cnt, 2);  // Onto the basemap and off it.
+        EXPECT_EQ(stats.map_cnt, 3u);
+    }
+    MDB_close_rte_nod_work_area(&a);
+    MDB_close_rte_nod_work_area(&c);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteSearch, ClosedLinksServeOnlyToLeaveTheStartArea) {
+    NetworkModel_t model = TwoWays();
+    model.links[1].access = 1;  // The short way is closed to vehicle class 0.
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Routed_t r(model, format);
+        ASSERT_EQ(r.status, 0);
+        MDB_rte_goal_type const start = r.Goal(model, 0), destination = r.Goal(model, 5);
+        struct {
+            std::uint32_t closedCost;
+            std::vector<std::uint32_t> nodes;  // Model nodes.
+        } const cases[] = {
+            {0xFFFFFFFF, {1, 3, 4, 2}},  // Entries over it wait until an open link is seen, then go.
+            {0, {1, 2}},                 // Closed links cost nothing extra.
+        };
+        for (auto const& c : cases) {
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.fastest = 0;
+            cfg.closed_link_cost = c.closedCost;
+            Found_t const found = Find(r, start, destination, &cfg);
+            ASSERT_EQ(found.status, 0);
+            std::vector<std::uint32_t> expected;
+            for (std::uint32_t n : c.nodes) expected.push_back(r.Node(n));
+            EXPECT_EQ(found.Nodes(), expected) << c.closedCost;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The dynamic-cost callback: counts its calls and makes one link very dear.
+struct DynamicCost_t {
+    std::uint32_t dear = 0;
+    int calls = 0;
+    static std::uint32_t Cost(MDB_dyn_cost_data_type* data, void* context) {
+        auto* self = static_cast<DynamicCost_t*>(context);
+        ++self->calls;
+        return data->dc_lnk == self->dear ? 100000 : 0;
+    }
+};
+
+TEST(RouteSearch, AvoidedLinksAreasAndDynamicCostsSteerTheRoute) {
+    NetworkModel_t const model = TwoWays();
+    Routed_t r(model, 1);
+    ASSERT_EQ(r.status, 0);
+    MDB_rte_goal_type const start = r.Goal(model, 0), destination = r.Goal(model, 5);
+    std::vector<std::uint32_t> const shortWay{r.Node(1), r.Node(2)},
+        longWay{r.Node(1), r.Node(3), r.Node(4), r.Node(2)};
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.fastest = 0;
+    ASSERT_EQ(Find(r, start, destination, &cfg).Nodes(), shortWay);
+
+    // The short link avoided, whole.
+    std::vector<MDB_rte_avoid_link_type> links{
+        {r.view.values.map_id, r.m.net.linkIds[1], r.Node(1), r.Node(2), 0xFFFFFFFF, 0, 0, 0}};
+    MDB_rte_cfg_type avoided = cfg;
+    avoided.avoid_links = links.data();
+    avoided.avoid_link_cnt = 1;
+    EXPECT_EQ(Find(r, start, destination, &avoided).Nodes(), longWay);
+    EXPECT_NE(links[0].pnt_a, 0xFFFF);  // Marked unknown before the search, filled in on first use.
+
+    // An area over the middle of the short link.
+    std::vector<Point_t> const points = model.links[1].Points(model.nodes);
+    std::int32_t const lat = points[0].lat, lon = points[0].lon / 2 + points[1].lon / 2;
+    MDB_bbox_type_tag const box{lat + 2000, lon + 2000, lat - 2000, lon - 2000};
+    MDB_rte_cfg_type area = cfg;
+    area.avoid_areas = &box;
+    area.avoid_area_cnt = 1;
+    EXPECT_EQ(Find(r, start, destination, &area).Nodes(), longWay);
+
+    // The callback makes the short link dear.
+    DynamicCost_t dynamic;
+    dynamic.dear = r.m.net.linkIds[1];
+    MDB_rte_goal_type s = start, d = destination;
+    std::vector<std::uint64_t> buffer(1 << 17);
+    ASSERT_EQ(MDB_find_route(&r.view, &s, &r.view, &d, nullptr, buffer.data(),
+                             static_cast<std::uint32_t>(buffer.size() * 8), &cfg, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, DynamicCost_t::Cost, &dynamic, nullptr, nullptr, nullptr),
+              0);
+    auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+    std::vector<std::uint32_t> nodes;
+    for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) nodes.push_back(MDB_rte_lnk_node(&route->links[i]));
+    EXPECT_EQ(nodes, longWay);
+    EXPECT_GT(dynamic.calls, 0);
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// One family's search index, opened: its index file with its collation table, the reader's work area, the code page
+// of its texts, and the country and state name tables built from it on first need. It hands out the index's records
+// and labels and owns every search over it.
+//
+// Directories come from MapDirectory(family), one per family and thread, because the reader's work areas are not
+// safe for concurrent use. A directory is used by the thread that asked for it, and lives until the process ends.
+//
+// The record getters and label fetches call the reader directly, which fails on a closed index; searches and
+// FamilyId() need an open one.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "GLO_NonCopyable.h"
+#include "GLO_Optional.h"
+#include "MDB_MdrLocalities.h"
+#include "MDB_MdrRecords.h"
+#include "MDB_MdrSurvey.h"
+#include "MDB_MdrWorkArea.h"
+#include "MPB_MapsDatabase.h"
+
+namespace mpl {
+
+class MapDirectory_t : glo::NonCopyable_t {
+public:
+    MapDirectory_t();  // Closed.
+    MapDirectory_t(std::uint16_t family, MapsDatabase_t const& database, std::wstring const& name);
+    ~MapDirectory_t();
+
+    // Opens `name`.MDR of the database, with `name`.SRT when the database has that sort file. MdbException_t with
+    // the reader's status.
+    void Open(std::uint16_t family, MapsDatabase_t const& database, std::wstring const& name);
+    void Close();
+    bool IsOpen() const;
+    void Init();  // Resets the reader's work area, keeping its files.
+
+    MDB_user_hndl_type const& Database() const { return mWorkArea.user_hndl; }
+    MDB_mdr_work_area_type& WorkArea() const { return mWorkArea; }
+    MDB_srt_wa_type& SortWorkArea() const { return mWorkArea.srt; }
+    // The collation table's code page, 1252 without one; known once the index is open.
+    glo::Optional_t<std::uint32_t> const& Locale() const { return mLocale; }
+    std::uint32_t Encoding() const { return mLocale.ValueOr(gcDefaultCodePage); }  // Code pages are encodings.
+    std::uint16_t FamilyId() const;
+    void SetSearchProgressCallback(MDB_progress_callback callback, void* context) const;
+
+    // Sections.
+    std::uint32_t MapCount() const { return Table(MDB_MDR_MAPS).count; }
+    bool HasAddressCityTable() const { return Table(MDB_MDR_CITIES).count != 0; }
+    bool HasPostalCodeTable() const { return Table(MDB_MDR_POSTCODES).count != 0; }
+    bool HasStreetTable() const { return Table(MDB_MDR_STREETS).count != 0; }
+    bool HasFeatureTable() const { return Table(MDB_MDR_FEATURES).count != 0; }
+    std::uint32_t StateOldCount() const { return Table(MDB_MDR_STATES).count; }
+    std::uint32_t CountryOldCount() const { return Table(MDB_MDR_COUNTRIES).count; }
+    std::uint32_t StateAlphaCount() const { return Table(MDB_MDR_STATES_BY_NAME).count; }
+    std::uint32_t CountryAlphaCount() const { return Table(MDB_MDR_CNTRIES_BY_NAME).count; }
+    std::uint32_t StateSpellCount() const { return Table(MDB_MDR_SPELLED_STATES).count; }
+    bool HasStateSpellTable() const { return StateSpellCount() != 0; }
+    std::uint32_t CountrySpellCount() const { return Table(MDB_MDR_SPELLED_CNTRIES).count; }
+    bool HasCountrySpellTable() const { return CountrySpellCount() != 0; }
+    bool HasStateTable() const { return StateOldCount() != 0 || HasStateSpellTable(); }
+    bool HasCountryTable() const { return CountryOldCount() != 0 || HasCountrySpellTable(); }
+    bool HasEuroPostalCodeTable() const { return Table(MDB_MDR_PCODE_FNDRS).count != 0; }
+    std::uint32_t PlsStateCount() const { return mWorkArea.mdr.values.survey[MDB_PLS_STATES].count; }
+    bool HasPlsTable() const { return PlsStateCount() != 0; }
+
+    // Records by number, from 1: MdbException_t when the reader fails.
+    void GetFeatureInfo(std::uint32_t n, MDB_mdr_ufeat_type& record) const;
+    void GetStreetInfo(std::uint32_t n, MDB_mdr_ustreet_type& record, std::uint8_t kind = MDB_LLOC_STREETS,
+                       bool useBlock = false, MDB_mdr_city_lloc_blk_info_type const* block = nullptr) const;
+    void GetCityInfo(std::uint32_t n, MDB_mdr_ucity_type& record) const;
+    void GetStateOldInfo(std::uint32_t n, MDB_mdr_ustate_type& record) const;
+    void GetStateAlphaInfo(std::uint32_t n, MDB_mdr_ustate_alpha_type& record) const;
+    void GetStateSpellInfo(std::uint32_t n, MDB_mdr_ustate_alpha_spl_type& record) const;
+    void GetPostalCodeInfo(std::uint32_t n, MDB_mdr_upcode_type& record) const;
+    void GetCountryOldInfo(std::uint32_t n, MDB_mdr_ucountry_type& record) const;
+    void GetCountryAlphaInfo(std::uint32_t n, MDB_mdr_ucntry_alpha_type& record) const;
+    void GetCountrySpellInfo(std::uint32_t n, MDB_mdr_ucntry_alpha_spl_type& record) const;
+    void GetPlsStateInfo(std::uint32_t n, MDB_mdr_pls_ustate_type& record) const;
+    void GetPlsTownshipInfo(std::uint32_t n, MDB_mdr_pls_utownship_type& record) const;
+    void GetPlsRangeInfo(std::uint32_t n, MDB_mdr_pls_urange_type& record) const;
+    void GetPlsSectionInfo(std::uint32_t n, MDB_mdr_pls_usection_type& record) const;
+    void GetPlsObjectInfo(std::uint32_t n, MDB_mdr_pls_uobj_type& record) const;
+
+    std::uint32_t GetCityNumMatches(std::uint32_t city) const;  // Of the run of equal places around the city.
+    // The reader's status, without raising.
+    int GetContainerLabelIds(std::uint32_t map, std::uint32_t city, std::uint32_t& cityLabel, std::uint32_t& stateLabel,
+                             std::uint32_t& countryLabel) const;
+    std::uint32_t GetCountryLabelId(std::uint32_t map, std::uint32_t country) const;  // 0xFFFFFFFF for none.
+    std::uint32_t CityFeatureIndex(std::uint32_t group) const;  // The feature of a group record, without its mark.
+    bool HasFeatureCityTable() const;
+    std::uint32_t CityFeatureCount() const;
+    void GetMapIds(std::set<std::uint32_t>& ids) const;  // Unreadable map records are passed over.
+    std::uint32_t ConvertMapIdToRNum(std::uint32_t mapId) const;
+    std::uint32_t ConvertMapRNumToId(std::uint32_t n) const;
+
+    // A label of the index, in the index's code page; flag 0x800 title-cases it. MdbException_t on a reader error.
+    std::wstring GetLabel(std::uint32_t offset, std::uint32_t flags) const;
+    // A street's label: with flag 2 the street's composed name, else the label its record names.
+    std::wstring GetLabel(MDB_mdr_ustreet_type street, std::uint32_t flags) const;
+
+    static constexpr std::uint32_t gcDefaultCodePage = 1252;
+
+private:
+    MDB_mdr_tbl_type const& Table(MDB_mdr_tbl_index section) const { return mWorkArea.mdr.values.tables[section]; }
+    std::wstring FetchLabel(void const* record, std::uint8_t kind, std::uint32_t flags) const;
+
+    mutable MDB_mdr_work_area_type mWorkArea;
+    glo::Optional_t<std::uint32_t> mLocale;
+};
+
+// The calling thread's directory of the family, opened on first request; a family without a search index, and
+// family 0, get a closed one. tdb::Exception_t for a family that is not installed, MapException_t for an index
+// folder without an index file; neither is remembered.
+MapDirectory_t& MapDirectory(std::uint16_t family);
+// Of the family of a product or map id.
+MapDirectory_t& MapDirectory(std::uint32_t id);
+
+}  // namespace mpl

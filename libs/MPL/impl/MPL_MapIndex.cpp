@@ -1,0 +1,74 @@
+#include "MPL_MapIndex.h"
+
+#include <algorithm>
+
+#include "BIN_FileStream.h"
+#include "GLO_Assert.h"
+#include "TDB_Exception.h"
+#include "TDB_Registry.h"
+
+namespace mpl {
+namespace {
+
+constexpr std::uint32_t gcMagic = 0x7864694D;  // "Midx"
+constexpr std::uint32_t gcEntrySize = 12;
+
+// Old installations name this product without its number.
+constexpr std::uint32_t gcUnnumberedProduct = 0x002C0000;
+
+}  // namespace
+
+void MapIndex_t::Open(tdb::Family_t const& family) {
+    glo::Assert(family.IdxFile().IsKnown());
+    std::wstring const& path = family.IdxFile().Value();
+    bin::ifstream in(path);
+    if (!in.isopen() || in.fail())
+        throw tdb::BadProductInstallation_t(family.Name(), L"Couldn't open index file: " + path + L"\n");
+    std::uint32_t magic = 0, third = 0, count = 0;
+    std::uint16_t unused = 0;
+    in >> magic >> unused >> third >> count;
+    if (in.fail() || magic != gcMagic || third <= 11)
+        throw tdb::BadProductInstallation_t(family.Name(), L"Not a map index file: " + path + L"\n");
+    // The count only reserves room, and no more than the file can hold.
+    std::uint32_t const room = in.RemainingSize() / gcEntrySize;
+    mEntries.reserve(mEntries.size() + std::min(count, room));
+    for (;;) {
+        std::uint32_t mapId = 0;
+        ProductMap_t map;
+        in >> mapId >> map.productId >> map.regionId;
+        if (in.fail()) break;
+        if (map.productId == gcUnnumberedProduct) map.productId = gcUnnumberedProduct + 1;
+        mEntries.emplace_back(mapId, map);
+    }
+}
+
+void MapIndex_t::Close() {
+    mFamily = 0;
+    mEntries.clear();
+}
+
+MapIndex_t::const_iterator MapIndex_t::find(std::uint32_t const& mapId) const {
+    auto const found = std::lower_bound(mEntries.begin(), mEntries.end(), mapId,
+                                        [](Entry_t const& entry, std::uint32_t id) { return entry.first < id; });
+    return found != mEntries.end() && found->first == mapId ? found : mEntries.end();
+}
+
+MapIndex_t::const_iterator MapIndex_t::find_by_mapped(const_iterator first, const_iterator last,
+                                                      ProductMap_t const& map) const {
+    return std::find_if(first, last, [&](Entry_t const& entry) { return entry.second == map; });
+}
+
+MapIndex_t& MapIndex(std::uint16_t family) {
+    static MapIndex_t index;
+    if (index.mFamily == family) return index;
+    index.Close();
+    if (family == 0) return index;
+    tdb::Families_t const& families = tdb::Registry().Families();
+    auto const found = families.find(family);
+    if (found == families.end()) throw tdb::Exception_t(L"Looking for Family ID: " + std::to_wstring(family));
+    index.mFamily = family;
+    if (found->second.IdxFile().IsKnown()) index.Open(found->second);
+    return index;
+}
+
+}  // namespace mpl

@@ -1,0 +1,284 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "MDB_Labels.h"
+#include "MPL_Map.h"
+#include "MPL_MapDetail.h"
+#include "MPL_TestMaps.h"
+#include "Test_Dem.h"
+
+namespace {
+
+using test::MapModel_t;
+using test::MessageOf;
+
+// A street of two lines, a named point, a cafe whose name comes from its details, and a postcode.
+MapModel_t Streets(bool numbersAfterStreets) {
+    MapModel_t model = test::OneSubdivision();
+    if (numbersAfterStreets) model.mapFlags = 1u << 12;
+    model.postcodes = {"ab1 2cd"};
+    test::MapDetails_t cafe;
+    cafe.name = "CAFE";
+    cafe.street = "MAIN ST";
+    cafe.houseNumber = "12";
+    cafe.trailing = "UNIT 4";
+    test::MapDetails_t bar;
+    bar.name = "BAR";
+    model.details = {cafe, bar};
+    test::MapSubdivision_t& s = model.subdivisions[0];
+    for (int i = 0; i < 2; ++i) {
+        test::MapShape_t line;
+        line.type = 1;
+        line.label = "MAIN ST";
+        line.points = {{s.centre.lat + i * 0x1000, s.centre.lon}, {s.centre.lat + i * 0x1000, s.centre.lon + 0x1000}};
+        s.lines.push_back(line);
+    }
+    test::MapPoint_t well;
+    well.type = 0x2A;
+    well.label = "WELL";
+    s.points.push_back(well);
+    return model;
+}
+
+struct StreetMap_t {
+    explicit StreetMap_t(bool numbersAfterStreets = false) {
+        MapModel_t model = Streets(numbersAfterStreets);
+        std::vector<std::uint32_t> const details = test::WriteMap(model).detailsReferences;
+        for (std::uint32_t const reference : details) {
+            test::MapPoint_t named;
+            named.type = 0x2B;
+            named.details = reference;
+            model.subdivisions[0].points.push_back(named);
+        }
+        written = set.Add(L"00000100", model);
+        map.Open(test::cProductA, set.Database(), L"00000100", L"");
+    }
+
+    mpl::Line_t Line(int number) const { return map.Line(1u << 16 | static_cast<std::uint32_t>(number)); }
+    mpl::Point_t Point(int number) const { return map.Point(1u << 16 | static_cast<std::uint32_t>(number)); }
+    // Labels read after this fail in the reader.
+    void SpoilLabels() const { map.WorkArea()->lbl.values.label_size = 0; }
+
+    test::MapSet_t set;
+    test::WrittenMap_t written;
+    mpl::Map_t map;
+};
+
+TEST(MapLabels, TheCacheAnswersRepeatsByLabelAndOptions) {
+    StreetMap_t const streets;
+    mpl::Line_t const first = streets.Line(1), second = streets.Line(2);
+    std::uint32_t const label = streets.written.labels.at("MAIN ST");
+    EXPECT_EQ(streets.map.GetLabelAndId(first.line, 0), std::pair(std::wstring(L"MAIN ST"), label));
+    EXPECT_EQ(streets.map.GetLabel(label, 0x800), L"Main St");
+    streets.SpoilLabels();
+    // Hits: the second line of the street, the label id with the options already asked for.
+    EXPECT_EQ(streets.map.GetLabelAndId(second.line, 0).first, L"MAIN ST");
+    EXPECT_EQ(streets.map.GetLabel(label, 0), L"MAIN ST");
+    EXPECT_EQ(streets.map.GetLabel(label, 0x800), L"Main St");
+    // Misses: other options, and a line's direction, which never goes through the cache.
+    EXPECT_THROW((void)streets.map.GetLabel(label, 0x4), mpl::MdbException_t);
+    EXPECT_THROW((void)streets.map.GetLabelAndId(second.line, 0x8000), mpl::MdbException_t);
+    // A copy has a cache of its own, and so does a map after Close and Open.
+    mpl::Map_t const copy(streets.map);
+    EXPECT_THROW((void)copy.GetLabel(label, 0), mpl::MdbException_t);
+}
+
+TEST(MapLabels, AFailedReadCarriesTheRecordAndTheContextOfEachStep) {
+    StreetMap_t const streets;
+    mpl::Point_t const well = streets.Point(1);
+    std::uint32_t const label = streets.written.labels.at("WELL");
+    ASSERT_EQ(well.point.values.label, label);
+    streets.SpoilLabels();
+    std::wstring const message = MessageOf([&] { (void)streets.map.GetLabelAndId(well.point, 0); });
+    std::wstring const start = L"Product id: " + std::to_wstring(test::cProductA) + L"\nMap id: " +
+                               std::to_wstring(streets.map.Id()) + L"\nImage: memory/\nRecord type: 4\nRecord:\n";
+    EXPECT_EQ(message.substr(0, start.size()), start);
+    std::wstring const end = L"Error code: 1\nmpl::Map_t::GetLabelAndId\nPoint id: " +
+                             std::to_wstring(well.point.values.point_id) + L"\nPoint lbl id: " +
+                             std::to_wstring(label) + L"\n";
+    ASSERT_GE(message.size(), end.size());
+    EXPECT_EQ(message.substr(message.size() - end.size()), end);
+    // A label id read inside the postcode carries both steps.
+    std::wstring const postcode = MessageOf([&] { (void)streets.map.PostalCode(1); });
+    std::wstring const tail = L"Error code: 1\nError while finding label " +
+                              std::to_wstring(streets.written.labels.at("ab1 2cd")) +
+                              L"\nmpl::Map_t::PostalCode\nPostalCodeId: 1\n";
+    ASSERT_GE(postcode.size(), tail.size());
+    EXPECT_EQ(postcode.substr(postcode.size() - tail.size()), tail);
+}
+
+TEST(MapLabels, PointsNamedByTheirDetailsAreNotCachedUnderOneId) {
+    StreetMap_t const streets;
+    mpl::Point_t const cafe = streets.Point(2), bar = streets.Point(3);
+    ASSERT_EQ(cafe.point.values.label, 0xFFFFFFFF);
+    ASSERT_EQ(bar.point.values.label, 0xFFFFFFFF);
+    // The reader names them by their details and leaves the id unresolved; each keeps its own name.
+    EXPECT_EQ(streets.map.GetLabelAndId(cafe.point, 0), std::pair(std::wstring(L"CAFE"), 0xFFFFFFFFu));
+    EXPECT_EQ(streets.map.GetLabelAndId(bar.point, 0), std::pair(std::wstring(L"BAR"), 0xFFFFFFFFu));
+    EXPECT_EQ(streets.map.PostalCode(1), L"Ab1 2cd");
+}
+
+TEST(MapAddresses, TheNumberGoesWhereTheMapWritesIt) {
+    for (bool after : {false, true}) {
+        StreetMap_t const streets(after);
+        EXPECT_EQ(streets.map.MakeAddress(12, 0, L"MAIN ST"), after ? L"MAIN ST 12" : L"12 MAIN ST");
+        MDB_upinfo_type const details = streets.map.ExtendedPoint(streets.Point(2), 0);
+        wchar_t address[MDB_ADDRESS_TEXT / sizeof(wchar_t)];  // The record holds it unaligned.
+        std::memcpy(address, details.address.data(), sizeof address);
+        EXPECT_EQ(std::wstring(address), after ? L"MAIN ST 12 UNIT 4" : L"12 MAIN ST UNIT 4");
+        EXPECT_TRUE(streets.map.GetEntryPoints(streets.Point(1)).empty());  // No details: nothing read.
+    }
+}
+
+TEST(MapAddresses, LengthsThatDoNotFitTheTextLeaveItAlone) {
+    struct {
+        wchar_t const* text;
+        std::size_t number, street, trailing;
+        wchar_t const* expected;
+    } const cases[] = {
+        {L"12 MAIN ST", 2, 7, 0, L"MAIN ST 12"}, {L"12 MAIN ST UNIT 4", 2, 7, 6, L"MAIN ST 12 UNIT 4"},
+        {L"12 MAIN ST", 2, 8, 0, L"12 MAIN ST"},  // One character past the text.
+        {L"12 MAIN ST", 2, 7, 1, L"12 MAIN ST"},  // A trailing part that is not there.
+        {L"12", 200, 60000, 0, L"12"},
+    };
+    for (auto const& c : cases) {
+        wchar_t text[40] = {};
+        std::wcscpy(text, c.text);
+        mpl::PutNumberAfterStreet(text, 40, c.number, c.street, c.trailing);
+        EXPECT_EQ(std::wstring(text), c.expected) << c.text;
+    }
+}
+
+TEST(MapRoads, HeadingsBecomeBearingBytes) {
+    struct {
+        double degrees;
+        std::optional<std::uint8_t> bearing;
+    } const cases[] = {
+        {0, 0},
+        {45, 32},
+        {359.3, 0},
+        {359.9, 0},
+        {358.6, 255},
+        {-1, 255},
+        {-45, 224},
+        {720 + 90, 64},
+        {1e300, 0},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    for (auto const& c : cases) EXPECT_EQ(mpl::BearingOf(c.degrees), c.bearing) << c.degrees;
+}
+
+TEST(MapRoads, ALinkBeyondTheSectionsIsBadData) {
+    StreetMap_t const streets;  // Without NET: no link lies inside.
+    MDB_ulnk_hdr_type header{};
+    EXPECT_EQ(MessageOf([&] { streets.map.GetLnkHdr(5, false, header); }),
+              L"Map: " + std::to_wstring(streets.map.Id()) + L"\nLink id: 5\nError code: 1\n");
+    EXPECT_EQ(streets.map.GetLineId(5, geo::Position_t(), 0), 0xFFFFFFFF);  // No line near: before the header.
+}
+
+TEST(MapTexts, AKindBeyondTheFiveIsBadData) {
+    mpl::TextEntity_t entity;
+    for (std::uint8_t kind = 0; kind <= 4; ++kind) {
+        entity.Type(kind);
+        EXPECT_EQ(entity.Type(), kind);
+    }
+    EXPECT_EQ(MessageOf([&] { entity.Type(5); }), L"Text entity kind: 5\nError code: 1\n");
+    EXPECT_EQ(entity.Type(), 4);
+}
+
+// A DEM of one elevation layer over the map, every sample at 100 m, at the given level.
+test::Bytes_t FlatDem(int level) {
+    test::DemModel_t dem;
+    test::DemLayerModel_t layer;
+    MapModel_t const model;
+    layer.level = level;
+    layer.north = model.box.north;
+    layer.east = model.box.east;
+    layer.south = model.box.south;
+    layer.west = model.box.west;
+    layer.values = {8, 8, std::vector<std::uint16_t>(64, 100)};
+    layer.minimum = 90;
+    layer.maximum = 110;
+    layer.tolerance = 5;
+    dem.elevation = {layer};
+    return test::WriteDem(dem);
+}
+
+TEST(MapElevation, ElevationAndRangeOfTheLayers) {
+    test::MapSet_t set;
+    set.Add(L"00000100", test::OneSubdivision(), {{".DEM", FlatDem(0)}});
+    set.Add(L"00000200", test::OneSubdivision());
+    mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+    ASSERT_TRUE(map.HaveDemData());
+    geo::Box_t const box = map.Extents();
+    geo::Position_t const middle(geo::Semicircle_t((box.North().Value() + box.South().Value()) / 2),
+                                 geo::Semicircle_t((box.East().Value() + box.West().Value()) / 2));
+    EXPECT_EQ(map.GetDemElevation(middle).ValueOr(-1), 100.0);
+    glo::Optional_t<std::int32_t> low, high;
+    map.GetDemElevationRange(low, high, true);
+    EXPECT_EQ(low.ValueOr(0), 85 * 256);
+    EXPECT_EQ(high.ValueOr(0), 115 * 256);
+
+    // The layer's values as the cases set them: minimum, maximum, offset, metres; then the range found.
+    struct {
+        std::int16_t minimum, maximum, offset;
+        bool metres;
+        std::int32_t low, high;
+    } const cases[] = {
+        {-1, 1, 0, false, -79, 78},  // Feet, by the stated rounding.
+        {-5, 0, 0, true, -1280, 0},
+        {-32768, 32767, 1, true, -32769 * 256, 32768 * 256},  // In 32 bits: no wrap.
+        {-32768, 32767, 1, false, -2556879, 2556800},
+    };
+    for (auto const& c : cases) {
+        MDB_dem_wa_type::values_type& dem = map.WorkArea()->dem.values;
+        dem.metres = c.metres;
+        dem.layers[0][0].minimum = c.minimum;
+        dem.layers[0][0].maximum = c.maximum;
+        dem.layers[0][0].tolerance = c.offset;
+        map.GetDemElevationRange(low, high, true);
+        EXPECT_EQ(low.ValueOr(0), c.low) << c.minimum;
+        EXPECT_EQ(high.ValueOr(0), c.high) << c.maximum;
+    }
+    // Without reset a range widens when both ends hold values, and is replaced when only one does.
+    low = 1000;
+    high = glo::Optional_t<std::int32_t>();
+    map.GetDemElevationRange(low, high, false);
+    EXPECT_EQ(low.ValueOr(0), -2556879);
+    low = -3000000;
+    map.GetDemElevationRange(low, high, false);
+    EXPECT_EQ(low.ValueOr(0), -3000000);
+    EXPECT_EQ(high.ValueOr(0), 2556800);
+
+    mpl::Map_t const bare(test::cProductA, set.Database(), L"00000200", L"");
+    EXPECT_FALSE(bare.HaveDemData());
+    EXPECT_FALSE(bare.GetDemElevation(middle).IsKnown());
+    bare.GetDemElevationRange(low, high, false);
+    EXPECT_EQ(low.ValueOr(0), -3000000);
+    bare.GetDemElevationRange(low, high, true);
+    EXPECT_FALSE(low.IsKnown());
+}
+
+TEST(MapElevation, ADemWithoutMemoryForTheLevelIsBadData) {
+    test::MapSet_t set;
+    set.Add(L"00000100", test::OneSubdivision(), {{".DEM", FlatDem(5)}});
+    mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+    ASSERT_TRUE(map.HaveDemData());
+    EXPECT_EQ(MessageOf([&] { map.InitializeDem(24); }),
+              L"Map: " + std::to_wstring(map.Id()) + L"\nDEM memory size: 0\nError code: 1\n");
+}
+
+TEST(MapElevation, AShadingBufferBeyondTheReadersLengthIsRefused) {
+    test::MapSet_t set;
+    set.Add(L"00000100", test::OneSubdivision(), {{".DEM", FlatDem(0)}});
+    mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+    mpl::DemTileCache_t cache{};
+    // 0x05555556 × 48 is just past 2^32 entries; computed in 32 bits it would be 32.
+    EXPECT_THROW(map.ShadeLayers(0x05555556, 1, map.Extents(), cache, nullptr, nullptr, nullptr), mpl::MapException_t);
+}
+
+}  // namespace
