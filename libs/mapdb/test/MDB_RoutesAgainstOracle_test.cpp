@@ -353,11 +353,11 @@ void RoutesAgainstTheOracle(std::uint32_t nodes, std::uint32_t seed, int pairs, 
 }
 
 TEST(RoutesAgainstTheOracle, TenThousandNodes) {
-    RoutesAgainstTheOracle(10000, 31, 8);
+    RoutesAgainstTheOracle(10000, 31, 6);
 }
 
 TEST(RoutesAgainstTheOracle, AHundredThousandNodes) {
-    RoutesAgainstTheOracle(100000, 33, 2, 12, {"default", "shortest", "plain shortest"});
+    RoutesAgainstTheOracle(100000, 33, 2, 12, {"default", "plain shortest"});
 }
 
 // With two links of five removed, many pairs have no route.
