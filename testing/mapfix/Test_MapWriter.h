@@ -213,6 +213,7 @@ struct MapLevel_t {
 
 struct MapModel_t {
     std::string name = "00000100";
+    std::uint32_t id = 0x100;  // TRE 116.
     Box_t box{0x100000 * 256, 0x080000 * 256, 0x0F0000 * 256, 0x070000 * 256};
     std::vector<MapLevel_t> levels;              // Highest level first.
     std::vector<MapSubdivision_t> subdivisions;  // By number from 1: the highest level's first.
