@@ -205,6 +205,11 @@ struct JapanTables_t {
     std::array<std::uint32_t, 3> flags{2u << 3, 2u << 3, 0};
 };
 
+// Three prefectures, the second sharing the first one's cities; five cities stored by their second names, with sort
+// lists by their first names; eight housing areas: Osaka has cities 1 to 3, Nara 4 and 5, whose areas are 1-2, 3,
+// 4-5, 6 and 7-8. Written from a header length of 374.
+JapanTables_t SampleJapanTables();
+
 struct MapLevel_t {
     int level = 0;
     int bits = 24;

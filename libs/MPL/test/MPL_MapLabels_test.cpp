@@ -282,3 +282,32 @@ TEST(MapElevation, AShadingBufferBeyondTheReadersLengthIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapSettings, TemporarySearchesPutTheSettingsBack) {
+    for (bool contours : {false, true}) {
+        test::MapSet_t set;
+        MapModel_t model = Streets(false);
+        model.typeLists = true;  // What the type-list questions read.
+        if (contours) model.subdivisions[0].lines[1].type = 0x21;
+        set.Add(L"00000100", model);
+        mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+        geo::Box_t const box = map.Extents();
+        map.BoundingBox(box);
+        map.ExclusionaryBoundingBox(box);
+        mpl::Filter_t const lines(1, 3, mpl::Filter_t::Exclusive);
+        map.ValidLineTypes(lines);
+        EXPECT_EQ(map.HaveElevationData(), contours);
+        // Far from every line of the map: nothing near, so no link is asked for.
+        EXPECT_EQ(map.GetLineId(5, geo::Position_t(geo::Semicircle_t(0), geo::Semicircle_t(0)), 0), 0xFFFFFFFF);
+        EXPECT_EQ(map.BoundingBox(), box);
+        EXPECT_TRUE(map.ExclusionaryBoundingBox().IsKnown());
+        EXPECT_EQ(map.LineTypes().size(), lines.size());
+        EXPECT_TRUE(map.LineTypes().exclusive());
+        EXPECT_TRUE(map.PointTypes().empty());
+        EXPECT_EQ(map.Resolution(), 24);
+    }
+}
+
+}  // namespace

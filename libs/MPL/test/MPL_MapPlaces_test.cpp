@@ -8,20 +8,12 @@ namespace {
 using test::MapModel_t;
 using test::MessageOf;
 
-// Osaka has cities 1 to 3, Kyoto shares them, Nara has 4 and 5; their housing areas are 1-2, 3, 4-5, 6 and 7-8.
+// The writer's sample: Osaka has cities 1 to 3, Kyoto shares them, Nara has 4 and 5; their housing areas are 1-2, 3,
+// 4-5, 6 and 7-8.
 MapModel_t JapanModel() {
     MapModel_t model = test::OneSubdivision();
     model.lblLength = 374;
-    test::JapanTables_t& japan = model.japan;
-    japan.prefectures = {
-        {"Osaka", "o-saka", 1, {}, {2, 1, 0}}, {"Kyoto", "kyo-to", 0, 1}, {"Nara", "na-ra", 4, {}, {1, 0}}};
-    japan.cities = {{"Sakai", "a-sakai", 1, {}, {1, 0}},
-                    {"Minoh", "b-minoh", 3, {}, {0}},
-                    {"Ikeda", "c-ikeda", 4, {}, {1, 0}},
-                    {"Ikoma", "d-ikoma", 6, {}, {0}},
-                    {"Gose", "e-gose", 7, {}, {1, 0}}};
-    for (int i = 1; i <= 8; ++i)
-        japan.areas.push_back({"Cho " + std::to_string(i), "area " + std::to_string(i), i, -i});
+    model.japan = test::SampleJapanTables();
     return model;
 }
 
@@ -99,6 +91,54 @@ TEST(MapTexts, AnEntityInPiecesComesBackWhole) {
     EXPECT_EQ(found, (std::vector<std::pair<std::string, int>>{{closed, 1}, {"Short", 3}}));
     EXPECT_EQ(MessageOf([&] { (void)map.FindTextEntities(written.textReferences[1]); }),
               L"Text entity kind: 5\nError code: 1\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapPoints, ServicesEntryPointsAndNearestPoints) {
+    test::MapSet_t set;
+    MapModel_t model = test::OneSubdivision();
+    model.exitServices = {{"FUEL", {1, 2, 3}, false}, {"FOOD", {4, 5, 6}, true}, {"LODGING", {7, 8, 9}, true}};
+    test::MapDetails_t cafe;
+    cafe.name = "CAFE";
+    cafe.entryPoints = {{{100, 200}, 0x12345 | 1u << 22 | 2u << 23}, {{-5, -6}, 7}};
+    model.details = {cafe};
+    std::uint32_t const details = test::WriteMap(model).detailsReferences.at(0);
+    test::MapPoint_t well, named;
+    well.type = 0x2A;
+    well.label = "WELL";
+    named.type = 0x2B;
+    named.details = details;
+    named.latDiff = 40;
+    model.subdivisions[0].points = {well, named};
+    test::WrittenMap_t const& written = set.Add(L"00000100", model);
+    mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> services;  // Index, label.
+    for (MDB_exit_srvc_type const& service : map.FindServices(1)) services.emplace_back(service.index, service.label);
+    EXPECT_EQ(services, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, written.labels.at("FUEL")},
+                                                                              {2, written.labels.at("FOOD")}}));
+
+    mpl::Point_t const withDetails = map.Point(1u << 16 | 2);
+    std::vector<mpl::EntryPoint_t> const entries = map.GetEntryPoints(withDetails);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].reference, 0x12345u);
+    EXPECT_TRUE(entries[0].flag);
+    EXPECT_EQ(entries[0].code, 2);
+    EXPECT_EQ(entries[1].reference, 7u);
+
+    map.BoundingBox(map.Extents());
+    geo::Position_t const at = map.Point(1u << 16 | 1).point.values.position;
+    std::vector<MDB_nrst_pinfo_type> results(2);
+    ASSERT_TRUE(map.GetNrstPoints(at, results, L""));
+    EXPECT_EQ(results[0].reference, 1u << 16 | 1);
+    EXPECT_EQ(results[1].reference, 1u << 16 | 2);
+    std::fill(results.begin(), results.end(), MDB_nrst_pinfo_type{});
+    ASSERT_TRUE(map.GetNrstPoints(at, results, L"well"));  // Upper-cased for the map.
+    EXPECT_EQ(results[0].reference, 1u << 16 | 1);
+    EXPECT_EQ(results[1].reference, 0xFFFFFFFF);
 }
 
 }  // namespace

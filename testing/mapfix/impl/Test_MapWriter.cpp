@@ -1006,4 +1006,20 @@ void AddExtendedFeatures(MapModel_t& model, std::uint32_t seed) {
     }
 }
 
+JapanTables_t SampleJapanTables() {
+    JapanTables_t japan;
+    japan.prefectures = {
+        {"Osaka", "o-saka", 1, {}, {2, 1, 0}}, {"Kyoto", "kyo-to", 0, 1}, {"Nara", "na-ra", 4, {}, {1, 0}}};
+    japan.cities = {{"Sakai", "a-sakai", 1, {}, {1, 0}},
+                    {"Minoh", "b-minoh", 3, {}, {0}},
+                    {"Ikeda", "c-ikeda", 4, {}, {1, 0}},
+                    {"Ikoma", "d-ikoma", 6, {}, {0}},
+                    {"Gose", "e-gose", 7, {}, {1, 0}}};
+    for (int i = 1; i <= 8; ++i) {
+        japan.areas.push_back(
+            {"Cho " + std::string(1, static_cast<char>('J' - i)), "area " + std::to_string(i), i * 100, -i});
+    }
+    return japan;
+}
+
 }  // namespace test
