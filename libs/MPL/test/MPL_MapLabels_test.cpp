@@ -311,3 +311,49 @@ TEST(MapSettings, TemporarySearchesPutTheSettingsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Shading_t {
+    MDB_work_area_tag_type* map = nullptr;
+    std::vector<std::vector<std::int32_t>> rows;
+};
+
+int FetchOne(std::uint32_t number, MDB_bbox_type_tag const*, MDB_work_area_tag_type** wa, void* user) {
+    if (number != 0) return 3;
+    *wa = static_cast<Shading_t*>(user)->map;
+    return 0;
+}
+
+int KeepRow(MDB_dem_shade_output_t const* output, void* user) {
+    static_cast<Shading_t*>(user)->rows.emplace_back(output->values, output->values + output->columns);
+    return 0;
+}
+
+TEST(MapElevation, ShadingHandsEveryRowOut) {
+    test::DemModel_t dem;
+    test::DemLayerModel_t layer;
+    MapModel_t const model;
+    layer.north = model.box.north;
+    layer.east = model.box.east;
+    layer.south = model.box.south;
+    layer.west = model.box.west;
+    layer.values = {8, 8, std::vector<std::uint16_t>(64, 100)};
+    dem.elevation = {layer};
+    layer.minimum = 0;
+    layer.maximum = 255;
+    layer.values.samples.assign(64, 77);
+    dem.shading = {layer};
+    test::MapSet_t set;
+    set.Add(L"00000100", test::OneSubdivision(), {{".DEM", test::WriteDem(dem)}});
+    mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+    mpl::DemTileCache_t cache{};
+    ASSERT_EQ(MDB_dem_cache_init(&cache, 4), 0);
+    Shading_t shading{map.WorkArea(), {}};
+    map.ShadeLayers(6, 4, map.Extents(), cache, KeepRow, FetchOne, &shading);
+    MDB_dem_cache_destroy(&cache);
+    ASSERT_EQ(shading.rows.size(), 4u);
+    for (auto const& row : shading.rows) EXPECT_EQ(row, std::vector<std::int32_t>(6, 77));
+}
+
+}  // namespace
