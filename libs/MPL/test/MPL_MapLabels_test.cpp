@@ -9,6 +9,8 @@
 #include "MPL_MapDetail.h"
 #include "MPL_TestMaps.h"
 #include "Test_Dem.h"
+#include "Test_Expect.h"
+#include "Test_NetWriter.h"
 
 namespace {
 
@@ -354,6 +356,29 @@ TEST(MapElevation, ShadingHandsEveryRowOut) {
     MDB_dem_cache_destroy(&cache);
     ASSERT_EQ(shading.rows.size(), 4u);
     for (auto const& row : shading.rows) EXPECT_EQ(row, std::vector<std::int32_t>(6, 77));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapRoads, LinkHeadersInsideTheSectionAndBeyondIt) {
+    test::NetFile_t net;
+    net.classic.push_back({.labels = {{.id = 5}}, .length = 80, .lines = {{0x0101}}});
+    test::WrittenNet_t const written = test::WriteNet(net);
+    test::MapSet_t set;
+    set.Add(L"00000100", Streets(false), {{".NET", written.bytes}});
+    mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+    MDB_ulnk_hdr_type header{};
+    map.GetLnkHdr(written.linkIds[0], false, header);
+    EXPECT_EQ(header.lnk_id, written.linkIds[0]);
+    EXPECT_EQ(header.lbl[0].lbl_id, 5u);
+    EXPECT_EQ(header.lnk_len, 80 * 256);
+    // Ids that the section cannot hold come from damaged data.
+    for (std::uint32_t const beyond : {written.linkIds[0] + 0x10000u, 0x7FFFFFFFu}) {
+        EXPECT_EQ(test::Raised<mpl::MdbException_t>([&] { map.GetLnkHdr(beyond, false, header); }).Status(), 1);
+    }
+    EXPECT_FAILED_ASSERTION(map.GetLnkHdr(0xFFFFFFFF, false, header));
 }
 
 }  // namespace
