@@ -13,6 +13,7 @@
 #include "MDB_MdrRegionWalks.h"
 #include "MPB_Exception.h"
 #include "MPB_FileHooks.h"
+#include "MPL_Callbacks.h"
 #include "MPL_Databases.h"
 #include "MPV_TitleCase.h"
 #include "TDB_Exception.h"
@@ -65,6 +66,7 @@ void MapDirectory_t::Open(std::uint16_t family, MapsDatabase_t const& database, 
     MDB_user_hndl_type handle;
     handle.database = database;
     handle.family_id = family;
+    InstallCallbacks(handle);
     std::string const narrow = glo::string(name, win::AsciiEncoding());
     if (int const status = MDB_mdr_open(&mWorkArea, narrow.c_str(), hasSort ? narrow.c_str() : nullptr, handle);
         status != 0) {

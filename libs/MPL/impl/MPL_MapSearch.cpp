@@ -420,6 +420,15 @@ bool Map_t::GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, 
     return Found(MDB_get_nrst_lines(&Work(), &at, &line, cCapacity, results, count, &address), Id());
 }
 
+bool Map_t::GetNrstXLines(geo::Position_t const& position, MDB_uline_type& first, MDB_uline_type& second,
+                          MDB_nrst_xinfo_type& crossing, std::uint16_t value) const {
+    if (!IsOpen()) return false;
+    scposn_type const at = ReaderPosition(position);
+    return Found(MDB_get_nrst_xlines(&Work(), &at, &first, &second, cCapacity, &crossing, value & 0x7FFF,
+                                     static_cast<std::uint8_t>(value >> 15)),
+                 Id());
+}
+
 bool Map_t::XrefLine(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& result) const {
     if (!IsOpen()) return false;
     scposn_type const at = ReaderPosition(position);
