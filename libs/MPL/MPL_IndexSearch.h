@@ -15,6 +15,7 @@
 #include "MDB_MdrAddressSearch.h"
 #include "MDB_MdrCityTypeAhead.h"
 #include "MDB_MdrFeatTypeAhead.h"
+#include "MDB_MdrLocalities.h"
 #include "MDB_MdrPostcodeTypeAhead.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrTypeAhead.h"
@@ -28,10 +29,16 @@ class MdrFilter_t;  // The reader's feature search keeps a record of the same na
 using CscFilterInfo_t = MDB_mdr_csc_fltr_type;  // A city, state or country filter, handed to the index unchanged.
 using SearchType_t = std::uint32_t;             // The index's search flags.
 
-// A street that a street search found: its index record number first.
+// A street that a street search found: its index record number first, then the locality it was found in.
 struct FoundStreet_t {
     std::uint32_t record = 0xFFFFFFFF;
     MDB_mdr_ustreet_type street{};
+    std::uint8_t kind = 0;  // Of the locality: 0 none, 1 city, 2 state, 3 country.
+    bool hasBlock = false;
+    MDB_mdr_city_lloc_blk_info_type block{};
+
+    std::wstring Name(MapDirectory_t const& directory, std::uint32_t options) const;
+    std::wstring DisplayName(MapDirectory_t const& directory) const { return Name(directory, 0x824); }
 };
 
 inline constexpr std::uint32_t gcNoRecord = 0xFFFFFFFF;
@@ -255,7 +262,10 @@ public:
         : mName(std::move(name)), mLabel(spelled.lbl), mRecord(spelled.first_cntry_lloc), mSecondForm(secondForm) {}
     FoundCountry_t(std::wstring name, std::uint32_t label, bool secondForm)
         : mName(std::move(name)), mLabel(label), mSecondForm(secondForm) {}
+    FoundCountry_t(std::wstring name, std::uint32_t label, std::uint32_t record, bool secondForm)
+        : mName(std::move(name)), mLabel(label), mRecord(record), mSecondForm(secondForm) {}
 
+    std::wstring const& Text() const { return mName; }
     std::uint32_t Label() const { return mLabel; }
     std::uint32_t Record() const { return mRecord; }
     bool IsSecondForm() const { return mSecondForm; }

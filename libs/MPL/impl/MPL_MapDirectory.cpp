@@ -82,6 +82,10 @@ void MapDirectory_t::Close() {
     MDB_mdr_close(&mWorkArea);
     mWorkArea.huffman_buffer = {};
     mWorkArea.huffman = {};
+    mStateNames.clear();
+    mStateSecondaries.clear();
+    mCountryNames.clear();
+    mCountrySecondaries.clear();
 }
 
 bool MapDirectory_t::IsOpen() const {
@@ -248,7 +252,7 @@ std::wstring MapDirectory_t::GetLabel(std::uint32_t offset, std::uint32_t flags)
 
 std::wstring MapDirectory_t::GetLabel(MDB_mdr_ustreet_type street, std::uint32_t flags) const {
     if (flags & gcComposedStreet) return FetchLabel(&street, MDB_MDR_LBL_BODY, flags);
-    return FetchLabel(&street.lbl_offset, MDB_MDR_LBL_INDEX, flags);
+    return FetchLabel(&street.lbl, MDB_MDR_LBL_INDEX, flags);
 }
 
 namespace {
