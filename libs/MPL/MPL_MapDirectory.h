@@ -142,6 +142,24 @@ public:
     int SplfndNearestState(MDB_mdr_state_sws_type& search) const;
     int SplfndNextState(MDB_mdr_state_sws_type& search) const;
 
+    // Address and intersection searches: the reader fills a whole result list in the first step, and the next steps
+    // hand it out. A reader status other than 0, or a missing map medium, gives no result.
+    Items_t<MDB_mdr_ainfo_type, AddressSearch_t, AddressCriteria_t> FindAddresses(
+        AddressCriteria_t const& criteria) const;
+    MDB_mdr_ainfo_type* FindFirstAddress(AddressSearch_t& search, AddressCriteria_t const& criteria) const;
+    void FindNextAddress(MDB_mdr_ainfo_type*& result, AddressSearch_t& search) const;
+    Items_t<MDB_mdr_ainfo_type, AddressSearch_t, EuroAddressCriteria_t> FindEuroAddresses(
+        EuroAddressCriteria_t const& criteria) const;
+    MDB_mdr_ainfo_type* FindFirstEuroAddress(AddressSearch_t& search, EuroAddressCriteria_t const& criteria) const;
+    Items_t<MDB_mdr_iinfo_type, IntersectionSearch_t, IntersectionCriteria_t> FindIntersections(
+        IntersectionCriteria_t const& criteria) const;
+    MDB_mdr_iinfo_type* FindFirstIntersection(IntersectionSearch_t& search,
+                                              IntersectionCriteria_t const& criteria) const;
+    void FindNextIntersection(MDB_mdr_iinfo_type*& result, IntersectionSearch_t& search) const;
+    // Moves each found address 512 semicircles off its road, to the side it lies on; false when an address cannot be
+    // placed, though those before it have moved.
+    bool ProcessAddressResults(AddressSearch_t& search) const;
+
     static constexpr std::uint32_t gcDefaultCodePage = 1252;
 
 private:

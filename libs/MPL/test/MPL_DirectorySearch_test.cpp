@@ -75,6 +75,20 @@ TEST(DirectorySearch, StreetsNameThemselves) {
     EXPECT_EQ(streets.front(), L"High St");
 }
 
+TEST(DirectorySearch, AStreetInNoMapGivesNoAddressAndNoIntersection) {
+    Opened_t const opened;
+    MapDirectory_t const& d = opened.directory;
+    FoundStreet_t nowhere;
+    nowhere.record = 99;
+    FoundStreet_t high;
+    high.record = 1;
+    EXPECT_TRUE(Collect(d.FindAddresses(AddressCriteria_t(L"12", nowhere, gcNoRecord, gcNoRecord, 1252, {}))).empty());
+    EXPECT_TRUE(
+        Collect(d.FindIntersections(IntersectionCriteria_t(nowhere, high, gcNoRecord, gcNoRecord, {}))).empty());
+    EXPECT_TRUE(
+        Collect(d.FindIntersections(IntersectionCriteria_t(high, nowhere, gcNoRecord, gcNoRecord, {}))).empty());
+}
+
 bool Cancel(std::uint8_t, std::uint8_t, void*) {
     return false;
 }
