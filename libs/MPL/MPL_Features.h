@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "GEO_Position.h"
 #include "MDB_Extended.h"
 #include "MDB_Feature.h"
 #include "MDB_Points.h"
@@ -24,6 +25,12 @@ struct Line_t {
 struct Area_t {
     mdb_ual_type_tag area;
     MDB_aux_info_type aux;
+
+    mdb_ual_type_tag const& Main() const { return area; }
+    void Main(mdb_ual_type_tag const& record) { area = record; }
+    MDB_aux_info_type const& Aux() const { return aux; }
+    void Aux(MDB_aux_info_type const& record) { aux = record; }
+    bool Contains(geo::Position_t const& position) const;  // By the reader's point-in-polygon test of its shape.
 };
 
 // A text entity of the map's text table, all its pieces joined, in the map's code page.

@@ -25,6 +25,7 @@
 #include "GLO_SearchIter.h"
 #include "GLO_SmartPtr.h"
 #include "MDB_CitySearch.h"
+#include "MDB_CrossLines.h"
 #include "MDB_Details.h"
 #include "MDB_Elevation.h"
 #include "MDB_Extended.h"
@@ -207,6 +208,9 @@ public:
                       std::uint16_t count) const;
     bool GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type* results,
                       std::uint16_t count, MDB_nrst_adrs_type& address) const;
+    // The value's low 15 bits are the most crossings, its bit 15 the reader's mode.
+    bool GetNrstXLines(geo::Position_t const& position, MDB_uline_type& first, MDB_uline_type& second,
+                       MDB_nrst_xinfo_type& crossing, std::uint16_t value) const;
     bool XrefLine(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& result) const;
     bool GetNrstPoints(geo::Position_t const& position, std::vector<MDB_nrst_pinfo_type>& results,
                        std::wstring const& text) const;

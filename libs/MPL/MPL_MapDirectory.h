@@ -12,19 +12,25 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "GLO_NonCopyable.h"
 #include "GLO_Optional.h"
+#include "GLO_SearchIter.h"
 #include "MDB_MdrLocalities.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrSurvey.h"
 #include "MDB_MdrWorkArea.h"
 #include "MPB_MapsDatabase.h"
+#include "MPL_StreetSearch.h"
 
 namespace mpl {
 
 class MapDirectory_t : glo::NonCopyable_t {
 public:
+    template <class Item, class Search, class Criteria>
+    using Items_t = glo::FoundItems_t<Item, Search, Criteria, MapDirectory_t>;
+
     MapDirectory_t();  // Closed.
     MapDirectory_t(std::uint16_t family, MapsDatabase_t const& database, std::wstring const& name);
     ~MapDirectory_t();
@@ -100,6 +106,60 @@ public:
     // A street's label: with flag 2 the street's composed name, else the label its record names.
     std::wstring GetLabel(MDB_mdr_ustreet_type street, std::uint32_t flags) const;
 
+    // Name searches of the index. A first step raises SearchException_t for a reader status other than 0 and 3; a
+    // next step ends quietly on 3 and 4 and raises MdbException_t for the others.
+    Items_t<FoundCity_t, CitySearch_t, CityCriteria_t> FindCities(CityCriteria_t const& criteria) const;
+    FoundCity_t* FindFirstCity(CitySearch_t& search, CityCriteria_t const& criteria) const;
+    void FindNextCity(FoundCity_t*& result, CitySearch_t& search) const;
+    Items_t<FoundStreet_t, StreetSearch_t, StreetCriteria_t> FindStreets(StreetCriteria_t const& criteria) const;
+    FoundStreet_t* FindFirstStreet(StreetSearch_t& search, StreetCriteria_t const& criteria) const;
+    void FindNextStreet(FoundStreet_t*& result, StreetSearch_t& search) const;
+    Items_t<FoundPostalCode_t, PostalCodeSearch_t, PostalCodeCriteria_t> FindPostalCodes(
+        PostalCodeCriteria_t const& criteria) const;
+    FoundPostalCode_t* FindFirstPostalCode(PostalCodeSearch_t& search, PostalCodeCriteria_t const& criteria) const;
+    void FindNextPostalCode(FoundPostalCode_t*& result, PostalCodeSearch_t& search) const;
+    Items_t<FoundEuroPostalCode_t, EuroPostalCodeSearch_t, EuroPostalCodeCriteria_t> FindEuroPostalCodes(
+        EuroPostalCodeCriteria_t const& criteria) const;
+    FoundEuroPostalCode_t* FindFirstEuroPostalCode(EuroPostalCodeSearch_t& search,
+                                                   EuroPostalCodeCriteria_t const& criteria) const;
+    void FindNextEuroPostalCode(FoundEuroPostalCode_t*& result, EuroPostalCodeSearch_t& search) const;
+    Items_t<FoundFeature_t, FeatureSearch_t, FeatureCriteria_t> FindFeatures(FeatureCriteria_t const& criteria) const;
+    FoundFeature_t* FindFirstFeature(FeatureSearch_t& search, FeatureCriteria_t const& criteria) const;
+    void FindNextFeature(FoundFeature_t*& result, FeatureSearch_t& search) const;
+
+    // Countries and states, from the directory's own tables of names and secondary names (the part of a label after
+    // its separator), built on first need by the all-matches operations. The steps do not build them.
+    void BuildCountryTables() const;
+    void BuildStateTables() const;
+    std::vector<FoundCountry_t> FindCountries(CountryCriteria_t const& criteria) const;  // Selector 0, 16 or 128.
+    std::vector<FoundState_t> FindStates(StateCriteria_t const& criteria) const;
+    FoundCountry_t* FindFirstCountry(CountrySearch_t& search, CountryCriteria_t const& criteria) const;
+    void FindNextCountry(FoundCountry_t*& result, CountrySearch_t& search) const;
+    FoundState_t* FindFirstState(StateSearch_t& search, StateCriteria_t const& criteria) const;
+    void FindNextState(FoundState_t*& result, StateSearch_t& search) const;
+    int SplfndNearestCountry(MDB_mdr_country_sws_type& search) const;  // 0 found, 3 none.
+    int SplfndNextCountry(MDB_mdr_country_sws_type& search) const;
+    int SplfndNearestState(MDB_mdr_state_sws_type& search) const;
+    int SplfndNextState(MDB_mdr_state_sws_type& search) const;
+
+    // Address and intersection searches: the reader fills a whole result list in the first step, and the next steps
+    // hand it out. A reader status other than 0, or a missing map medium, gives no result.
+    Items_t<MDB_mdr_ainfo_type, AddressSearch_t, AddressCriteria_t> FindAddresses(
+        AddressCriteria_t const& criteria) const;
+    MDB_mdr_ainfo_type* FindFirstAddress(AddressSearch_t& search, AddressCriteria_t const& criteria) const;
+    void FindNextAddress(MDB_mdr_ainfo_type*& result, AddressSearch_t& search) const;
+    Items_t<MDB_mdr_ainfo_type, AddressSearch_t, EuroAddressCriteria_t> FindEuroAddresses(
+        EuroAddressCriteria_t const& criteria) const;
+    MDB_mdr_ainfo_type* FindFirstEuroAddress(AddressSearch_t& search, EuroAddressCriteria_t const& criteria) const;
+    Items_t<MDB_mdr_iinfo_type, IntersectionSearch_t, IntersectionCriteria_t> FindIntersections(
+        IntersectionCriteria_t const& criteria) const;
+    MDB_mdr_iinfo_type* FindFirstIntersection(IntersectionSearch_t& search,
+                                              IntersectionCriteria_t const& criteria) const;
+    void FindNextIntersection(MDB_mdr_iinfo_type*& result, IntersectionSearch_t& search) const;
+    // Moves each found address 512 semicircles off its road, to the side it lies on; false when an address cannot be
+    // placed, though those before it have moved.
+    bool ProcessAddressResults(AddressSearch_t& search) const;
+
     static constexpr std::uint32_t gcDefaultCodePage = 1252;
 
 private:
@@ -108,6 +168,8 @@ private:
 
     mutable MDB_mdr_work_area_type mWorkArea;
     glo::Optional_t<std::uint32_t> mLocale;
+    mutable std::vector<FoundState_t> mStateNames, mStateSecondaries;
+    mutable std::vector<FoundCountry_t> mCountryNames, mCountrySecondaries;
 };
 
 // The calling thread's directory of the family, opened on first request; a family without a search index, and

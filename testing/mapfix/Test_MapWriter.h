@@ -205,6 +205,11 @@ struct JapanTables_t {
     std::array<std::uint32_t, 3> flags{2u << 3, 2u << 3, 0};
 };
 
+// Three prefectures, the second sharing the first one's cities; five cities stored by their second names, with sort
+// lists by their first names; eight housing areas: Osaka has cities 1 to 3, Nara 4 and 5, whose areas are 1-2, 3,
+// 4-5, 6 and 7-8. Written from a header length of 374.
+JapanTables_t SampleJapanTables();
+
 struct MapLevel_t {
     int level = 0;
     int bits = 24;
@@ -213,6 +218,7 @@ struct MapLevel_t {
 
 struct MapModel_t {
     std::string name = "00000100";
+    std::uint32_t id = 0x100;  // TRE 116.
     Box_t box{0x100000 * 256, 0x080000 * 256, 0x0F0000 * 256, 0x070000 * 256};
     std::vector<MapLevel_t> levels;              // Highest level first.
     std::vector<MapSubdivision_t> subdivisions;  // By number from 1: the highest level's first.

@@ -78,6 +78,11 @@ struct OracleGoal_t {
     } speedA, speedB;
 };
 
+// Sets the usable ends, level, category mark and speed bytes from a snapped goal's flags word: bit 1 A usable, bit 2
+// B usable, bits 6-8 the level, bit 11 the category-2 mark, bits 12-18 the speed byte towards A and 19-25 towards B
+// (class 3 bits, bonus steps 3 bits, mph).
+void SetGoalFlags(OracleGoal_t& goal, std::uint32_t flags);
+
 struct OracleArc_t {
     std::uint32_t from = 0, to = 0;
     std::uint32_t link = 0;

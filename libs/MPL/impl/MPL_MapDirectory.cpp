@@ -13,6 +13,7 @@
 #include "MDB_MdrRegionWalks.h"
 #include "MPB_Exception.h"
 #include "MPB_FileHooks.h"
+#include "MPL_Callbacks.h"
 #include "MPL_Databases.h"
 #include "MPV_TitleCase.h"
 #include "TDB_Exception.h"
@@ -65,6 +66,7 @@ void MapDirectory_t::Open(std::uint16_t family, MapsDatabase_t const& database, 
     MDB_user_hndl_type handle;
     handle.database = database;
     handle.family_id = family;
+    InstallCallbacks(handle);
     std::string const narrow = glo::string(name, win::AsciiEncoding());
     if (int const status = MDB_mdr_open(&mWorkArea, narrow.c_str(), hasSort ? narrow.c_str() : nullptr, handle);
         status != 0) {
@@ -80,6 +82,10 @@ void MapDirectory_t::Close() {
     MDB_mdr_close(&mWorkArea);
     mWorkArea.huffman_buffer = {};
     mWorkArea.huffman = {};
+    mStateNames.clear();
+    mStateSecondaries.clear();
+    mCountryNames.clear();
+    mCountrySecondaries.clear();
 }
 
 bool MapDirectory_t::IsOpen() const {
@@ -246,7 +252,7 @@ std::wstring MapDirectory_t::GetLabel(std::uint32_t offset, std::uint32_t flags)
 
 std::wstring MapDirectory_t::GetLabel(MDB_mdr_ustreet_type street, std::uint32_t flags) const {
     if (flags & gcComposedStreet) return FetchLabel(&street, MDB_MDR_LBL_BODY, flags);
-    return FetchLabel(&street.lbl_offset, MDB_MDR_LBL_INDEX, flags);
+    return FetchLabel(&street.lbl, MDB_MDR_LBL_INDEX, flags);
 }
 
 namespace {

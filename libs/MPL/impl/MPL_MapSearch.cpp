@@ -8,6 +8,7 @@
 #include "GLO_Text.h"
 #include "MDB_Collation.h"
 #include "MDB_Features.h"
+#include "MDB_FixedPoint.h"
 #include "MDB_LinkLines.h"
 #include "MDB_RoadSigns.h"
 #include "MDB_Window.h"
@@ -88,6 +89,12 @@ TextEntityWorkspace_t& TextEntityWorkspace_t::operator=(TextEntityWorkspace_t co
     std::memcpy(buffer, other.buffer, sizeof buffer);
     state.buffer = buffer;
     return *this;
+}
+
+bool Area_t::Contains(geo::Position_t const& position) const {
+    scposn_type const at = ReaderPosition(position);
+    return MDB_pnt_in_polygon(area.shape.data(), static_cast<std::uint32_t>(area.shape.size()), &area.values.bbox,
+                              &at) == 1;
 }
 
 void TextEntity_t::Type(std::uint8_t kind) {
@@ -411,6 +418,15 @@ bool Map_t::GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, 
     if (!IsOpen()) return false;
     scposn_type const at = ReaderPosition(position);
     return Found(MDB_get_nrst_lines(&Work(), &at, &line, cCapacity, results, count, &address), Id());
+}
+
+bool Map_t::GetNrstXLines(geo::Position_t const& position, MDB_uline_type& first, MDB_uline_type& second,
+                          MDB_nrst_xinfo_type& crossing, std::uint16_t value) const {
+    if (!IsOpen()) return false;
+    scposn_type const at = ReaderPosition(position);
+    return Found(MDB_get_nrst_xlines(&Work(), &at, &first, &second, cCapacity, &crossing, value & 0x7FFF,
+                                     static_cast<std::uint8_t>(value >> 15)),
+                 Id());
 }
 
 bool Map_t::XrefLine(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& result) const {

@@ -126,7 +126,6 @@ TEST(MapDirectory, FetchesLabelsInTitleCaseAndBothStreetForms) {
 
     MDB_mdr_ustreet_type street{};
     d.GetStreetInfo(3, street);  // "Le Mill Rd", whose prefix "Le " is 3 bytes.
-    street.lbl_offset = served.written.Label("Le Mill Rd");
     EXPECT_EQ(d.GetLabel(street, 0), L"Le Mill Rd");
     EXPECT_EQ(d.GetLabel(street, 0x2), L"Mill Rd");
 }

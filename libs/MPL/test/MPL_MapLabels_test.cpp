@@ -9,6 +9,8 @@
 #include "MPL_MapDetail.h"
 #include "MPL_TestMaps.h"
 #include "Test_Dem.h"
+#include "Test_Expect.h"
+#include "Test_NetWriter.h"
 
 namespace {
 
@@ -279,6 +281,104 @@ TEST(MapElevation, AShadingBufferBeyondTheReadersLengthIsRefused) {
     mpl::DemTileCache_t cache{};
     // 0x05555556 × 48 is just past 2^32 entries; computed in 32 bits it would be 32.
     EXPECT_THROW(map.ShadeLayers(0x05555556, 1, map.Extents(), cache, nullptr, nullptr, nullptr), mpl::MapException_t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapSettings, TemporarySearchesPutTheSettingsBack) {
+    for (bool contours : {false, true}) {
+        test::MapSet_t set;
+        MapModel_t model = Streets(false);
+        model.typeLists = true;  // What the type-list questions read.
+        if (contours) model.subdivisions[0].lines[1].type = 0x21;
+        set.Add(L"00000100", model);
+        mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+        geo::Box_t const box = map.Extents();
+        map.BoundingBox(box);
+        map.ExclusionaryBoundingBox(box);
+        mpl::Filter_t const lines(1, 3, mpl::Filter_t::Exclusive);
+        map.ValidLineTypes(lines);
+        EXPECT_EQ(map.HaveElevationData(), contours);
+        // Far from every line of the map: nothing near, so no link is asked for.
+        EXPECT_EQ(map.GetLineId(5, geo::Position_t(geo::Semicircle_t(0), geo::Semicircle_t(0)), 0), 0xFFFFFFFF);
+        EXPECT_EQ(map.BoundingBox(), box);
+        EXPECT_TRUE(map.ExclusionaryBoundingBox().IsKnown());
+        EXPECT_EQ(map.LineTypes().size(), lines.size());
+        EXPECT_TRUE(map.LineTypes().exclusive());
+        EXPECT_TRUE(map.PointTypes().empty());
+        EXPECT_EQ(map.Resolution(), 24);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct Shading_t {
+    MDB_work_area_tag_type* map = nullptr;
+    std::vector<std::vector<std::int32_t>> rows;
+};
+
+int FetchOne(std::uint32_t number, MDB_bbox_type_tag const*, MDB_work_area_tag_type** wa, void* user) {
+    if (number != 0) return 3;
+    *wa = static_cast<Shading_t*>(user)->map;
+    return 0;
+}
+
+int KeepRow(MDB_dem_shade_output_t const* output, void* user) {
+    static_cast<Shading_t*>(user)->rows.emplace_back(output->values, output->values + output->columns);
+    return 0;
+}
+
+TEST(MapElevation, ShadingHandsEveryRowOut) {
+    test::DemModel_t dem;
+    test::DemLayerModel_t layer;
+    MapModel_t const model;
+    layer.north = model.box.north;
+    layer.east = model.box.east;
+    layer.south = model.box.south;
+    layer.west = model.box.west;
+    layer.values = {8, 8, std::vector<std::uint16_t>(64, 100)};
+    dem.elevation = {layer};
+    layer.minimum = 0;
+    layer.maximum = 255;
+    layer.values.samples.assign(64, 77);
+    dem.shading = {layer};
+    test::MapSet_t set;
+    set.Add(L"00000100", test::OneSubdivision(), {{".DEM", test::WriteDem(dem)}});
+    mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+    mpl::DemTileCache_t cache{};
+    ASSERT_EQ(MDB_dem_cache_init(&cache, 4), 0);
+    Shading_t shading{map.WorkArea(), {}};
+    map.ShadeLayers(6, 4, map.Extents(), cache, KeepRow, FetchOne, &shading);
+    MDB_dem_cache_destroy(&cache);
+    ASSERT_EQ(shading.rows.size(), 4u);
+    for (auto const& row : shading.rows) EXPECT_EQ(row, std::vector<std::int32_t>(6, 77));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapRoads, LinkHeadersInsideTheSectionAndBeyondIt) {
+    test::NetFile_t net;
+    net.classic.push_back({.labels = {{.id = 5}}, .length = 80, .lines = {{0x0101}}});
+    test::WrittenNet_t const written = test::WriteNet(net);
+    test::MapSet_t set;
+    set.Add(L"00000100", Streets(false), {{".NET", written.bytes}});
+    mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+    MDB_ulnk_hdr_type header{};
+    map.GetLnkHdr(written.linkIds[0], false, header);
+    EXPECT_EQ(header.lnk_id, written.linkIds[0]);
+    EXPECT_EQ(header.lbl[0].lbl_id, 5u);
+    EXPECT_EQ(header.lnk_len, 80 * 256);
+    // Ids that the section cannot hold come from damaged data.
+    for (std::uint32_t const beyond : {written.linkIds[0] + 0x10000u, 0x7FFFFFFFu}) {
+        EXPECT_EQ(test::Raised<mpl::MdbException_t>([&] { map.GetLnkHdr(beyond, false, header); }).Status(), 1);
+    }
+    EXPECT_FAILED_ASSERTION(map.GetLnkHdr(0xFFFFFFFF, false, header));
 }
 
 }  // namespace

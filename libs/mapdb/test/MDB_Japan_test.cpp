@@ -13,23 +13,11 @@ using test::JapanRecord_t;
 using test::MapModel_t;
 using test::operator+;
 
-// Three prefectures, the second sharing the first one's cities; five cities stored by their second names, with sort
-// lists by their first names; eight housing areas.
+// The sample tables of the map writer.
 MapModel_t JapanModel() {
     MapModel_t model = test::OneSubdivision();
     model.lblLength = 374;
-    test::JapanTables_t& japan = model.japan;
-    japan.prefectures = {
-        {"Osaka", "o-saka", 1, {}, {2, 1, 0}}, {"Kyoto", "kyo-to", 0, 1}, {"Nara", "na-ra", 4, {}, {1, 0}}};
-    japan.cities = {{"Sakai", "a-sakai", 1, {}, {1, 0}},
-                    {"Minoh", "b-minoh", 3, {}, {0}},
-                    {"Ikeda", "c-ikeda", 4, {}, {1, 0}},
-                    {"Ikoma", "d-ikoma", 6, {}, {0}},
-                    {"Gose", "e-gose", 7, {}, {1, 0}}};
-    for (int i = 1; i <= 8; ++i) {
-        japan.areas.push_back(
-            {"Cho " + std::string(1, static_cast<char>('J' - i)), "area " + std::to_string(i), i * 100, -i});
-    }
+    model.japan = test::SampleJapanTables();
     return model;
 }
 

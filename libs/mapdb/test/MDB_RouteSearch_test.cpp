@@ -570,8 +570,7 @@ struct MapOpener_t {
 };
 
 TEST(RouteSearch, CrossesIntoMapsOfTheFamilyAndCountsTransitionsBetweenFamilies) {
-    // Format-2 node records mark no map edge: their flag bit 3 announces position fractions.
-    for (int format : {1}) {
+    for (int format : {1, 2}) {
         struct {
             char const* what;
             std::uint16_t seriesB;
@@ -616,36 +615,39 @@ TEST(RouteSearch, CrossesIntoMapsOfTheFamilyAndCountsTransitionsBetweenFamilies)
 }
 
 TEST(RouteSearch, TheMapOpenCallbackSuppliesTheMapBetweenAndClosesWhatItDoesNotTake) {
-    MapRow_t row(4, 1, {0, 0, 0, 0});
-    // The route from map 0 to map 2 needs map 1; the callback also opens map 3, which holds no node there.
-    MDB_rte_nod_wa_type a, c;
-    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[0]->opened->wa, &a, 1, 1), 0);
-    ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[2]->opened->wa, &c, 1, 1), 0);
-    MDB_rte_goal_type start = row.Goal(0, 0), destination = row.Goal(2, 1);
-    MapOpener_t opener;
-    opener.row = &row;
-    opener.offered = {3, 1};
-    MDB_rte_cfg_type cfg;
-    MDB_init_route_config(&cfg);
-    cfg.auto_close_max = 2;  // Three auto-close maps take turns.
-    std::vector<std::uint64_t> buffer(1 << 17);
-    ASSERT_EQ(MDB_find_route(&a, &start, &c, &destination, nullptr, buffer.data(),
-                             static_cast<std::uint32_t>(buffer.size() * 8), &cfg, nullptr, MapOpener_t::Open, &opener,
-                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-              0);
-    EXPECT_GE(opener.calls, 2);
-    auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
-    std::vector<std::uint32_t> maps;
-    for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
-        if (maps.empty() || maps.back() != route->links[i].lnk_map_id) maps.push_back(route->links[i].lnk_map_id);
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        MapRow_t row(4, format, {0, 0, 0, 0});
+        // The route from map 0 to map 2 needs map 1; the callback also opens map 3, which holds no node there.
+        MDB_rte_nod_wa_type a, c;
+        ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[0]->opened->wa, &a, 1, 1), 0);
+        ASSERT_EQ(MDB_open_rte_nod_work_area(&row.maps[2]->opened->wa, &c, 1, 1), 0);
+        MDB_rte_goal_type start = row.Goal(0, 0), destination = row.Goal(2, 1);
+        MapOpener_t opener;
+        opener.row = &row;
+        opener.offered = {3, 1};
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        cfg.auto_close_max = 2;  // Three auto-close maps take turns.
+        std::vector<std::uint64_t> buffer(1 << 17);
+        ASSERT_EQ(MDB_find_route(&a, &start, &c, &destination, nullptr, buffer.data(),
+                                 static_cast<std::uint32_t>(buffer.size() * 8), &cfg, nullptr, MapOpener_t::Open,
+                                 &opener, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  0);
+        EXPECT_GE(opener.calls, 2);
+        auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+        std::vector<std::uint32_t> maps;
+        for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
+            if (maps.empty() || maps.back() != route->links[i].lnk_map_id) maps.push_back(route->links[i].lnk_map_id);
+        }
+        EXPECT_EQ(maps, (std::vector<std::uint32_t>{0x200, 0x201, 0x202}));
+        EXPECT_NEAR(route->dist, 2500, 8);
+        EXPECT_EQ(route->jmp_rec_cnt, 0);
+        // Each call found its slots empty again: the views not taken were closed.
+        EXPECT_EQ(opener.stillOpen, 0);
+        MDB_close_rte_nod_work_area(&a);
+        MDB_close_rte_nod_work_area(&c);
     }
-    EXPECT_EQ(maps, (std::vector<std::uint32_t>{0x200, 0x201, 0x202}));
-    EXPECT_NEAR(route->dist, 2500, 8);
-    EXPECT_EQ(route->jmp_rec_cnt, 0);
-    // Each call found its slots empty again: the views not taken were closed.
-    EXPECT_EQ(opener.stillOpen, 0);
-    MDB_close_rte_nod_work_area(&a);
-    MDB_close_rte_nod_work_area(&c);
 }
 
 }  // namespace

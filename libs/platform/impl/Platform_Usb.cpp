@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <list>
@@ -69,8 +70,12 @@ UsbResult_t HandleEvents(libusb_context* context, UsbTime_t deadline) {
     std::chrono::microseconds const left = TimeUntil(deadline);
     auto const seconds = std::chrono::floor<std::chrono::seconds>(left);
     timeval limit{seconds.count(), (left - seconds).count()};
+    errno = 0;
     int const code = libusb_handle_events_timeout_completed(context, &limit, nullptr);
-    return code == LIBUSB_ERROR_INTERRUPTED ? UsbResult_t::Success : ResultOfCall(code);
+    // A signal, such as Ctrl-C, may cut a wait or the reaping of a transfer short. What was not reaped is reaped on
+    // the next round, and the caller looks at its abort event first: the device has not failed.
+    bool const isInterrupted = code == LIBUSB_ERROR_INTERRUPTED || (code == LIBUSB_ERROR_IO && errno == EINTR);
+    return isInterrupted ? UsbResult_t::Success : ResultOfCall(code);
 }
 
 UsbEntry_t Describe(libusb_device* device) {

@@ -17,7 +17,6 @@ namespace {
 constexpr int cSubdivisionRecord = 36;
 constexpr int cRgnRecord = 44;
 constexpr int cExtendedRecord = 16;
-constexpr std::uint32_t cMapId = 0x100;
 
 // Label texts, each once, behind an empty label at offset 0: plain (coding 0) or coded with one Huffman table
 // (coding 1), each text starting on a unit of the shift.
@@ -635,7 +634,7 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
         .Put(30, static_cast<std::uint32_t>(model.box.west / 256) & 0xFFFFFF, 3);
     tre.Put(33, levelsAt, 4).Put(37, static_cast<std::uint32_t>(table.size()), 4);
     tre.Put(41, subdivisionsAt, 4).Put(45, static_cast<std::uint32_t>(subdivisions.Size()), 4);
-    tre.Put(116, cMapId, 4);
+    tre.Put(116, model.id, 4);
     tre.Put(124, extendedAt, 4).Put(128, static_cast<std::uint32_t>(extended.Size()), 4).Put(132, cExtendedRecord, 2);
     tre.Put(134, static_cast<std::uint32_t>(model.extraBits) << 11 | (model.regionInformation ? 0x400u : 0u), 4);
     Bytes_t lists;
@@ -1005,6 +1004,22 @@ void AddExtendedFeatures(MapModel_t& model, std::uint32_t seed) {
             s.extendedPoints.push_back(point);
         }
     }
+}
+
+JapanTables_t SampleJapanTables() {
+    JapanTables_t japan;
+    japan.prefectures = {
+        {"Osaka", "o-saka", 1, {}, {2, 1, 0}}, {"Kyoto", "kyo-to", 0, 1}, {"Nara", "na-ra", 4, {}, {1, 0}}};
+    japan.cities = {{"Sakai", "a-sakai", 1, {}, {1, 0}},
+                    {"Minoh", "b-minoh", 3, {}, {0}},
+                    {"Ikeda", "c-ikeda", 4, {}, {1, 0}},
+                    {"Ikoma", "d-ikoma", 6, {}, {0}},
+                    {"Gose", "e-gose", 7, {}, {1, 0}}};
+    for (int i = 1; i <= 8; ++i) {
+        japan.areas.push_back(
+            {"Cho " + std::string(1, static_cast<char>('J' - i)), "area " + std::to_string(i), i * 100, -i});
+    }
+    return japan;
 }
 
 }  // namespace test

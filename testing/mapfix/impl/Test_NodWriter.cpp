@@ -320,13 +320,11 @@ private:
         return out.Bytes();
     }
 
-    // A block's base: its first node's position (format 1 with the low byte clear).
+    // A block's base: its first node's position with the low byte clear.
     Point_t Base(std::uint32_t b) const {
         Point_t base = mModel.nodes[mBlocks[b][0]].at;
-        if (!Format2()) {
-            base.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(base.lat) & ~0xFFu);
-            base.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(base.lon) & ~0xFFu);
-        }
+        base.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(base.lat) & ~0xFFu);
+        base.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(base.lon) & ~0xFFu);
         return base;
     }
 
@@ -454,11 +452,19 @@ private:
         int code = 0;
         while (code < 7 && !(fits(lonDelta, cWidths[code][0]) && fits(latDelta, cWidths[code][1]))) ++code;
         if (code == 7) throw std::invalid_argument("WriteNod: a node too far from its block's base");
-        std::uint32_t const flags = static_cast<std::uint32_t>(code) | (restrictionList ? 0x10u : 0u) |
-                                    (absolute ? 0x20u : 0u) | (anyExternal ? 0x40u : 0u);
+        // A node on the map's edge (class bit 3) carries its fine fraction, so that its position is its edge-node
+        // record's: in this format the flag that announces the fraction also marks the edge.
+        bool const edge = (node.classBits & 0x08u) != 0;
+        std::uint32_t const flags = static_cast<std::uint32_t>(code) | (edge ? 0x08u : 0u) |
+                                    (restrictionList ? 0x10u : 0u) | (absolute ? 0x20u : 0u) |
+                                    (anyExternal ? 0x40u : 0u);
         out.Put(flags, 8);
         out.Put(static_cast<std::uint32_t>(lonDelta), cWidths[code][0]);
         out.Put(static_cast<std::uint32_t>(latDelta), cWidths[code][1]);
+        if (edge) {  // Precision 24: four bits of each, below the delta's 2^8.
+            out.Put(static_cast<std::uint32_t>(node.at.lon) >> 4 & 0xFu, 4);
+            out.Put(static_cast<std::uint32_t>(node.at.lat) >> 4 & 0xFu, 4);
+        }
         out.PadToByte();
         int const bearingBits = mOptions.halfBearings ? 4 : 8;
         std::uint32_t previousLink = cNone;

@@ -62,6 +62,19 @@ std::uint64_t Saturated(std::int64_t value) {
 
 }  // namespace
 
+void SetGoalFlags(OracleGoal_t& goal, std::uint32_t flags) {
+    goal.aUsable = flags >> 1 & 1u;
+    goal.bUsable = flags >> 2 & 1u;
+    goal.level = static_cast<std::uint8_t>(flags >> 6 & 7u);
+    goal.category2 = flags >> 11 & 1u;
+    auto const speed = [](std::uint32_t bits) {
+        return OracleGoal_t::Speed_t{static_cast<std::uint8_t>(bits & 7u), static_cast<std::uint8_t>(bits >> 3 & 7u),
+                                     (bits >> 6 & 1u) != 0};
+    };
+    goal.speedA = speed(flags >> 12);
+    goal.speedB = speed(flags >> 19);
+}
+
 RouteOracle_t::RouteOracle_t(NetworkModel_t const& model, int format, OracleRules_t const& rules)
     : mModel(model), mFormat(format), mRules(rules) {
     bool anyRatio = false;

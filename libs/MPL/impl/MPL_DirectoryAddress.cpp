@@ -1,0 +1,211 @@
+// The directory's address and intersection searches: whole result lists from the reader, handed out one by one.
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "FIL_Exception.h"
+#include "GEO_Constants.h"
+#include "GLO_Assert.h"
+#include "GLO_Cast.h"
+#include "MDB_MdrAddressSearch.h"
+#include "MDB_MdrStreetMatch.h"
+#include "MDB_NearestAddress.h"
+#include "MPL_MapDirectory.h"
+#include "MPL_MapFactory.h"
+
+namespace mpl {
+namespace {
+
+constexpr std::uint32_t gcNone = 0xFFFFFFFF;
+constexpr std::uint8_t gcNoKind = 0;
+constexpr std::uint8_t gcCityKind = 1;
+constexpr double gcPlacement = 512;  // Semicircles off the road.
+constexpr std::uint32_t gcScratchBytes = 102400;
+constexpr std::uint8_t gcEmptyIntersection = 0xFF;
+
+MDB_csc_type CityFilter(std::uint32_t city) {
+    return city == gcNone ? MDB_csc_type{gcNone, gcNoKind} : MDB_csc_type{city, gcCityKind};
+}
+
+// The maps in which a street occurs, restricted to `maps` (empty: all): empty when there are none, or the reader
+// fails; as many as the list holds when it fills.
+std::vector<MDB_mdr_strt_mtch_type> StreetMatches(MDB_mdr_work_area_type& wa, std::uint32_t street,
+                                                  std::size_t capacity, std::vector<std::uint32_t> const& maps,
+                                                  MDB_csc_type const& filter) {
+    std::vector<MDB_mdr_strt_mtch_type> matches(capacity);
+    std::uint32_t count = 0;
+    int const status =
+        MDB_mdr_get_street_mtch_list(&wa, street, matches.data(), &count, static_cast<std::uint32_t>(capacity),
+                                     maps.data(), static_cast<std::uint32_t>(maps.size()), false, &filter, true);
+    if (status == 2 || count > capacity) {
+        count = static_cast<std::uint32_t>(capacity);
+    } else if (status != 0) {
+        count = 0;
+    }
+    matches.resize(count);
+    return matches;
+}
+
+// Runs a first step that fills the whole list; a missing medium gives no result.
+template <class Result, class Search, class Fill>
+Result* Filled(Search& search, Fill fill, void (MapDirectory_t::*next)(Result*&, Search&) const,
+               MapDirectory_t const& directory) {
+    try {
+        glo::Assert(!search.Results().empty());
+        if (!fill()) return nullptr;
+        search.ClearIndex();
+        auto* result = new Result();  // NOLINT(cppcoreguidelines-owning-memory): the caller's.
+        (directory.*next)(result, search);
+        return result;
+    } catch (fil::MediaUnavailable_t const&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+MapDirectory_t::Items_t<MDB_mdr_ainfo_type, AddressSearch_t, AddressCriteria_t> MapDirectory_t::FindAddresses(
+    AddressCriteria_t const& criteria) const {
+    return {criteria, *this, &MapDirectory_t::FindFirstAddress, &MapDirectory_t::FindNextAddress};
+}
+
+MapDirectory_t::Items_t<MDB_mdr_ainfo_type, AddressSearch_t, EuroAddressCriteria_t> MapDirectory_t::FindEuroAddresses(
+    EuroAddressCriteria_t const& criteria) const {
+    return {criteria, *this, &MapDirectory_t::FindFirstEuroAddress, &MapDirectory_t::FindNextAddress};
+}
+
+MapDirectory_t::Items_t<MDB_mdr_iinfo_type, IntersectionSearch_t, IntersectionCriteria_t>
+MapDirectory_t::FindIntersections(IntersectionCriteria_t const& criteria) const {
+    return {criteria, *this, &MapDirectory_t::FindFirstIntersection, &MapDirectory_t::FindNextIntersection};
+}
+
+MDB_mdr_ainfo_type* MapDirectory_t::FindFirstAddress(AddressSearch_t& search, AddressCriteria_t const& criteria) const {
+    glo::Assert(IsOpen());
+    return Filled<MDB_mdr_ainfo_type>(
+        search,
+        [&] {
+            MDB_csc_type const filter = CityFilter(criteria.city);
+            std::vector<MDB_mdr_strt_mtch_type> const matches =
+                StreetMatches(mWorkArea, criteria.street, MapCount(), criteria.maps, filter);
+            if (matches.empty()) return false;
+            std::vector<MDB_mdr_ainfo_type>& results = search.Results();
+            std::vector<MDB_uline_type> lines(results.size());
+            std::vector<MDB_ainfo_type> oneMap(results.size());
+            results.front() = MDB_mdr_ainfo_type{};
+            int const status =
+                MDB_mdr_adr_srch(&mWorkArea, matches.data(), static_cast<std::uint32_t>(matches.size()),
+                                 criteria.text.c_str(), &filter, static_cast<std::int32_t>(criteria.postcode),
+                                 results.data(), glo::small_cast<std::uint16_t>(results.size()), lines.data(),
+                                 glo::small_cast<std::uint16_t>(lines.size()), oneMap.data(),
+                                 glo::small_cast<std::uint16_t>(oneMap.size()), 0, nullptr, 0);
+            return status == 0 && ProcessAddressResults(search);
+        },
+        &MapDirectory_t::FindNextAddress, *this);
+}
+
+MDB_mdr_ainfo_type* MapDirectory_t::FindFirstEuroAddress(AddressSearch_t& search,
+                                                         EuroAddressCriteria_t const& criteria) const {
+    glo::Assert(IsOpen());
+    return Filled<MDB_mdr_ainfo_type>(
+        search,
+        [&] {
+            std::vector<MDB_mdr_ainfo_type>& results = search.Results();
+            std::vector<MDB_mdr_ainfo_type> street(results.size());
+            std::vector<MDB_uline_type> lines(results.size());
+            std::vector<MDB_ainfo_type> oneMap(results.size());
+            results.front() = MDB_mdr_ainfo_type{};
+            int const status =
+                MDB_mdr_pcode_fndr_adr_srch(&mWorkArea, criteria.text.c_str(), criteria.finder, results.data(),
+                                            glo::small_cast<std::uint16_t>(results.size()), street.data(),
+                                            glo::small_cast<std::uint16_t>(street.size()), lines.data(),
+                                            glo::small_cast<std::uint16_t>(lines.size()), oneMap.data(),
+                                            glo::small_cast<std::uint16_t>(oneMap.size()));
+            return status == 0 && ProcessAddressResults(search);
+        },
+        &MapDirectory_t::FindNextAddress, *this);
+}
+
+bool MapDirectory_t::ProcessAddressResults(AddressSearch_t& search) const {
+    search.ClearIndex();
+    std::optional<Map_t> map;
+    std::uint32_t mapId = 0;
+    for (MDB_mdr_ainfo_type& entry : search.Results()) {
+        if (entry.ainfo.num < 0) break;
+        mdb_extract_adr_type request;
+        request.lnk = entry.ainfo.lnk;
+        request.extract = {entry.ainfo.dist, entry.ainfo.rng, entry.ainfo.lbl_ndx, 0, entry.ainfo.aux_ndx};
+        std::uint32_t const id = ConvertMapRNumToId(entry.map_rnum);
+        if (!map || id != mapId) {
+            map.reset();
+            map.emplace(OpenMdrMap(FamilyId(), id));
+            mapId = id;
+        }
+        MDB_nrst_adrs_type answer;
+        if (!map->ExtractAddress(false, request, answer)) return false;
+        double const angle = answer.heading / geo::gcSemisPerRadian +
+                             (entry.ainfo.side != 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2);
+        auto const lat = static_cast<std::int64_t>(entry.ainfo.pos.lat) +
+                         static_cast<std::int64_t>(std::trunc(std::cos(angle) * gcPlacement));
+        auto const lon =
+            static_cast<std::uint32_t>(entry.ainfo.pos.lon) +
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(std::trunc(std::sin(angle) * gcPlacement)));
+        // The move may not pass a pole; the longitude wraps.
+        entry.ainfo.pos.lat = static_cast<std::int32_t>(std::clamp<std::int64_t>(lat, geo::gcMinLat, geo::gcMaxLat));
+        entry.ainfo.pos.lon = static_cast<std::int32_t>(lon);
+        search.Increment();
+    }
+    return true;
+}
+
+void MapDirectory_t::FindNextAddress(MDB_mdr_ainfo_type*& result, AddressSearch_t& search) const {
+    if (!search.AtEnd() && search.Current().ainfo.num >= 0) {
+        *result = search.Current();
+        search.Increment();
+        return;
+    }
+    delete result;  // NOLINT(cppcoreguidelines-owning-memory): the search's item ends with it.
+    result = nullptr;
+}
+
+MDB_mdr_iinfo_type* MapDirectory_t::FindFirstIntersection(IntersectionSearch_t& search,
+                                                          IntersectionCriteria_t const& criteria) const {
+    glo::Assert(IsOpen());
+    return Filled<MDB_mdr_iinfo_type>(
+        search,
+        [&] {
+            MDB_csc_type const none{gcNone, gcNoKind};
+            std::vector<MDB_mdr_strt_mtch_type> const first =
+                StreetMatches(mWorkArea, criteria.first, MapCount(), criteria.maps, none);
+            if (first.empty()) return false;
+            std::vector<std::uint32_t> maps;
+            for (MDB_mdr_strt_mtch_type const& match : first) maps.push_back(match.map_rnum);
+            std::vector<MDB_mdr_strt_mtch_type> const second =
+                StreetMatches(mWorkArea, criteria.second, maps.size(), maps, none);
+            if (second.empty()) return false;
+            std::vector<MDB_mdr_iinfo_type>& results = search.Results();
+            std::vector<MDB_uline_type> lineA(results.size()), lineB(results.size());
+            std::vector<MDB_iinfo_type> oneMap(results.size());
+            std::vector<std::uint8_t> scratch(gcScratchBytes);
+            MDB_csc_type const filter = CityFilter(criteria.city);
+            return MDB_mdr_intrsctn_srch(
+                       &mWorkArea, first.data(), static_cast<std::uint32_t>(first.size()), second.data(),
+                       static_cast<std::uint32_t>(second.size()), &filter, static_cast<std::int32_t>(criteria.postcode),
+                       lineA.data(), lineB.data(), glo::small_cast<std::uint16_t>(lineA.size()), results.data(),
+                       glo::small_cast<std::uint16_t>(results.size()), oneMap.data(),
+                       glo::small_cast<std::uint16_t>(oneMap.size()), scratch.data(), gcScratchBytes) == 0;
+        },
+        &MapDirectory_t::FindNextIntersection, *this);
+}
+
+void MapDirectory_t::FindNextIntersection(MDB_mdr_iinfo_type*& result, IntersectionSearch_t& search) const {
+    if (!search.AtEnd() && search.Current().map_rnum != 0 && search.Current().iinfo.key != gcEmptyIntersection) {
+        *result = search.Current();
+        search.Increment();
+        return;
+    }
+    delete result;  // NOLINT(cppcoreguidelines-owning-memory): the search's item ends with it.
+    result = nullptr;
+}
+
+}  // namespace mpl

@@ -1,0 +1,402 @@
+// Routes of the route search on generated networks, judged by the route oracle: every route is a drivable path of the
+// model between the goals, keeping one-way rules, prohibiting restrictions, avoided categories, ferries and links and
+// the ban on U-turns, and its length and time add up. No route comes exactly when the oracle finds none.
+//
+// The route's cost as the oracle prices it is held to 1 % above the oracle's cheapest route where the search's own
+// rules let it find the cheapest: plain shortest routes on level 0. Elsewhere they do not promise it: a side that
+// climbs a level leaves the roads below it, each side prices a drop of speed class and the detour onto a minor road in
+// its own direction of search, a turn at the meeting node is priced by neither side, and the solutions are chosen by
+// the pricing build, whose turn costs take levels for road classes and which adds the avoidance costs of the records
+// to the penalties. Routes dearer than 1 % are listed there.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MDB_Avoidance.h"
+#include "MDB_Goals.h"
+#include "MDB_RouteBuild.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteNodes.h"
+#include "MDB_TestMap.h"
+#include "Test_Allocations.h"
+#include "Test_NetworkGenerator.h"
+#include "Test_RouteOracle.h"
+
+namespace {
+
+using test::NetworkModel_t;
+using test::OracleGoal_t;
+using test::OracleRules_t;
+using test::RouteOracle_t;
+
+constexpr std::uint32_t cBuffer = 16u << 20;
+constexpr double cBar = 1.01;
+
+// One map of a generated network, opened, with the model's names for its node ids and link offsets.
+struct GeneratedMap_t {
+    GeneratedMap_t(NetworkModel_t const& model, int format)
+        : files(test::WriteRoadMap(model, format)), map(files.subfiles) {
+        status = map.status == 0 ? MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0) : map.status;
+        for (std::uint32_t n = 0; n < model.nodes.size(); ++n) node[files.nod.layout.nodeIds[n]] = n;
+        for (std::uint32_t l = 0; l < model.links.size(); ++l) link[files.net.linkIds[l]] = l;
+    }
+    test::RoadMapFiles_t files;
+    test::OpenedFiles_t map;
+    MDB_rte_nod_wa_type view;
+    int status = -1;
+    std::map<std::uint32_t, std::uint32_t> node, link;  // Model node by node id, model link by link offset.
+};
+
+// The configuration, and the same rules for the oracle. Avoided links and areas lie on the cheapest route by the
+// default rules: its middle link, or a box around its middle node.
+enum class Avoid_t { nothing, link, area };
+struct Setting_t {
+    std::string name;
+    MDB_rte_cfg_type cfg;
+    OracleRules_t rules;
+    Avoid_t avoid = Avoid_t::nothing;
+    bool cheapest = false;  // The search finds the cheapest route: the bar holds.
+};
+
+OracleRules_t RulesOf(MDB_rte_cfg_type const& cfg) {
+    OracleRules_t rules;
+    rules.fastest = cfg.fastest;
+    rules.strictAccess = cfg.strict_access;
+    rules.avoidFerries = cfg.avoid_ferries;
+    rules.avoidLevelA = cfg.avoid_lvl_a;
+    rules.avoidUnpaved = cfg.avoid_unpaved;
+    rules.allowUTurns = cfg.allow_u_turns;
+    rules.preferMajor = cfg.prefer_major;
+    rules.restrictionsAlways = cfg.time_restr_always;
+    rules.vehicle = cfg.vehicle;
+    rules.restrictionCost[0] = cfg.restr_cost_1;
+    rules.restrictionCost[1] = cfg.restr_cost_2;
+    rules.restrictionCost[2] = cfg.restr_cost_3;
+    rules.restrictionCost[3] = cfg.restr_cost_4;
+    rules.linkChangeCost = cfg.link_change_cost;
+    rules.closedLinkCost = cfg.closed_link_cost;
+    std::copy(std::begin(cfg.srch_spds), std::end(cfg.srch_spds), rules.speeds);
+    rules.estimateSpeed = cfg.est_spd;
+    std::copy(std::begin(cfg.cat_pref), std::end(cfg.cat_pref), rules.categoryPreference);
+    rules.speedDropCost = cfg.spd_drop_cost;
+    rules.traversalMinClass = cfg.trav_min_cls;
+    rules.traversalCost = cfg.trav_cost;
+    rules.turnCost = cfg.turn_cost;
+    rules.configuredSpeedsOnly = cfg.cfg_spds_only;
+    rules.ignoreKind8 = cfg.ignore_kind8;
+    rules.ignoreKind9 = cfg.ignore_kind9;
+    rules.ignoreKind10 = cfg.ignore_kind10;
+    rules.seasonalFree = cfg.seasonal_free;
+    rules.avoidAreaCost = cfg.avoid_area_cost;
+    for (std::uint16_t i = 0; i < cfg.avoid_area_cnt; ++i) {
+        MDB_bbox_type_tag const& box = cfg.avoid_areas[i];
+        rules.avoidedAreas.push_back({box.north, box.east, box.south, box.west});
+    }
+    return rules;
+}
+
+std::vector<Setting_t> Settings() {
+    std::vector<Setting_t> settings;
+    auto const add = [&](std::string name, auto const& change, Avoid_t avoid = Avoid_t::nothing) {
+        Setting_t s{std::move(name), {}, {}, avoid, false};
+        MDB_init_route_config(&s.cfg);
+        change(s.cfg);
+        settings.push_back(s);
+    };
+    add("default", [](MDB_rte_cfg_type&) {});
+    add("shortest", [](MDB_rte_cfg_type& c) { c.fastest = 0; });
+    add("no turn costs", [](MDB_rte_cfg_type& c) { c.turn_cost = 0; });
+    add("dear turns", [](MDB_rte_cfg_type& c) { c.turn_cost = 9; });
+    for (std::uint8_t set = 0; set < 5; ++set) {
+        add("lyr_cfg " + std::to_string(set), [set](MDB_rte_cfg_type& c) { c.lyr_cfg = set; });
+    }
+    add("one solution", [](MDB_rte_cfg_type& c) { c.max_sols = 1; });
+    add("category 2 avoided", [](MDB_rte_cfg_type& c) { c.cat_pref[2] = 255; });
+    add("minor roads preferred", [](MDB_rte_cfg_type& c) { c.cat_pref[0] = 64, c.cat_pref[2] = 200; });
+    add("no ferries", [](MDB_rte_cfg_type& c) { c.avoid_ferries = 1; });
+    add(
+        "an avoided link", [](MDB_rte_cfg_type&) {}, Avoid_t::link);
+    add(
+        "an avoided area", [](MDB_rte_cfg_type& c) { c.avoid_area_cost = 900; }, Avoid_t::area);
+    add("plain shortest", [](MDB_rte_cfg_type& c) {  // None of the rules above.
+        c.fastest = 0, c.turn_cost = 0, c.prefer_major = 0, c.spd_drop_cost = 0, c.lyr_cfg = 4, c.max_lyr = 0;
+        c.cat_pref[0] = c.cat_pref[1] = c.cat_pref[2] = 64;
+    });
+    settings.back().cheapest = true;
+    for (Setting_t& s : settings) s.rules = RulesOf(s.cfg);
+    return settings;
+}
+
+// A goal snapped near the middle of a seeded stretch of a two-node road link.
+struct Snapped_t {
+    int status = -1;
+    MDB_rte_goal_type goal;
+    OracleGoal_t oracle;
+};
+
+Snapped_t Snap(GeneratedMap_t& m, NetworkModel_t const& model, std::uint32_t l, bool origin) {
+    test::NetLink_t const& link = model.links[l];
+    std::vector<test::Point_t> const points = link.Points(model.nodes);
+    test::Point_t const& p = points[points.size() / 2 - 1];
+    test::Point_t const& q = points[points.size() / 2];
+    MDB_rte_start_info_type start;
+    start.posn = {static_cast<std::int32_t>((std::int64_t{p.lat} * 3 + q.lat * 2) / 5),
+                  static_cast<std::int32_t>((std::int64_t{p.lon} * 3 + q.lon * 2) / 5)};
+    start.radius = 20;
+    start.origin = origin;
+    start.adjust = 1;
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    start.cfg = &cfg;
+    MDB_uline_type line;
+    MDB_nrst_linfo_type nearest;
+    Snapped_t s;
+    s.status = MDB_get_nrst_nodes(&m.map.wa, &start, &line, 257, &nearest, &s.goal);
+    if (s.status != 0) return s;
+    MDB_rte_goal_type const& g = s.goal;
+    OracleGoal_t& o = s.oracle;
+    o.link = m.link.at(g.lnk_ofs);
+    if (g.node_a != 0xFFFFFFFF) o.a = m.node.at(g.node_a);
+    if (g.node_b != 0xFFFFFFFF) o.b = m.node.at(g.node_b);
+    o.distA = g.dist_a;
+    o.distB = g.dist_b;
+    test::SetGoalFlags(o, g.flags);
+    return s;
+}
+
+// The model's arcs along a route's records: each record runs from its node along its link to the next record's node.
+// None when a record does not lead there.
+std::optional<std::vector<std::uint32_t>> ArcsOf(GeneratedMap_t const& m, NetworkModel_t const& model,
+                                                 RouteOracle_t const& oracle, MDB_rte_type const& route) {
+    std::vector<std::uint32_t> arcs;
+    for (std::uint32_t i = 0; i + 1 < route.lnk_cnt; ++i) {
+        MDB_rte_link_type const& record = route.links[i];
+        auto const from = m.node.find(MDB_rte_lnk_node(&record));
+        auto const to = m.node.find(MDB_rte_lnk_node(&route.links[i + 1]));
+        auto const link = m.link.find(MDB_rte_lnk_id(&record));
+        if (from == m.node.end() || to == m.node.end() || link == m.link.end()) return std::nullopt;
+        std::vector<std::uint32_t> const& nodes = model.links[link->second].nodes;
+        auto const at = std::find(nodes.begin(), nodes.end(), from->second);
+        if (at == nodes.end()) return std::nullopt;
+        bool const along = record.lnk_flags & MDB_LNK_ALONG;
+        for (std::ptrdiff_t k = at - nodes.begin(); nodes[static_cast<std::size_t>(k)] != to->second;) {
+            std::ptrdiff_t const next = along ? k + 1 : k - 1;
+            if (next < 0 || next >= static_cast<std::ptrdiff_t>(nodes.size())) return std::nullopt;
+            std::optional<std::uint32_t> const arc = oracle.ArcBetween(
+                nodes[static_cast<std::size_t>(k)], nodes[static_cast<std::size_t>(next)], link->second);
+            if (!arc) return std::nullopt;
+            arcs.push_back(*arc);
+            k = next;
+        }
+    }
+    return arcs;
+}
+
+// Where the avoided link or area of a pair lies: on the middle arc of the cheapest route by the default rules. False
+// when that route has no arc.
+struct Avoidance_t {
+    MDB_rte_avoid_link_type link{};
+    MDB_bbox_type_tag area{};
+};
+
+bool Avoid(GeneratedMap_t const& m, NetworkModel_t const& model, RouteOracle_t const& byDefault,
+           OracleGoal_t const& from, OracleGoal_t const& to, Avoid_t avoid, Avoidance_t& avoidance,
+           MDB_rte_cfg_type& cfg, OracleRules_t& rules) {
+    test::OracleRoute_t const plain = byDefault.Cheapest(from, to);
+    if (plain.arcs.empty()) return false;
+    test::OracleArc_t const& middle = byDefault.Arcs()[plain.arcs[plain.arcs.size() / 2]];
+    if (avoid == Avoid_t::link) {
+        std::vector<std::uint32_t> const& ends = model.links[middle.link].nodes;
+        avoidance.link = {m.view.values.map_id,
+                          m.files.net.linkIds[middle.link],
+                          m.files.nod.layout.nodeIds[ends.front()],
+                          m.files.nod.layout.nodeIds[ends.back()],
+                          0xFFFFFFFF,
+                          0,
+                          0xFFFF,
+                          0xFFFF};
+        cfg.avoid_links = &avoidance.link;
+        cfg.avoid_link_cnt = 1;
+        rules.avoidedLinks = {{middle.link, 0xFFFFFFFF}};
+        return true;
+    }
+    test::Point_t const& at = model.nodes[middle.from].at;
+    std::int32_t const half = test::cGeneratedStep / 3;
+    avoidance.area = {at.lat + half, at.lon + half, at.lat - half, at.lon - half};
+    cfg.avoid_areas = &avoidance.area;
+    cfg.avoid_area_cnt = 1;
+    rules = RulesOf(cfg);
+    return true;
+}
+
+// A route of the search: a path of the model from an end of the start goal to an end of the destination goal,
+// drivable by the model's rules (then `*price` is its cost as the oracle prices it), whose length and time add up.
+void CheckRoute(GeneratedMap_t const& m, NetworkModel_t const& model, RouteOracle_t const& judge, int format,
+                OracleGoal_t const& from, OracleGoal_t const& to, MDB_rte_type const& route,
+                std::optional<std::uint64_t>* price) {
+    ASSERT_GE(route.lnk_cnt, 1u);
+    // A path of the model from an end of the start goal to an end of the destination goal.
+    std::uint32_t const first = m.node.at(MDB_rte_lnk_node(&route.links[0]));
+    std::uint32_t const last = m.node.at(MDB_rte_lnk_node(&route.links[route.lnk_cnt - 1]));
+    EXPECT_TRUE(first == from.a || first == from.b);
+    EXPECT_TRUE(last == to.a || last == to.b);
+    std::optional<std::vector<std::uint32_t>> const arcs = ArcsOf(m, model, judge, route);
+    ASSERT_TRUE(arcs) << "not a path of the model";
+    // Length and time add up.
+    std::uint64_t dist = route.start_dist, time = route.start_time;
+    for (std::uint32_t i = 0; i < route.lnk_cnt; ++i) {
+        dist += route.links[i].lnk_len;
+        time += route.links[i].lnk_time;
+    }
+    EXPECT_EQ(route.dist, dist);
+    EXPECT_EQ(route.time, time);
+    std::uint64_t metres = 0;
+    for (std::uint32_t a : *arcs) metres += judge.Arcs()[a].metres;
+    std::uint64_t const inner = dist - route.start_dist - route.links[route.lnk_cnt - 1].lnk_len;
+    // A record's length is rounded once: up to a metre a record, half a metre an arc it merges, and in
+    // format 2 the stored stretch may differ by 256 units (2.4 m) from the model's.
+    double const slack = route.lnk_cnt + static_cast<double>(arcs->size()) * (format == 2 ? 3.0 : 0.5);
+    EXPECT_NEAR(static_cast<double>(inner), static_cast<double>(metres), slack);
+    // Drivable by the model's rules, and no dearer than 1 % above the cheapest.
+    *price = judge.Price(from, to, *arcs);
+    EXPECT_TRUE(*price) << "the route breaks a rule";
+}
+
+struct Miss_t {
+    std::uint32_t seed;
+    int format;
+    std::string setting;
+    int pair;
+    double ratio;
+    bool cheapest;
+};
+
+// Routes between seeded goal pairs under every setting, in both formats.
+// Under every setting, or those named in `only`. `*none` counts the searches that found no route.
+void RoutesAgainstTheOracle(std::uint32_t nodes, std::uint32_t seed, int pairs, std::uint32_t removed = 12,
+                            std::vector<std::string> const& only = {}, int* none = nullptr) {
+    NetworkModel_t const model = test::GenerateNetwork({.nodes = nodes, .seed = seed, .removedPercent = removed});
+    std::vector<std::uint32_t> roads;  // Links a goal may lie on: of one step, no ferry.
+    for (std::uint32_t l = 0; l < model.links.size(); ++l) {
+        test::NetLink_t const& link = model.links[l];
+        if (link.nodes.size() == 2 && !link.ferry && !link.unpaved && !link.roundabout) roads.push_back(l);
+    }
+    std::vector<Setting_t> settings = Settings();
+    if (!only.empty()) {
+        std::erase_if(settings,
+                      [&](Setting_t const& s) { return std::find(only.begin(), only.end(), s.name) == only.end(); });
+    }
+    std::vector<Miss_t> misses;
+    std::vector<std::uint8_t> buffer(cBuffer);
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        GeneratedMap_t m(model, format);
+        ASSERT_EQ(m.status, 0);
+        std::mt19937 random(seed);
+        std::vector<std::pair<Snapped_t, Snapped_t>> goals;
+        while (static_cast<int>(goals.size()) < pairs) {
+            Snapped_t const start = Snap(m, model, roads[random() % roads.size()], true);
+            Snapped_t const destination = Snap(m, model, roads[random() % roads.size()], false);
+            ASSERT_EQ(start.status, 0);
+            ASSERT_EQ(destination.status, 0);
+            if (start.oracle.link != destination.oracle.link) goals.emplace_back(start, destination);
+        }
+        RouteOracle_t const byDefault(model, format, settings.front().rules);
+        for (Setting_t const& setting : settings) {
+            SCOPED_TRACE(setting.name);
+            RouteOracle_t const oracle(model, format, setting.rules);
+            for (int pair = 0; pair < pairs; ++pair) {
+                SCOPED_TRACE(pair);
+                MDB_rte_goal_type start = goals[pair].first.goal, destination = goals[pair].second.goal;
+                OracleGoal_t const& from = goals[pair].first.oracle;
+                OracleGoal_t const& to = goals[pair].second.oracle;
+                MDB_rte_cfg_type cfg = setting.cfg;
+                OracleRules_t rules = setting.rules;
+                Avoidance_t avoidance;
+                if (setting.avoid != Avoid_t::nothing &&
+                    !Avoid(m, model, byDefault, from, to, setting.avoid, avoidance, cfg, rules))
+                    continue;
+                std::optional<RouteOracle_t> avoiding;
+                if (setting.avoid != Avoid_t::nothing) avoiding.emplace(model, format, rules);
+                RouteOracle_t const& judge = avoiding ? *avoiding : oracle;
+                test::OracleRoute_t const best = judge.Cheapest(from, to);
+                int const status = MDB_find_route(&m.view, &start, &m.view, &destination, nullptr, buffer.data(),
+                                                  cBuffer, &cfg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                  nullptr, nullptr, nullptr, nullptr);
+                if (!best.found) {
+                    EXPECT_EQ(status, 3);
+                    if (none) ++*none;
+                    continue;
+                }
+                ASSERT_EQ(status, 0);
+                auto const* route = reinterpret_cast<MDB_rte_type const*>(
+                    buffer.data() + (4 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 4) % 4);
+                std::optional<std::uint64_t> price;
+                CheckRoute(m, model, judge, format, from, to, *route, &price);
+                if (!price) continue;
+                double const ratio =
+                    static_cast<double>(*price) / static_cast<double>(std::max<std::uint64_t>(best.cost, 1));
+                if (ratio > cBar) misses.push_back({seed, format, setting.name, pair, ratio, setting.cheapest});
+            }
+        }
+    }
+    for (Miss_t const& miss : misses) {
+        std::printf("seed %u format %d %s pair %d: %.4f of the cheapest\n", miss.seed, miss.format,
+                    miss.setting.c_str(), miss.pair, miss.ratio);
+        EXPECT_FALSE(miss.cheapest) << miss.setting << " " << miss.pair;
+    }
+}
+
+TEST(RoutesAgainstTheOracle, TenThousandNodes) {
+    RoutesAgainstTheOracle(10000, 31, 6);
+}
+
+TEST(RoutesAgainstTheOracle, AHundredThousandNodes) {
+    RoutesAgainstTheOracle(100000, 33, 2, 12, {"default", "plain shortest"});
+}
+
+// With two links of five removed, many pairs have no route.
+TEST(RoutesAgainstTheOracle, ASparseNetwork) {
+    int none = 0;
+    RoutesAgainstTheOracle(10000, 32, 12, 40, {}, &none);
+    EXPECT_GT(none, 0);
+}
+
+// Routes over the NOD and NET of a small generated network cut at every length and with seeded bytes flipped, from
+// goals snapped on the sound map: any status, no crash, no hang, no allocation beyond the file's size and nothing
+// written outside the buffer, which ends where ASan watches.
+TEST(RoutesAgainstTheOracle, DamagedFiles) {
+    NetworkModel_t const model = test::GenerateNetwork({.nodes = 64, .seed = 8});
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        GeneratedMap_t sound(model, format);
+        ASSERT_EQ(sound.status, 0);
+        Snapped_t const start = Snap(sound, model, 0, true);
+        Snapped_t const destination = Snap(sound, model, static_cast<std::uint32_t>(model.links.size() - 1), false);
+        ASSERT_EQ(start.status, 0);
+        ASSERT_EQ(destination.status, 0);
+        int routes = 0;
+        std::vector<std::uint8_t> buffer(256u << 10);  // Its end is the end of its allocation, which ASan guards.
+        auto const search = [&](std::string const& extension, test::Bytes_t const& damaged) {
+            test::OpenedFiles_t map(sound.files.subfiles, {{extension, damaged}});
+            MDB_rte_nod_wa_type view;
+            if (map.status != 0 || MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0) != 0) return;
+            MDB_rte_goal_type from = start.goal, to = destination.goal;
+            routes += MDB_find_route(&view, &from, &view, &to, nullptr, buffer.data(),
+                                     static_cast<std::uint32_t>(buffer.size()), nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == 0;
+        };
+        for (std::string const extension : {".NOD", ".NET"}) {
+            test::ForEachDamagedWithin(sound.files.subfiles.at(extension), 200, test::cReaderBuffers,
+                                       [&](test::Bytes_t const& bytes) { search(extension, bytes); });
+        }
+        EXPECT_GT(routes, 0);
+    }
+}
+
+}  // namespace
