@@ -36,9 +36,8 @@ struct JcvPath_t {
     std::vector<JcvStep_t> steps;                                   // The last one may be a link-index step.
     std::uint8_t valueBits = 0;                                     // Needs two path-flag bytes when not 0.
     std::vector<std::vector<JcvLevel_t>> groups;                    // Each ends with its last-record bit.
-    std::uint32_t pad = 0;                    // Bytes after the record's parts, inside its length.
-    std::optional<std::uint32_t> stepLength;  // In place of the step data's length in bits.
-    bool openGroup = false;                   // The last group lacks its last-record bit.
+    std::uint32_t pad = 0;   // Bytes after the record's parts, inside its length.
+    bool openGroup = false;  // The last group lacks its last-record bit.
 };
 
 struct JcvLink_t {

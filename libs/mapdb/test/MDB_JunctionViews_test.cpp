@@ -422,7 +422,9 @@ TEST(JunctionViewSteps, StepsAdjacenciesMapSwitchesAndLinkIndices) {
 }
 
 // Opens the single path of link 3 of map 1 and walks its steps over n0 of a small network.
-int WalkOnlyPath(JcvModel_t const& model, std::vector<mdb_jcv_path_adj_info_tag_type>* out = nullptr) {
+// `stepBits`, when given, is where the step data end.
+int WalkOnlyPath(JcvModel_t const& model, std::vector<mdb_jcv_path_adj_info_tag_type>* out,
+                 std::optional<std::uint32_t> stepBits = std::nullopt) {
     test::NetworkModel_t network = test::SmallNetwork();
     network.nodes[0].classBits |= 8;  // n0 switches maps
     test::WrittenNod_t const nod = test::WriteNod(network, {.format = 1});
@@ -437,6 +439,7 @@ int WalkOnlyPath(JcvModel_t const& model, std::vector<mdb_jcv_path_adj_info_tag_
     mdb_jcv_path_adj_read_ws_tag_type ws;
     std::vector<std::uint32_t> ids = nod.layout.nodeIds;
     path.start_node = ids[0];
+    if (stepBits) path.step_end = path.step_start + *stepBits;
     if (int const s = mdb_jcv_path_adj_read_init(&jcv.junction, &map, &path, TwoViews_t::View, &views, &ws)) return s;
     mdb_jcv_path_adj_info_tag_type step;
     int status = 0;
@@ -456,10 +459,9 @@ TEST(JunctionViewSteps, SwitchesWithinTheMapAreBoundByTheStepData) {
     std::vector<mdb_jcv_path_adj_info_tag_type> steps;
     EXPECT_EQ(WalkOnlyPath(model, &steps), 3);
     EXPECT_EQ(steps.size(), 1u);
-    // Step data said to end inside the switch: status 1 at once, with no step.
-    model.maps[0].links[0].paths[0].stepLength = 40;
+    // Step data that end inside the switch: status 1 at once, with no step.
     steps.clear();
-    EXPECT_EQ(WalkOnlyPath(model, &steps), 1);
+    EXPECT_EQ(WalkOnlyPath(model, &steps, 40), 1);
     EXPECT_TRUE(steps.empty());
 }
 

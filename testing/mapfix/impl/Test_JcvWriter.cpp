@@ -94,7 +94,7 @@ Bytes_t JcvPathRecord(JcvPath_t const& path, std::uint8_t flagBytes, std::uint8_
         body.Put(static_cast<std::uint32_t>(path.position->second) >> 4, 28);
     }
     if (stepCount > 0) {
-        body.PutBytes(Vs(path.stepLength.value_or(static_cast<std::uint32_t>(steps.Count()))));
+        body.PutBytes(Vs(static_cast<std::uint32_t>(steps.Count())));
         body.Append(steps);
     }
     body.PutBytes(Vs(static_cast<std::uint32_t>(levels.Count())));
