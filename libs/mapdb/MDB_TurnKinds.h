@@ -5,9 +5,14 @@
 // minus the arrival heading. Forms: 2 roundabout, 3 ramp, 4 ferry.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "MDB_LinkHeader.h"
 #include "MDB_NodeRecords.h"
+#include "MDB_RouteBuild.h"
+#include "MDB_RouteWorkArea.h"
+#include "MDB_WorkArea.h"
 
 // The junction summary.
 struct rte_topology_type {
@@ -95,3 +100,31 @@ std::uint8_t rte_base_kind(std::uint8_t angle);
 
 // The turn value (kind in bits 0-4, detail bits 6 and 7) at a junction.
 std::uint8_t rte_choose_turn_kind(rte_turn_inputs_type const& in, rte_topology_type const& t);
+
+// What a junction's summary reads through: the current map and its routing view, and room for one node, its block, its
+// adjacencies and a link header. The node and its adjacencies stay there for the caller.
+struct rte_maneuver_wa_type {
+    MDB_work_area_tag_type* map = nullptr;
+    MDB_rte_nod_wa_type* view = nullptr;
+    MDB_ulnk_hdr_type hdr;
+    std::array<MDB_adj_node_info_type, 30> adj;
+    std::uint8_t adj_cnt = 0;
+    MDB_rte_node_block_type block;
+    MDB_rte_node_info_type node;
+};
+
+// The lane check: whether a lane restriction covers the turn at route record `rec_idx`.
+struct has_lane_info_check_tag_type {
+    std::uint32_t rec_idx = 0;
+    MDB_rte_type const* route = nullptr;
+    std::uint8_t lane_match = 0;  // Out.
+    std::uint32_t lane_more = 0;  // Out: further nodes that the matched restriction covers.
+};
+
+// Sums up junction `node` for a route that arrives over `inLink` (direction bit `inDir`, form `inForm`) and leaves
+// over `outLink`. The position, the occurs-once outputs and the lane check may be null. 0, or the first failing
+// read's status (1 also for a lane restriction that does not follow the route's nodes), the summary as far as filled.
+int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint32_t node, scposn_type* position,
+                          std::uint8_t angle, std::uint32_t inLink, std::uint8_t inDir, std::uint8_t inForm,
+                          std::uint32_t outLink, std::uint8_t outDir, std::uint8_t outForm, rte_topology_type* out,
+                          std::uint8_t* inOnce, std::uint8_t* outOnce, has_lane_info_check_tag_type* lane);
