@@ -7,6 +7,7 @@
 #include "MDB_StraightAhead.h"
 #include "MDB_TestMap.h"
 #include "MDB_TurnKinds.h"
+#include "Test_RestrictionWriter.h"
 
 namespace {
 
@@ -189,6 +190,91 @@ TEST(JunctionTopology, EveryPairAtEveryJunctionAgreesWithTheDefinitions) {
         EXPECT_EQ(MDB_close_rte_nod_work_area(&view), 0);
     }
     EXPECT_GT(checked, 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JunctionTopology, RestrictionHintsAndTheLaneCheck) {
+    NetworkModel_t model = test::SmallNetwork();  // its type-12 record covers n0, n1, n5 over links 0 and 1
+    test::NetRestriction_t keep;
+    keep.at = 1;
+    keep.type = 7;
+    keep.data = 1;
+    keep.nodes = {0, 1, 5};
+    keep.links = {0, 1};
+    test::NetRestriction_t mark = keep;
+    mark.type = 0;
+    test::NetRestriction_t straight = keep;
+    straight.type = 15;
+    straight.data = 0;
+    straight.nodes = {5, 1, 0};
+    straight.links = {1, 0};
+    model.restrictions.push_back(keep);
+    model.restrictions.push_back(mark);
+    model.restrictions.push_back(straight);
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        test::RoutedNetwork_t map(model, format, {}, {.restrictions = test::WriteRestrictions});
+        MDB_rte_nod_wa_type view;
+        ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+        rte_maneuver_wa_type wa;
+        wa.map = &map.wa;
+        wa.view = &view;
+        auto const id = [&](std::uint32_t n) { return map.nod.layout.nodeIds[n]; };
+        std::uint32_t const link0 = map.net.linkIds[0];
+        std::uint32_t const link1 = map.net.linkIds[1];
+        std::vector<MDB_adj_node_info_type> adj(30);
+        std::uint8_t count = 0;
+        ASSERT_EQ(MDB_get_node_adj_list(&view, id(1), adj.data(), 30, &count, nullptr, nullptr, 0), 0);
+        adj.resize(count);
+        std::uint8_t inDir = 0;
+        std::uint8_t outDir = 0;
+        for (auto const& a : adj) {
+            if (a.adj_lnk_ofs == link0) inDir = ((a.adj_flags >> 2) & 1) ^ 1;
+            if (a.adj_lnk_ofs == link1) outDir = (a.adj_flags >> 2) & 1;
+        }
+        MDB_rte_link_type records[2];
+        MDB_rte_set_lnk_node(&records[0], id(1));
+        MDB_rte_set_lnk_id(&records[0], link1);
+        MDB_rte_type route;
+        route.lnk_cnt = 2;
+        route.links = records;
+        struct {
+            std::uint8_t inForm;
+            std::uint32_t out, recordNode;
+            int status;
+            std::uint8_t keep, mark, match;
+        } const cases[] = {
+            {1, link1, id(1), 0, 1, 1, 1},     // over the marked turn
+            {0, link1, id(1), 0, 0, 0, 0},     // an arriving link of form 0 reads none
+            {1, 0xABCDEF, id(1), 0, 0, 0, 0},  // no leaving entry: nothing matches
+            {1, link1, id(0), 1, 0, 0, 0},     // the record does not start at the junction: the walk ends there
+        };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+            MDB_rte_set_lnk_node(&records[0], c.recordNode);
+            has_lane_info_check_tag_type lane{.rec_idx = 0, .route = &route, .lane_match = 7, .lane_more = 0};
+            rte_topology_type t;
+            EXPECT_EQ(get_maneuver_topology(nullptr, &wa, id(1), nullptr, 0, link0, inDir, c.inForm, c.out, outDir, 0,
+                                            &t, nullptr, nullptr, &lane),
+                      c.status);
+            EXPECT_EQ(t.hint_keep, c.keep);
+            EXPECT_EQ(t.hint_mark, c.mark);
+            EXPECT_EQ(t.hint_straight, 0);  // the type-15 record runs the other way
+            EXPECT_EQ(lane.lane_match, c.match);
+            EXPECT_EQ(lane.lane_more, 0u);
+        }
+        // The other way through the junction: no instruction.
+        rte_topology_type t;
+        EXPECT_EQ(get_maneuver_topology(nullptr, &wa, id(1), nullptr, 0, link1, outDir ^ 1, 1, link0, inDir ^ 1, 0, &t,
+                                        nullptr, nullptr, nullptr),
+                  0);
+        EXPECT_EQ(t.hint_straight, 1);
+        EXPECT_EQ(t.hint_keep, 0);
+        EXPECT_EQ(MDB_close_rte_nod_work_area(&view), 0);
+    }
 }
 
 }  // namespace
