@@ -5,36 +5,37 @@
 #include <utility>
 #include <vector>
 
-// The index reader's feature-group filter record. A subtype counts modulo 32: bit s stands for subtype s.
-struct MDB_mdr_feat_grp_sws_type {
-    std::uint8_t grp_type = 0;
-    std::uint32_t stype_mask = 0;
-};
+#include "MPB_MdrFeatureGroup.h"
 
 namespace mpl {
 
+// The reader's record, zero-filled but for its group and subtypes. A subtype counts modulo 32: bit s stands for
+// subtype s.
 class MdrFilterElement_t : public MDB_mdr_feat_grp_sws_type {
 public:
     static constexpr std::uint32_t cAllSubtypes = 0xFFFFFFFF;
 
-    MdrFilterElement_t(std::uint8_t type, std::uint8_t subtype) : MDB_mdr_feat_grp_sws_type{type, Bit(subtype)} {}
-    MdrFilterElement_t(std::uint8_t type, std::uint32_t mask) : MDB_mdr_feat_grp_sws_type{type, mask} {}
-    MdrFilterElement_t(std::uint8_t type, std::uint8_t const* subtypes, std::uint32_t count);
+    MdrFilterElement_t(std::uint8_t group, std::uint8_t one) : MdrFilterElement_t(group, Bit(one)) {}
+    MdrFilterElement_t(std::uint8_t group, std::uint32_t mask) : MDB_mdr_feat_grp_sws_type{} {
+        type = group;
+        subtype_mask = mask;
+    }
+    MdrFilterElement_t(std::uint8_t group, std::uint8_t const* subtypes, std::uint32_t count);
 
-    static constexpr std::uint32_t Bit(std::uint8_t subtype) { return std::uint32_t{1} << (subtype & 31); }
+    static constexpr std::uint32_t Bit(std::uint8_t one) { return std::uint32_t{1} << (one & 31); }
 
-    std::uint8_t Type() const { return grp_type; }
-    std::uint32_t Subtypes() const { return stype_mask; }
-    bool has(std::uint8_t subtype) const { return (stype_mask & Bit(subtype)) != 0; }
-    bool empty() const { return stype_mask == 0; }
-    void insert(std::uint32_t mask) { stype_mask |= mask; }
-    void erase(std::uint32_t mask) { stype_mask &= ~mask; }
+    std::uint8_t Type() const { return type; }
+    std::uint32_t Subtypes() const { return subtype_mask; }
+    bool has(std::uint8_t one) const { return (subtype_mask & Bit(one)) != 0; }
+    bool empty() const { return subtype_mask == 0; }
+    void insert(std::uint32_t mask) { subtype_mask |= mask; }
+    void erase(std::uint32_t mask) { subtype_mask &= ~mask; }
     MdrFilterElement_t& All() {
-        stype_mask = cAllSubtypes;
+        subtype_mask = cAllSubtypes;
         return *this;
     }
     MdrFilterElement_t operator+=(MdrFilterElement_t const& other);  // Both of one type.
-    bool LessThan(MdrFilterElement_t const& other) const { return grp_type < other.grp_type; }
+    bool LessThan(MdrFilterElement_t const& other) const { return type < other.type; }
 };
 
 inline bool operator<(MdrFilterElement_t const& left, MdrFilterElement_t const& right) {

@@ -24,7 +24,7 @@
 namespace mpl {
 
 class MapDirectory_t;
-class MdrFilter_t;  // The reader's feature search keeps a record of the same name as its elements: include apart.
+class MdrFilter_t;
 
 using CscFilterInfo_t = MDB_mdr_csc_fltr_type;  // A city, state or country filter, handed to the index unchanged.
 using SearchType_t = std::uint32_t;             // The index's search flags.

@@ -23,6 +23,7 @@
 #include "MDB_MdrWorkArea.h"
 #include "MPB_MapsDatabase.h"
 #include "MPL_StreetSearch.h"
+#include "MPL_Survey.h"
 
 namespace mpl {
 
@@ -127,6 +128,9 @@ public:
     FoundFeature_t* FindFirstFeature(FeatureSearch_t& search, FeatureCriteria_t const& criteria) const;
     void FindNextFeature(FoundFeature_t*& result, FeatureSearch_t& search) const;
 
+    // The entry number, in its group, of the first city feature (group 1) of that name; 0 when there is none.
+    std::uint32_t CityGroupIndexForString(std::wstring const& name) const;
+
     // Countries and states, from the directory's own tables of names and secondary names (the part of a label after
     // its separator), built on first need by the all-matches operations. The steps do not build them.
     void BuildCountryTables() const;
@@ -159,6 +163,28 @@ public:
     // Moves each found address 512 semicircles off its road, to the side it lies on; false when an address cannot be
     // placed, though those before it have moved.
     bool ProcessAddressResults(AddressSearch_t& search) const;
+
+    // The land survey, level by level: a parent of 0 has no children, and a child range that the index cannot give
+    // raises SearchException_t with the parent's number.
+    Items_t<FoundPlsState_t, PlsStateSearch_t, PlsStateCriteria_t> FindPlsStates(
+        PlsStateCriteria_t const& criteria) const;
+    FoundPlsState_t* FindFirstPlsState(PlsStateSearch_t& search, PlsStateCriteria_t const& criteria) const;
+    void FindNextPlsState(FoundPlsState_t*& result, PlsStateSearch_t& search) const;
+    Items_t<FoundPlsTownship_t, PlsTownshipSearch_t, PlsTownshipCriteria_t> FindPlsTownships(
+        PlsTownshipCriteria_t const& criteria) const;
+    FoundPlsTownship_t* FindFirstPlsTownship(PlsTownshipSearch_t& search, PlsTownshipCriteria_t const& criteria) const;
+    void FindNextPlsTownship(FoundPlsTownship_t*& result, PlsTownshipSearch_t& search) const;
+    Items_t<FoundPlsRange_t, PlsRangeSearch_t, PlsRangeCriteria_t> FindPlsRanges(
+        PlsRangeCriteria_t const& criteria) const;
+    FoundPlsRange_t* FindFirstPlsRange(PlsRangeSearch_t& search, PlsRangeCriteria_t const& criteria) const;
+    void FindNextPlsRange(FoundPlsRange_t*& result, PlsRangeSearch_t& search) const;
+    Items_t<FoundPlsSection_t, PlsSectionSearch_t, PlsSectionCriteria_t> FindPlsSections(
+        PlsSectionCriteria_t const& criteria) const;
+    FoundPlsSection_t* FindFirstPlsSection(PlsSectionSearch_t& search, PlsSectionCriteria_t const& criteria) const;
+    void FindNextPlsSection(FoundPlsSection_t*& result, PlsSectionSearch_t& search) const;
+    Items_t<FoundPlsArea_t, PlsAreaSearch_t, PlsAreaCriteria_t> FindPlsAreas(PlsAreaCriteria_t const& criteria) const;
+    FoundPlsArea_t* FindFirstPlsArea(PlsAreaSearch_t& search, PlsAreaCriteria_t const& criteria) const;
+    void FindNextPlsArea(FoundPlsArea_t*& result, PlsAreaSearch_t& search) const;
 
     static constexpr std::uint32_t gcDefaultCodePage = 1252;
 

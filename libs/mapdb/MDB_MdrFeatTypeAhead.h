@@ -13,23 +13,11 @@
 #include <cstdint>
 
 #include "MDB_MdrTypeAhead.h"
+#include "MPB_MdrFeatureGroup.h"
 
 // Search flags of the feature search beyond mode and last-of-run.
 inline constexpr std::uint32_t MDB_MDR_FEAT_WRAP_MASK = 0x38;  // Wrap when exactly 0x08.
 inline constexpr std::uint32_t MDB_MDR_FEAT_SKIP_RUNS = 0x20000000;
-
-// One entry of a type filter, filled by the maps library. Positions count from 1 in the section of the list.
-struct MDB_mdr_feat_grp_sws_type {
-    std::uint32_t position;
-    std::uint32_t feature;  // At that position.
-    std::uint32_t base;     // The list's first position.
-    std::uint32_t length;
-    std::uint8_t type;           // The feature group.
-    std::uint32_t subtype_mask;  // Bit s admits subtype s; 0 admits every subtype.
-    std::uint16_t subclass_key;  // 0xFFFF for a group list.
-    std::uint8_t subtype;        // Of the current feature.
-    std::uint8_t exhausted;      // No further acceptable feature in the current direction.
-};
 
 // The caller-owned state of a feature search, kept unchanged between calls.
 struct MDB_mdr_feat_sws_type {

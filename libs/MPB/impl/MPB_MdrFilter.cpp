@@ -7,14 +7,14 @@ namespace mpl {
 
 namespace tms = type_mask_set;
 
-MdrFilterElement_t::MdrFilterElement_t(std::uint8_t type, std::uint8_t const* subtypes, std::uint32_t count)
-    : MDB_mdr_feat_grp_sws_type{type, 0} {
-    for (std::uint32_t i = 0; i < count; ++i) stype_mask |= Bit(subtypes[i]);
+MdrFilterElement_t::MdrFilterElement_t(std::uint8_t group, std::uint8_t const* subtypes, std::uint32_t count)
+    : MdrFilterElement_t(group, std::uint32_t{0}) {
+    for (std::uint32_t i = 0; i < count; ++i) subtype_mask |= Bit(subtypes[i]);
 }
 
 MdrFilterElement_t MdrFilterElement_t::operator+=(MdrFilterElement_t const& other) {
-    glo::Assert(grp_type == other.grp_type);
-    stype_mask |= other.stype_mask;
+    glo::Assert(type == other.type);
+    subtype_mask |= other.subtype_mask;
     return *this;
 }
 

@@ -212,9 +212,13 @@ TEST(MdrFilter, ElementsMergeByGroupType) {
     EXPECT_EQ((element += MdrFilterElement_t(1, std::uint8_t{3})).Subtypes(), 0b1100u);
     EXPECT_FAILED_ASSERTION(element += MdrFilterElement_t(2, std::uint8_t{0}));
     std::uint8_t const subtypes[] = {0, 31};
-    EXPECT_EQ(MdrFilterElement_t(1, subtypes, 2).Subtypes(), 0x80000001u);
-    EXPECT_EQ(element.All().grp_type, 1);
-    EXPECT_EQ(element.stype_mask, 0xFFFFFFFFu);
+    MdrFilterElement_t const listedSubtypes(1, subtypes, 2);
+    EXPECT_EQ(listedSubtypes.Subtypes(), 0x80000001u);
+    // The rest of the reader's record is zero.
+    EXPECT_EQ(listedSubtypes.position + listedSubtypes.feature + listedSubtypes.base + listedSubtypes.length, 0u);
+    EXPECT_EQ(listedSubtypes.subclass_key + listedSubtypes.subtype + listedSubtypes.exhausted, 0);
+    EXPECT_EQ(element.All().type, 1);
+    EXPECT_EQ(element.subtype_mask, 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include "GLO_Assert.h"
 #include "GLO_Encoding.h"
+#include "MDB_MdrRecords.h"
 #include "MDB_MdrRegionWalks.h"
 #include "MPB_Exception.h"
+#include "MPB_MdrFilter.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_NameCompare.h"
 
@@ -14,6 +16,11 @@ namespace mpl {
 namespace {
 
 constexpr int gcFound = 0;
+
+void Strict(int status) {
+    MdbAssert(status, MdbReturnCodes_t::Strict, 0);
+}
+
 constexpr int gcNone = 3;
 constexpr std::uint32_t gcNames = 0;
 constexpr std::uint32_t gcBoth = 16;
@@ -125,6 +132,33 @@ std::vector<Entry> AllMatches(MapDirectory_t const& directory, Criteria const& c
     return merged;
 }
 
+using ChildRange_t = int (*)(MDB_mdr_work_area_type*, std::uint32_t, std::uint32_t*, std::uint32_t*);
+
+// The first child of the search's parent. The index gives an empty range as last = first − 1: no result.
+template <class Result, class Search, class Criteria>
+Result* FirstChild(MapDirectory_t const& directory, Search& search, Criteria const& criteria, ChildRange_t range) {
+    glo::Assert(directory.IsOpen());
+    search.AcceptCriteria(criteria);
+    if (search.parent == 0) return nullptr;
+    int const status = range(&directory.WorkArea(), search.parent, &search.current, &search.last);
+    if (status == gcNone) return nullptr;
+    if (status != gcFound) throw SearchException_t(status, std::to_wstring(search.parent));
+    if (search.current > search.last) return nullptr;
+    Result* result = nullptr;
+    search.ProduceResult(result, directory);
+    return result;
+}
+
+template <class Result, class Search>
+void NextRecord(MapDirectory_t const& directory, Result*& result, Search& search) {
+    if (search.FindNext()) {
+        search.ProduceResult(result, directory);
+        return;
+    }
+    delete result;  // NOLINT(cppcoreguidelines-owning-memory): the search's item ends with it.
+    result = nullptr;
+}
+
 // A secondary name worth an entry: one that the label has, and that is not the name itself.
 bool IsSecondary(MapDirectory_t const& directory, std::wstring const& secondary, std::wstring const& name) {
     return !secondary.empty() && !WNameEqual_t(directory.SortWorkArea(), directory.Encoding())(secondary, name);
@@ -226,6 +260,18 @@ void MapDirectory_t::FindNextFeature(FoundFeature_t*& result, FeatureSearch_t& s
     NextStep(
         *this, result, [&] { return MDB_mdr_splfnd_next_feat(&mWorkArea, &search.Current()); },
         [&](FoundFeature_t*& item) { search.ProduceResult(item, *this); });
+}
+
+std::uint32_t MapDirectory_t::CityGroupIndexForString(std::wstring const& name) const {
+    constexpr std::uint8_t cCityGroup = 1;
+    MdrFilter_t const cities(MdrFilterElement_t(cCityGroup, std::uint32_t{0xFFFFFFFF}));
+    FeatureCriteria_t const criteria(name, Encoding(), Encoding(), cities, CscFilterInfo_t{}, {}, 0);
+    auto const found = FindFeatures(criteria);
+    if (found.begin() == found.end()) return 0;
+    std::uint8_t type = 0, subtype = 0;
+    std::uint32_t entry = 0;
+    Strict(MDB_mdr_get_grp_stype_for_feat_id(&mWorkArea, found.begin()->record, &type, &subtype, &entry));
+    return entry;
 }
 
 // Countries and states. A build fills local tables and keeps them only when it completes.
@@ -359,6 +405,80 @@ void MapDirectory_t::FindNextState(FoundState_t*& result, StateSearch_t& search)
     }
     delete result;  // NOLINT(cppcoreguidelines-owning-memory): the search's item ends with it.
     result = nullptr;
+}
+
+MapDirectory_t::Items_t<FoundPlsState_t, PlsStateSearch_t, PlsStateCriteria_t> MapDirectory_t::FindPlsStates(
+    PlsStateCriteria_t const& criteria) const {
+    return {criteria, *this, &MapDirectory_t::FindFirstPlsState, &MapDirectory_t::FindNextPlsState};
+}
+
+FoundPlsState_t* MapDirectory_t::FindFirstPlsState(PlsStateSearch_t& search, PlsStateCriteria_t const& criteria) const {
+    glo::Assert(IsOpen());
+    search.AcceptCriteria(criteria);
+    search.current = 1;
+    search.last = PlsStateCount();
+    if (search.last == 0) return nullptr;
+    FoundPlsState_t* result = nullptr;
+    search.ProduceResult(result, *this);
+    return result;
+}
+
+void MapDirectory_t::FindNextPlsState(FoundPlsState_t*& result, PlsStateSearch_t& search) const {
+    NextRecord(*this, result, search);
+}
+
+MapDirectory_t::Items_t<FoundPlsTownship_t, PlsTownshipSearch_t, PlsTownshipCriteria_t>
+MapDirectory_t::FindPlsTownships(PlsTownshipCriteria_t const& criteria) const {
+    return {criteria, *this, &MapDirectory_t::FindFirstPlsTownship, &MapDirectory_t::FindNextPlsTownship};
+}
+
+FoundPlsTownship_t* MapDirectory_t::FindFirstPlsTownship(PlsTownshipSearch_t& search,
+                                                         PlsTownshipCriteria_t const& criteria) const {
+    return FirstChild<FoundPlsTownship_t>(*this, search, criteria, MDB_mdr_get_pls_state_range);
+}
+
+void MapDirectory_t::FindNextPlsTownship(FoundPlsTownship_t*& result, PlsTownshipSearch_t& search) const {
+    NextRecord(*this, result, search);
+}
+
+MapDirectory_t::Items_t<FoundPlsRange_t, PlsRangeSearch_t, PlsRangeCriteria_t> MapDirectory_t::FindPlsRanges(
+    PlsRangeCriteria_t const& criteria) const {
+    return {criteria, *this, &MapDirectory_t::FindFirstPlsRange, &MapDirectory_t::FindNextPlsRange};
+}
+
+FoundPlsRange_t* MapDirectory_t::FindFirstPlsRange(PlsRangeSearch_t& search, PlsRangeCriteria_t const& criteria) const {
+    return FirstChild<FoundPlsRange_t>(*this, search, criteria, MDB_mdr_get_pls_township_range);
+}
+
+void MapDirectory_t::FindNextPlsRange(FoundPlsRange_t*& result, PlsRangeSearch_t& search) const {
+    NextRecord(*this, result, search);
+}
+
+MapDirectory_t::Items_t<FoundPlsSection_t, PlsSectionSearch_t, PlsSectionCriteria_t> MapDirectory_t::FindPlsSections(
+    PlsSectionCriteria_t const& criteria) const {
+    return {criteria, *this, &MapDirectory_t::FindFirstPlsSection, &MapDirectory_t::FindNextPlsSection};
+}
+
+FoundPlsSection_t* MapDirectory_t::FindFirstPlsSection(PlsSectionSearch_t& search,
+                                                       PlsSectionCriteria_t const& criteria) const {
+    return FirstChild<FoundPlsSection_t>(*this, search, criteria, MDB_mdr_get_pls_range_range);
+}
+
+void MapDirectory_t::FindNextPlsSection(FoundPlsSection_t*& result, PlsSectionSearch_t& search) const {
+    NextRecord(*this, result, search);
+}
+
+MapDirectory_t::Items_t<FoundPlsArea_t, PlsAreaSearch_t, PlsAreaCriteria_t> MapDirectory_t::FindPlsAreas(
+    PlsAreaCriteria_t const& criteria) const {
+    return {criteria, *this, &MapDirectory_t::FindFirstPlsArea, &MapDirectory_t::FindNextPlsArea};
+}
+
+FoundPlsArea_t* MapDirectory_t::FindFirstPlsArea(PlsAreaSearch_t& search, PlsAreaCriteria_t const& criteria) const {
+    return FirstChild<FoundPlsArea_t>(*this, search, criteria, MDB_mdr_get_pls_section_range);
+}
+
+void MapDirectory_t::FindNextPlsArea(FoundPlsArea_t*& result, PlsAreaSearch_t& search) const {
+    NextRecord(*this, result, search);
 }
 
 std::vector<FoundCountry_t> MapDirectory_t::FindCountries(CountryCriteria_t const& criteria) const {

@@ -7,7 +7,7 @@
 #include "GLO_Resource.h"
 #include "GLO_Text.h"
 #include "MDB_Collation.h"
-#include "MPL_FilterEntries.h"
+#include "MPB_MdrFilter.h"
 #include "MPL_MapDirectory.h"
 #include "MPV_TitleCase.h"
 
@@ -45,12 +45,8 @@ FeatureCriteria_t::FeatureCriteria_t(std::wstring const& name, std::uint32_t, st
       mRegion(region),
       mMaps(Ordered(maps)),
       mType(type) {
-    for (auto const& [group, subtypes] : FilterEntries(types)) {
-        MDB_mdr_feat_grp_sws_type entry{};
-        entry.type = group;
-        entry.subtype_mask = subtypes;
-        mTypes.push_back(entry);
-    }
+    // Each element is the reader's record.
+    mTypes.assign(types.begin(), types.end());
 }
 
 EuroPostalCodeCriteria_t::EuroPostalCodeCriteria_t(std::wstring const& name, std::uint32_t, std::uint32_t codePage,

@@ -279,7 +279,8 @@ struct Miss_t {
 // Routes between seeded goal pairs under every setting, in both formats.
 // Under every setting, or those named in `only`. `*none` counts the searches that found no route.
 void RoutesAgainstTheOracle(std::uint32_t nodes, std::uint32_t seed, int pairs, std::uint32_t removed = 12,
-                            std::vector<std::string> const& only = {}, int* none = nullptr) {
+                            std::vector<std::string> const& only = {}, int* none = nullptr,
+                            std::vector<int> const& formats = {1, 2}) {
     NetworkModel_t const model = test::GenerateNetwork({.nodes = nodes, .seed = seed, .removedPercent = removed});
     std::vector<std::uint32_t> roads;  // Links a goal may lie on: of one step, no ferry.
     for (std::uint32_t l = 0; l < model.links.size(); ++l) {
@@ -293,7 +294,7 @@ void RoutesAgainstTheOracle(std::uint32_t nodes, std::uint32_t seed, int pairs, 
     }
     std::vector<Miss_t> misses;
     std::vector<std::uint8_t> buffer(cBuffer);
-    for (int format : {1, 2}) {
+    for (int format : formats) {
         SCOPED_TRACE(format);
         GeneratedMap_t m(model, format);
         ASSERT_EQ(m.status, 0);
@@ -357,7 +358,8 @@ TEST(RoutesAgainstTheOracle, TenThousandNodes) {
 }
 
 TEST(RoutesAgainstTheOracle, AHundredThousandNodes) {
-    RoutesAgainstTheOracle(100000, 33, 2, 12, {"default", "plain shortest"});
+    // Format 2 alone, so that the sanitizers keep it quick; both formats run on ten thousand nodes.
+    RoutesAgainstTheOracle(100000, 33, 2, 12, {"default", "plain shortest"}, nullptr, {2});
 }
 
 // With two links of five removed, many pairs have no route.
