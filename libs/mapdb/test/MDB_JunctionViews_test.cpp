@@ -58,6 +58,20 @@ JcvModel_t PinnedModel() {
     return model;
 }
 
+// The first path of link 0x105 of the pinned model's map, opened.
+struct PinnedPath_t {
+    explicit PinnedPath_t(test::JcvWritten_t const& file) : jcv(file) {
+        status = MDB_jcv_find_jcv_map_wa(0x01020304, &jcv.junction, &map, test::JcvIterate, &jcv.files);
+        if (status == 0) status = mdb_jcv_find_info_for_link(&jcv.junction, &map, 0x105, &link);
+        if (status == 0) status = mdb_jcv_get_first_path_for_link(&link, &path);
+    }
+    Jcv_t jcv;
+    MDB_jcv_map_wa_tag_type map;
+    mdb_jcv_link_info_ws_tag_type link;
+    mdb_jcv_path_info_ws_tag_type path;
+    int status = -1;
+};
+
 TEST(JunctionViewBytes, OneMapLinkPathAndLevelGroupAsLaidOut) {
     test::JcvWritten_t const file = test::WriteJcv(PinnedModel());
     Bytes_t const expected = Hex("00*16") +
@@ -496,35 +510,25 @@ TEST(JunctionViewReaders, ValuesBeyondWhatCanBeReadAreFailures) {
     // A picture key wider than 32 bits.
     file = test::WriteJcv(model);
     file.header.imgKeyBits = 33;
-    Jcv_t jcv(file);
-    MDB_jcv_map_wa_tag_type map;
-    ASSERT_EQ(MDB_jcv_find_jcv_map_wa(0x01020304, &jcv.junction, &map, test::JcvIterate, &jcv.files), 0);
-    mdb_jcv_link_info_ws_tag_type link;
-    ASSERT_EQ(mdb_jcv_find_info_for_link(&jcv.junction, &map, 0x105, &link), 0);
-    mdb_jcv_path_info_ws_tag_type path;
-    ASSERT_EQ(mdb_jcv_get_first_path_for_link(&link, &path), 0);
+    PinnedPath_t pinned(file);
+    ASSERT_EQ(pinned.status, 0);
     MDB_jcv_img_cfg_tag_type const config{0, 0};
     mdb_jcv_img_lvl_info_tag_type level;
-    EXPECT_EQ(mdb_jcv_get_first_img_lvl_info(&jcv.junction, &path, &config, &level), 1);
+    EXPECT_EQ(mdb_jcv_get_first_img_lvl_info(&pinned.jcv.junction, &pinned.path, &config, &level), 1);
 }
 
 TEST(JunctionViewReaders, ListsAndGroupsWithoutTheirLastBitEndAtTheirData) {
     JcvModel_t model = PinnedModel();
     model.maps[0].links[1].openList = true;
     model.maps[0].links[1].paths[0].openGroup = true;
-    Jcv_t jcv(test::WriteJcv(model));
-    MDB_jcv_map_wa_tag_type map;
-    ASSERT_EQ(MDB_jcv_find_jcv_map_wa(0x01020304, &jcv.junction, &map, test::JcvIterate, &jcv.files), 0);
-    mdb_jcv_link_info_ws_tag_type link;
-    ASSERT_EQ(mdb_jcv_find_info_for_link(&jcv.junction, &map, 0x105, &link), 0);
-    mdb_jcv_path_info_ws_tag_type path;
-    ASSERT_EQ(mdb_jcv_get_first_path_for_link(&link, &path), 0);
+    PinnedPath_t pinned(test::WriteJcv(model));
+    ASSERT_EQ(pinned.status, 0);
     MDB_jcv_img_cfg_tag_type const config{0, 0};
     mdb_jcv_img_lvl_info_tag_type level;
-    ASSERT_EQ(mdb_jcv_get_first_img_lvl_info(&jcv.junction, &path, &config, &level), 0);
+    ASSERT_EQ(mdb_jcv_get_first_img_lvl_info(&pinned.jcv.junction, &pinned.path, &config, &level), 0);
     EXPECT_EQ(level.img_pos, 45);
-    EXPECT_EQ(mdb_jcv_get_next_img_lvl_info(&jcv.junction, &path, &config, &level), 3);
-    EXPECT_EQ(mdb_jcv_get_next_path_for_link(&link, &path), 3);  // the path data end here
+    EXPECT_EQ(mdb_jcv_get_next_img_lvl_info(&pinned.jcv.junction, &pinned.path, &config, &level), 3);
+    EXPECT_EQ(mdb_jcv_get_next_path_for_link(&pinned.link, &pinned.path), 3);  // the path data end here
 }
 
 // A route of node keys over the small network, for the path search.
