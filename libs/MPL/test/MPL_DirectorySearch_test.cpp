@@ -167,5 +167,35 @@ TEST(DirectoryRegions, TheOlderTablesKeepOneEntryPerName) {
     EXPECT_EQ(north[0].DisplayName(d), L"North");
 }
 
+TEST(DirectoryRegions, ATableThatFailsHalfWayIsBuiltAgainNextTime) {
+    test::IndexModel_t model = Collated();
+    model.spelledCountries = {};
+    model.spelledStates = {};
+    test::WrittenIndex_t const written = test::WriteIndex(model);
+    // The labels section (its size at 227) ends at the label of "Borea" or of "South", so that the table's first
+    // records read and a later one fails.
+    struct {
+        char const* cut;
+        void (*build)(MapDirectory_t const&);
+    } const cases[] = {
+        {"Borea", [](MapDirectory_t const& d) { d.FindCountries(CountryCriteria_t(L"", 0, 0, 0)); }},
+        {"South", [](MapDirectory_t const& d) { d.FindStates(StateCriteria_t(L"", 0, 0, 0)); }},
+    };
+    for (auto const& c : cases) {
+        test::Bytes_t bytes = written.bytes;
+        std::uint32_t const size = written.Label(c.cut);
+        for (int k = 0; k < 4; ++k) bytes.at(227 + k) = static_cast<std::uint8_t>(size >> (8 * k));
+        test::MemoryMapsDatabase_t database;
+        database.Add(L"FAMILY.MDR", bytes);
+        test::SrtFile_t srt;
+        srt.directory1 = {test::WesternTable()};
+        database.Add(L"FAMILY.SRT", srt.Bytes());
+        MapDirectory_t directory;
+        directory.Open(7, MapsDatabase_t(database), L"FAMILY");
+        test::Raised<MdbException_t>([&] { c.build(directory); });
+        test::Raised<MdbException_t>([&] { c.build(directory); });  // Never a partial table from the first call.
+    }
+}
+
 }  // namespace
 }  // namespace mpl

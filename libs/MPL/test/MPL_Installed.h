@@ -67,8 +67,9 @@ inline MapShape_t Polygon(Box_t const& box, std::string const& label) {
     return shape;
 }
 
-// With `polygons` in place of the base map's two, in that order.
-inline Installed_t Install(std::vector<MapShape_t> polygons = {}) {
+// With `polygons` in place of the base map's two, in that order, and `baseBits` as the resolution of the base map's
+// one level.
+inline Installed_t Install(std::vector<MapShape_t> polygons = {}, std::uint8_t baseBits = 24) {
     Installed_t installed;
     Box_t const west{cSplit * cUnit, cSplit * cUnit, 0, 0};
     Box_t const east{cSplit * cUnit, 2 * cSplit * cUnit, 0, cSplit * cUnit};
@@ -97,7 +98,9 @@ inline Installed_t Install(std::vector<MapShape_t> polygons = {}) {
     s.centre = {0x200000 * cUnit, cSplit * cUnit};
     s.areas = polygons;
     base.subdivisions = {s};
-    PutMap(productA + L"Base/", "BASEMAP", WriteMap(base));
+    WrittenMap_t written = WriteMap(base);
+    written.subfiles.at(".TRE").at(base.treLength + 1) = baseBits;  // Behind the header: level, bits.
+    PutMap(productA + L"Base/", "BASEMAP", written);
     PutFile(installed.bundleA + L"Coast.idx",
             Encode(MapIndexFile_t{.entries = {{100, cInstalledA, 100}, {200, cInstalledA, 200}}}));
     IndexModel_t index;

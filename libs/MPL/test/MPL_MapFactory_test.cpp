@@ -89,6 +89,21 @@ TEST(MapFactory, ClampsTheSearchBoxAtThePoles) {
     });
 }
 
+TEST(MapFactory, RefusesABaseMapResolutionOutsideOneTo32) {
+    for (int const bits : {0, 33}) {
+        test::InFreshProcess([bits] {
+            test::Install({}, static_cast<std::uint8_t>(bits));
+            MapFactory_t factory = MapFactory();
+            factory.ChangeProduct(cInstalledA);
+            factory.OpenBaseMap(cEast, 24, L"");
+            std::wstring const message =
+                test::Raised<MapException_t>([&] { factory.OpenMapAt(cEast, L"", 24); }).Message();
+            std::wstring const expected = L"Base map resolution " + std::to_wstring(bits) + L" is outside 1 to 32.\n";
+            EXPECT_TRUE(message.starts_with(expected)) << std::string(message.begin(), message.end());
+        });
+    }
+}
+
 TEST(MapFactory, OneThreadSharesOneFactoryAndAnotherGetsItsOwn) {
     test::InFreshProcess([] {
         test::Install();
