@@ -128,6 +128,9 @@ public:
     FoundFeature_t* FindFirstFeature(FeatureSearch_t& search, FeatureCriteria_t const& criteria) const;
     void FindNextFeature(FoundFeature_t*& result, FeatureSearch_t& search) const;
 
+    // The entry number, in its group, of the first city feature (group 1) of that name; 0 when there is none.
+    std::uint32_t CityGroupIndexForString(std::wstring const& name) const;
+
     // Countries and states, from the directory's own tables of names and secondary names (the part of a label after
     // its separator), built on first need by the all-matches operations. The steps do not build them.
     void BuildCountryTables() const;

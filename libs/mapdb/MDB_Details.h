@@ -24,8 +24,9 @@ struct MDB_upinfo_type {
     std::array<char, MDB_DETAILS_TEXT> phone{};
     std::uint8_t entry_points = 0;
     // Of MDB_get_pinfo_with_opts: the address (house number, blank, street label, and blank and trailing part where
-    // there is one), wide unless the options hold 0x800000, and the lengths of its parts in characters.
-    std::array<char, MDB_ADDRESS_TEXT> address{};
+    // there is one), wide unless the options hold 0x800000, and the lengths of its parts in characters. Aligned for
+    // wide characters, so that it can be read as wide text in place.
+    alignas(wchar_t) std::array<char, MDB_ADDRESS_TEXT> address{};
     std::uint16_t house_length = 0;
     std::uint16_t street_length = 0;
     std::uint16_t trailing_length = 0;

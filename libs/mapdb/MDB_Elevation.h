@@ -31,7 +31,7 @@ MDB_dem_layer_type const* mdb_dem_shading_layer(MDB_work_area_tag_type const* wa
 std::uint16_t const* mdb_dem_line(MDB_work_area_tag_type const* wa);
 
 // The memory MDB_dem_init_read needs for the elevation layer of a level: two line buffers and a tile of 16-bit
-// values; 0 when the level has no elevation layer.
+// values; 0 when the level has no elevation layer, or tiles so large that the need passes 32 bits.
 std::uint32_t MDB_dem_get_min_mem_size(MDB_work_area_tag_type const* wa, std::uint8_t level);
 // Reads elevations at that level from now on, keeping the last decoded tile in `memory`, which must outlive the
 // reads: 0; 2 when `size` is below the minimum (or the level has no elevation layer); 1 without DEM data.

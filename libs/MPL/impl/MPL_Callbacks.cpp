@@ -1,6 +1,7 @@
 #include "MPL_Callbacks.h"
 
 #include "MDB_WorkArea.h"
+#include "MPL_CustomDrawTypes.h"
 #include "MPL_MapFactory.h"
 
 namespace mpl {
@@ -13,6 +14,7 @@ int OpenMapForIndex(std::uint16_t family, std::uint32_t mapId, MDB_work_area_tag
 
 void InstallCallbacks(MDB_user_hndl_type& handle) {
     handle.open_map = OpenMapForIndex;
+    handle.describe_type = DescribeType;
 }
 
 }  // namespace mpl

@@ -5,8 +5,10 @@
 
 #include "GLO_Assert.h"
 #include "GLO_Encoding.h"
+#include "MDB_MdrRecords.h"
 #include "MDB_MdrRegionWalks.h"
 #include "MPB_Exception.h"
+#include "MPB_MdrFilter.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_NameCompare.h"
 
@@ -14,6 +16,11 @@ namespace mpl {
 namespace {
 
 constexpr int gcFound = 0;
+
+void Strict(int status) {
+    MdbAssert(status, MdbReturnCodes_t::Strict, 0);
+}
+
 constexpr int gcNone = 3;
 constexpr std::uint32_t gcNames = 0;
 constexpr std::uint32_t gcBoth = 16;
@@ -253,6 +260,18 @@ void MapDirectory_t::FindNextFeature(FoundFeature_t*& result, FeatureSearch_t& s
     NextStep(
         *this, result, [&] { return MDB_mdr_splfnd_next_feat(&mWorkArea, &search.Current()); },
         [&](FoundFeature_t*& item) { search.ProduceResult(item, *this); });
+}
+
+std::uint32_t MapDirectory_t::CityGroupIndexForString(std::wstring const& name) const {
+    constexpr std::uint8_t cCityGroup = 1;
+    MdrFilter_t const cities(MdrFilterElement_t(cCityGroup, std::uint32_t{0xFFFFFFFF}));
+    FeatureCriteria_t const criteria(name, Encoding(), Encoding(), cities, CscFilterInfo_t{}, {}, 0);
+    auto const found = FindFeatures(criteria);
+    if (found.begin() == found.end()) return 0;
+    std::uint8_t type = 0, subtype = 0;
+    std::uint32_t entry = 0;
+    Strict(MDB_mdr_get_grp_stype_for_feat_id(&mWorkArea, found.begin()->record, &type, &subtype, &entry));
+    return entry;
 }
 
 // Countries and states. A build fills local tables and keeps them only when it completes.

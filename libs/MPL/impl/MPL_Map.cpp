@@ -6,6 +6,7 @@
 #include "MDB_TypeLists.h"
 #include "MDB_Window.h"
 #include "MPB_FileHooks.h"
+#include "MPL_Callbacks.h"
 #include "MPL_CustomDrawTypes.h"
 #include "TDB_ProductDir.h"
 #include "TDB_ProductId.h"
@@ -85,7 +86,7 @@ void Map_t::OpenWorkArea(std::uint32_t productId, MapsDatabase_t const& database
     MDB_user_hndl_type handle;
     handle.database = database;
     handle.family_id = tdb::GetIdFamilyComponent(productId);
-    handle.describe_type = DescribeType;
+    InstallCallbacks(handle);
     std::string const name = glo::string(mapName, win::AsciiEncoding());
     MDB_work_area_tag_type& wa = Work();
     if (int const status = MDB_open(&wa, name.c_str(), sortName, handle); status != 0) {

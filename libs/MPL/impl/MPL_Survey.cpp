@@ -54,6 +54,15 @@ Found& Made(Found*& result) {
     return *result;
 }
 
+// The found item of record `current`, read by the directory's getter of its level.
+template <class Found, class Record>
+void Produce(Found*& result, std::uint32_t current, Record Found::*record,
+             void (MapDirectory_t::*get)(std::uint32_t, Record&) const, MapDirectory_t const& directory) {
+    Found& found = Made(result);
+    found.record = current;
+    (directory.*get)(current, found.*record);
+}
+
 }  // namespace
 
 std::wstring FoundPlsState_t::Name(MapDirectory_t const& directory, std::uint32_t flags) const {
@@ -83,27 +92,19 @@ std::wstring FoundPlsSection_t::DisplayName(MapDirectory_t const&) const {
 }
 
 void PlsStateSearch_t::ProduceResult(FoundPlsState_t*& result, MapDirectory_t const& directory) const {
-    FoundPlsState_t& found = Made(result);
-    found.record = current;
-    directory.GetPlsStateInfo(current, found.state);
+    Produce(result, current, &FoundPlsState_t::state, &MapDirectory_t::GetPlsStateInfo, directory);
 }
 
 void PlsTownshipSearch_t::ProduceResult(FoundPlsTownship_t*& result, MapDirectory_t const& directory) const {
-    FoundPlsTownship_t& found = Made(result);
-    found.record = current;
-    directory.GetPlsTownshipInfo(current, found.township);
+    Produce(result, current, &FoundPlsTownship_t::township, &MapDirectory_t::GetPlsTownshipInfo, directory);
 }
 
 void PlsRangeSearch_t::ProduceResult(FoundPlsRange_t*& result, MapDirectory_t const& directory) const {
-    FoundPlsRange_t& found = Made(result);
-    found.record = current;
-    directory.GetPlsRangeInfo(current, found.range);
+    Produce(result, current, &FoundPlsRange_t::range, &MapDirectory_t::GetPlsRangeInfo, directory);
 }
 
 void PlsSectionSearch_t::ProduceResult(FoundPlsSection_t*& result, MapDirectory_t const& directory) const {
-    FoundPlsSection_t& found = Made(result);
-    found.record = current;
-    directory.GetPlsSectionInfo(current, found.section);
+    Produce(result, current, &FoundPlsSection_t::section, &MapDirectory_t::GetPlsSectionInfo, directory);
 }
 
 void PlsAreaSearch_t::ProduceResult(FoundPlsArea_t*& result, MapDirectory_t const& directory) {

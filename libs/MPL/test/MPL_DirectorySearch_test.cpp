@@ -89,6 +89,15 @@ TEST(DirectorySearch, AStreetInNoMapGivesNoAddressAndNoIntersection) {
         Collect(d.FindIntersections(IntersectionCriteria_t(high, nowhere, gcNoRecord, gcNoRecord, {}))).empty());
 }
 
+TEST(DirectorySearch, FindsTheGroupEntryOfACityFeature) {
+    test::IndexModel_t model = Collated();
+    model.featureHeaders.records = {{1, 1}};  // Every feature group record is of type 1.
+    Opened_t const cities(model);
+    EXPECT_EQ(cities.directory.CityGroupIndexForString(L"inn"), 1u);  // Group record 1 names feature 1, "Inn".
+    Opened_t const none;                                              // No group of type 1.
+    EXPECT_EQ(none.directory.CityGroupIndexForString(L"inn"), 0u);
+}
+
 bool Cancel(std::uint8_t, std::uint8_t, void*) {
     return false;
 }

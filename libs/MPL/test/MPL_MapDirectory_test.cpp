@@ -235,6 +235,26 @@ TEST(MapDirectoryCache, GivesEachThreadItsOwnDirectoryOfAFamily) {
         EXPECT_EQ(ids, theirIds);
         EXPECT_EQ(ids.size(), 3u);
 
+        // Searches run at once on two threads, each in its own directory, give the same results.
+        auto const search = [] {
+            MapDirectory_t const& d = MapDirectory(std::uint16_t{7});
+            std::vector<std::uint32_t> found;
+            for (int round = 0; round < 50; ++round) {
+                for (FoundPostalCode_t const& code :
+                     d.FindPostalCodes(PostalCodeCriteria_t(L"A", 0, d.Encoding(), {}, 0))) {
+                    found.push_back(code.record);
+                }
+            }
+            return found;
+        };
+        std::vector<std::uint32_t> first, second;
+        std::thread a([&] { first = search(); });
+        std::thread b([&] { second = search(); });
+        a.join();
+        b.join();
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(first.size(), 50u * 3u);
+
         for (int k = 0; k < 2; ++k) {  // Not remembered: the next call tries again.
             std::wstring const message = test::Raised<MapException_t>([] { MapDirectory(std::uint16_t{9}); }).Message();
             EXPECT_TRUE(message.starts_with(L"No map directory files found.\nFamily: 9\nMdr file name: "));

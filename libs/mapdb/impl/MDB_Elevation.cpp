@@ -1,6 +1,7 @@
 #include "MDB_Elevation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "MPB_FileHooks.h"
@@ -191,9 +192,10 @@ std::uint32_t MDB_dem_get_min_mem_size(MDB_work_area_tag_type const* wa, std::ui
     std::uint8_t const i = LayerOfLevel(v, 0, level);
     if (i == cNoLayer) return 0;
     MDB_dem_layer_type const& l = v.layers[0][i];
-    std::uint32_t const width = std::max(l.tile_width, l.last_width);
-    std::uint32_t const height = std::max(l.tile_height, l.last_height);
-    return 2 * (2 * (width + 3)) + 2 * width * height;
+    std::uint64_t const width = std::max(l.tile_width, l.last_width);
+    std::uint64_t const height = std::max(l.tile_height, l.last_height);
+    std::uint64_t const need = 2 * (2 * (width + 3)) + 2 * width * height;
+    return need > UINT32_MAX ? 0 : static_cast<std::uint32_t>(need);
 }
 
 int MDB_dem_init_read(MDB_work_area_tag_type* wa, std::uint8_t level, void* memory, std::uint32_t size,

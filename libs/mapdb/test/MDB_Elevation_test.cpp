@@ -151,6 +151,19 @@ TEST(DemLines, ReadsStreamsLongerThanAChunkPaddedWithZeros) {
     EXPECT_EQ(status, 1);
 }
 
+TEST(DemPoint, TilesTooLargeToKeepInMemoryAreNotRead) {
+    DemModel_t model = Model(true);
+    Dem_t dem(test::WriteDem(model));
+    ASSERT_EQ(dem.status, 0);
+    // What a damaged layer record can say: 65535 by 65535 samples of two bytes pass 4 GiB, and a size taken in
+    // 32 bits would wrap to a small buffer that the tile is then decoded into.
+    for (MDB_dem_layer_type& layer : dem.wa.dem.values.layers[0]) layer.tile_width = layer.tile_height = 0xFFFF;
+    EXPECT_EQ(MDB_dem_get_min_mem_size(&dem.wa, 0), 0u);
+    std::vector<std::uint8_t> memory(4096);
+    std::uint32_t scratch = 0;
+    EXPECT_EQ(MDB_dem_init_read(&dem.wa, 0, memory.data(), 0xFFFFFFFF, &scratch), 2);
+}
+
 // Bilinear with 8-bit fractions over a whole raster, in 1/256 of its unit.
 std::int64_t Bilinear(test::Raster_t const& r, std::int64_t fx, std::int64_t fy) {
     std::int64_t x = fx >> 8, y = fy >> 8, wx = fx & 255, wy = fy & 255;

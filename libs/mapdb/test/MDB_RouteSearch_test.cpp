@@ -82,6 +82,14 @@ Found_t Find(Routed_t& r, MDB_rte_goal_type start, MDB_rte_goal_type destination
     return found;
 }
 
+// The point `x` km east and `y` km north of a corner inside the default map box, on the map's 24-bit grid.
+Point_t At(double x, double y) {
+    std::int32_t const lat = 0x0F800000, lon = 0x07800000;
+    double const cosine = std::cos(lat * std::numbers::pi / 2147483648.0);
+    auto const grid = [](double v) { return static_cast<std::int32_t>(v / 256) * 256; };
+    return Point_t{lat + grid(y * cKm), lon + grid(x * cKm / cosine)};
+}
+
 // Two ways from a start link to a destination link: straight on, 1 km on a slow road, or round three sides of a
 // rectangle, 2 km on a fast one.
 //
@@ -90,15 +98,7 @@ Found_t Find(Routed_t& r, MDB_rte_goal_type start, MDB_rte_goal_type destination
 //  0 - 1 ---- 2 - 5
 NetworkModel_t TwoWays() {
     NetworkModel_t model;
-    // Inside the default map box.
-    std::int32_t const lat = 0x0F800000, lon = 0x07800000;
-    double const cosine = std::cos(lat * std::numbers::pi / 2147483648.0);
-    auto const at = [&](double x, double y) {
-        // On the map's 24-bit grid.
-        auto const grid = [](double v) { return static_cast<std::int32_t>(v / 256) * 256; };
-        return Point_t{lat + grid(y * cKm), lon + grid(x * cKm / cosine)};
-    };
-    for (Point_t p : {at(0, 0), at(0.4, 0), at(1.4, 0), at(0.4, 0.5), at(1.4, 0.5), at(1.8, 0)})
+    for (Point_t p : {At(0, 0), At(0.4, 0), At(1.4, 0), At(0.4, 0.5), At(1.4, 0.5), At(1.8, 0)})
         model.nodes.push_back({p});
     auto const link = [&](std::uint32_t a, std::uint32_t b, std::uint8_t speed) {
         test::NetLink_t l;
@@ -164,6 +164,91 @@ TEST(RouteSearch, FastestTakesTheFastWayRoundAndShortestTheShortOne) {
         EXPECT_EQ(shortest.Nodes(), (std::vector<std::uint32_t>{r.Node(1), r.Node(2)}));
         EXPECT_NEAR(shortest.route->dist, 1400, 3);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The first record's turn takes the start goal's level from its own bits, not from the class byte above them: a
+// level-0 road gets the lower turn cost of a minor road, a higher level does not.
+TEST(RouteSearch, TheFirstTurnTakesTheStartGoalsLevel) {
+    NetworkModel_t const model = TwoWays();
+    Routed_t r(model, 1);
+    ASSERT_EQ(r.status, 0);
+    MDB_rte_goal_type const start = r.Goal(model, 0), destination = r.Goal(model, 5);
+    // The class byte of a speed class 3 sets bits 12 and 13; the level bits are clear.
+    ASSERT_EQ((start.flags >> MDB_GOAL_LEVEL_SHIFT) & 7u, 0u);
+    ASSERT_NE((start.flags >> 11) & 7u, 0u);
+    MDB_rte_goal_type raised = start;
+    raised.flags |= std::uint32_t{3} << MDB_GOAL_LEVEL_SHIFT;
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.trav_cost = 0;
+    Found_t const low = Find(r, start, destination, &cfg), high = Find(r, raised, destination, &cfg);
+    ASSERT_EQ(low.status, 0);
+    ASSERT_EQ(high.status, 0);
+    std::vector<std::uint32_t> const round{r.Node(1), r.Node(3), r.Node(4), r.Node(2)};
+    EXPECT_EQ(low.Nodes(), round);
+    EXPECT_EQ(high.Nodes(), round);
+    EXPECT_EQ(low.route->dist, high.route->dist);
+    // From a level-0 road the left turn at node 1 costs three quarters of what it costs from a level-3 road.
+    EXPECT_GT(high.route->time, low.route->time);
+    EXPECT_EQ(high.route->links[1].lnk_time, low.route->links[1].lnk_time);
+}
+
+// Goals whose middle latitude is a pole: the cosine scale is 0 there and counts as the least positive value.
+TEST(RouteSearch, GoalsAtAPoleStillRoute) {
+    NetworkModel_t const model = TwoWays();
+    Routed_t r(model, 1);
+    ASSERT_EQ(r.status, 0);
+    MDB_rte_goal_type start = r.Goal(model, 0), destination = r.Goal(model, 5);
+    for (std::int32_t lat : {0x40000000, -0x40000000}) {
+        SCOPED_TRACE(lat);
+        start.posn.lat = destination.posn.lat = lat;
+        Found_t const found = Find(r, start, destination, nullptr);
+        ASSERT_EQ(found.status, 0);
+        EXPECT_EQ(found.Nodes(), (std::vector<std::uint32_t>{r.Node(1), r.Node(3), r.Node(4), r.Node(2)}));
+        EXPECT_NEAR(found.route->dist, 2400, 5);
+    }
+}
+
+// Two mirror-image ways of equal cost from a start link in the south to a destination link in the north.
+//
+//  3 - 2 - 6
+//  |   |   |     5 above 2 and 0 below 1; the middle link 1 - 2 is absent.
+//  4 - 1 - 7
+NetworkModel_t Mirrored() {
+    NetworkModel_t model;
+    for (Point_t p :
+         {At(0, 0), At(0, 0.4), At(0, 1.4), At(-0.5, 1.4), At(-0.5, 0.4), At(0, 1.8), At(0.5, 1.4), At(0.5, 0.4)}) {
+        model.nodes.push_back({p});
+    }
+    for (auto [a, b] : {std::pair{0u, 1u}, {1u, 4u}, {4u, 3u}, {3u, 2u}, {1u, 7u}, {7u, 6u}, {6u, 2u}, {2u, 5u}}) {
+        test::NetLink_t l;
+        l.nodes = {a, b};
+        l.name = "ROAD";
+        model.links.push_back(l);
+    }
+    return model;
+}
+
+TEST(RouteSearch, EqualSolutionsGoToTheLowerIndex) {
+    NetworkModel_t const model = Mirrored();
+    Routed_t r(model, 1);
+    ASSERT_EQ(r.status, 0);
+    MDB_rte_goal_type const start = r.Goal(model, 0), destination = r.Goal(model, 7);
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.turn_cost = 0;  // The turn table is not symmetric.
+    cfg.trav_cost = 0;
+    Found_t const found = Find(r, start, destination, &cfg);
+    ASSERT_EQ(found.status, 0);
+    ASSERT_GE(found.stats.sol_cnt, 2u);
+    EXPECT_EQ(found.stats.sol_idx, 0u);
+    std::vector<std::uint32_t> const nodes = found.Nodes();
+    EXPECT_TRUE(nodes == (std::vector<std::uint32_t>{r.Node(1), r.Node(4), r.Node(3), r.Node(2)}) ||
+                nodes == (std::vector<std::uint32_t>{r.Node(1), r.Node(7), r.Node(6), r.Node(2)}));
 }
 
 }  // namespace

@@ -117,6 +117,14 @@ TEST(StraightAhead, FormsOfLinks) {
 
 namespace {
 
+// The point `km` east and `northKm` north of a corner inside the default map box, on the map's 24-bit grid.
+test::Point_t At(double km, double northKm) {
+    std::int32_t const lat = 0x0F800000, lon = 0x07800000;
+    double const cosine = std::cos(lat * std::numbers::pi / 2147483648.0);
+    auto const grid = [](double v) { return static_cast<std::int32_t>(v / 256) * 256; };
+    return test::Point_t{lat + grid(northKm * 107170), lon + grid(km * 107170 / cosine)};
+}
+
 // A one-way start link into a road that goes straight on through two junctions, past a 20 m link, to a dead end.
 //
 //            3
@@ -124,13 +132,7 @@ namespace {
 //  0 ->----- 1 --------- 2 ---- 4 - 5 ---- 6
 test::NetworkModel_t StraightOn() {
     test::NetworkModel_t model;
-    std::int32_t const lat = 0x0F800000, lon = 0x07800000;
-    double const cosine = std::cos(lat * std::numbers::pi / 2147483648.0);
-    auto const at = [&](double km, double northKm) {
-        auto const grid = [](double v) { return static_cast<std::int32_t>(v / 256) * 256; };
-        return test::Point_t{lat + grid(northKm * 107170), lon + grid(km * 107170 / cosine)};
-    };
-    for (test::Point_t p : {at(0, 0), at(0.4, 0), at(1.4, 0), at(0.4, 0.5), at(1.8, 0), at(1.82, 0), at(2.22, 0)}) {
+    for (test::Point_t p : {At(0, 0), At(0.4, 0), At(1.4, 0), At(0.4, 0.5), At(1.8, 0), At(1.82, 0), At(2.22, 0)}) {
         model.nodes.push_back({p});
     }
     for (auto [a, b] : {std::pair{0u, 1u}, {1u, 2u}, {1u, 3u}, {2u, 4u}, {4u, 5u}, {5u, 6u}}) {
@@ -143,17 +145,23 @@ test::NetworkModel_t StraightOn() {
     return model;
 }
 
+// A start at the middle of the model's first link, a one-way link, so that only its end B is usable.
+MDB_rte_start_info_type OnwardsFromTheFirstLink(test::NetworkModel_t const& model) {
+    std::vector<test::Point_t> const points = model.links[0].Points(model.nodes);
+    MDB_rte_start_info_type start;
+    start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+    start.radius = 50;
+    start.origin = 1;
+    start.adjust = 1;
+    return start;
+}
+
 TEST(StraightAhead, FollowsTheRoadForADistance) {
     test::NetworkModel_t const model = StraightOn();
     for (int format : {1, 2}) {
         test::RoutedNetwork_t m(model, format);
         ASSERT_EQ(m.status, 0);
-        std::vector<test::Point_t> const points = model.links[0].Points(model.nodes);
-        MDB_rte_start_info_type start;
-        start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
-        start.radius = 50;
-        start.origin = 1;
-        start.adjust = 1;  // Only end B of the one-way link is usable.
+        MDB_rte_start_info_type start = OnwardsFromTheFirstLink(model);
         auto const node = [&](std::uint32_t n) { return m.nod.layout.nodeIds[n]; };
         struct {
             std::uint32_t metres;
@@ -185,6 +193,39 @@ TEST(StraightAhead, FollowsTheRoadForADistance) {
         EXPECT_EQ(behind, cNone);
         EXPECT_EQ(ahead, cNone);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A ring of three short links, the first one-way, in a format-2 file whose distance unit is so coarse that they all
+// read 0 m long: following the road never uses up the distance, and the walk ends with 1 once it has gone round more
+// often than the file has nodes.
+//
+//    0 ->- 1, 1 --- 2, 2 --- 0, with 2 to the north between them.
+TEST(StraightAhead, ARingOfLinksWithoutLengthEndsTheWalk) {
+    test::NetworkModel_t model;
+    for (test::Point_t p : {At(0, 0), At(0.1, 0), At(0.05, 0.08)}) model.nodes.push_back({p});
+    for (auto [a, b] : {std::pair{0u, 1u}, {1u, 2u}, {2u, 0u}}) {
+        test::NetLink_t link;
+        link.nodes = {a, b};
+        link.name = "RING";
+        link.oneWay = a == 0;
+        model.links.push_back(link);
+    }
+    test::NodOptions_t options;
+    options.distanceShift = 7;  // Units of 2^15 position units, about 300 m: each link rounds to 0.
+    test::RoutedNetwork_t m(model, 2, {}, options);
+    ASSERT_EQ(m.status, 0);
+    MDB_rte_start_info_type const start = OnwardsFromTheFirstLink(model);
+    MDB_uline_type line;
+    std::uint32_t link = 0, behind = 0, ahead = 0;
+    EXPECT_EQ(MDB_project_dist_along_road(&m.wa, 500, &start, &line, 257, &link, &behind, &ahead), 1);
+    // Within the first link the walk does not start.
+    EXPECT_EQ(MDB_project_dist_along_road(&m.wa, 20, &start, &line, 257, &link, &behind, &ahead), 0);
+    EXPECT_EQ(link, m.net.linkIds[0]);
+    EXPECT_EQ(ahead, m.nod.layout.nodeIds[1]);
 }
 
 }  // namespace

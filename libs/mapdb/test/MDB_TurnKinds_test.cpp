@@ -1,0 +1,196 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MDB_TurnKinds.h"
+
+namespace {
+
+using In_t = rte_turn_inputs_type;
+using T_t = rte_topology_type;
+
+TEST(TurnKinds, BaseKindsAtTheirBounds) {
+    struct {
+        std::uint8_t angle, kind;
+    } const cases[] = {{0, 0},   {15, 0},  {16, 1},  {31, 1},  {32, 2},  {96, 2},  {97, 3},  {127, 3},
+                       {128, 4}, {129, 5}, {159, 5}, {160, 6}, {224, 6}, {225, 7}, {240, 7}, {241, 0}};
+    for (auto const& c : cases) EXPECT_EQ(rte_base_kind(c.angle), c.kind) << int(c.angle);
+}
+
+T_t Straight(T_t t) {
+    t.out_straight = 1;
+    t.straight_found = 1;
+    return t;
+}
+
+// One case for every rule and branch, in the order of the rules; the expected values follow from the rules' text.
+TEST(TurnKinds, EveryRuleAndBranch) {
+    struct Case_t {
+        char const* what;
+        In_t in;
+        T_t t;
+        std::uint8_t mnvr;
+    };
+    std::vector<Case_t> const cases = {
+        {"1 no instruction", {.angle = 64, .form_out = 2}, {.hint_straight = 1}, 0},
+        {"2 ferry to ferry", {.form_in = 4, .form_out = 4}, {}, 0},
+        {"2 leaving a ferry", {.angle = 64, .form_in = 4}, {}, 13},
+        {"3 boarding a ferry", {.angle = 64, .form_out = 4}, {}, 12},
+        {"4 round the roundabout", {.angle = 64, .form_in = 2, .form_out = 2}, {}, 0},
+        {"4 exit, roundabout on the right", {.form_in = 2}, {.right_rndabts = 1}, 16},
+        {"4 exit", {.form_in = 2}, {.left_rndabts = 1}, 15},
+        {"5 entering", {.form_out = 2}, {}, 14},
+        {"6.1 U-turn", {.angle = 140, .same = 1, .a7_in = 1, .a7_out = 1}, {}, 4},
+        {"6.1 U-turn, left-hand", {.angle = 100, .left_hand = 1, .same = 1, .a7_in = 1, .a7_out = 1}, {}, 4},
+        {"6.1 left-hand at 140", {.angle = 140, .left_hand = 1, .same = 1, .a7_in = 1, .a7_out = 1}, {}, 5},
+        {"6.2 basemap, one road", {.angle = 64, .same = 1, .on_bmap = 1}, {.only_pair = 1}, 0},
+        {"6.3 same road, sharp", {.angle = 100, .same = 1}, {.only_pair = 1}, 3},
+        {"6.3 same road, square", {.angle = 64, .same = 1}, {.only_pair = 1}, 0},
+        {"6.4 turn zone bounds", {.angle = 49}, {}, 2},
+        {"6.4 turn zone bounds", {.angle = 207}, {}, 6},
+        {"7.1 ramp ends", {.form_in = 3}, {.adj_cnt = 3, .ahead_cnt = 1}, 11},
+        {"7.2 road joins on the left", {.angle = 8, .form_in = 3}, {.left_cnt = 1, .comp_cnt = 1}, 25},
+        {"7.2 road joins on the right", {.angle = 8, .form_in = 3}, {.right_cnt = 1, .comp_cnt = 1}, 24},
+        {"7.3 ramps on the left",
+         {.angle = 8, .form_in = 3},
+         {.ahead_cnt = 2, .left_cnt = 1, .left_ramp_n = 1, .comp_cnt = 1, .comp_ramp_n = 1},
+         25},
+        {"7.3 ramps on the right",
+         {.angle = 8, .form_in = 3},
+         {.ahead_cnt = 2, .right_cnt = 1, .right_ramp_n = 1, .comp_cnt = 1, .comp_ramp_n = 1},
+         24},
+        {"7.4 right off the ramp", {.angle = 40, .form_in = 3}, {}, 2},
+        {"7.4 left off the ramp", {.angle = 200, .form_in = 3}, {}, 6},
+        {"7.4 nothing", {.form_in = 3}, {.adj_cnt = 2}, 0},
+        {"7.5 ramp ends", {.form_in = 3}, {.adj_cnt = 3}, 11},
+        {"7.5 continuing road",
+         {.angle = 40, .form_in = 3},
+         {.straight_adj = {.adj_class = 0x20}, .straight_found = 1, .only_pair = 1, .adj_cnt = 3},
+         11},
+        {"8.1 one way on", {.form_in = 3, .form_out = 3}, Straight({.ahead_cnt = 1}), 0},
+        {"8.1 branch on the right",
+         {.form_in = 3, .form_out = 3},
+         Straight({.ahead_cnt = 2, .right_cnt = 1, .comp_cnt = 1, .min_dev = 20}),
+         24},
+        {"8.1 branch on the left",
+         {.form_in = 3, .form_out = 3},
+         Straight({.ahead_cnt = 2, .left_cnt = 1, .comp_cnt = 1, .min_dev = 20}),
+         25},
+        {"8.1 fork", {.form_in = 3, .form_out = 3}, Straight({.ahead_cnt = 2}), 8 | 0x40},
+        {"8.2 bear right", {.angle = 10, .form_in = 3, .form_out = 3}, {}, 1},
+        {"8.2 bear left", {.angle = 245, .form_in = 3, .form_out = 3}, {}, 7},
+        {"8.2 base kind", {.angle = 40, .form_in = 3, .form_out = 3}, {}, 2},
+        {"8.3 ramps left only", {.form_in = 3, .form_out = 3}, {.left_ramp_n = 1, .comp_ramp_n = 1}, 25},
+        {"8.3 ramps on both sides",
+         {.form_in = 3, .form_out = 3},
+         {.left_ramp_n = 1, .right_ramp_n = 1, .comp_ramp_n = 2},
+         8 | 0x40},
+        {"8.3 ramps right only", {.form_in = 3, .form_out = 3}, {.right_ramp_n = 1, .comp_ramp_n = 1}, 24},
+        {"9.1 minor road onto a ramp", {.angle = 40, .form_out = 3}, {.ahead_cnt = 2}, 2},
+        {"9.1 major road onto a ramp",
+         {.angle = 40, .form_out = 3, .road_in = 3, .spd_in = 5},
+         {.ahead_cnt = 2},
+         10 | 0x80},
+        {"9.1 the only way ahead", {.angle = 40, .form_out = 3}, {.ahead_cnt = 1}, 0},
+        {"9.1 at 48", {.angle = 48, .form_out = 3}, {.ahead_cnt = 1}, 2},
+        {"9.2 fork onto a ramp", {.form_out = 3}, {.ahead_cnt = 2}, 8 | 0x40},
+        {"9.2 fork after a turn, guided", {.form_out = 3, .g_in = 1, .prev_kind = 2}, {.ahead_cnt = 2}, 0},
+        {"9.2 fork 40 units on", {.form_out = 3, .prev_kind = 2, .prev_len = 40}, {.ahead_cnt = 2}, 8 | 0x40},
+        {"9.2 fork 39 units on", {.form_out = 3, .prev_kind = 2, .prev_len = 39}, {.ahead_cnt = 2}, 0},
+        {"9.2 fork at the first record",
+         {.form_out = 3, .prev_kind = 2, .first_record = 1},
+         {.ahead_cnt = 2},
+         8 | 0x40},
+        {"9.2 ramps on the right",
+         {.form_out = 3},
+         {.ahead_cnt = 2, .right_cnt = 1, .right_ramp_n = 1, .comp_cnt = 1, .comp_ramp_n = 1},
+         24},
+        {"9.2 ramps on the left",
+         {.form_out = 3},
+         {.ahead_cnt = 2, .left_cnt = 1, .left_ramp_n = 1, .comp_cnt = 1, .comp_ramp_n = 1},
+         25},
+        {"9.2 ramps on both sides",
+         {.form_out = 3},
+         {.ahead_cnt = 2,
+          .left_cnt = 1,
+          .right_cnt = 1,
+          .left_ramp_n = 1,
+          .right_ramp_n = 1,
+          .comp_cnt = 2,
+          .comp_ramp_n = 2},
+         10},
+        {"9.2 the only way ahead", {.form_out = 3}, {.ahead_cnt = 1}, 0},
+        {"10 ramps on the right", {.angle = 8}, {.right_ramp_n = 1, .hint_keep = 1}, 24},
+        {"10 ramps on the left", {.angle = 8}, {.left_ramp_n = 1, .hint_keep = 1}, 25},
+        {"10 roads on the right", {.angle = 8}, {.right_cnt = 1, .comp_cnt = 1, .hint_keep = 1}, 24},
+        {"10 roads on the left", {.angle = 8}, {.left_cnt = 1, .comp_cnt = 1, .hint_keep = 1}, 25},
+        {"11.1 no competitor near straight", {.angle = 20}, {.out_right = 1}, 0},
+        {"11.1 the major road goes on",
+         {.named = 1, .road_out = 3},
+         Straight({.max_road_cls = 1, .near_road_cls = 1, .comp_cnt = 1}),
+         0},
+        {"11.1 no near branch", {.angle = 250, .named = 1, .road_out = 2}, {.branch_cnt = 2, .comp_cnt = 1}, 0},
+        {"11.2 keep right", {}, Straight({.left_cnt = 1, .comp_cnt = 1}), 25},
+        {"11.2 bear right on the basemap", {.on_bmap = 1}, Straight({.left_cnt = 1, .comp_cnt = 1}), 1},
+        {"11.2 same road, slow", {.same = 1}, Straight({.left_cnt = 1, .comp_cnt = 1}), 0},
+        {"11.2 same road, the other branch unguided",
+         {.same = 1, .spd_out = 4, .g_min_dev = 0},
+         Straight({.max_spd_cls = 4, .left_cnt = 1, .comp_cnt = 1}),
+         25},
+        {"11.2 same road, the other branch guided",
+         {.same = 1, .spd_out = 4},
+         Straight({.max_spd_cls = 4, .left_cnt = 1, .comp_cnt = 1}),
+         0},
+        {"11.2 same road, guided on", {.same = 1, .g_out = 0x10}, Straight({.left_cnt = 1, .comp_cnt = 1}), 25},
+        {"11.3 keep left", {}, Straight({.right_cnt = 1, .comp_cnt = 1}), 24},
+        {"11.3 bear left on the basemap", {.on_bmap = 1}, Straight({.right_cnt = 1, .comp_cnt = 1}), 7},
+        {"11.4 same road, no straightest", {.angle = 20, .same = 1}, {.left_cnt = 1, .comp_cnt = 1}, 0},
+        {"11.4 same road, no straightest, turning", {.angle = 40, .same = 1}, {.left_cnt = 1, .comp_cnt = 1}, 2},
+        {"11.4 slight right", {.angle = 10}, {.straight_found = 1, .left_cnt = 1, .comp_cnt = 1}, 1},
+        {"11.4 slight left", {.angle = 245}, {.straight_found = 1, .left_cnt = 1, .comp_cnt = 1}, 7},
+        {"11.4 base kind", {.angle = 20}, {.straight_found = 1, .left_cnt = 1, .comp_cnt = 1}, 1},
+        {"11.5 guided both ways",
+         {.angle = 20, .g_in = 1, .g_out = 1},
+         Straight({.left_cnt = 1, .right_cnt = 1, .comp_cnt = 2}),
+         1},
+        {"11.5 same road", {.angle = 20, .same = 1}, Straight({.left_cnt = 1, .right_cnt = 1, .comp_cnt = 2}), 0},
+        {"11.5 ties skip the slight test",
+         {.angle = 20},
+         Straight({.straight_ties = 1, .left_cnt = 1, .right_cnt = 1, .comp_cnt = 2}),
+         1},
+        {"11.5 slight", {.angle = 20}, Straight({.left_cnt = 1, .right_cnt = 1, .comp_cnt = 2}), 0},
+        {"11.5 one road on",
+         {.angle = 40},
+         Straight({.only_pair = 1, .left_cnt = 1, .right_cnt = 1, .comp_cnt = 2}),
+         0},
+        {"11.5 short after a transition",
+         {.angle = 48, .prev_kind = 21, .prev_len = 15},
+         Straight({.only_pair = 1}),
+         0},
+        {"11.5 after a transition", {.angle = 48, .prev_kind = 21, .prev_len = 16}, Straight({.only_pair = 1}), 2},
+        {"11.5 guided out, alone", {.angle = 32, .g_out = 1}, Straight({.branch_cnt = 1}), 0},
+        {"11.5 guided out, alone, turning", {.angle = 40, .g_out = 1}, Straight({.branch_cnt = 1}), 2},
+        {"11.5 base kind", {.angle = 40}, Straight({.left_cnt = 1, .right_cnt = 1, .comp_cnt = 2}), 2},
+        {"12 marked turn", {.form_in = 2}, {.hint_mark = 1}, 27},
+        {"12 ramp on the left, an exit",
+         {.angle = 220, .form_out = 3, .road_in = 3, .spd_in = 5},
+         {.ahead_cnt = 2},
+         10 | 0x40 | 0x80},
+        {"12 ramp on the left past roads",
+         {.angle = 40, .form_out = 3, .road_in = 3, .spd_in = 5},
+         {.ahead_cnt = 2, .left_cnt = 1, .right_cnt = 1, .left_ramp_n = 1, .comp_cnt = 1},
+         10 | 0x40 | 0x80},
+        {"12 slight exit", {.angle = 10, .form_out = 3, .spd_in = 5}, {.ahead_cnt = 2, .comp_cnt = 1}, 10 | 0x80},
+        {"12 slight exit, road class 2",
+         {.angle = 10, .form_out = 3, .road_in = 2, .spd_in = 4},
+         {.ahead_cnt = 2, .comp_cnt = 1},
+         10 | 0x80},
+        {"12 slight ramp, no exit",
+         {.angle = 10, .form_out = 3, .road_in = 1, .spd_in = 4},
+         {.ahead_cnt = 2, .comp_cnt = 1},
+         10},
+    };
+    for (Case_t const& c : cases) EXPECT_EQ(int(rte_choose_turn_kind(c.in, c.t)), int(c.mnvr)) << c.what;
+}
+
+}  // namespace
