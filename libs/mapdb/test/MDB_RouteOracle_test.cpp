@@ -68,6 +68,9 @@ TEST(NetworkGenerator, HasEveryKindOfLinkAndRestriction) {
     RouteOracle_t const oracle(model, 2, {});
     for (test::OracleArc_t const& arc : oracle.Arcs()) ASSERT_GT(arc.metres, 29u);
     for (test::NetLink_t const& link : model.links) ASSERT_EQ(link.access & 1u, 0u);
+    // The same levels in both formats: no road class above its link's route level, since format 2 searches a link at
+    // the larger of the two.
+    for (test::NetLink_t const& link : model.links) ASSERT_LE(link.roadClass, link.level);
 }
 
 // Every node of a generated map reads back in both formats with the model's position and adjacencies: neighbour,

@@ -87,7 +87,7 @@ private:
                     NetLink_t& ring = Add({corners[k], corners[(k + 1) % 4]}, "RING");
                     ring.roundabout = ring.oneWay = true;
                     ring.speedClass = 2;
-                    ring.roadClass = 1;
+                    ring.roadClass = 0;
                     mRoundabout[corners[k]] = true;
                     mRingSides.insert(Key(corners[k], corners[(k + 1) % 4]));
                 }
@@ -114,7 +114,7 @@ private:
                     link.level = level;
                     link.lineType = static_cast<std::uint8_t>(4 - level);  // 1 to 3: roads a basemap jump takes.
                     link.speedClass = static_cast<std::uint8_t>(4 + level);
-                    link.roadClass = static_cast<std::uint8_t>(1 + level);
+                    link.roadClass = level;
                     link.classCode = Chance(500) ? 7 : static_cast<std::uint8_t>(Below(7) | (Chance(300) ? 8 : 0));
                     if (Chance(30)) link.optional = 2;  // A category-2 mark.
                 }
@@ -136,7 +136,8 @@ private:
         if (Chance(mOptions.removedPercent * 10)) return;
         NetLink_t& link = Add({a, b}, "ROAD " + std::to_string(line % 40));
         link.speedClass = static_cast<std::uint8_t>(1 + Below(4));
-        link.roadClass = static_cast<std::uint8_t>(Below(3));
+        link.roadClass = 0;
+        Below(3);  // Drawn still, so that each seed keeps its network.
         link.classCode = Chance(500) ? 7 : static_cast<std::uint8_t>(Below(7) | (Chance(300) ? 8 : 0));
         if (Chance(80)) {
             link.oneWay = true;
@@ -147,7 +148,6 @@ private:
         } else if (Chance(10)) {
             link.ferry = true;
             link.speedClass = 1;
-            link.roadClass = 0;
         }
         if (Chance(200)) {
             // One shape point a quarter step aside of the middle.
