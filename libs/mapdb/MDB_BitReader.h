@@ -98,6 +98,9 @@ int mdb_fbitbuf_rev_init(fil::FilePtr_t const& file, std::uint32_t position, mdb
 int mdb_fbitbuf_file_rebuf(mdb_fbitbuf_tag_type* reader, void* context);
 // The same, forward at most 64 bytes at a time: for short records, which need not copy a whole block.
 int mdb_fbitbuf_file_rebuf_short(mdb_fbitbuf_tag_type* reader, void* context);
+// The same, forward at most `limit` bytes (and no more than a block): for hooks that keep a reader within a part of
+// the file.
+int mdb_fbitbuf_file_rebuf_at_most(mdb_fbitbuf_tag_type* reader, std::uint32_t limit);
 
 // A vs number of the file at `*position`, which moves past it. `*value` is 0 when the first read fails.
 int mdb_get_var_fld_size(fil::FilePtr_t const& file, std::uint32_t* position, std::uint32_t* value);

@@ -49,6 +49,10 @@ int mdb_fbitbuf_file_rebuf_short(mdb_fbitbuf_tag_type* reader, void*) {
     return Refill(reader, cShort);
 }
 
+int mdb_fbitbuf_file_rebuf_at_most(mdb_fbitbuf_tag_type* reader, std::uint32_t limit) {
+    return Refill(reader, std::min(limit, cBlock));
+}
+
 int mdb_fbitbuf_init(fil::FilePtr_t const& file, std::uint32_t position, std::uint32_t bitOffset,
                      mdb_fbitbuf_tag_type* reader) {
     return mdb_fbitbuf_init_custom(file, position, bitOffset, mdb_fbitbuf_file_rebuf, nullptr, reader);

@@ -119,16 +119,8 @@ int jcv_rebuffer(mdb_fbitbuf_tag_type* reader, void* context) {
     auto const* ctx = static_cast<mdb_jcv_file_ctx_type const*>(context);
     std::uint64_t const position = reader->base + static_cast<std::uint64_t>(reader->next - reader->begin);
     if (reader->backward || position >= ctx->end) return 1;
-    if (mdb_fseek(reader->file, static_cast<std::int64_t>(position), 0) < 0) return 1;
-    void const* bytes = nullptr;
-    std::uint32_t const limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(cRefill, ctx->end - position));
-    std::uint32_t const available = std::min(mdb_get_fbuf(reader->file, &bytes, nullptr), limit);
-    if (available == 0 || bytes == nullptr) return 1;
-    std::memcpy(reader->window.data(), bytes, available);
-    reader->begin = reader->next = reader->window.data();
-    reader->end = reader->window.data() + available;
-    reader->base = position;
-    return 0;
+    return mdb_fbitbuf_file_rebuf_at_most(
+        reader, static_cast<std::uint32_t>(std::min<std::uint64_t>(cRefill, ctx->end - position)));
 }
 
 // ---- Maps and links.
