@@ -15,7 +15,8 @@ class FileMedia_t final : public dsk::Media_t {
 public:
     FileMedia_t(std::wstring path, bool readOnly, thr::Event_t const& cancel);
 
-    void Open();  // Anew: the constructor has opened the file.
+    void Open();                     // Anew: the constructor has opened the file.
+    void Close() { mFile.Close(); }  // Raises when what was written did not reach the file, which closes all the same.
 
     std::uint32_t Size() const override { return mFile.Size(); }
     void Write(void const* data, std::uint32_t count) override;
