@@ -842,17 +842,24 @@ IndexModel_t Version2Common() {
     m.finderPlaces.flags = 0x3;  // Map-local finder numbers of 4 bits.
     m.finders.flags = 0x3;
     m.finders.records = {{0, 'N', "N1", 1}, {1, 'S', "S1", 0}, {2, 'E', "E1", 1}, {0, 'M', "N2", 0}};
-    // Features: type group 1 holds the inn, the mill and the old inn that continues in the new inn; group 2 the
-    // tower. The mill and the tower take their names from extras record 1.
+    // Features: type group 1 holds the inn, the mill and the old inn, a chain from the inn to the new inn; group 2
+    // the tower. The mill and the tower take their names from extras record 2.
     m.features.flags = 0x1 | 0x2 | 0x10 | 0x400 | 0x800 | (1 << 14) | (2 << 17);
     m.features.records = {
-        {.map = 1, .point = 0x030201, .mapLabel = 0x800031, .city = 0x8001, .label = "Inn", .languageByte = 0xC0},
-        {.map = 2, .point = 0x000105, .mapLabel = 0x400001, .city = 0x8003, .label = "Mill", .languageByte = 0x85},
-        {.map = 3, .point = 0x0A0B0C, .mapLabel = 0x400001, .city = 0x0001, .label = "Tower", .extra = 0x1234},
+        {.map = 1,
+         .point = 0x030201,
+         .mapLabel = 0x800031,
+         .city = 0x8001,
+         .label = "Inn",
+         .languageByte = 0xC0,
+         .next = 4},
+        {.map = 2, .point = 0x000105, .mapLabel = 0x400002, .city = 0x8003, .label = "Mill", .languageByte = 0x85},
+        {.map = 3, .point = 0x0A0B0C, .mapLabel = 0x400002, .city = 0x0001, .label = "Tower", .extra = 0x1234},
         {.map = 1, .point = 0x000001, .mapLabel = 0x000034, .city = 0x8005, .label = "Old Inn", .next = 5},
         {.map = 1, .point = 0x000002, .mapLabel = 0x000035, .city = 0x8000, .label = "New Inn", .languageByte = 0x41},
     };
-    m.featureExtras.records = {{.mapLabel = 0x800036, .languageByte = 0x82}};
+    m.featureExtras.records = {{.mapLabel = 0x800037, .languageByte = 0x83},
+                               {.mapLabel = 0x800036, .languageByte = 0x82}};
     m.featureHeaders.recordSize = 2;
     m.featureHeaders.records = {{1, 1}, {2, 5}};
     m.featureGroups = {{1, 0x81}, {2, 0x82}, {2, 0x84}, {2, 0x05}, {3, 0x83}};
