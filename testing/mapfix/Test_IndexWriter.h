@@ -277,6 +277,14 @@ IndexModel_t SurveyedIndex(bool labels);
 // city localities in per-city bit-packed blocks over the country localities.
 IndexModel_t Version2Index();
 
+// Family indexes of the second form as a trimmer takes them: record-number blocks, the region level of countries or
+// of states, spelled regions with a name-flags byte, postcode-finder entries and (countries) second localities,
+// city localities as references into the region's localities, the features of type group 1 and 2, and two
+// Japanese address levels whose housing areas link forward. The country index has an alias spelling, "Albe" of
+// "Alba", and a zone of both countries; the state index has address formats.
+IndexModel_t Version2CountrySource();
+IndexModel_t Version2StateSource();
+
 // The model without its labels section: every record names its map's label instead.
 void DropIndexLabels(IndexModel_t& model);
 

@@ -1,14 +1,11 @@
 #include "MSB_Builders.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "GLO_Encoding.h"
 #include "GLO_Exception.h"
 #include "MDR_Trimmer.h"
-#include "MPB_Exception.h"
-#include "MPL_Databases.h"
-#include "MPL_MapDirectory.h"
+#include "MPL_MapIndex.h"
 #include "MSB_Common.h"
 #include "TDB_ProductId.h"
 #include "TRF_TrafficMessaging.h"
@@ -27,6 +24,14 @@ struct TrimContext_t {
 
 void ExitIfSet(thr::Event_t const& cancel) {
     if (cancel.Wait(0)) throw glo::ExitThread_t();
+}
+
+// The families to trim, with the progress at 0 of 100.
+FamilyMaps_t StartTrims(TrimContext_t const& context, vdb::Database_t const& database) {
+    FamilyMaps_t families(database, *context.cancel);
+    context.progress->Completed(0);
+    context.progress->Total(100);
+    return families;
 }
 
 bool ReportTrimProgress(unsigned char percentage, void* context) {
@@ -76,36 +81,21 @@ void OwnedFiles_t::Drop(std::wstring const& path) {
 }
 
 std::wstring TemporaryPath(std::uint16_t family, wchar_t const* extension) {
-    wchar_t name[16];
-    std::swprintf(name, std::size(name), L"%08u", unsigned{family});
-    return win::AppTempPath() + name + extension;
+    return win::AppTempPath() + EightDigits(family) + extension;
 }
 
 IndexBuilder_t::IndexBuilder_t(thr::Progress_t& progress, thr::Event_t const& cancel, vdb::Database_t const& database) {
-    FamilyMaps_t const families(database, cancel);
-    progress.Completed(0);
-    progress.Total(100);
     TrimContext_t context{&progress, &cancel};
-    for (auto const& [id, mapIds] : families) {
+    for (auto const& [id, mapIds] : StartTrims(context, database)) {
         tdb::Family_t const& family = InstalledFamily(id);
         if (!family.MdrFolder().IsKnown()) continue;
-        mpl::MapsDatabase_t const maps = mpl::OpenMdrDatabase(family, cancel);
-        std::vector<std::wstring> const directories = maps.FindAllDirectories();
-        if (directories.empty()) {
-            throw mpl::MapException_t(NoIndexText(family));
-        }
-        std::wstring const& name = directories.front();
-        mpl::MapDirectory_t const directory(id, maps, name);
-        mdr::Trimmer_t trimmer(directory.WorkArea());
+        FamilyIndex_t const index(family, cancel);
+        mdr::Trimmer_t trimmer(index.directory.WorkArea());
         std::wstring const path = mFiles.Own(TemporaryPath(id, L".MDR"));
-        try {
-            trimmer.TrimMdr(path, mapIds, TrimProgressCallback, &context);
-        } catch (mdr::Exception_t const& error) {
-            throw glo::Exception_t(error.what(), {}, {error.File(), error.Line()});
-        }
-        std::vector<std::wstring> const sorts = maps.FindAllSort();
-        if (std::ranges::find(sorts, name) != sorts.end()) {
-            maps.ExtractFile(name + L".SRT", mFiles.Own(TemporaryPath(id, L".SRT")));
+        Trimming([&] { trimmer.TrimMdr(path, mapIds, TrimProgressCallback, &context); });
+        std::vector<std::wstring> const sorts = index.maps.FindAllSort();
+        if (std::ranges::find(sorts, index.name) != sorts.end()) {
+            index.maps.ExtractFile(index.name + L".SRT", mFiles.Own(TemporaryPath(id, L".SRT")));
         }
     }
 }
@@ -116,11 +106,8 @@ bool IndexBuilder_t::TrimProgressCallback(unsigned char percentage, void* contex
 
 TrafficBuilder_t::TrafficBuilder_t(thr::Progress_t& progress, thr::Event_t const& cancel,
                                    vdb::Database_t const& database) {
-    FamilyMaps_t const families(database, cancel);
-    progress.Completed(0);
-    progress.Total(100);
     TrimContext_t context{&progress, &cancel};
-    for (auto const& [id, mapIds] : families) {
+    for (auto const& [id, mapIds] : StartTrims(context, database)) {
         tdb::Family_t const& family = InstalledFamily(id);
         if (!family.TrfFile().IsKnown()) continue;
         mpl::TrafficMessaging_t const traffic(family.TrfFile().Value());

@@ -1,7 +1,11 @@
 #include "MSB_Common.h"
 
+#include <cstdio>
+
 #include "BIN_Record.h"
 #include "GLO_Exception.h"
+#include "MPB_Exception.h"
+#include "MPL_Databases.h"
 #include "TDB_ProductDir.h"
 #include "TDB_Registry.h"
 
@@ -14,9 +18,28 @@ tdb::Family_t const& InstalledFamily(std::uint16_t id) {
     return found->second;
 }
 
-std::wstring NoIndexText(tdb::Family_t const& family) {
-    return L"No map directory files found.\nFamily: " + std::to_wstring(family.Id()) + L"\nMdr file name: " +
-           family.MdrFolder().Value() + L"\n";
+namespace {
+
+std::wstring FirstIndexName(tdb::Family_t const& family, mpl::MapsDatabase_t const& maps) {
+    std::vector<std::wstring> const names = maps.FindAllDirectories();
+    if (names.empty()) {
+        throw mpl::MapException_t(L"No map directory files found.\nFamily: " + std::to_wstring(family.Id()) +
+                                  L"\nMdr file name: " + family.MdrFolder().Value() + L"\n");
+    }
+    return names.front();
+}
+
+}  // namespace
+
+FamilyIndex_t::FamilyIndex_t(tdb::Family_t const& family, thr::Event_t const& cancel)
+    : maps(mpl::OpenMdrDatabase(family, cancel)),
+      name(FirstIndexName(family, maps)),
+      directory(family.Id(), maps, name) {}
+
+std::wstring EightDigits(std::uint32_t id) {
+    wchar_t digits[16];
+    std::swprintf(digits, std::size(digits), L"%08u", unsigned{id});
+    return digits;
 }
 
 ProductText_t TextsOf(tdb::Product_t const& product) {

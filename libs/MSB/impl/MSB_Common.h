@@ -10,8 +10,13 @@
 
 #include "BIN_FileStream.h"
 #include "GLO_Encoding.h"
+#include "GLO_Exception.h"
+#include "MDR_Errors.h"
+#include "MPL_MapDirectory.h"
 #include "TDB_InstalledProducts.h"
 #include "TDB_Product.h"
+#include "THR_Event.h"
+#include "TRF_Errors.h"
 #include "VDB_Database.h"
 
 namespace vdx {
@@ -25,8 +30,29 @@ bool Contains(std::basic_string_view<Char> text, std::basic_string_view<Char> pa
 // A family of the chosen maps, which must be installed.
 tdb::Family_t const& InstalledFamily(std::uint16_t id);
 
-// The message of a family whose search-index folder holds no index.
-std::wstring NoIndexText(tdb::Family_t const& family);
+// A family's search index, opened on the first index file of its folder: mpl::MapException_t when there is none.
+struct FamilyIndex_t {
+    FamilyIndex_t(tdb::Family_t const& family, thr::Event_t const& cancel);
+
+    mpl::MapsDatabase_t maps;
+    std::wstring name;
+    mpl::MapDirectory_t directory;
+};
+
+// Runs a trimmer, whose failures come out as glo::Exception_t with the trimmer's source file, line and text.
+template <class Action>
+decltype(auto) Trimming(Action&& action) {
+    try {
+        return action();
+    } catch (mdr::Exception_t const& error) {
+        throw glo::Exception_t(error.what(), {}, {error.File(), error.Line()});
+    } catch (trf::Assert_t const& error) {
+        throw glo::Exception_t(error.Message(), {}, {error.File(), error.Line()});
+    }
+}
+
+// A map id or family id as the 8 digits of file and folder names.
+std::wstring EightDigits(std::uint32_t id);
 
 // How a product's texts are written: in the encoding of its code page.
 struct ProductText_t {

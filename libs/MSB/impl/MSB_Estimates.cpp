@@ -3,16 +3,11 @@
 #include "DSK_Exception.h"
 #include "DSK_Sizing.h"
 #include "GLO_Cast.h"
-#include "GLO_Exception.h"
 #include "MDR_Trimmer.h"
-#include "MPB_Exception.h"
-#include "MPL_Databases.h"
-#include "MPL_MapDirectory.h"
 #include "MSB_Builders.h"
 #include "MSB_Common.h"
 #include "MSB_MapBuilder.h"
 #include "TDB_ProductDir.h"
-#include "TDB_Registry.h"
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Trimmer.h"
 #include "VDX_MapImage.h"
@@ -21,7 +16,8 @@
 namespace vdx {
 namespace {
 
-constexpr std::uint32_t cFiveFileProduct = 0x00020001;  // Its tiles list a routing file that they do not have.
+// A tile of this product that counts five files and no routing file, with routing data left out, counts four.
+constexpr std::uint32_t cFiveFileProduct = 0x00020001;
 constexpr std::uint32_t cFiveFiles = 5;
 
 // The bytes of a partition that holds files of these sizes.
@@ -51,25 +47,16 @@ void GetEstimatedTrimSizes(Sizes_t& sizes, vdb::Database_t const& database) {
     for (auto const& [id, mapIds] : FamilyMaps_t(database, thr::Event_t())) {
         tdb::Family_t const& family = InstalledFamily(id);
         if (family.MdrFolder().IsKnown()) {
-            mpl::MapsDatabase_t const maps = mpl::OpenMdrDatabase(family, thr::Event_t());
-            std::vector<std::wstring> const directories = maps.FindAllDirectories();
-            if (directories.empty()) throw mpl::MapException_t(NoIndexText(family));
-            mpl::MapDirectory_t const directory(id, maps, directories.front());
-            try {
-                sizes.push_back(mdr::Trimmer_t(directory.WorkArea()).EstimateSize(mapIds));
-            } catch (mdr::Exception_t const& error) {
-                throw glo::Exception_t(error.what(), {}, {error.File(), error.Line()});
-            }
+            FamilyIndex_t const index(family, thr::Event_t());
+            sizes.push_back(Trimming([&] { return mdr::Trimmer_t(index.directory.WorkArea()).EstimateSize(mapIds); }));
         }
         if (family.TrfFile().IsKnown()) {
             mpl::TrafficMessaging_t const traffic(family.TrfFile().Value());
-            try {
-                unsigned long const size = trf::Trimmer_t(traffic.WorkArea())
-                                               .EstimateSize(std::vector<unsigned long>(mapIds.begin(), mapIds.end()));
-                sizes.push_back(glo::small_cast<std::uint32_t>(size));
-            } catch (trf::Assert_t const& error) {
-                throw glo::Exception_t(error.Message(), {}, {error.File(), error.Line()});
-            }
+            unsigned long const size = Trimming([&] {
+                return trf::Trimmer_t(traffic.WorkArea())
+                    .EstimateSize(std::vector<unsigned long>(mapIds.begin(), mapIds.end()));
+            });
+            sizes.push_back(glo::small_cast<std::uint32_t>(size));
         }
     }
 }

@@ -1,6 +1,5 @@
 #include "MSB_MapBuilder.h"
 
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -26,12 +25,6 @@ namespace {
 
 constexpr unsigned cMessageStyle = 48;
 constexpr wchar_t cListFileName[] = L"QUENTRIX.QTX";
-
-std::wstring ImageName(std::uint32_t mapId) {
-    wchar_t name[16];
-    std::swprintf(name, std::size(name), L"%08u", unsigned{mapId});
-    return name;
-}
 
 // The first file of a name stays: a list record may describe it already.
 void CopyUnlessPresent(dsk::Directory_t& root, std::wstring const& hostPath, std::wstring const& name) {
@@ -68,7 +61,7 @@ public:
         tdb::Product_t const& product = tdb::ProductDir().FindProduct(entry.productId);
         mTexts[entry.productId] = TextsOf(product);
         try {
-            mpl::MapsDatabase_t const maps = mpl::OpenMapsDatabase(entry.productId, ImageName(entry.mapId), L"");
+            mpl::MapsDatabase_t const maps = mpl::OpenMapsDatabase(entry.productId, EightDigits(entry.mapId), L"");
             bool const leaveRouting = LeavesRoutingOut(product, mRouteCalcData);
             for (std::wstring const& name : maps.FindAllFiles()) {
                 if ((leaveRouting && Contains<wchar_t>(name, L".NOD")) ||

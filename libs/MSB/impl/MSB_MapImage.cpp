@@ -86,7 +86,8 @@ void CreateMapImage(tui::MessageBoxIntf_t& messages, thr::Progress_t& progress, 
     TrafficBuilder_t const traffic(progress, cancel, database);
     TypeBuilder_t const types(cancel, database);
     phases.BuildingImg();
-    glo::SmartPtr_t<mpl::FileMedia_t> const media = glo::MakeSmart<mpl::FileMedia_t>(targetPath, false, cancel);
+    glo::SmartPtr_t<mpl::FileMedia_t> const media =
+        glo::MakeSmart<mpl::FileMedia_t>(targetPath, false, std::wstring(), cancel);
 
     std::uint64_t const limit =
         capacity.IsKnown() && capacity.Value() <= cLargestImage ? capacity.Value() : cLargestImage;

@@ -8,6 +8,7 @@
 #include "MSB_MapBuilder.h"
 #include "MSB_MapImage.h"
 #include "MSB_Testing.h"
+#include "Platform_FileSystem.h"
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Trimmer.h"
 #include "Test_Files.h"
@@ -143,12 +144,35 @@ TEST_F(MapImage, AStaleSortFileInTheTemporaryFolderIsReplaced) {
     EXPECT_TRUE(msbtest::TemporaryFiles().empty());
 }
 
+TEST_F(MapImage, TemporaryFilesMayLieInAFolderWithAnyCharacters) {
+    std::wstring const folder = test::Home().Path() + L"/T\u00EBmp \u6E2F";
+    ASSERT_TRUE(platform::MakeFolders(folder));
+    test::ScopedEnv_t const temporary("TMPDIR", folder);
+    Build(msbtest::ChosenMaps({0x100}));
+    msbtest::Image_t const image = msbtest::ReadImage(mTarget);
+    EXPECT_TRUE(image.files.contains(L"00000007.MDR") && image.files.contains(L"00000007.TRF"));
+    EXPECT_TRUE(msbtest::TemporaryFiles().empty());
+}
+
 TEST_F(MapImage, AnEmptySetHoldsTheVolumeRecordAlone) {
     Build(msbtest::ChosenMaps({}));
     EXPECT_EQ(mPhases.order, "MTI");
     msbtest::Image_t const image = msbtest::ReadImage(mTarget);
     EXPECT_EQ(image.files.size(), 1U);
     EXPECT_EQ(test::DecodeQtx(image.files.at(L"QUENTRIX.QTX")).order, "V");
+
+    // The map builder alone counts its four steps besides the maps.
+    test::WriteFile(mTarget, "");
+    thr::Progress_t progress;
+    {
+        dsk::Disk_t image2(glo::MakeSmart<mpl::FileMedia_t>(mTarget, false, mCancel), 32,
+                           dsk::LargestGeometryFittingIn(1 << 20));
+        MapBuilder_t const builder(image2, mCancel, mMessages, msbtest::ChosenMaps({}), {}, {}, {},
+                                   mFolder / L"scratch", progress, false, false);
+        image2.Flush();
+    }
+    EXPECT_EQ(progress.Total(), 4U);
+    EXPECT_EQ(progress.Completed(), 4U);
 }
 
 }  // namespace

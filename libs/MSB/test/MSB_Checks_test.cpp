@@ -6,6 +6,7 @@
 #include "Platform_FileSystem.h"
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Trimmer.h"
+#include "Test_Expect.h"
 #include "Test_Qtx.h"
 #include "WIN_AppMetaData.h"
 
@@ -61,6 +62,15 @@ TEST_F(MapImage, EstimatesCountDeclaredMapSizesTheListAndTheTrimmedFiles) {
 
     EXPECT_EQ(MapBuilder_t::GetMapsSize(msbtest::ChosenMaps({}), scratch.Path().c_str(), false),
               BlockBytes({9}));  // 'V', its length, "TRIP", its end and the flag.
+}
+
+TEST_F(MapImage, AListFileThatDoesNotReachTheDiskFailsTheEstimate) {
+    win::SmartTempFile_t const scratch(L"list");
+    glo::Exception_t const error = test::Raised<glo::Exception_t>([&] {
+        test::FullDisk_t const full(20);  // Less than the estimate's first record.
+        MapBuilder_t::GetMapsSize(msbtest::ChosenMaps(), scratch.Path().c_str(), false);
+    });
+    EXPECT_EQ(error.Message(), L"");
 }
 
 TEST_F(MapImage, ChecksTheSetAgainstTheLimitTheVolumeAndTheReceiver) {

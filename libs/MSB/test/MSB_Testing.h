@@ -15,6 +15,7 @@
 #include "DSK_FileMedia.h"
 #include "MSB_Installed.h"
 #include "MSB_MapImage.h"
+#include "Platform_FileSystem.h"
 #include "THR_Progress.h"
 #include "Test_Bytes.h"
 #include "Test_Files.h"
@@ -81,11 +82,7 @@ inline Image_t ReadImage(std::wstring const& path) {
 
 // The files that are left in the application's temporary folder.
 inline std::vector<std::wstring> TemporaryFiles() {
-    std::vector<std::wstring> names;
-    for (auto const& entry : std::filesystem::directory_iterator(std::filesystem::path(win::AppTempPath()))) {
-        names.push_back(entry.path().filename().wstring());
-    }
-    return names;
+    return platform::ListFolder(win::AppTempPath()).value();
 }
 
 inline std::wstring Wide(std::string const& text) {
