@@ -267,6 +267,12 @@ int BytesFor(std::uint64_t count);
 // streets with their localities and features: every section filled, labels plain.
 IndexModel_t FamilyIndex();
 
+// The family index with a land survey of two states (with labels, or without), three townships, four ranges (the
+// first and third without sections), two sections and three objects in the family's three maps: a map field of
+// 2 bits and local ids of 4 bits (objects flags 3); first-child fields of 2 bits for the townships, 3 for the ranges,
+// 2 for the sections and 2 for the objects.
+IndexModel_t SurveyedIndex(bool labels);
+
 // The family index in its second form: one region level (countries alone), accelerators in region blocks, and
 // city localities in per-city bit-packed blocks over the country localities.
 IndexModel_t Version2Index();

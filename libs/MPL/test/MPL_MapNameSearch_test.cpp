@@ -203,24 +203,10 @@ TEST(MapNameSearch, WithoutAlternateSearchARecordIsNamedByItsOwnLabel) {
     EXPECT_EQ(found.begin()->Name(map, 0), L"");
 }
 
-// Cities that points name, as the map's city search asks for; stored by name.
-test::MapModel_t CityModel(std::vector<std::string> const& names) {
-    test::MapModel_t model = test::OneSubdivision();
-    for (std::string const& name : names) {
-        test::MapPoint_t point;
-        point.type = 0x0B;
-        point.label = name;
-        model.subdivisions[0].points.push_back(point);
-        model.cities.push_back(
-            {.label = name, .namingPoint = 1u << 16 | static_cast<std::uint32_t>(model.cities.size() + 1)});
-    }
-    return model;
-}
-
 TEST(MapNameSearch, CitiesOfTheLabelFileAgainstTheModel) {
     std::vector<std::string> const names = {"ASH", "ASHFORD", "BROOK", "BROOKLYN", "CARY"};
     test::MapSet_t set;
-    set.Add(L"00000100", CityModel(names));
+    set.Add(L"00000100", test::CityModel(names));
     Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
     auto const named = [&](FoundMdbCity_t const& city) { return Narrow(city.Name(map, 0)); };
     for (std::string const typed : {"A", "ASHF", "BRO", "C", "D", "ASHFORDS"}) {

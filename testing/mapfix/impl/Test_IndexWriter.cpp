@@ -770,6 +770,35 @@ void DropIndexLabels(IndexModel_t& m) {
 
 namespace test {
 
+IndexModel_t SurveyedIndex(bool labels) {
+    IndexModel_t m = FamilyIndex();
+    auto const refs = WriteIndex(m).labels;
+    IxSurvey_t survey;
+    auto& [states, townships, ranges, sections, objects] = survey.levels;
+    states.flags = labels ? 1 : 0;
+    auto const state = [&](std::string const& label, std::uint32_t code, std::uint32_t map, std::uint32_t id,
+                           std::uint32_t first) {
+        std::vector<std::pair<std::uint32_t, int>> fields;
+        if (labels) fields.push_back({refs.at(label), 24});
+        fields.insert(fields.end(), {{code, 7}, {map, 2}, {id, 4}, {first, 2}});
+        return fields;
+    };
+    states.records = {state("Alba", 0x41, 1, 5, 1), state("Borea", 0x7F, 3, 15, 3)};
+    townships.records = {
+        {{1, 1}, {2, 2}, {0x1FF, 9}, {1, 3}}, {{0, 1}, {1, 2}, {7, 9}, {3, 3}}, {{1, 1}, {3, 2}, {100, 9}, {4, 3}}};
+    ranges.records = {{{1, 1}, {0, 2}, {1, 1}, {0x155, 9}, {1, 2}},
+                      {{0, 1}, {3, 2}, {0, 1}, {2, 9}, {1, 2}},
+                      {{1, 1}, {1, 2}, {1, 1}, {3, 9}, {2, 2}},
+                      {{0, 1}, {0, 2}, {0, 1}, {4, 9}, {2, 2}}};
+    sections.records = {{{0x3FF, 10}, {1, 2}}, {{5, 10}, {3, 2}}};
+    objects.flags = 3;
+    objects.records = {{{1, 2}, {0x800000, 24}, {0x7FFFFF, 24}, {0x123456, 24}, {0x000001, 24}, {9, 4}},
+                       {{2, 2}, {0, 24}, {1, 24}, {2, 24}, {3, 24}, {15, 4}},
+                       {{3, 2}, {0xFFFFFF, 24}, {0x400000, 24}, {0x3FFFFF, 24}, {0x80, 24}, {0, 4}}};
+    m.survey = survey;
+    return m;
+}
+
 IndexModel_t Version2Index() {
     IndexModel_t m = FamilyIndex();
     m.mapsFlags = 0x1 | 0x2;
