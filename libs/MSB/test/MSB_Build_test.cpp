@@ -1,8 +1,7 @@
 #include <filesystem>
 
 #include "FIL_Exception.h"
-#include "MDB_MdrTestIndex.h"
-#include "MDR_Trimmer.h"
+#include "MDR_Oracles.h"
 #include "MSB_Builders.h"
 #include "MSB_Installed.h"
 #include "MSB_MapBuilder.h"
@@ -23,15 +22,7 @@ using msbtest::cUserFile;
 using msbtest::MapImage;
 using msbtest::Wide;
 
-// The index and traffic file of Coast trimmed to the maps, as the trimmers write them on their own.
-test::Bytes_t TrimmedIndex(test::Bytes_t const& source, std::vector<std::uint32_t> const& ids) {
-    test::TempFolder_t const folder;
-    test::OpenedIndex_t index(source);
-    EXPECT_EQ(index.status, 0);
-    mdr::Trimmer_t(*index.wa).TrimMdr(folder / L"out", ids, nullptr, nullptr);
-    return test::ReadBytes(folder / L"out");
-}
-
+// The traffic file of Coast trimmed to the maps, as the trimmer writes it on its own.
 test::Bytes_t TrimmedTraffic(std::wstring const& source, std::vector<unsigned long> const& ids) {
     test::TempFolder_t const folder;
     mpl::TrafficMessaging_t const traffic(source);
@@ -40,9 +31,35 @@ test::Bytes_t TrimmedTraffic(std::wstring const& source, std::vector<unsigned lo
     return test::ReadBytes(out);
 }
 
-TEST_F(MapImage, HoldsTheChosenMapsTheirListAndTheTrimmedFamilyFiles) {
+// The trimmer dates its output, to the second.
+test::Bytes_t WithoutDate(test::Bytes_t bytes) {
+    std::fill(bytes.begin() + 14, bytes.begin() + 21, 0);
+    return bytes;
+}
+
+class ImageContent : public MapImage {
+protected:
+    // The checks of an image of the default choice.
+    void ExpectImage() const;
+};
+
+TEST_F(ImageContent, HoldsTheChosenMapsTheirListAndTheTrimmedFamilyFiles) {
     Build(msbtest::ChosenMaps());
     EXPECT_EQ(mPhases.order, "MTI");
+    ExpectImage();
+}
+
+// The index of each form goes through as its trimmer writes it, and passes the trimmer's oracles.
+TEST_F(ImageContent, HoldsTheTrimmedIndexOfEitherForm) {
+    for (test::IndexModel_t const& model : {test::Version2CountrySource(), test::Version2StateSource()}) {
+        msbtest::InstallIndex(mInstalled, model);
+        test::WriteFile(mTarget, "");
+        Build(msbtest::ChosenMaps());
+        ExpectImage();
+    }
+}
+
+void ImageContent::ExpectImage() const {
     EXPECT_TRUE(mMessages.shown.empty());
     EXPECT_TRUE(msbtest::TemporaryFiles().empty());
 
@@ -58,18 +75,19 @@ TEST_F(MapImage, HoldsTheChosenMapsTheirListAndTheTrimmedFamilyFiles) {
             if (!left) expected[Wide(name)] = bytes;
         }
     }
-    expected[L"00000007.MDR"] = TrimmedIndex(mInstalled.index, {0x100, 0x200});
+    expected[L"00000007.MDR"] = WithoutDate(mdrtest::Trim(mInstalled.indexModel, {0x100, 0x200}));
     expected[L"00000007.SRT"] = mInstalled.sort;
     expected[L"00000007.TRF"] = TrimmedTraffic(mInstalled.coast + L"Coast.trf", {0x100, 0x200});
     expected[L"COAST.TYP"] = mInstalled.typ;
     ASSERT_TRUE(image.files.contains(L"QUENTRIX.QTX"));
     std::map<std::wstring, test::Bytes_t> files = image.files;
     files.erase(L"QUENTRIX.QTX");
+    files[L"00000007.MDR"] = WithoutDate(files[L"00000007.MDR"]);
     EXPECT_EQ(files, expected);
 
-    // The trimmed files are sound: the index opens with the two maps, the traffic file keeps the closure.
-    test::OpenedIndex_t const index(image.files.at(L"00000007.MDR"));
-    EXPECT_EQ(index.status, 0);
+    // The trimmed files are sound: the index with the kept records, the traffic file with the closure.
+    mdrtest::ExpectSound(image.files.at(L"00000007.MDR"), "image");
+    mdrtest::ExpectRecords(mInstalled.indexModel, {0x100, 0x200}, image.files.at(L"00000007.MDR"));
     trfix::Model_t const traffic = trfix::DecodeTraffic(image.files.at(L"00000007.TRF"));
     std::vector<std::uint16_t> locations;
     for (auto const& location : traffic.countries.at(0).locations) {

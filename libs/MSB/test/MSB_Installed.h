@@ -1,6 +1,7 @@
 // The products that the map-set tests build images of, installed in the tests' home folder.
 //
-// Family 7, "Coast", has a map index, a search index with its sort file, a traffic file and a TYP file at a
+// Family 7, "Coast", has a map index, a search index with its sort file (of the first form, which InstallIndex()
+// replaces), a traffic file and a TYP file at a
 // mixed-case path. Its product 0x00070001 holds the tiles 0x100 (the map as separate files, with a routing file, an
 // elevation file and files named like "desktop.ini"), 0x200 (the map as a VMP file, with a routing file) and 0x300.
 // Family 2, "Plain", has nothing but product 0x00020001, whose tiles leave their routing data out and declare five
@@ -36,6 +37,7 @@ struct Installed_t {
     std::wstring coast, plain;  // The bundles' folders, with a slash at the end.
     // What each tile's folder holds, by file name.
     std::map<std::uint32_t, std::map<std::string, test::Bytes_t>> tiles;
+    test::IndexModel_t indexModel;
     test::Bytes_t index, sort, traffic, typ;
     trfix::Model_t trafficModel;
 };
@@ -94,6 +96,15 @@ inline trfix::Model_t TrafficModel() {
     country.locations[1].location = 12;
     model.countries = {country};
     return model;
+}
+
+// Puts the model in place of Coast's search index.
+inline void InstallIndex(Installed_t& installed, test::IndexModel_t model) {
+    model.sortId = 7;  // The sort file's.
+    model.secondSortId = 2;
+    installed.indexModel = model;
+    installed.index = test::WriteIndex(model).bytes;
+    Put(installed.coast + L"Index/FAMILY.MDR", installed.index);
 }
 
 inline Installed_t Install() {
@@ -170,11 +181,7 @@ inline Installed_t Install() {
     Put(installed.coast + L"Coast.idx",
         test::Encode(
             test::MapIndexFile_t{.entries = {{0x100, cCoast, 0x100}, {0x200, cCoast, 0x200}, {0x300, cCoast, 0x300}}}));
-    test::IndexModel_t index = mdrtest::TrimmableIndex();
-    index.sortId = 7;  // The sort file's.
-    index.secondSortId = 2;
-    installed.index = test::WriteIndex(index).bytes;
-    Put(installed.coast + L"Index/FAMILY.MDR", installed.index);
+    InstallIndex(installed, mdrtest::TrimmableIndex());
     test::SrtFile_t srt;
     srt.directory1 = {test::WesternTable()};
     installed.sort = srt.Bytes();

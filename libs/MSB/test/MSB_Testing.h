@@ -100,7 +100,7 @@ protected:
                             includeDem, false);
     }
 
-    Installed_t const mInstalled = Install();
+    Installed_t mInstalled = Install();
     test::TempFolder_t const mFolder;
     std::wstring const mTarget = mFolder.Write(L"image.img", "");
     Messages_t mMessages;
