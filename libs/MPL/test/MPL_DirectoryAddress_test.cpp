@@ -29,6 +29,7 @@ constexpr test::Point_t cFinderAt{0x80000 * cUnit, 0x40000 * cUnit};
 // record, finder 3 in no region, finder 4 at an entry the map lacks.
 void WithFinders(test::IndexModel_t& index, test::MapModel_t& west, bool countries) {
     index = test::FamilyIndex();
+    index.maps = {100, 200, 300};  // As many as the family's, for the widths of its records.
     index.finderPlaces.flags = (countries ? 0x20 : 0) | 0x3;
     index.finderPlaces.records = {{1, 0, countries ? 3u : 2u}, {1, 0, countries ? 1u : 3u}, {1, 0, 0}, {1, 5, 2}};
     index.finders.flags = 0;
