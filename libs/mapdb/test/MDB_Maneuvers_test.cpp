@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MDB_Avoidance.h"
 #include "MDB_Goals.h"
 #include "MDB_Maneuvers.h"
 #include "MDB_RouteConfig.h"
@@ -56,6 +57,7 @@ struct Routed_t {
     std::vector<MDB_rte_link_type> records;
     std::vector<MDB_rte_jump_type> jumps;
     MDB_rte_type header;
+    std::vector<std::uint32_t> linkIds;  // By model link.
 };
 
 // The goal in the middle of a link's first stretch.
@@ -76,6 +78,7 @@ Routed_t Route(NetworkModel_t const& model, int format, std::uint32_t from, std:
     test::RoadMapFiles_t const files = test::WriteRoadMap(model, format);
     test::OpenedFiles_t map(files.subfiles);
     Routed_t out;
+    out.linkIds = files.net.linkIds;
     if (map.status != 0) return out;
     MDB_rte_nod_wa_type view;
     if (MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0) != 0) return out;
@@ -132,6 +135,171 @@ TEST(Maneuvers, RoundaboutExitsAreCountedUpToTheNinth) {
             expected.back() = c.value;
             EXPECT_EQ(r.kinds, expected);
         }
+    }
+}
+
+// Two left turns around a piece of road shorter than 31 m make one U-turn when the road after them has route
+// attribute 7; at 40 m they stay two turns.
+TEST(Maneuvers, TwoLeftTurnsAroundAShortPieceMakeAUTurn) {
+    for (int format : {1, 2}) {
+        for (auto const& [metres, kinds] : {std::pair{24.0, std::vector<std::uint8_t>{4 | 0x20, 0}},
+                                            std::pair{40.0, std::vector<std::uint8_t>{6, 6}}}) {
+            SCOPED_TRACE(std::to_string(format) + " " + std::to_string(metres));
+            Town_t town;
+            std::uint32_t const n0 = town.Node(cCentre);
+            std::uint32_t const n1 = town.Node(Towards(cCentre, 0, 200));
+            std::uint32_t const n2 = town.Node(Towards(town.model.nodes[n1].at, 270, metres));
+            std::uint32_t const n3 = town.Node(Towards(town.model.nodes[n2].at, 180, 200));
+            NetLink_t back;
+            back.oneWay = true;      // Route attribute 7 of the second format,
+            back.thirdRoute = true;  // and of the first.
+            std::uint32_t const a = town.Link({n0, n1}, "MAIN");
+            town.Link({n1, n2}, "BEND");
+            std::uint32_t const c = town.Link({n2, n3}, "BACK", back);
+            Routed_t const r = Route(town.model, format, a, c);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(r.kinds, kinds);
+        }
+    }
+}
+
+// A keep right at a fork is dropped when a right turn follows within 60 m, and stays when it follows further on.
+TEST(Maneuvers, AKeepJustBeforeATurnIsDropped) {
+    for (int format : {1, 2}) {
+        for (auto const& [metres, keep] : {std::pair{50.0, 0}, std::pair{75.0, 25}}) {
+            SCOPED_TRACE(std::to_string(format) + " " + std::to_string(metres));
+            Town_t town;
+            std::uint32_t const n0 = town.Node(cCentre);
+            std::uint32_t const fork = town.Node(Towards(cCentre, 0, 200));
+            Point_t const at = town.model.nodes[fork].at;
+            std::uint32_t const west = town.Node(Towards(at, -20, 200));
+            std::uint32_t const east = town.Node(Towards(at, 20, metres));
+            std::uint32_t const side = town.Node(Towards(town.model.nodes[east].at, 110, 200));
+            std::uint32_t const a = town.Link({n0, fork}, "MAIN");
+            town.Link({fork, west}, "WEST ROAD");
+            town.Link({fork, east}, "EAST ROAD");
+            std::uint32_t const t = town.Link({east, side}, "SIDE");
+            Routed_t const r = Route(town.model, format, a, t);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(r.kinds, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(keep), 2}));
+        }
+    }
+}
+
+// A link through a junction that asks for no instruction is split there, and joined again: one record.
+TEST(Maneuvers, ARecordThatOnlyRepeatsItsLinkIsJoinedToTheOneBefore) {
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Town_t town;
+        std::uint32_t const s = town.Node(Towards(cCentre, 180, 200));
+        std::uint32_t const n0 = town.Node(cCentre);
+        std::uint32_t const n1 = town.Node(Towards(cCentre, 0, 200));
+        std::uint32_t const n2 = town.Node(Towards(cCentre, 0, 400));
+        std::uint32_t const e = town.Node(Towards(town.model.nodes[n2].at, 0, 200));
+        std::uint32_t const east = town.Node(Towards(town.model.nodes[n1].at, 90, 200));
+        std::uint32_t const before = town.Link({s, n0}, "MAIN");
+        std::uint32_t const through = town.Link({n0, n1, n2}, "MAIN");
+        town.Link({n1, east}, "SIDE");
+        std::uint32_t const after = town.Link({n2, e}, "MAIN");
+        Routed_t const r = Route(town.model, format, before, after);
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.records.size(), 2u);
+        EXPECT_EQ(MDB_rte_lnk_id(&r.records[0]), r.linkIds[through]);
+        EXPECT_NEAR(r.records[0].lnk_len, 400, 3);
+        EXPECT_EQ(r.kinds, (std::vector<std::uint8_t>{0, 0}));
+    }
+}
+
+// The dynamic costs of the caller go into the route's time, record by record, but for the first and the last; an
+// answer of all ones makes the time all ones.
+struct DynamicCosts_t {
+    std::uint32_t answer = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> steps;  // Of the pass: from and to.
+    static std::uint32_t Cost(MDB_dyn_cost_data_type* data, void* context) {
+        auto* self = static_cast<DynamicCosts_t*>(context);
+        if (data->dc_cos == 0) self->steps.push_back({data->dc_from, data->dc_to});  // The pass's calls.
+        return self->answer;
+    }
+};
+
+TEST(Maneuvers, DynamicCostsAreAddedToTheTime) {
+    Roundabout_t const town;
+    for (int format : {1, 2}) {
+        for (std::uint32_t answer : {7u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::to_string(format) + " " + std::to_string(answer));
+            test::RoadMapFiles_t const files = test::WriteRoadMap(town.model, format);
+            test::OpenedFiles_t map(files.subfiles);
+            ASSERT_EQ(map.status, 0);
+            MDB_rte_nod_wa_type view;
+            ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+            MDB_rte_goal_type start = Goal(map, town.model, town.roads[0]);
+            MDB_rte_goal_type destination = Goal(map, town.model, town.roads[3]);
+            DynamicCosts_t costs;
+            costs.answer = answer;
+            std::vector<std::uint64_t> buffer(1 << 17);
+            ASSERT_EQ(MDB_find_route(&view, &start, &view, &destination, nullptr, buffer.data(),
+                                     static_cast<std::uint32_t>(buffer.size() * 8), nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, DynamicCosts_t::Cost, &costs, nullptr, nullptr, nullptr),
+                      0);
+            auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+            ASSERT_EQ(route->lnk_cnt, 4u);
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> steps;
+            for (std::uint32_t i = 1; i + 1 < route->lnk_cnt; ++i) {
+                steps.push_back({MDB_rte_lnk_node(&route->links[i]), MDB_rte_lnk_node(&route->links[i + 1])});
+            }
+            EXPECT_EQ(costs.steps, steps);
+            std::uint64_t time = route->start_time;
+            for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) time += route->links[i].lnk_time;
+            if (answer == 0xFFFFFFFF) {
+                EXPECT_EQ(route->time, 0xFFFFFFFFu);
+            } else {
+                EXPECT_EQ(route->time, time + 2 * answer);
+                for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
+                    EXPECT_EQ(route->links[i].lnk_spd_cls, i == 0 || i == 3 ? 0 : answer) << i;
+                }
+            }
+            MDB_close_rte_nod_work_area(&view);
+        }
+    }
+}
+
+// A route record whose node the roundabout never reaches: the walk goes round until it gives up.
+TEST(Maneuvers, ARoundaboutWalkThatNeverArrivesFails) {
+    Roundabout_t town;
+    for (NetLink_t& link : town.model.links) link.roadClass = 3;  // No link is split.
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        test::RoadMapFiles_t const files = test::WriteRoadMap(town.model, format);
+        test::OpenedFiles_t map(files.subfiles);
+        ASSERT_EQ(map.status, 0);
+        MDB_rte_nod_wa_type view;
+        ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+        MDB_rte_goal_type start = Goal(map, town.model, town.roads[0]);
+        MDB_rte_goal_type destination = Goal(map, town.model, town.roads[5]);
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        RTE_wa_type route;
+        route.cfg = &cfg;
+        MDB_rte_nod_wa_type* maps[] = {&view};
+        route.maps = maps;
+        route.map_cnt = 1;
+        route.bwd.target = &start;
+        route.fwd.target = &destination;
+        std::vector<std::max_align_t> memory(sizeof(rte_maneuver_wa_type) / sizeof(std::max_align_t) + 2);
+        route.clist_heap.base = reinterpret_cast<unsigned char*>(memory.data());
+        route.clist_heap.max_len = static_cast<std::uint32_t>(memory.size() * sizeof(std::max_align_t));
+        // From ring node 0 round the ring to the outer end of road 5, which lies on no ring link.
+        std::vector<MDB_rte_link_type> records(2);
+        for (MDB_rte_link_type& r : records) r.lnk_map_id = view.values.map_id;
+        MDB_rte_set_lnk_node(&records[0], files.nod.layout.nodeIds[0]);
+        MDB_rte_set_lnk_id(&records[0], files.net.linkIds[0]);
+        records[0].lnk_flags = MDB_LNK_ALONG;
+        MDB_rte_set_lnk_node(&records[1], files.nod.layout.nodeIds[town.model.links[town.roads[5]].nodes[0]]);
+        MDB_rte_type rte;
+        rte.lnk_cnt = 2;
+        rte.links = records.data();
+        EXPECT_EQ(RTE_get_route_maneuvers(&route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 2), 1);
+        MDB_close_rte_nod_work_area(&view);
     }
 }
 
