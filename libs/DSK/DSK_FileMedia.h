@@ -4,7 +4,9 @@
 #include <string>
 
 #include "DSK_Media.h"
+#include "DSK_MediaPrompter.h"
 #include "FIL_File.h"
+#include "GLO_AutoPtr.h"
 #include "THR_Event.h"
 
 namespace mpl {
@@ -14,8 +16,13 @@ namespace mpl {
 class FileMedia_t final : public dsk::Media_t {
 public:
     FileMedia_t(std::wstring path, bool readOnly, thr::Event_t const& cancel);
+    // The same; the prompt and the prompter are not used.
+    FileMedia_t(std::wstring path, bool readOnly, std::wstring const& prompt, thr::Event_t const& cancel);
+    FileMedia_t(std::wstring path, bool readOnly, std::wstring const& prompt,
+                glo::AutoPtr<dsk::MediaPrompterIntf_t> prompter, thr::Event_t const& cancel);
 
-    void Open();  // Anew: the constructor has opened the file.
+    void Open();                     // Anew: the constructor has opened the file.
+    void Close() { mFile.Close(); }  // Raises when what was written did not reach the file, which closes all the same.
 
     std::uint32_t Size() const override { return mFile.Size(); }
     void Write(void const* data, std::uint32_t count) override;

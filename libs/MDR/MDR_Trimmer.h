@@ -116,11 +116,30 @@ public:
         std::uint8_t kind = 0;
         std::vector<pckd_acc_type> entries;
     };
-    // A spelled region's block in the spelled data of the second form: the layout of its entries and its start.
+    // A kept spelled state or country of the second form, in the order of the old spelled section; its position
+    // there, from 1, is its new number. Old numbers and references are the source's, new ones the output's; a range
+    // is its first record and its count, 0 and 0 for none.
     struct v2_sc_spell_type {
-        std::uint8_t key_length = 0;
-        std::uint8_t rnum_width = 0;
-        std::uint32_t start = 0;
+        std::uint32_t old_spl_rnum = 0;
+        std::uint32_t state_lbl = 0;  // All ones for a country.
+        std::uint32_t cntry_lbl = 0;
+        std::uint32_t lloc_start = 0, lloc_cnt = 0;    // Its state or country localities.
+        std::uint32_t lloc2_start = 0, lloc2_cnt = 0;  // A country's second localities.
+        std::uint32_t new_lloc_start = 0, new_lloc_cnt = 0;
+        std::uint32_t new_lloc2_start = 0, new_lloc2_cnt = 0;
+        // Its block of street-name keys in the spelled data: key length (0 for no block), bytes of a key's index and
+        // the block's start.
+        std::uint8_t acc_key_len = 0;
+        std::uint8_t acc_ndx_size = 0;
+        std::uint32_t acc_blk_ofs = 0;
+        std::uint32_t acc_key_cnt = 0;
+        std::uint8_t lloc_ofs_bits = 0;              // Of a city's locality offset into its localities.
+        std::uint32_t fndr_start = 0, fndr_cnt = 0;  // Its entries of the state or country postcode-finder list.
+        std::uint32_t new_fndr_start = 0, new_fndr_cnt = 0;
+        std::uint8_t name_flags = 0;   // The 6 name bits, 0x80 for a name holder, 0x40 for the default name.
+        std::uint32_t alias_rnum = 0;  // The old spelled record whose alias this is; 0 for a name holder.
+        std::uint32_t alias_ndx = 0;   // That record's position here, 0 when it was not kept.
+        std::uint32_t addr_frmt = 0;   // States only.
     };
     // A feature type that occurs in the kept maps, by list kind (0, 2, 3, 4, 5), type and subtype.
     using flist_info_type = std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>;
@@ -225,8 +244,9 @@ public:
     // The kept states (countries) by name and spelled, with the first locality of each kept spelled region appended
     // to Lists().firstLlocRnums (for countries also the second to firstLlocRnums2): 0, or 1 when a list is missing
     // or a record cannot be read.
-    int fill_state_rnum_list();
-    int fill_cntry_rnum_list();
+    // With `v2` they also build the entries of V2Spelled().
+    int fill_state_rnum_list(bool v2 = false);
+    int fill_cntry_rnum_list(bool v2 = false);
     // The states (countries) by name, 328 (342), and spelled, 398 (412), of the kept maps, at the current position,
     // the spelled section right after the other; each gives the bytes written. They read the lists that the fills
     // above, the city packer and the locality packer of the level left, and they fill the keys of the city and
@@ -261,6 +281,68 @@ public:
     // The state (540) and country (554) postcode-finder sections of the second form: the bits written.
     std::uint32_t pack_state_pcode_fndr_tbl();
     std::uint32_t pack_cntry_pcode_fndr_tbl();
+
+    // The postcode-finder places (526), then the finders (512), of the kept maps, bit-packed at the current
+    // position: the bits written. The places come first and decide the renumbering that the finders take; the
+    // finders fill Lists().pcodeFndrRnums, which must exist.
+    std::uint32_t pack_pcode_fndr_blk_tbl();
+    std::uint32_t pack_pcode_fndr_tbl();
+
+    // The sections of the second form, from the cities to the address formats, at the current position.
+    void do_v2_packing();
+    // The ranges of the kept localities and finder entries of each entry of V2Spelled(), and the aliases' targets.
+    void set_v2_state_ranges();
+    void set_v2_cntry_ranges();
+    // The street-name keys of each spelled region's block as one accelerator table: the bytes of all blocks.
+    std::uint32_t create_blocked_sc_accel_tbl();
+    // The states (countries) by name, then the spelled ones, of the second form.
+    void pack_v2_state_alpha_and_spell_tbls(std::uint32_t& byNameSize, std::uint32_t& spelledSize);
+    void pack_v2_cntry_alpha_and_spell_tbls(std::uint32_t& byNameSize, std::uint32_t& spelledSize);
+    // The country zones (644) between kept spelled countries: the bytes written.
+    std::uint32_t pack_cntry_zone_tbl();
+    // The index in V2Spelled() of the name holder of these labels (a state label of all ones at the country
+    // level); an error when there is none.
+    std::uint32_t get_sc_spl_match_for_city(std::uint32_t stateLabel, std::uint32_t countryLabel) const;
+    // A kept city of the second form, in the new order.
+    struct v2_city_type {
+        std::uint32_t map_rnum = 0;
+        std::uint32_t old_rnum = 0;
+        std::uint32_t city_id = 0;  // With the region flag in its field's top bit where the source had it.
+        std::uint32_t spelled = 0;  // From 1, into V2Spelled().
+        std::uint32_t lbl = 0;      // The label offset, bit 23 for a run's first record.
+        // An owner's block offset in the city localities; another city's owner, by its old number.
+        std::uint32_t locality = 0;
+        std::uint8_t name_flags = 0;
+        std::uint8_t owner = 0;
+        std::uint8_t second_flag = 0;
+        std::uint32_t addr_frmt = 0;
+    };
+    // The city localities (286) as one block of offsets per owner city, at the current position, then the cities
+    // (85) right behind: the bytes of the first, `citySize` those of the second.
+    std::uint32_t pack_v2_city_and_city_lloc_tbls(std::uint32_t& citySize);
+    // Stores the low `width` (up to 32) bits of `value` at bit `bitsUsed` of byte `byteIndex`, least significant
+    // first, clearing the bytes it starts; both positions move past it.
+    static void bit_pack_buffer(std::uint8_t* buffer, std::uint32_t& byteIndex, std::uint32_t& bitsUsed,
+                                std::uint32_t width, std::uint32_t value);
+    // The feature sections of the second form: those of the first form with extended features, else the features
+    // of the first type group alone, in group order, with one header, their groups and their extras.
+    void pack_v2_feature_tbls();
+
+    // A level of the Japanese address finder as its directory entry packs it.
+    struct packed_japan_addr_dir_type {
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;  // Bytes.
+        std::uint32_t record_bits = 0;
+        std::uint32_t widths_a = 0;
+        std::uint32_t widths_b = 0;
+    };
+    // (level, old record) to the new record, and (level, old target) to the link fields that wait for it.
+    using JapanRnums_t = std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>;
+    using JapanWaiting_t = std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<BitQueue_t::BitAddr_t>>;
+    // The Japanese address levels (600) of the kept maps, highest level first, and their directory: the bytes.
+    std::uint32_t pack_japan_addr_tbls();
+    std::uint32_t pack_japan_addr_lvl(std::uint32_t level, packed_japan_addr_dir_type& entry, JapanRnums_t& rnums);
+    void update_ha_first_rnums(JapanRnums_t const& rnums, JapanWaiting_t& waiting, std::uint32_t width);
 
     // The features (167) of the kept maps and after them their extras (498), at the current position; the size of
     // the features. Fills Lists().featRnums, which must exist, with the kept old features.
@@ -329,6 +411,8 @@ private:
     // Writes `bytes` at `position` of the output and returns to where the output stood.
     void PatchOutput(std::uint64_t position, void const* bytes, std::uint32_t count);
     void FreeLists();
+    // The sections of the first form from the cities to the feature groups.
+    void PackFirstForm();
     std::uint32_t pack_region_pcode_fndr_tbl(std::size_t descriptor, std::optional<std::vector<std::uint32_t>>& kept,
                                              bool dropped);
     std::uint32_t NewMapWidth() const;  // As the reader sizes the map field of the trimmed index: at least 1.
@@ -354,6 +438,7 @@ private:
     std::uint64_t est_phone_num_fndr_sz(std::uint32_t kept) const;
     std::uint32_t get_old_feat_city_cnt();
     bool V2WithoutFeatExt() const { return mV2 && !mFeatExt; }
+    std::optional<std::uint32_t> FindSpelled(std::uint32_t stateLabel, std::uint32_t countryLabel) const;
 
     MDB_mdr_work_area_type mWorkArea;
     ProgressCallback_t mProgressCb = nullptr;
@@ -377,6 +462,7 @@ private:
     Lists_t mLists;
     std::map<std::uint32_t, std::uint32_t> mCityRnumMap;
     std::vector<v2_sc_spell_type> mV2ScSpell;
+    std::map<std::uint32_t, std::uint32_t> mPcodeFndrMap;  // Old finder place, from 0, to the new one.
     std::uint32_t mV2SpellSize = 0;
     std::array<std::uint32_t, 9> mRnumSizes{};  // Old widths by kind.
     bool mRnumSizesSet = false;

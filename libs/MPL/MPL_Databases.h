@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "DSK_MediaPrompter.h"
+#include "GLO_AutoPtr.h"
 #include "MPB_MapsDatabase.h"
 #include "MPL_MapIndex.h"
 #include "TDB_Product.h"
@@ -17,6 +19,9 @@ namespace mpl {
 // name: one with a "/", or "." or "..", is not found. The sort name is not used.
 MapsDatabase_t OpenMapsDatabase(std::uint32_t productId, std::wstring const& image, std::wstring const& sortName);
 MapsDatabase_t OpenMapsDatabase(tdb::Product_t const& product, std::wstring const& image, std::wstring const& sortName);
+// The same: the prompter is not used.
+MapsDatabase_t OpenMapsDatabase(tdb::Product_t const& product, std::wstring const& image, std::wstring const& sortName,
+                                glo::AutoPtr<dsk::MediaPrompterIntf_t> prompter);
 // win::FileNotFound_t when the base-map folder is missing. The name is not used.
 MapsDatabase_t OpenBaseMapDatabase(tdb::Product_t const& product, std::wstring const& unused);
 // fil::MediaUnavailable_t when the search-index folder is missing. The event is not used.

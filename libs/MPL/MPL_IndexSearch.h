@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "MDB_MdrAddressSearch.h"
@@ -109,14 +111,18 @@ private:
     SearchType_t mType;
 };
 
-// Table selector 0 names, 16 both, 128 abbreviations; search type 0 nearest, else exact.
-struct CountryCriteria_t {
-    CountryCriteria_t(std::wstring const& name, std::uint32_t locale, std::uint32_t labelOption, SearchType_t type);
+// A search of the directory's country or state tables: the name in capitals, the table (selector 0x80 the secondary
+// names, the part of a label after its separator such as an abbreviation; others the names; the directory's
+// all-matches search also takes 0x10 for both) and the search type (0 nearest, others exact). The locale is not used.
+struct RegionCriteria_t {
+    RegionCriteria_t(std::wstring const& name, std::uint32_t locale, std::uint32_t labelSelector, SearchType_t type);
 
     std::wstring name;
-    std::uint32_t labelOption;
+    std::uint32_t labelSelector;
     SearchType_t type;
 };
+using CountryCriteria_t = RegionCriteria_t;
+using StateCriteria_t = RegionCriteria_t;
 
 struct AddressCriteria_t {
     AddressCriteria_t(std::wstring const& number, FoundStreet_t const& street, std::uint32_t city,
@@ -255,45 +261,82 @@ public:
     std::wstring DisplayName(MapDirectory_t const& directory) const { return Name(directory, 0); }
 };
 
-class FoundCountry_t {
+enum class Region_t { country, state };
+
+// An entry of the directory's country or state tables: a name or, when secondary, the part of a label after its
+// separator; the label it comes from, and the spelled record it stands for (0 in the older tables). A country
+// title-cases through the wide title case, a state in the directory's code page.
+template <Region_t Kind>
+class FoundRegion_t {
 public:
-    FoundCountry_t() = default;
-    FoundCountry_t(std::wstring name, MDB_mdr_ucntry_alpha_spl_type const& spelled, bool secondForm)
-        : mName(std::move(name)), mLabel(spelled.lbl), mRecord(spelled.first_cntry_lloc), mSecondForm(secondForm) {}
-    FoundCountry_t(std::wstring name, std::uint32_t label, bool secondForm)
-        : mName(std::move(name)), mLabel(label), mSecondForm(secondForm) {}
-    FoundCountry_t(std::wstring name, std::uint32_t label, std::uint32_t record, bool secondForm)
-        : mName(std::move(name)), mLabel(label), mRecord(record), mSecondForm(secondForm) {}
+    using Spelled_t =
+        std::conditional_t<Kind == Region_t::country, MDB_mdr_ucntry_alpha_spl_type, MDB_mdr_ustate_alpha_spl_type>;
+
+    FoundRegion_t() = default;
+    FoundRegion_t(std::wstring name, std::uint32_t label, std::uint32_t record, bool secondary)
+        : mName(std::move(name)), mLabel(label), mRecord(record), mSecondary(secondary) {}
+    FoundRegion_t(std::wstring name, std::uint32_t label, bool secondary)
+        : FoundRegion_t(std::move(name), label, 0, secondary) {}
+    // The label and the primary-record field of a spelled record.
+    FoundRegion_t(std::wstring name, Spelled_t const& spelled, bool secondary)
+        : FoundRegion_t(std::move(name), spelled.lbl, PrimaryRecord(spelled), secondary) {}
 
     std::wstring const& Text() const { return mName; }
     std::uint32_t Label() const { return mLabel; }
     std::uint32_t Record() const { return mRecord; }
-    bool IsSecondForm() const { return mSecondForm; }
+    bool IsSecondary() const { return mSecondary; }
 
-    std::wstring Name(MapDirectory_t const& directory, std::uint32_t options) const;
+    std::wstring Name(MapDirectory_t const& directory, std::uint32_t options) const;  // 0x800: title case.
     // The name with its other form in parentheses where the label has one that differs.
     std::wstring DisplayName(MapDirectory_t const& directory) const;
 
 private:
+    static std::uint32_t PrimaryRecord(Spelled_t const& spelled) {
+        if constexpr (Kind == Region_t::country) {
+            return spelled.sec_first_cntry_lloc;
+        } else {
+            return spelled.sec_first_state_lloc;
+        }
+    }
+    static std::wstring Titled(MapDirectory_t const& directory, std::wstring const& text);
+
     std::wstring mName;
     std::uint32_t mLabel = gcNoRecord;
     std::uint32_t mRecord = 0;
-    bool mSecondForm = false;
+    bool mSecondary = false;
 };
+using FoundCountry_t = FoundRegion_t<Region_t::country>;
+using FoundState_t = FoundRegion_t<Region_t::state>;
 
-// The state of a search over the directory's country tables.
-struct MDB_mdr_country_sws_type {
+// The state of a search over one of the directory's region tables.
+template <class Found>
+struct RegionSearchState_t {
     std::wstring name;
     SearchType_t type = 3;
-    std::uint32_t labelOption = 0xFFFFFFFF;
+    std::uint32_t labelSelector = 0xFFFFFFFF;
     std::uint32_t index = 0;
-    FoundCountry_t current;
+    Found current;
 };
+using MDB_mdr_country_sws_type = RegionSearchState_t<FoundCountry_t>;
+using MDB_mdr_state_sws_type = RegionSearchState_t<FoundState_t>;
 
-class CountrySearch_t : public MDB_mdr_country_sws_type {
+template <class Found>
+class RegionSearch_t : public RegionSearchState_t<Found> {
 public:
-    void AcceptCriteria(CountryCriteria_t const& criteria);
-    void ProduceResult(FoundCountry_t*& result) const;
+    void AcceptCriteria(RegionCriteria_t const& criteria) {
+        this->name = criteria.name;
+        this->type = criteria.type;
+        this->labelSelector = criteria.labelSelector;
+    }
+    void ProduceResult(Found*& result) const {
+        if (result == nullptr) {
+            result = new Found(this->current);  // NOLINT(cppcoreguidelines-owning-memory): the caller's.
+        } else {
+            *result = this->current;
+        }
+    }
 };
+using CountrySearch_t = RegionSearch_t<FoundCountry_t>;
+using StateSearch_t = RegionSearch_t<FoundState_t>;
 
 }  // namespace mpl

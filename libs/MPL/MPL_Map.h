@@ -42,6 +42,7 @@
 #include "MPB_Exception.h"
 #include "MPB_MapsDatabase.h"
 #include "MPL_Features.h"
+#include "MPL_MapNameSearch.h"
 
 namespace mpl {
 
@@ -89,6 +90,12 @@ public:
         glo::FoundItems_t<MDB_light_flash_type, MDB_light_flash_sws_type, MDB_aux_info_type, Map_t>;
     using TextEntityItems_t = glo::FoundItems_t<TextEntity_t, TextEntityWorkspace_t, std::uint32_t, Map_t>;
     using LinkLineItems_t = glo::FoundItems_t<MDB_uline_type, MDB_ulnk_hdr_type, MDB_ulnk_hdr_type, Map_t>;
+    using CityItems_t = glo::FoundItems_t<FoundMdbCity_t, MdbCitySearch_t, MdbCityCriteria_t, Map_t>;
+    using JpnPrefectureItems_t =
+        glo::FoundItems_t<FoundMdbJpnPrefecture_t, MdbJpnPrefectureSearch_t, MdbJpnPrefectureCriteria_t, Map_t>;
+    using JpnCityItems_t = glo::FoundItems_t<FoundMdbJpnCity_t, MdbJpnCitySearch_t, MdbJpnCityCriteria_t, Map_t>;
+    using JpnHousingAreaItems_t =
+        glo::FoundItems_t<FoundMdbJpnHousingArea_t, MdbJpnHousingAreaSearch_t, MdbJpnHousingAreaCriteria_t, Map_t>;
     using ProgressCallback_t = bool (*)(std::uint8_t phase, std::uint8_t percentage, void* context);
 
     Map_t();
@@ -170,6 +177,12 @@ public:
     LightFlashItems_t FindLightFlashes(MDB_aux_info_type const& light) const;
     TextEntityItems_t FindTextEntities(std::uint32_t offset) const;
     LinkLineItems_t FindLinkLines(MDB_ulnk_hdr_type const& header) const;
+    // The name searches of the label file. A city search whose type has both low bits set keeps only the cities
+    // whose names begin with the typed text, or that it begins with, under the map's collation.
+    CityItems_t FindCities(MdbCityCriteria_t const& criteria) const;
+    JpnPrefectureItems_t FindJpnPrefectures(MdbJpnPrefectureCriteria_t const& criteria) const;
+    JpnCityItems_t FindJpnCities(MdbJpnCityCriteria_t const& criteria) const;
+    JpnHousingAreaItems_t FindJpnHousingAreas(MdbJpnHousingAreaCriteria_t const& criteria) const;
 
     // Their steps: a first step answers a new item or null, a next step refills the item or deletes it.
     Point_t* GetFirstPoint(Map_t& unused, Criteria_t const& criteria) const;
@@ -190,6 +203,16 @@ public:
     void GetNextTextEntity(TextEntity_t*& item, TextEntityWorkspace_t& workspace) const;
     MDB_uline_type* GetFirstLinkLine(MDB_ulnk_hdr_type& workspace, MDB_ulnk_hdr_type const& header) const;
     void GetNextLinkLine(MDB_uline_type*& item, MDB_ulnk_hdr_type& workspace) const;
+    FoundMdbCity_t* FindFirstCity(MdbCitySearch_t& search, MdbCityCriteria_t const& criteria) const;
+    void FindNextCity(FoundMdbCity_t*& item, MdbCitySearch_t& search) const;
+    FoundMdbJpnPrefecture_t* FindFirstJpnPrefecture(MdbJpnPrefectureSearch_t& search,
+                                                    MdbJpnPrefectureCriteria_t const& criteria) const;
+    void FindNextJpnPrefecture(FoundMdbJpnPrefecture_t*& item, MdbJpnPrefectureSearch_t& search) const;
+    FoundMdbJpnCity_t* FindFirstJpnCity(MdbJpnCitySearch_t& search, MdbJpnCityCriteria_t const& criteria) const;
+    void FindNextJpnCity(FoundMdbJpnCity_t*& item, MdbJpnCitySearch_t& search) const;
+    FoundMdbJpnHousingArea_t* FindFirstJpnHousingArea(MdbJpnHousingAreaSearch_t& search,
+                                                      MdbJpnHousingAreaCriteria_t const& criteria) const;
+    void FindNextJpnHousingArea(FoundMdbJpnHousingArea_t*& item, MdbJpnHousingAreaSearch_t& search) const;
 
     // Single reads by reference, strict.
     Point_t Point(std::uint32_t reference) const;
@@ -273,11 +296,12 @@ private:
     std::wstring CachedLabel(void* record, std::uint32_t length, std::uint8_t kind, std::uint32_t& label,
                              std::uint32_t options, bool bypass) const;
     void ReadTextEntity(TextEntity_t& item, TextEntityWorkspace_t& workspace) const;
+    bool CityMatches(MdbCitySearch_t const& search) const;
 
     std::uint32_t mProductId = 0;
     glo::SmartPtr_t<MapWorkArea_t> mWorkArea;
     glo::Optional_t<std::uint32_t> mCodePage;
-    std::string mCitySearchText;
+    mutable std::string mCitySearchText;  // Of the last city search that matches partial names.
     mutable glo::Optional_t<MDB_map_info_type> mInfo;
     mutable std::vector<std::uint8_t> mDemBuffer;
     mutable std::vector<std::int32_t> mShadeTable;

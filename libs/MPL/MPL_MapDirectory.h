@@ -22,10 +22,23 @@
 #include "MDB_MdrSurvey.h"
 #include "MDB_MdrWorkArea.h"
 #include "MPB_MapsDatabase.h"
+#include "MPL_Map.h"
 #include "MPL_StreetSearch.h"
 #include "MPL_Survey.h"
 
 namespace mpl {
+
+// Where a postcode-finder entry lies, with its postcode, its region (", " and the region's name; empty when no
+// country or state is the entry's region), the product of its map and the map itself, left open.
+struct EuroPostalCodePosition_t {
+    std::int32_t latitude = 0;  // Semicircles.
+    std::int32_t longitude = 0;
+    glo::Optional_t<double> altitude;
+    std::wstring postalCode;  // At most 32 characters.
+    std::wstring region;
+    std::uint32_t productId = 0;
+    Map_t map;
+};
 
 class MapDirectory_t : glo::NonCopyable_t {
 public:
@@ -163,6 +176,9 @@ public:
     // Moves each found address 512 semicircles off its road, to the side it lies on; false when an address cannot be
     // placed, though those before it have moved.
     bool ProcessAddressResults(AddressSearch_t& search) const;
+    // False when the finder record or the entry in its map cannot be read; opening the map and finding it in the
+    // family's map index raise their own exceptions.
+    bool FindEuroPostalCodePosition(std::uint32_t finder, EuroPostalCodePosition_t& position) const;
 
     // The land survey, level by level: a parent of 0 has no children, and a child range that the index cannot give
     // raises SearchException_t with the parent's number.

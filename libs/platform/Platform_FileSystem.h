@@ -57,6 +57,9 @@ std::uint64_t TreeSize(std::wstring const& folder);  // The sum of its files' si
 // The bytes that the user may still write to the volume that holds the path.
 std::optional<std::uint64_t> FreeSpace(std::wstring const& path);
 
+// Where the file system that holds the path is mounted: the highest folder above it on the same device.
+std::optional<std::wstring> MountPoint(std::wstring const& path);
+
 // Lets a test decide what FreeSpace() reports; an empty function asks the system again.
 void OverrideFreeSpace(std::function<std::uint64_t()> answer);
 

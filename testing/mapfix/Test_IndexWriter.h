@@ -267,9 +267,23 @@ int BytesFor(std::uint64_t count);
 // streets with their localities and features: every section filled, labels plain.
 IndexModel_t FamilyIndex();
 
+// The family index with a land survey of two states (with labels, or without), three townships, four ranges (the
+// first and third without sections), two sections and three objects in the family's three maps: a map field of
+// 2 bits and local ids of 4 bits (objects flags 3); first-child fields of 2 bits for the townships, 3 for the ranges,
+// 2 for the sections and 2 for the objects.
+IndexModel_t SurveyedIndex(bool labels);
+
 // The family index in its second form: one region level (countries alone), accelerators in region blocks, and
 // city localities in per-city bit-packed blocks over the country localities.
 IndexModel_t Version2Index();
+
+// Family indexes of the second form as a trimmer takes them: record-number blocks, the region level of countries or
+// of states, spelled regions with a name-flags byte, postcode-finder entries and (countries) second localities,
+// city localities as references into the region's localities, the features of type group 1 and 2, and two
+// Japanese address levels whose housing areas link forward. The country index has an alias spelling, "Albe" of
+// "Alba", and a zone of both countries; the state index has address formats.
+IndexModel_t Version2CountrySource();
+IndexModel_t Version2StateSource();
 
 // The model without its labels section: every record names its map's label instead.
 void DropIndexLabels(IndexModel_t& model);

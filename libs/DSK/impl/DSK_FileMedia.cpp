@@ -9,6 +9,13 @@ FileMedia_t::FileMedia_t(std::wstring path, bool readOnly, thr::Event_t const& c
     Open();
 }
 
+FileMedia_t::FileMedia_t(std::wstring path, bool readOnly, std::wstring const&, thr::Event_t const& cancel)
+    : FileMedia_t(std::move(path), readOnly, cancel) {}
+
+FileMedia_t::FileMedia_t(std::wstring path, bool readOnly, std::wstring const&, glo::AutoPtr<dsk::MediaPrompterIntf_t>,
+                         thr::Event_t const& cancel)
+    : FileMedia_t(std::move(path), readOnly, cancel) {}
+
 void FileMedia_t::Open() {
     using enum fil::FileIntf_t::OpenFor_t;
     mFile.Open(mName, mIsReadOnly ? Read : Update);

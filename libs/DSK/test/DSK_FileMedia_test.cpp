@@ -22,6 +22,16 @@ TEST(FileMedia, MovesTheDataAndThenHeedsTheCancel) {
     media.Flush();
     EXPECT_EQ(test::ReadText(media.Name()), "abXYZ");
 
+    // The forms with a prompt and a prompter open the same file the same way; neither is used.
+    struct Prompter_t : MediaPrompterIntf_t {};
+    EXPECT_THROW(FileMedia_t(folder / L"missing", false, L"Insert the card", cancel), fil::FileNotFound_t);
+    EXPECT_THROW(FileMedia_t(folder / L"missing", true, L"", std::make_unique<Prompter_t>(), cancel),
+                 fil::FileNotFound_t);
+    FileMedia_t prompted(media.Name(), true, L"Insert the card", std::make_unique<Prompter_t>(), cancel);
+    EXPECT_EQ(prompted.Size(), 5u);
+    EXPECT_TRUE(prompted.IsReadOnly());
+    EXPECT_EQ(FileMedia_t(media.Name(), false, L"", cancel).Name(), media.Name());
+
     FileMedia_t readOnly(media.Name(), true, cancel);
     readOnly.Seek(9);
     EXPECT_EQ(readOnly.Read(buffer.data(), 2), 0u);

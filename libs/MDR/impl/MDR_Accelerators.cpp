@@ -110,19 +110,19 @@ std::uint32_t Trimmer_t::pack_var_sz_accel_tbl(pckd_acc_tbl_t const& table) {
     std::size_t next = 0;
     for (std::size_t k = 0; k < mV2ScSpell.size(); ++k) {
         v2_sc_spell_type const& spelled = mV2ScSpell[k];
-        std::uint32_t const e = std::uint32_t{spelled.key_length} + spelled.rnum_width;
+        std::uint32_t const e = std::uint32_t{spelled.acc_key_len} + spelled.acc_ndx_size;
         if (e == 0) continue;
-        std::uint32_t const end = k + 1 < mV2ScSpell.size() ? mV2ScSpell[k + 1].start : mV2SpellSize;
-        Fail(end >= spelled.start && (end - spelled.start) % e == 0, __LINE__);
-        Fail(spelled.key_length <= 16 && spelled.rnum_width <= 4, __LINE__);
-        for (std::uint32_t n = (end - spelled.start) / e; n > 0; --n) {
+        std::uint32_t const end = k + 1 < mV2ScSpell.size() ? mV2ScSpell[k + 1].acc_blk_ofs : mV2SpellSize;
+        Fail(end >= spelled.acc_blk_ofs && (end - spelled.acc_blk_ofs) % e == 0, __LINE__);
+        Fail(spelled.acc_key_len <= 16 && spelled.acc_ndx_size <= 4, __LINE__);
+        for (std::uint32_t n = (end - spelled.acc_blk_ofs) / e; n > 0; --n) {
             Fail(next < table.entries.size(), __LINE__);
             pckd_acc_type const& entry = table.entries[next++];
-            Fail(spelled.rnum_width == 4 || entry.record < (1u << (8 * spelled.rnum_width)), __LINE__);
+            Fail(spelled.acc_ndx_size == 4 || entry.record < (1u << (8 * spelled.acc_ndx_size)), __LINE__);
             std::array<std::uint8_t, 20> bytes{};
-            std::copy_n(entry.key.begin(), spelled.key_length, bytes.begin());
-            for (std::uint32_t b = 0; b < spelled.rnum_width; ++b) {
-                bytes[spelled.key_length + b] = static_cast<std::uint8_t>(entry.record >> (8 * b));
+            std::copy_n(entry.key.begin(), spelled.acc_key_len, bytes.begin());
+            for (std::uint32_t b = 0; b < spelled.acc_ndx_size; ++b) {
+                bytes[spelled.acc_key_len + b] = static_cast<std::uint8_t>(entry.record >> (8 * b));
             }
             WriteFileBytes(-1, bytes.data(), e);
             ReportIfChanged(last);

@@ -516,3 +516,208 @@ std::uint32_t Trimmer_t::pack_phone_num_tbls() {
 }
 
 }  // namespace mdr
+
+namespace mdr {
+
+void Trimmer_t::pack_v2_feature_tbls() {
+    if (mFeatExt) {
+        if (!mLists.featRnums) mLists.featRnums.emplace();
+        pack_feat_tbl();
+        pack_feat_ndx();
+        std::uint32_t groups = 0, headers = 0;
+        pack_feat_grp_and_hdr_tbls(groups, headers);
+        mLists.featRnums.reset();
+        return;
+    }
+    std::uint32_t const f = mOldHdr.U32(cFeatures + 10);
+    std::uint32_t const r = mOldHdr.U16(cFeatures + 8);
+    FeatureLayout_t const in(f, mOldMapRnumSize, mLblRefSize);
+    FeatureLayout_t out = in;
+    out.map = NewMapWidth();
+    out.labelRef = 0;
+    auto const start = mOutPosition;
+    for (std::size_t d : {cFeatures, cHeaders, cGroups, cExtras}) StartSection(d);
+    // Neither a feature index nor a type-ordered list is built for the features of the first type alone.
+    for (std::size_t d : {cFeatureIndex, cByType, cTypeOrdered}) {
+        StartSection(d);
+        mNewHdr.Set16(d + 8, 0);
+        mNewHdr.Set32(d + 10, 0);
+    }
+    mNewHdr.Set16(cFeatures + 8, static_cast<std::uint16_t>(out.Size()));
+    std::uint32_t flags = mNewHdr.U32(cFeatures + 10) & ~cAccelBits;
+    mNewHdr.Set32(cFeatures + 10, flags);
+    std::uint32_t const headers = mWorkArea.mdr.values.tables[MDB_MDR_FEAT_HEADERS].count;
+    if (headers == 0) return;
+    MDB_mdr_ufeat_hdr_type first{}, second{};
+    Fail(MDB_mdr_get_feat_hdr_rec(&mWorkArea, &first, 1) == 0, __LINE__);
+    if (first.type != 1) return;
+    std::uint32_t const oldCount = mWorkArea.mdr.values.tables[MDB_MDR_FEATURES].count;
+    std::uint64_t end = std::uint64_t{oldCount} + 1;
+    if (headers > 1) {
+        Fail(MDB_mdr_get_feat_hdr_rec(&mWorkArea, &second, 2) == 0, __LINE__);
+        end = second.first_grp;
+    }
+    mLists.featRnums.emplace();
+    std::vector<std::uint32_t>& features = *mLists.featRnums;
+    fetch_rnums(features, Rnums_t::features, 0);
+    std::vector<std::uint32_t> groups;
+    fetch_rnums(groups, Rnums_t::featuresByGroup, 0);
+    if (!features.empty()) Fail(r <= cMaxRecord && in.Size() <= r && in.city <= 4 && in.link <= 4, __LINE__);
+    std::uint32_t const extrasBit = 8 * in.label - 2;
+    std::uint32_t const extrasMask = (1u << extrasBit) - 1;
+    std::uint32_t const extrasSize = mOldHdr.U16(cExtras + 8);
+    std::uint32_t const extrasCount = extrasSize == 0 ? 0 : mOldHdr.U32(cExtras + 4) / extrasSize;
+    std::uint32_t const cityTop = in.city == 0 ? 0 : 1u << (8 * in.city - 1);
+    bool const indexCities = (f & 0x11) == 0x11;
+    bool const accelerate = !mMultiByteSort && in.labelRef != 0;
+    std::uint32_t const oldMark = 1u << (8 * (GroupWidth(oldCount) - 1) - 1);
+    std::uint32_t const typeOffset = in.map, labelOffset = typeOffset + in.type;
+    std::uint32_t const cityOffset = labelOffset + in.label, labelRefOffset = cityOffset + in.city;
+    std::uint32_t const flagOffset = labelRefOffset + in.labelRef;
+    std::uint32_t const linkAt = out.map + out.type + out.label + out.city + out.flagByte;
+
+    struct GroupInfo_t {
+        std::uint8_t subtype;
+        std::uint32_t number;  // Bit 31 for a run's start.
+    };
+    std::vector<GroupInfo_t> infos;
+    std::vector<std::uint32_t> extras;
+    using Key_t = std::pair<std::uint32_t, std::uint32_t>;  // Old map and old feature.
+    std::map<Key_t, std::uint32_t> written;
+    std::multimap<Key_t, std::uint64_t> waiting;
+    pckd_acc_tbl_t accel;
+    char lastKey[cKeyLength + 1] = {};
+    std::uint8_t record[cMaxRecord] = {};
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t last = mProgressCb == nullptr ? 0 : GetCompletionPercentage(start);
+    std::uint8_t previousSubtype = 0;
+    std::uint32_t previousLabel = 0;
+    for (std::uint32_t g : groups) {
+        if (g >= end) break;
+        auto const n = static_cast<std::uint32_t>(infos.size() + 1);
+        MDB_mdr_ufeat_grp_type group{};
+        Fail(MDB_mdr_get_feat_grp_rec(&mWorkArea, &group, g) == 0, __LINE__);
+        std::uint32_t const old = group.feat_ref & ~oldMark;
+        std::uint32_t position = 0;
+        Assert(find_old_rnum_idx(features, old, position), cFile, __LINE__);
+        ReadFileBytes(mOldHdr.U32(cFeatures) + std::int64_t{old - 1} * r, record, r);
+        MDB_mdr_ufeat_type feature{};
+        Fail(MDB_mdr_get_feat_ex(&mWorkArea, &feature, old, false) == 0, __LINE__);
+        std::uint32_t const oldMap = LoadWidth(record, in.map);
+        bytes.clear();
+        Put(bytes, NewMapNumber(oldMap), out.map, __LINE__);
+        bytes.insert(bytes.end(), record + typeOffset, record + labelOffset);
+        std::uint32_t label = LoadWidth(record + labelOffset, in.label);
+        if ((f & 0x800) && (label >> extrasBit & 1)) {
+            // Each feature gets its own copy of its extras record, also where the flag byte moves.
+            std::uint32_t const x = label & extrasMask;
+            Fail(x >= 1 && x <= extrasCount, __LINE__);
+            extras.push_back(x);
+            Fail(extras.size() <= extrasMask, __LINE__);
+            label = (label & ~extrasMask) | static_cast<std::uint32_t>(extras.size());
+        }
+        Put(bytes, label, in.label, __LINE__);
+        if (in.city != 0) {
+            std::uint32_t city = LoadWidth(record + cityOffset, in.city);
+            if (indexCities && (city & cityTop) && (city & ~cityTop) != 0) {
+                std::uint32_t const renumbered = get_feat_city_rnum(city & ~cityTop);
+                Fail(renumbered < cityTop, __LINE__);
+                city = renumbered | cityTop;
+            }
+            Put(bytes, city, in.city, __LINE__);
+        }
+        if (accelerate) {
+            std::uint32_t const reference = LoadWidth(record + labelRefOffset, in.labelRef);
+            char name[cNameBuffer] = {};
+            Fail(MDB_mdr_get_lbl(&mWorkArea, &reference, MDB_MDR_LBL_INDEX, name, cNameBuffer, cIndexPage) == 0,
+                 __LINE__);
+            if (n == 1 || mdb_chr_strncmp_lvls(&mWorkArea.srt, name, lastKey, cKeyLength, 0) != 0) {
+                std::fill_n(lastKey, cKeyLength, '\0');
+                std::copy_n(name, std::min<std::size_t>(std::strlen(name), cKeyLength), lastKey);
+                pckd_acc_type entry;
+                std::copy_n(lastKey, cKeyLength, entry.key.begin());
+                entry.record = n;
+                accel.entries.push_back(entry);
+            }
+        }
+        if (in.flagByte != 0) bytes.push_back(record[flagOffset]);
+        Key_t const self{oldMap, old};
+        if (in.link != 0) {
+            // A link to a feature not yet written waits as 0; one to a feature never written stays 0.
+            std::uint32_t link = 0;
+            if (feature.next_feat != 0) {
+                Key_t const target{oldMap, feature.next_feat};
+                if (auto const found = written.find(target); found != written.end()) {
+                    link = found->second;
+                } else {
+                    waiting.insert({target, mOutPosition + linkAt});
+                }
+            }
+            Put(bytes, link, in.link, __LINE__);
+        }
+        if (in.trailing != 0) Put(bytes, feature.extra, in.trailing, __LINE__);
+        WriteFileBytes(-1, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        if (in.link != 0) {
+            // Every feature written may be a link's target, those with links of their own too.
+            written[self] = n;
+            auto const [from, to] = waiting.equal_range(self);
+            for (auto at = from; at != to; ++at) {
+                std::vector<std::uint8_t> link;
+                Put(link, n, in.link, __LINE__);
+                PatchOutput(at->second, link.data(), in.link);
+            }
+            waiting.erase(from, to);
+        }
+        bool const runStart = n == 1 || group.subtype != previousSubtype || feature.lbl != previousLabel;
+        previousSubtype = group.subtype;
+        previousLabel = feature.lbl;
+        infos.push_back({group.subtype, n | (runStart ? 0x80000000u : 0)});
+        ReportIfChanged(last);
+    }
+    auto const count = static_cast<std::uint32_t>(infos.size());
+    mNewHdr.Set32(cFeatures + 4, static_cast<std::uint32_t>(mOutPosition - start));
+    if (count != 0) {
+        if (!accel.entries.empty()) {
+            accel.flags = get_acc_flags(static_cast<std::uint32_t>(features.size()), cKeyLength, cKeyLength);
+            mAccTbls.push_back(accel);
+            Fail(mAccTbls.size() <= 7, __LINE__);
+            flags |= static_cast<std::uint32_t>(mAccTbls.size()) << 5;
+            mNewHdr.Set32(cFeatures + 10, flags);
+        }
+        std::uint32_t const w = BytesOf(count);
+        StartSection(cHeaders);
+        bytes.clear();
+        bytes.push_back(1);
+        Put(bytes, 1, w, __LINE__);
+        WriteFileBytes(-1, bytes.data(), w + 1);
+        mNewHdr.Set32(cHeaders + 4, w + 1);
+        mNewHdr.Set16(cHeaders + 8, static_cast<std::uint16_t>(w + 1));
+        std::uint32_t const v = BytesOf(2ull * count);
+        std::uint32_t const mark = 1u << (8 * v - 1);
+        StartSection(cGroups);
+        bool const extended = (f & 0x100) != 0;
+        for (GroupInfo_t const& info : infos) {
+            bytes.clear();
+            bytes.push_back(info.subtype);
+            Put(bytes, (info.number & 0x7FFFFFFF) | ((info.number & 0x80000000u) ? mark : 0), v, __LINE__);
+            WriteFileBytes(-1, bytes.data(), v + 1);
+            flist_info_type const type = set_flist_entry(1, info.subtype, extended);
+            Assert(std::get<0>(type) != 255, cFile, __LINE__);
+            mFlistInfo.insert(type);
+        }
+        mNewHdr.Set32(cGroups + 4, count * (v + 1));
+        StartSection(cExtras);
+        mNewHdr.Set16(cExtras + 8, static_cast<std::uint16_t>(extrasSize));
+        mNewHdr.Set32(cExtras + 10, mOldHdr.U32(cExtras + 10));
+        if (!extras.empty()) Fail(extrasSize <= cMaxRecord, __LINE__);
+        std::uint8_t extra[cMaxRecord] = {};
+        for (std::uint32_t x : extras) {
+            ReadFileBytes(mOldHdr.U32(cExtras) + std::int64_t{x - 1} * extrasSize, extra, extrasSize);
+            WriteFileBytes(-1, extra, extrasSize);
+        }
+        mNewHdr.Set32(cExtras + 4, static_cast<std::uint32_t>(extras.size() * extrasSize));
+    }
+    mLists.featRnums.reset();
+}
+
+}  // namespace mdr

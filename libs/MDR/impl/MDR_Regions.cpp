@@ -19,6 +19,12 @@ constexpr std::size_t cCities = 85;
 constexpr std::size_t cCountryCities = 356;
 constexpr std::size_t cCountryStates = 370;
 constexpr std::size_t cStateCities = 384;
+constexpr std::size_t cStateLocalities = 300;
+constexpr std::size_t cCountryLocalities = 314;
+constexpr std::size_t cStateFinders = 540;
+constexpr std::size_t cCountryFinders = 554;
+constexpr std::size_t cSecondRangeEnd = 640;
+constexpr std::uint32_t cNoLabel = 0xFFFFFFFF;
 
 void Fail(bool ok, unsigned short line) {
     mdr::Check(ok, cFile, line);
@@ -52,6 +58,53 @@ void Put(std::vector<std::uint8_t>& out, std::uint64_t value, std::uint32_t widt
     mdr::PutWidth(out, value, width, cFile, line);
 }
 
+// A spelled region's range in a list that the spelled records name by their first entries: from its own first entry
+// to the first entry of the next record (kept or not) that names one, or to `end` after the last. Records are read
+// forwards once, however many ask.
+template <typename Record_t>
+class Spans_t {
+public:
+    using Get_t = int (*)(MDB_mdr_work_area_type*, Record_t*, std::uint32_t);
+    Spans_t(MDB_mdr_work_area_type* wa, Get_t get, std::uint32_t Record_t::*reference, std::uint32_t count,
+            std::uint64_t end)
+        : mWa(wa), mGet(get), mReference(reference), mCount(count), mEnd(end) {}
+
+    // The range of record i, whose reference is `first`: 0 and 0 without one. A later reference below it, or one
+    // beyond the end, is an error.
+    std::pair<std::uint32_t, std::uint32_t> Of(std::uint32_t i, std::uint32_t first) {
+        if (first == 0) return {0, 0};
+        if (mAt <= i) {
+            mNext = mEnd;
+            for (mAt = i + 1; mAt <= mCount; ++mAt) {
+                Record_t record{};
+                Fail(mGet(mWa, &record, mAt) == 0, __LINE__);
+                if (record.*mReference != 0) {
+                    mNext = record.*mReference;
+                    break;
+                }
+            }
+        }
+        Fail(first <= mNext, __LINE__);
+        return {first, static_cast<std::uint32_t>(mNext - first)};
+    }
+
+private:
+    MDB_mdr_work_area_type* mWa;
+    Get_t mGet;
+    std::uint32_t Record_t::*mReference;
+    std::uint32_t mCount;
+    std::uint64_t mEnd;
+    std::uint32_t mAt = 0;  // The record that gave mNext; beyond the count for the end.
+    std::uint64_t mNext = 0;
+};
+
+// The name flags of a spelled record: its 6 name bits, 0x80 for a name holder and 0x40 for the default name.
+template <typename Record_t>
+std::uint8_t NameFlags(Record_t const& record) {
+    return static_cast<std::uint8_t>((record.language & 0x3F) | (record.name_holder ? 0x80 : 0) |
+                                     (record.default_name ? 0x40 : 0));
+}
+
 }  // namespace
 
 namespace mdr {
@@ -62,7 +115,7 @@ std::uint32_t Trimmer_t::get_feat_city_rnum(std::uint32_t oldCity) const {
     return found->second;
 }
 
-int Trimmer_t::fill_state_rnum_list() {
+int Trimmer_t::fill_state_rnum_list(bool v2) {
     if (!mLists.firstLlocRnums || !mLists.stateRnums || !mLists.stateRnums2) return 1;
     std::uint32_t const byName = Count(mOldHdr, cStatesByName);
     for (std::uint32_t i = 1; i <= byName; ++i) {
@@ -70,21 +123,51 @@ int Trimmer_t::fill_state_rnum_list() {
         if (MDB_mdr_get_state_alpha(&mWorkArea, &state, i) != 0) return 1;
         if (have_map(state.map_rnum)) mLists.stateRnums->push_back(i);
     }
+    using Spelled_t = MDB_mdr_ustate_alpha_spl_type;
     std::uint32_t const spelled = Count(mOldHdr, cSpelledStates);
-    MDB_mdr_ustate_alpha_spl_type next{};
+    Spans_t<Spelled_t> localities(&mWorkArea, MDB_mdr_get_state_alpha_spl, &Spelled_t::first_state_lloc, spelled,
+                                  std::uint64_t{Count(mOldHdr, cStateLocalities)} + 1);
+    Spans_t<Spelled_t> finders(&mWorkArea, MDB_mdr_get_state_alpha_spl, &Spelled_t::first_pcode_fndr, spelled,
+                               std::uint64_t{Count(mOldHdr, cStateFinders)} + 1);
+    if (v2) mV2ScSpell.clear();
+    Spelled_t next{};
     if (spelled != 0 && MDB_mdr_get_state_alpha_spl(&mWorkArea, &next, 1) != 0) return 1;
     for (std::uint32_t i = 1; i <= spelled; ++i) {
-        MDB_mdr_ustate_alpha_spl_type const record = next;
+        Spelled_t const record = next;
         if (i < spelled && MDB_mdr_get_state_alpha_spl(&mWorkArea, &next, i + 1) != 0) return 1;
         std::uint32_t const end = i < spelled ? next.first_state_alpha : byName + 1;
         if (!KeepsRun(*mLists.stateRnums, record.first_state_alpha, end)) continue;
         mLists.stateRnums2->push_back(i);
         mLists.firstLlocRnums->push_back(record.first_state_lloc);
+        if (!v2) continue;
+        auto const [llocStart, llocCount] = localities.Of(i, record.first_state_lloc);
+        auto const [fndrStart, fndrCount] = finders.Of(i, record.first_pcode_fndr);
+        v2_sc_spell_type entry{.old_spl_rnum = i,
+                               .state_lbl = record.lbl,
+                               .lloc_start = llocStart,
+                               .lloc_cnt = llocCount,
+                               .fndr_start = fndrStart,
+                               .fndr_cnt = fndrCount,
+                               .name_flags = NameFlags(record),
+                               .alias_rnum = record.name_holder ? 0 : record.sec_first_state_lloc,
+                               .addr_frmt = record.addr_frmt};
+        // The country of the state is that of its first kept record by name, which must name the state.
+        MDB_mdr_ustate_alpha_type state{};
+        auto const first =
+            std::lower_bound(mLists.stateRnums->begin(), mLists.stateRnums->end(), record.first_state_alpha);
+        if (MDB_mdr_get_state_alpha(&mWorkArea, &state, *first) != 0) return 1;
+        std::uint32_t city = 0, stateLabel = 0;
+        if (MDB_mdr_get_city_st_cntry(&mWorkArea, state.map_rnum, state.state_id, &city, &stateLabel, &entry.cntry_lbl,
+                                      false) != 0 ||
+            stateLabel != record.lbl) {
+            return 1;
+        }
+        mV2ScSpell.push_back(entry);
     }
     return 0;
 }
 
-int Trimmer_t::fill_cntry_rnum_list() {
+int Trimmer_t::fill_cntry_rnum_list(bool v2) {
     if (!mLists.firstLlocRnums || !mLists.firstLlocRnums2 || !mLists.cntryRnums || !mLists.cntryRnums2) return 1;
     std::uint32_t const byName = Count(mOldHdr, cCountriesByName);
     for (std::uint32_t i = 1; i <= byName; ++i) {
@@ -92,17 +175,40 @@ int Trimmer_t::fill_cntry_rnum_list() {
         if (MDB_mdr_get_cntry_alpha(&mWorkArea, &country, i) != 0) return 1;
         if (have_map(country.map_rnum)) mLists.cntryRnums->push_back(i);
     }
+    using Spelled_t = MDB_mdr_ucntry_alpha_spl_type;
     std::uint32_t const spelled = Count(mOldHdr, cSpelledCountries);
-    MDB_mdr_ucntry_alpha_spl_type next{};
+    Spans_t<Spelled_t> localities(&mWorkArea, MDB_mdr_get_cntry_alpha_spl, &Spelled_t::first_cntry_lloc, spelled,
+                                  std::uint64_t{Count(mOldHdr, cCountryLocalities)} + 1);
+    Spans_t<Spelled_t> seconds(&mWorkArea, MDB_mdr_get_cntry_alpha_spl, &Spelled_t::second_first_cntry_lloc, spelled,
+                               std::uint64_t{mOldHdr.U32(cSecondRangeEnd)} + 1);
+    Spans_t<Spelled_t> finders(&mWorkArea, MDB_mdr_get_cntry_alpha_spl, &Spelled_t::first_pcode_fndr, spelled,
+                               std::uint64_t{Count(mOldHdr, cCountryFinders)} + 1);
+    if (v2) mV2ScSpell.clear();
+    Spelled_t next{};
     if (spelled != 0 && MDB_mdr_get_cntry_alpha_spl(&mWorkArea, &next, 1) != 0) return 1;
     for (std::uint32_t i = 1; i <= spelled; ++i) {
-        MDB_mdr_ucntry_alpha_spl_type const record = next;
+        Spelled_t const record = next;
         if (i < spelled && MDB_mdr_get_cntry_alpha_spl(&mWorkArea, &next, i + 1) != 0) return 1;
         std::uint32_t const end = i < spelled ? next.first_cntry_alpha : byName + 1;
         if (!KeepsRun(*mLists.cntryRnums, record.first_cntry_alpha, end)) continue;
         mLists.cntryRnums2->push_back(i);
         mLists.firstLlocRnums->push_back(record.first_cntry_lloc);
         mLists.firstLlocRnums2->push_back(record.second_first_cntry_lloc);
+        if (!v2) continue;
+        auto const [llocStart, llocCount] = localities.Of(i, record.first_cntry_lloc);
+        auto const [secondStart, secondCount] = seconds.Of(i, record.second_first_cntry_lloc);
+        auto const [fndrStart, fndrCount] = finders.Of(i, record.first_pcode_fndr);
+        mV2ScSpell.push_back({.old_spl_rnum = i,
+                              .state_lbl = cNoLabel,
+                              .cntry_lbl = record.lbl,
+                              .lloc_start = llocStart,
+                              .lloc_cnt = llocCount,
+                              .lloc2_start = secondStart,
+                              .lloc2_cnt = secondCount,
+                              .fndr_start = fndrStart,
+                              .fndr_cnt = fndrCount,
+                              .name_flags = NameFlags(record),
+                              .alias_rnum = record.name_holder ? 0 : record.sec_first_cntry_lloc});
     }
     return 0;
 }

@@ -93,7 +93,12 @@ TEST(TrimmerAccelerators, TablesFollowEachOtherBehindTheirLengths) {
 }
 
 TEST(TrimmerAccelerators, RegionBlockTablesFillTheSpelledRegionsSpans) {
-    std::vector<mdr::Trimmer_t::v2_sc_spell_type> const spelled = {{2, 1, 0}, {0, 0, 6}, {1, 2, 6}};
+    std::vector<mdr::Trimmer_t::v2_sc_spell_type> spelled(3);
+    for (auto [k, length, width, start] : {std::array{0, 2, 1, 0}, {1, 0, 0, 6}, {2, 1, 2, 6}}) {
+        spelled[k].acc_key_len = static_cast<std::uint8_t>(length);
+        spelled[k].acc_ndx_size = static_cast<std::uint8_t>(width);
+        spelled[k].acc_blk_ofs = static_cast<std::uint32_t>(start);
+    }
     Table_t table{0x8000, 1, 6, {Entry("AB", 1), Entry("CD", 2), Entry("E", 0x304)}};
     EXPECT_EQ(Written({table}, nullptr, spelled, 9), Hex("1b 00 80 01 00 'AB' 01 'CD' 02 'E' 04 03"));
 

@@ -81,10 +81,9 @@ TEST(TrimmerDamage, CutAndFlippedSourcesFailCleanly) {
 
 namespace {
 
-// The whole run over damaged sources: a trimmer's error, or an output that the reader opens.
-TEST(TrimmerDamage, DamagedSourcesTrimToAnIndexOrFail) {
+// Trims every damaged copy of `source`: a trimmer's error, or an output that the reader opens.
+void DamagedTrims(test::Bytes_t const& source) {
     test::TempFolder_t folder;
-    test::Bytes_t const source = test::WriteIndex(mdrtest::FullIndex()).bytes;
     int opened = 0, trimmed = 0;
     test::ForEachDamagedWithin(source, 300, cTrimmerBuffers, [&](test::Bytes_t const& damaged) {
         test::OpenedIndex_t index(damaged);
@@ -109,6 +108,14 @@ TEST(TrimmerDamage, DamagedSourcesTrimToAnIndexOrFail) {
     });
     EXPECT_GT(opened, 0);
     EXPECT_GT(trimmed, 0);
+}
+
+// The whole run over damaged sources of either form: a trimmer's error, or an output that the reader opens.
+TEST(TrimmerDamage, DamagedSourcesTrimToAnIndexOrFail) {
+    for (test::IndexModel_t const& model :
+         {mdrtest::FullIndex(), test::Version2CountrySource(), test::Version2StateSource()}) {
+        DamagedTrims(test::WriteIndex(model).bytes);
+    }
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ MapsDatabase_t OpenMapsDatabase(tdb::Product_t const& product, std::wstring cons
     }
 }
 
+MapsDatabase_t OpenMapsDatabase(tdb::Product_t const& product, std::wstring const& image, std::wstring const& sortName,
+                                glo::AutoPtr<dsk::MediaPrompterIntf_t>) {
+    return OpenMapsDatabase(product, image, sortName);
+}
+
 MapsDatabase_t OpenBaseMapDatabase(tdb::Product_t const& product, std::wstring const&) {
     RequireFolders(product.Installation().installType, ProductText(product.Id()));
     return MapsDatabase_t(MapsDatabaseBundle_t(product.Installation().baseMapFolder));

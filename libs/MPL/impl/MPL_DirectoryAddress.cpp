@@ -11,6 +11,8 @@
 #include "MDB_MdrAddressSearch.h"
 #include "MDB_MdrStreetMatch.h"
 #include "MDB_NearestAddress.h"
+#include "MDB_PostcodeFinders.h"
+#include "MPL_Databases.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_MapFactory.h"
 
@@ -23,6 +25,8 @@ constexpr std::uint8_t gcCityKind = 1;
 constexpr double gcPlacement = 512;  // Semicircles off the road.
 constexpr std::uint32_t gcScratchBytes = 102400;
 constexpr std::uint8_t gcEmptyIntersection = 0xFF;
+constexpr std::uint32_t gcRegionsAreCountries = 0x20;  // Of the finder places' flags.
+constexpr std::size_t gcPostalCodeText = 32;
 
 MDB_csc_type CityFilter(std::uint32_t city) {
     return city == gcNone ? MDB_csc_type{gcNone, gcNoKind} : MDB_csc_type{city, gcCityKind};
@@ -206,6 +210,39 @@ void MapDirectory_t::FindNextIntersection(MDB_mdr_iinfo_type*& result, Intersect
     }
     delete result;  // NOLINT(cppcoreguidelines-owning-memory): the search's item ends with it.
     result = nullptr;
+}
+
+bool MapDirectory_t::FindEuroPostalCodePosition(std::uint32_t finder, EuroPostalCodePosition_t& position) const {
+    MDB_mdr_upcode_fndr_type record{};
+    if (MDB_mdr_get_pcode_fndr(&mWorkArea, &record, finder) != 0) return false;
+    std::uint32_t const mapId = ConvertMapRNumToId(record.map_rnum);
+    position.map = OpenMdrMap(FamilyId(), mapId);
+    scposn_type at{};
+    wchar_t text[gcIndexText] = {};
+    if (MDB_get_pcode_fndr_info(position.map.WorkArea(), record.fndr_ndx, record.code, &at, nullptr, nullptr,
+                                reinterpret_cast<char*>(text), sizeof text, 0, nullptr) != 0) {
+        return false;
+    }
+    position.productId = FindMapInFamily(FamilyId(), mapId).productId;
+    position.latitude = at.lat;
+    position.longitude = at.lon;
+    position.altitude = {};
+    position.postalCode.assign(text, wcsnlen(text, gcPostalCodeText));
+    position.region.clear();
+    auto const name = [&](auto const& regions) {
+        for (auto const& region : regions) {
+            if (region.Record() == record.region) return L", " + region.Name(*this, 0);
+        }
+        return std::wstring();
+    };
+    if (Table(MDB_MDR_PCODE_FNDR_PLACES).flags & gcRegionsAreCountries) {
+        if (mCountryNames.empty()) BuildCountryTables();
+        position.region = name(mCountryNames);
+    } else {
+        if (mStateNames.empty()) BuildStateTables();
+        position.region = name(mStateNames);
+    }
+    return true;
 }
 
 }  // namespace mpl

@@ -315,11 +315,9 @@ void MapDirectory_t::BuildCountryTables() const {
 void MapDirectory_t::BuildStateTables() const {
     std::vector<FoundState_t> names, secondaries;
     auto const add = [&](std::wstring const& name, std::uint32_t label, std::uint32_t record) {
-        MDB_mdr_ustate_alpha_spl_type holder{};
-        holder.lbl = label;
-        names.emplace_back(name, holder, record, false);
+        names.emplace_back(name, label, record, false);
         std::wstring const secondary = GetLabel(label, gcSecondaryLabel);
-        if (IsSecondary(*this, secondary, name)) secondaries.emplace_back(secondary, holder, record, true);
+        if (IsSecondary(*this, secondary, name)) secondaries.emplace_back(secondary, label, record, true);
     };
     if (StateSpellCount() != 0) {
         char text[gcTextBytes] = {}, country[gcTextBytes] = {};
@@ -354,11 +352,11 @@ void MapDirectory_t::BuildStateTables() const {
 }
 
 int MapDirectory_t::SplfndNearestCountry(MDB_mdr_country_sws_type& search) const {
-    return Nearest(*this, search.labelOption == gcSecondaries ? mCountrySecondaries : mCountryNames, search);
+    return Nearest(*this, search.labelSelector == gcSecondaries ? mCountrySecondaries : mCountryNames, search);
 }
 
 int MapDirectory_t::SplfndNextCountry(MDB_mdr_country_sws_type& search) const {
-    return Next(*this, search.labelOption == gcSecondaries ? mCountrySecondaries : mCountryNames, search);
+    return Next(*this, search.labelSelector == gcSecondaries ? mCountrySecondaries : mCountryNames, search);
 }
 
 int MapDirectory_t::SplfndNearestState(MDB_mdr_state_sws_type& search) const {
@@ -483,7 +481,7 @@ void MapDirectory_t::FindNextPlsArea(FoundPlsArea_t*& result, PlsAreaSearch_t& s
 
 std::vector<FoundCountry_t> MapDirectory_t::FindCountries(CountryCriteria_t const& criteria) const {
     if (mCountryNames.empty()) BuildCountryTables();
-    return AllMatches<FoundCountry_t, CountrySearch_t>(*this, criteria, &CountryCriteria_t::labelOption,
+    return AllMatches<FoundCountry_t, CountrySearch_t>(*this, criteria, &CountryCriteria_t::labelSelector,
                                                        &MapDirectory_t::FindFirstCountry,
                                                        &MapDirectory_t::FindNextCountry);
 }

@@ -9,6 +9,7 @@
 #include "MDB_Collation.h"
 #include "MPB_MdrFilter.h"
 #include "MPL_MapDirectory.h"
+#include "MPL_NameCompare.h"
 #include "MPV_TitleCase.h"
 
 namespace mpl {
@@ -56,8 +57,8 @@ EuroPostalCodeCriteria_t::EuroPostalCodeCriteria_t(std::wstring const& name, std
       mMaps(Ordered(maps)),
       mType(type) {}
 
-CountryCriteria_t::CountryCriteria_t(std::wstring const& text, std::uint32_t, std::uint32_t option, SearchType_t kind)
-    : name(glo::toupperstr(text)), labelOption(option), type(kind) {}
+RegionCriteria_t::RegionCriteria_t(std::wstring const& text, std::uint32_t, std::uint32_t selector, SearchType_t kind)
+    : name(glo::toupperstr(text)), labelSelector(selector), type(kind) {}
 
 AddressCriteria_t::AddressCriteria_t(std::wstring const& number, FoundStreet_t const& found, std::uint32_t cityRecord,
                                      std::uint32_t postcodeRecord, std::uint32_t codePage,
@@ -194,42 +195,37 @@ std::wstring FoundEuroPostalCode_t::Name(MapDirectory_t const& directory, std::u
     return finder.lbl == gcNoRecord ? std::wstring() : directory.GetLabel(finder.lbl, 0);
 }
 
-std::wstring FoundCountry_t::Name(MapDirectory_t const&, std::uint32_t options) const {
-    std::wstring name = mName;
-    if ((options & cTitleCase) != 0 && !mSecondForm) TitleCase(name);
-    return name;
+template <>
+std::wstring FoundCountry_t::Titled(MapDirectory_t const&, std::wstring const& text) {
+    std::wstring titled = text;
+    TitleCase(titled);
+    return titled;
 }
 
-std::wstring FoundCountry_t::DisplayName(MapDirectory_t const& directory) const {
-    auto const same = [&](std::wstring const& a, std::wstring const& b) {
-        std::string const left = glo::string(a, directory.Encoding()), right = glo::string(b, directory.Encoding());
-        return left.size() == right.size() &&
-               mdb_chr_strncmp_lvls(&directory.SortWorkArea(), left.c_str(), right.c_str(),
-                                    static_cast<std::uint32_t>(left.size()), 0) == 0;
-    };
-    auto const titled = [](std::wstring text) {
-        TitleCase(text);
-        return text;
-    };
+// In the directory's code page, which leaves text of other code pages than 1252 alone.
+template <>
+std::wstring FoundState_t::Titled(MapDirectory_t const& directory, std::wstring const& text) {
+    std::string narrow = glo::string(text, directory.Encoding());
+    TitleCase(narrow, directory.Encoding());
+    return glo::wstring(narrow, directory.Encoding());
+}
+
+template <Region_t Kind>
+std::wstring FoundRegion_t<Kind>::Name(MapDirectory_t const& directory, std::uint32_t options) const {
+    return !mSecondary && (options & cTitleCase) != 0 ? Titled(directory, mName) : mName;
+}
+
+template <Region_t Kind>
+std::wstring FoundRegion_t<Kind>::DisplayName(MapDirectory_t const& directory) const {
+    WNameEqual_t const same(directory.SortWorkArea(), directory.Encoding());
     std::wstring const other =
-        mLabel == gcNoRecord ? std::wstring() : directory.GetLabel(mLabel, mSecondForm ? 0 : cSecondForm);
-    std::wstring const name = mSecondForm ? mName : titled(mName);
+        mLabel == gcNoRecord ? std::wstring() : directory.GetLabel(mLabel, mSecondary ? 0 : cSecondForm);
+    std::wstring const name = mSecondary ? mName : Titled(directory, mName);
     if (other.empty() || same(other, mName)) return name;
-    return win::Localized({L"%1$@ (%2$@)", L"MPL"}, {name, mSecondForm ? titled(other) : other});
+    return win::Localized({L"%1$@ (%2$@)", L"MPL"}, {name, mSecondary ? Titled(directory, other) : other});
 }
 
-void CountrySearch_t::AcceptCriteria(CountryCriteria_t const& criteria) {
-    name = criteria.name;
-    type = criteria.type;
-    labelOption = criteria.labelOption;
-}
-
-void CountrySearch_t::ProduceResult(FoundCountry_t*& result) const {
-    if (result) {
-        *result = current;
-    } else {
-        result = new FoundCountry_t(current);
-    }
-}
+template class FoundRegion_t<Region_t::country>;
+template class FoundRegion_t<Region_t::state>;
 
 }  // namespace mpl

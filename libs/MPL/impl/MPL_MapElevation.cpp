@@ -4,7 +4,7 @@
 #include "MPB_FileHooks.h"
 #include "MPB_Filter.h"
 #include "MPL_Map.h"
-#include "MPL_SavedSettings.h"
+#include "MPL_SearchCriteria.h"
 
 namespace mpl {
 namespace {
@@ -103,14 +103,14 @@ void Map_t::GetDemElevationRange(glo::Optional_t<std::int32_t>& minimum, glo::Op
 
 bool Map_t::HaveElevationData() const {
     AssertOpen();
-    SavedSettings_t const saved(Work());
-    ValidLineTypes(AllContourLineFilter());
-    ValidPointTypes(Filter_t(FilterElement_t(cSpotHeights), Filter_t::Inclusive));
+    SearchCriteria_t criteria(*this);
+    criteria.LineTypes(AllContourLineFilter());
+    criteria.PointTypes(Filter_t(FilterElement_t(cSpotHeights), Filter_t::Inclusive));
     auto const& tre = Work().tre.values;
     int const last = static_cast<int>(tre.resolution_bits.size()) - 1;
     for (int level = std::min<int>(tre.lowest_level, last); level <= std::min<int>(tre.highest_level, last); ++level) {
         if (tre.first_subdivision[level] == 0 || (tre.level_mask >> level & 1) != 0) continue;
-        Resolution(tre.resolution_bits[level]);
+        criteria.Resolution(tre.resolution_bits[level]);
         if (HaveLineData() || HavePointData()) return true;
     }
     return false;

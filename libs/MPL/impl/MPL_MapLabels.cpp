@@ -13,7 +13,7 @@
 #include "MDB_WorkArea.h"
 #include "MPL_Map.h"
 #include "MPL_MapDetail.h"
-#include "MPL_SavedSettings.h"
+#include "MPL_SearchCriteria.h"
 
 namespace mpl {
 namespace {
@@ -251,10 +251,10 @@ std::uint16_t Map_t::GetLinkLineIndex(MDB_ulnk_hdr_type& header, std::uint32_t l
 
 std::uint32_t Map_t::GetLineId(std::uint32_t link, geo::Position_t const& position, std::uint16_t index) const {
     AssertOpen();
-    SavedSettings_t const saved(Work());
+    SearchCriteria_t criteria(*this);
     constexpr std::uint16_t cResults = 25;
-    Resolution(32);
-    SearchCircle(geo::Circle_t(position, geo::Semidiff_t(250)));
+    criteria.Resolution(32);
+    criteria.BoundingCircle(geo::Circle_t(position, geo::Semidiff_t(250)));
     MDB_uline_type line;
     MDB_nrst_linfo_type results[cResults];
     if (!GetNrstLines(position, line, results, cResults)) return 0xFFFFFFFF;

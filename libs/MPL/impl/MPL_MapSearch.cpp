@@ -14,6 +14,7 @@
 #include "MDB_Window.h"
 #include "MPL_Map.h"
 #include "MPL_MapDetail.h"
+#include "MPL_NameCompare.h"
 
 namespace mpl {
 namespace {
@@ -464,8 +465,7 @@ int Map_t::SplfndNearestCity(std::string const& text, MDB_city_sws_type& state, 
     state.text = name;
     state.size = sizeof name;
     state.flags = 0;
-    state.typed = static_cast<std::uint8_t>(std::min<std::uint32_t>(
-        MDB_chr_coll_elem_cnt(&SortWorkArea(), std::string(glo::CutAtCharacter(text, Encoding(), 150)).c_str()), 0xFF));
+    state.typed = TypedElements(SortWorkArea(), text, Encoding());
     std::uint32_t count = 0;
     int status = MDB_splfnd_nrst_city(&Work(), text.c_str(), 1, first, second, &state, &count);
     if (status == 0) {
@@ -477,6 +477,138 @@ int Map_t::SplfndNearestCity(std::string const& text, MDB_city_sws_type& state, 
     state.text = nullptr;
     state.size = 0;
     return status;
+}
+
+Map_t::CityItems_t Map_t::FindCities(MdbCityCriteria_t const& criteria) const {
+    return {criteria, *this, &Map_t::FindFirstCity, &Map_t::FindNextCity};
+}
+Map_t::JpnPrefectureItems_t Map_t::FindJpnPrefectures(MdbJpnPrefectureCriteria_t const& criteria) const {
+    return {criteria, *this, &Map_t::FindFirstJpnPrefecture, &Map_t::FindNextJpnPrefecture};
+}
+Map_t::JpnCityItems_t Map_t::FindJpnCities(MdbJpnCityCriteria_t const& criteria) const {
+    return {criteria, *this, &Map_t::FindFirstJpnCity, &Map_t::FindNextJpnCity};
+}
+Map_t::JpnHousingAreaItems_t Map_t::FindJpnHousingAreas(MdbJpnHousingAreaCriteria_t const& criteria) const {
+    return {criteria, *this, &Map_t::FindFirstJpnHousingArea, &Map_t::FindNextJpnHousingArea};
+}
+
+namespace {
+
+constexpr std::uint32_t cPartialNames = 3;  // Both low bits of a city search's type.
+constexpr std::uint32_t cAnyRegion = 0xFFFFFFFF;
+
+bool PartialNames(MdbCitySearch_t const& search) {
+    return (search.Current().flags & cPartialNames) == cPartialNames;
+}
+
+}  // namespace
+
+bool Map_t::CityMatches(MdbCitySearch_t const& search) const {
+    return NamePartialEqual_t(SortWorkArea())(mCitySearchText, search.Label());
+}
+
+FoundMdbCity_t* Map_t::FindFirstCity(MdbCitySearch_t& search, MdbCityCriteria_t const& criteria) const {
+    search.AcceptCriteria(criteria, SortWorkArea());
+    std::uint32_t count = 0;
+    int status =
+        MDB_splfnd_nrst_city(&Work(), criteria.Name().c_str(), 1, cAnyRegion, cAnyRegion, &search.Current(), &count);
+    if (status == 0 && PartialNames(search)) {
+        mCitySearchText = criteria.Name();
+        if (!CityMatches(search)) status = 3;
+    }
+    MdbAssert(status, MdbReturnCodes_t::EndAllowed, 0);
+    if (status != 0) return nullptr;
+    FoundMdbCity_t* item = nullptr;
+    search.ProduceResult(item);
+    return item;
+}
+
+void Map_t::FindNextCity(FoundMdbCity_t*& item, MdbCitySearch_t& search) const {
+    int status = MDB_splfnd_nxt_city(&Work(), &search.Current(), 0);
+    if (status == 0 && PartialNames(search) && !CityMatches(search)) status = 3;
+    Advance(item, status, 0);
+    if (item) search.ProduceResult(item);
+}
+
+namespace {
+
+// The label of a Japanese record itself, which names a result found by another label.
+std::uint32_t OwnLabel(Map_t const& map, MDB_prefecture_sws_type const& state) {
+    MDB_unpacked_prefecture_type record;
+    map.GetJpnPrefectureInfo(state.current, record);
+    return record.first_name;
+}
+std::uint32_t OwnLabel(Map_t const& map, MDB_prefecture_city_sws_type const& state) {
+    MDB_unpacked_prefecture_city_type record;
+    map.GetJpnCityInfo(state.current, record);
+    return record.first_name;
+}
+std::uint32_t OwnLabel(Map_t const& map, MDB_housing_area_sws_type const& state) {
+    MDB_unpacked_housing_area_type record;
+    map.GetJpnHousingAreaInfo(state.current, record);
+    return record.first_name;
+}
+
+// With alternate search the label matched names the result too; without, the record's own label does.
+template <class Search, class Found>
+void ProduceJpnResult(Map_t const& map, Search const& search, Found*& item) {
+    if (map.HasJpnAddressAlternateSearch()) {
+        search.ProduceResult(item);
+    } else {
+        search.ProduceResult(item, OwnLabel(map, search.Current()));
+    }
+}
+
+template <class State>
+using JpnNearest_t = int (*)(MDB_work_area_tag_type*, char const*, State*, std::uint8_t);
+template <class State>
+using JpnNext_t = int (*)(MDB_work_area_tag_type*, State*);
+
+template <class Found, class Search, class Criteria, class State>
+Found* FirstJpn(Map_t const& map, Search& search, Criteria const& criteria, JpnNearest_t<State> nearest) {
+    search.AcceptCriteria(criteria, map.SortWorkArea());
+    int const status = nearest(map.WorkArea(), criteria.Name().c_str(), &search.Current(),
+                               static_cast<std::uint8_t>(map.HasJpnAddressAlternateSearch()));
+    MdbAssert(status, MdbReturnCodes_t::EndAllowed, 0);
+    if (status != 0) return nullptr;
+    Found* item = nullptr;
+    ProduceJpnResult(map, search, item);
+    return item;
+}
+
+template <class Found, class Search, class State>
+void NextJpn(Map_t const& map, Found*& item, Search& search, JpnNext_t<State> next) {
+    Advance(item, next(map.WorkArea(), &search.Current()), 0);
+    if (item) ProduceJpnResult(map, search, item);
+}
+
+}  // namespace
+
+FoundMdbJpnPrefecture_t* Map_t::FindFirstJpnPrefecture(MdbJpnPrefectureSearch_t& search,
+                                                       MdbJpnPrefectureCriteria_t const& criteria) const {
+    return FirstJpn<FoundMdbJpnPrefecture_t>(*this, search, criteria, MDB_splfnd_nrst_prefecture);
+}
+
+void Map_t::FindNextJpnPrefecture(FoundMdbJpnPrefecture_t*& item, MdbJpnPrefectureSearch_t& search) const {
+    NextJpn(*this, item, search, MDB_splfnd_nxt_prefecture);
+}
+
+FoundMdbJpnCity_t* Map_t::FindFirstJpnCity(MdbJpnCitySearch_t& search, MdbJpnCityCriteria_t const& criteria) const {
+    return FirstJpn<FoundMdbJpnCity_t>(*this, search, criteria, MDB_splfnd_nrst_prefecture_city);
+}
+
+void Map_t::FindNextJpnCity(FoundMdbJpnCity_t*& item, MdbJpnCitySearch_t& search) const {
+    NextJpn(*this, item, search, MDB_splfnd_nxt_prefecture_city);
+}
+
+FoundMdbJpnHousingArea_t* Map_t::FindFirstJpnHousingArea(MdbJpnHousingAreaSearch_t& search,
+                                                         MdbJpnHousingAreaCriteria_t const& criteria) const {
+    AssertOpen();
+    return FirstJpn<FoundMdbJpnHousingArea_t>(*this, search, criteria, MDB_splfnd_nrst_housing_area);
+}
+
+void Map_t::FindNextJpnHousingArea(FoundMdbJpnHousingArea_t*& item, MdbJpnHousingAreaSearch_t& search) const {
+    NextJpn(*this, item, search, MDB_splfnd_nxt_housing_area);
 }
 
 std::vector<FoundMdbJpnAddress_t> Map_t::FindJpnAddresses(MdbJpnAddressCriteria_t const& criteria) const {

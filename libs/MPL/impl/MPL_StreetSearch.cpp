@@ -1,17 +1,12 @@
 #include "MPL_StreetSearch.h"
 
 #include "GLO_Encoding.h"
-#include "GLO_Resource.h"
 #include "GLO_Text.h"
 #include "MPL_MapDirectory.h"
-#include "MPL_NameCompare.h"
-#include "MPV_TitleCase.h"
 
 namespace mpl {
 namespace {
 
-constexpr std::uint32_t gcTitleCase = 0x800;
-constexpr std::uint32_t gcSecondary = 0x80;
 constexpr std::uint32_t gcNoLocality = 0xFFFFFFFF;
 constexpr std::uint8_t gcCityLocality = 1;
 
@@ -20,13 +15,6 @@ void SetMaps(State& state, std::vector<std::uint32_t> const& maps) {
     if (maps.empty()) return;
     state.map_filter = maps.data();
     state.map_count = static_cast<std::uint32_t>(maps.size());
-}
-
-// Title case in the directory's code page, which leaves text of other code pages than 1252 alone.
-std::wstring Titled(MapDirectory_t const& directory, std::wstring const& text) {
-    std::string narrow = glo::string(text, directory.Encoding());
-    TitleCase(narrow, directory.Encoding());
-    return glo::wstring(narrow, directory.Encoding());
 }
 
 }  // namespace
@@ -107,38 +95,6 @@ void StreetSearch_t::ProduceResult(FoundStreet_t*& result, MapDirectory_t const&
 
 std::wstring FoundStreet_t::Name(MapDirectory_t const& directory, std::uint32_t options) const {
     return directory.GetLabel(street, options);
-}
-
-StateCriteria_t::StateCriteria_t(std::wstring const& text, std::uint32_t, std::uint32_t selector, SearchType_t kind)
-    : name(glo::toupperstr(text)), labelSelector(selector), type(kind) {}
-
-std::wstring FoundState_t::Name(MapDirectory_t const& directory, std::uint32_t options) const {
-    return !mSecondary && (options & gcTitleCase) != 0 ? Titled(directory, mName) : mName;
-}
-
-std::wstring FoundState_t::DisplayName(MapDirectory_t const& directory) const {
-    WNameEqual_t const same(directory.SortWorkArea(), directory.Encoding());
-    std::wstring const other = directory.GetLabel(mLabel, mSecondary ? 0 : gcSecondary);
-    if (mSecondary) {
-        if (other.empty() || same(other, mName)) return mName;
-        return win::Localized({L"%1$@ (%2$@)", L"MPL"}, {mName, Titled(directory, other)});
-    }
-    if (other.empty() || same(other, mName)) return Titled(directory, mName);
-    return win::Localized({L"%1$@ (%2$@)", L"MPL"}, {Titled(directory, mName), other});
-}
-
-void StateSearch_t::AcceptCriteria(StateCriteria_t const& criteria) {
-    name = criteria.name;
-    type = criteria.type;
-    labelSelector = criteria.labelSelector;
-}
-
-void StateSearch_t::ProduceResult(FoundState_t*& result) const {
-    if (result == nullptr) {
-        result = new FoundState_t(current);  // NOLINT(cppcoreguidelines-owning-memory): the caller's.
-    } else {
-        *result = current;
-    }
 }
 
 }  // namespace mpl

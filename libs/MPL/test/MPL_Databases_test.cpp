@@ -143,6 +143,15 @@ TEST(MapDatabases, OpenImagesBaseMapsAndIndexesOfInstalledFolders) {
             L"File not found looking for image 00009999\nProduct id: 458753\nPath: " + bundle + L"Product1/\n";
         EXPECT_EQ(test::Raised<MapException_t>([] { OpenMapsDatabase(cProduct, L"00009999", L""); }).Message(),
                   missing);
+        // With a prompter of the medium, the same: it is never asked.
+        struct Prompter_t : dsk::MediaPrompterIntf_t {};
+        tdb::Product_t const& product = tdb::ProductDir().FindProduct(cProduct);
+        EXPECT_EQ(OpenMapsDatabase(product, L"00001234", L"", std::make_unique<Prompter_t>()).Path(),
+                  bundle + L"Product1/00001234/");
+        EXPECT_EQ(test::Raised<MapException_t>([&] {
+                      OpenMapsDatabase(product, L"00009999", L"", std::make_unique<Prompter_t>());
+                  }).Message(),
+                  missing);
         // A name that leaves the product's folder is not found, though the folder exists.
         for (std::wstring const name : {L"../Product1", L".", L"..", L"00001234/../00001234"}) {
             EXPECT_THROW(OpenMapsDatabase(cProduct, name, L""), MapException_t)

@@ -83,20 +83,20 @@ TEST(IndexSearches, CountriesNameThemselves) {
     EXPECT_EQ(name.DisplayName(closed), L"United Kingdom");  // No label, so no other form.
     mpl::CountrySearch_t search;
     EXPECT_EQ(search.type, 3u);
-    EXPECT_EQ(search.labelOption, 0xFFFFFFFF);
+    EXPECT_EQ(search.labelSelector, 0xFFFFFFFF);
     search.AcceptCriteria(mpl::CountryCriteria_t(L"uk", 1252, 128, 1));
     EXPECT_EQ(search.name, L"UK");
-    EXPECT_EQ(search.labelOption, 128u);
+    EXPECT_EQ(search.labelSelector, 128u);
     search.current = abbreviation;
     mpl::FoundCountry_t* found = nullptr;
     search.ProduceResult(found);
     ASSERT_NE(found, nullptr);
-    EXPECT_TRUE(found->IsSecondForm());
+    EXPECT_TRUE(found->IsSecondary());
     mpl::FoundCountry_t* const same = found;
     search.current = name;
     search.ProduceResult(found);
     EXPECT_EQ(found, same);
-    EXPECT_FALSE(found->IsSecondForm());
+    EXPECT_FALSE(found->IsSecondary());
     delete found;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -67,9 +68,10 @@ inline MapShape_t Polygon(Box_t const& box, std::string const& label) {
     return shape;
 }
 
-// With `polygons` in place of the base map's two, in that order, and `baseBits` as the resolution of the base map's
-// one level.
-inline Installed_t Install(std::vector<MapShape_t> polygons = {}, std::uint8_t baseBits = 24) {
+// With `polygons` in place of the base map's two, in that order, `baseBits` as the resolution of the base map's one
+// level, and the index of maps 100 and 200 and the west map as `adjust` leaves them.
+inline Installed_t Install(std::vector<MapShape_t> polygons = {}, std::uint8_t baseBits = 24,
+                           std::function<void(IndexModel_t& index, MapModel_t& west)> const& adjust = {}) {
     Installed_t installed;
     Box_t const west{cSplit * cUnit, cSplit * cUnit, 0, 0};
     Box_t const east{cSplit * cUnit, 2 * cSplit * cUnit, 0, cSplit * cUnit};
@@ -84,7 +86,11 @@ inline Installed_t Install(std::vector<MapShape_t> polygons = {}, std::uint8_t b
                                                         .mdr = "Index",
                                                         .products = {{.id = 1, .content = Encode(tdbA)}}});
     std::wstring const productA = installed.bundleA + L"Product1/";
-    installed.maps[100] = WriteMap(DetailMap(100, west, "HARBOUR"));
+    MapModel_t westMap = DetailMap(100, west, "HARBOUR");
+    IndexModel_t index;
+    if (adjust) adjust(index, westMap);
+    index.maps = {100, 200};
+    installed.maps[100] = WriteMap(westMap);
     installed.maps[200] = WriteMap(DetailMap(200, east, "LIGHTHOUSE"));
     PutMap(productA + L"00000100/", "00000100", installed.maps[100]);
     PutMap(productA + L"00000200/", "00000200", installed.maps[200]);
@@ -103,8 +109,6 @@ inline Installed_t Install(std::vector<MapShape_t> polygons = {}, std::uint8_t b
     PutMap(productA + L"Base/", "BASEMAP", written);
     PutFile(installed.bundleA + L"Coast.idx",
             Encode(MapIndexFile_t{.entries = {{100, cInstalledA, 100}, {200, cInstalledA, 200}}}));
-    IndexModel_t index;
-    index.maps = {100, 200};
     installed.index = WriteIndex(index);
     PutFile(installed.bundleA + L"Index/FAMILY.MDR", installed.index.bytes);
 

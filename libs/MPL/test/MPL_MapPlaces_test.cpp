@@ -50,17 +50,7 @@ TEST(MapPlaces, JapaneseAddressesOfEachLevel) {
 
 TEST(MapPlaces, CityTypeAheadLendsItsBuffersOnlyForTheCall) {
     test::MapSet_t set;
-    MapModel_t model = test::OneSubdivision();
-    // Cities that points name, as the search with mode 1 asks for.
-    for (char const* name : {"ABC", "ABD", "XYZ"}) {
-        test::MapPoint_t point;
-        point.type = 0x0B;
-        point.label = name;
-        model.subdivisions[0].points.push_back(point);
-        model.cities.push_back(
-            {.label = name, .namingPoint = 1u << 16 | static_cast<std::uint32_t>(model.cities.size() + 1)});
-    }
-    set.Add(L"00000100", model);
+    set.Add(L"00000100", test::CityModel({"ABC", "ABD", "XYZ"}));
     mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
     ASSERT_TRUE(map.HasCityTable());
     struct {

@@ -9,33 +9,6 @@
 namespace mpl {
 namespace {
 
-using Fields_t = std::vector<std::pair<std::uint32_t, int>>;
-
-// Two states with labels, three townships, four ranges (the first and third without sections), two sections, three
-// objects: each record's first child as the model stores it.
-test::IndexModel_t Surveyed() {
-    test::IndexModel_t m = test::FamilyIndex();
-    auto const refs = test::WriteIndex(m).labels;
-    test::IxSurvey_t survey;
-    auto& [states, townships, ranges, sections, objects] = survey.levels;
-    states.flags = 1;
-    states.records = {{{refs.at("Alba"), 24}, {0x41, 7}, {1, 2}, {5, 4}, {1, 2}},
-                      {{refs.at("Borea"), 24}, {0x7F, 7}, {3, 2}, {15, 4}, {3, 2}}};
-    townships.records = {
-        {{1, 1}, {2, 2}, {0x1FF, 9}, {1, 3}}, {{0, 1}, {1, 2}, {7, 9}, {3, 3}}, {{1, 1}, {3, 2}, {100, 9}, {4, 3}}};
-    ranges.records = {{{1, 1}, {0, 2}, {1, 1}, {0x155, 9}, {1, 2}},
-                      {{0, 1}, {3, 2}, {0, 1}, {2, 9}, {1, 2}},
-                      {{1, 1}, {1, 2}, {1, 1}, {3, 9}, {2, 2}},
-                      {{0, 1}, {0, 2}, {0, 1}, {4, 9}, {2, 2}}};
-    sections.records = {{{0x3FF, 10}, {1, 2}}, {{5, 10}, {3, 2}}};
-    objects.flags = 3;
-    objects.records = {{{1, 2}, {0, 24}, {1, 24}, {2, 24}, {3, 24}, {9, 4}},
-                       {{2, 2}, {0, 24}, {1, 24}, {2, 24}, {3, 24}, {15, 4}},
-                       {{3, 2}, {0, 24}, {1, 24}, {2, 24}, {3, 24}, {0, 4}}};
-    m.survey = survey;
-    return m;
-}
-
 template <class Items>
 std::vector<std::uint32_t> Records(Items const& items) {
     std::vector<std::uint32_t> records;
@@ -45,7 +18,7 @@ std::vector<std::uint32_t> Records(Items const& items) {
 
 TEST(DirectorySurvey, WalksEveryLevelAsTheModelNamesItsChildren) {
     test::MemoryMapsDatabase_t database;
-    database.Add(L"FAMILY.MDR", test::WriteIndex(Surveyed()).bytes);
+    database.Add(L"FAMILY.MDR", test::WriteIndex(test::SurveyedIndex(true)).bytes);
     MapDirectory_t const d(7, MapsDatabase_t(database), L"FAMILY");
     using R = std::vector<std::uint32_t>;
     EXPECT_EQ(Records(d.FindPlsStates({})), (R{1, 2}));

@@ -58,6 +58,21 @@ inline MapModel_t OneSubdivision(MapModel_t model = {}) {
     return model;
 }
 
+// A model of one subdivision whose points name the cities, as the map's city searches ask for; stored in this order,
+// which must be by name.
+inline MapModel_t CityModel(std::vector<std::string> const& names) {
+    MapModel_t model = OneSubdivision();
+    for (std::string const& name : names) {
+        MapPoint_t point;
+        point.type = 0x0B;
+        point.label = name;
+        model.subdivisions[0].points.push_back(point);
+        model.cities.push_back(
+            {.label = name, .namingPoint = 1u << 16 | static_cast<std::uint32_t>(model.cities.size() + 1)});
+    }
+    return model;
+}
+
 // What a failed call raised: its message, or a note that it raised nothing.
 template <class Exception = mpl::MdbException_t, class Action>
 std::wstring MessageOf(Action&& action) {

@@ -6,38 +6,6 @@
 namespace {
 
 using test::IndexModel_t;
-using Fields_t = std::vector<std::pair<std::uint32_t, int>>;
-
-// Three maps: a map field of 2 bits. Objects flags 3: local ids of 4 bits. Townships 3 (first-township fields of
-// 2 bits), ranges 4 (3 bits), sections 2 (2 bits), objects 3 (2 bits).
-IndexModel_t Surveyed(bool labels) {
-    IndexModel_t m = test::FamilyIndex();
-    auto const refs = test::WriteIndex(m).labels;
-    test::IxSurvey_t survey;
-    auto& [states, townships, ranges, sections, objects] = survey.levels;
-    states.flags = labels ? 1 : 0;
-    auto const state = [&](std::string const& label, std::uint32_t code, std::uint32_t map, std::uint32_t id,
-                           std::uint32_t first) {
-        Fields_t fields;
-        if (labels) fields.push_back({refs.at(label), 24});
-        fields.insert(fields.end(), {{code, 7}, {map, 2}, {id, 4}, {first, 2}});
-        return fields;
-    };
-    states.records = {state("Alba", 0x41, 1, 5, 1), state("Borea", 0x7F, 3, 15, 3)};
-    townships.records = {
-        {{1, 1}, {2, 2}, {0x1FF, 9}, {1, 3}}, {{0, 1}, {1, 2}, {7, 9}, {3, 3}}, {{1, 1}, {3, 2}, {100, 9}, {4, 3}}};
-    ranges.records = {{{1, 1}, {0, 2}, {1, 1}, {0x155, 9}, {1, 2}},
-                      {{0, 1}, {3, 2}, {0, 1}, {2, 9}, {1, 2}},
-                      {{1, 1}, {1, 2}, {1, 1}, {3, 9}, {2, 2}},
-                      {{0, 1}, {0, 2}, {0, 1}, {4, 9}, {2, 2}}};
-    sections.records = {{{0x3FF, 10}, {1, 2}}, {{5, 10}, {3, 2}}};
-    objects.flags = 3;
-    objects.records = {{{1, 2}, {0x800000, 24}, {0x7FFFFF, 24}, {0x123456, 24}, {0x000001, 24}, {9, 4}},
-                       {{2, 2}, {0, 24}, {1, 24}, {2, 24}, {3, 24}, {15, 4}},
-                       {{3, 2}, {0xFFFFFF, 24}, {0x400000, 24}, {0x3FFFFF, 24}, {0x80, 24}, {0, 4}}};
-    m.survey = survey;
-    return m;
-}
 
 std::int32_t Semicircle(std::uint32_t stored) {
     return static_cast<std::int32_t>(stored << 8);
@@ -45,7 +13,7 @@ std::int32_t Semicircle(std::uint32_t stored) {
 
 TEST(MdrSurvey, EveryRecordAndChildRangeEqualsTheModel) {
     for (bool const labels : {true, false}) {
-        IndexModel_t const m = Surveyed(labels);
+        IndexModel_t const m = test::SurveyedIndex(labels);
         test::OpenedIndex_t index(m);
         ASSERT_EQ(index.status, 0);
         auto const& levels = m.survey->levels;
@@ -125,7 +93,7 @@ TEST(MdrSurvey, EveryRecordAndChildRangeEqualsTheModel) {
 
 TEST(MdrSurvey, ShortAndOverlongBlocksReadAsFarAsTheyHold) {
     for (int descriptors : {0, 1, 3, 5}) {
-        IndexModel_t m = Surveyed(true);
+        IndexModel_t m = test::SurveyedIndex(true);
         m.survey->descriptors = descriptors;
         m.survey->length = static_cast<std::uint16_t>(2 + 14 * descriptors);
         test::OpenedIndex_t index(m);

@@ -192,6 +192,24 @@ std::optional<std::uint64_t> FreeSpace(std::wstring const& path) {
     return FreeSpaceOverride() ? FreeSpaceOverride()() : std::uint64_t{volume.f_bavail} * volume.f_frsize;
 }
 
+std::optional<std::wstring> MountPoint(std::wstring const& path) {
+    auto const resolved = ResolvePath(path);
+    if (!resolved) return std::nullopt;
+    fs::path place = ToNative(*resolved);
+    struct stat entry {};
+    while (stat(place.c_str(), &entry) != 0) {  // The path itself need not exist.
+        if (!place.has_relative_path()) return std::nullopt;
+        place = place.parent_path();
+    }
+    dev_t const device = entry.st_dev;
+    while (place.has_relative_path()) {
+        struct stat above {};
+        if (stat(place.parent_path().c_str(), &above) != 0 || above.st_dev != device) break;
+        place = place.parent_path();
+    }
+    return FromNative(place.native());
+}
+
 void OverrideFreeSpace(std::function<std::uint64_t()> answer) {
     FreeSpaceOverride() = std::move(answer);
 }

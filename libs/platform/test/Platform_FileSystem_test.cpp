@@ -23,6 +23,12 @@ TEST(Paths, BytesThatAreNotUtf8SurviveTheRoundTrip) {
     EXPECT_EQ(FromUtf16(u"\xD83D\xDE00"), L"\U0001F600");
 }
 
+TEST(MountPoint, IsTheHighestFolderOnTheSameDevice) {
+    EXPECT_EQ(MountPoint(L"/"), L"/");
+    EXPECT_EQ(MountPoint(L"/proc/self/status"), L"/proc");  // A file system of its own.
+    EXPECT_EQ(MountPoint(L"/proc/no such entry"), L"/proc");
+}
+
 TEST(Listing, IsSortedIgnoringCaseAndThenByCodePoint) {
     test::TempFolder_t const folder;
     for (wchar_t const* name : {L"b", L"a", L"C", L"B", L".hidden"}) folder.Write(name, "");

@@ -494,7 +494,7 @@ WrittenIndex_t Writer_t::Write() {
             .Field(((g >> 3) & 3) != 0, s.accelStart, static_cast<int>((g >> 3) & 3))
             .Field(g & 0x20, s.accelFlags, 2)
             .Field(g & 0x40, s.languageByte, 1)
-            .Field(g & 0x80, s.firstFinder, 1)
+            .Field(g & 0x80, s.firstFinder, BytesFor(count(m.finders)))
             .Field((g & 0x100) && formats >= 2, s.addressFormat, BytesFor(formats));
     });
     Section(412, m.spelledCountries, [&](IxSpelled_t const& s) {
@@ -510,7 +510,7 @@ WrittenIndex_t Writer_t::Write() {
             .Field(((f >> 4) & 3) != 0, s.accelStart, static_cast<int>((f >> 4) & 3))
             .Field(f & 0x40, s.accelFlags, 2)
             .Field(f & 0x80, s.languageByte, 1)
-            .Field(f & 0x100, s.firstFinder, 1)
+            .Field(f & 0x100, s.firstFinder, BytesFor(count(m.finders)))
             .Field(f & 0x200, s.secondLocality, BytesFor(count(m.countryLocalities)));
     });
     if (!m.subclasses.records.empty()) {
@@ -770,6 +770,35 @@ void DropIndexLabels(IndexModel_t& m) {
 
 namespace test {
 
+IndexModel_t SurveyedIndex(bool labels) {
+    IndexModel_t m = FamilyIndex();
+    auto const refs = WriteIndex(m).labels;
+    IxSurvey_t survey;
+    auto& [states, townships, ranges, sections, objects] = survey.levels;
+    states.flags = labels ? 1 : 0;
+    auto const state = [&](std::string const& label, std::uint32_t code, std::uint32_t map, std::uint32_t id,
+                           std::uint32_t first) {
+        std::vector<std::pair<std::uint32_t, int>> fields;
+        if (labels) fields.push_back({refs.at(label), 24});
+        fields.insert(fields.end(), {{code, 7}, {map, 2}, {id, 4}, {first, 2}});
+        return fields;
+    };
+    states.records = {state("Alba", 0x41, 1, 5, 1), state("Borea", 0x7F, 3, 15, 3)};
+    townships.records = {
+        {{1, 1}, {2, 2}, {0x1FF, 9}, {1, 3}}, {{0, 1}, {1, 2}, {7, 9}, {3, 3}}, {{1, 1}, {3, 2}, {100, 9}, {4, 3}}};
+    ranges.records = {{{1, 1}, {0, 2}, {1, 1}, {0x155, 9}, {1, 2}},
+                      {{0, 1}, {3, 2}, {0, 1}, {2, 9}, {1, 2}},
+                      {{1, 1}, {1, 2}, {1, 1}, {3, 9}, {2, 2}},
+                      {{0, 1}, {0, 2}, {0, 1}, {4, 9}, {2, 2}}};
+    sections.records = {{{0x3FF, 10}, {1, 2}}, {{5, 10}, {3, 2}}};
+    objects.flags = 3;
+    objects.records = {{{1, 2}, {0x800000, 24}, {0x7FFFFF, 24}, {0x123456, 24}, {0x000001, 24}, {9, 4}},
+                       {{2, 2}, {0, 24}, {1, 24}, {2, 24}, {3, 24}, {15, 4}},
+                       {{3, 2}, {0xFFFFFF, 24}, {0x400000, 24}, {0x3FFFFF, 24}, {0x80, 24}, {0, 4}}};
+    m.survey = survey;
+    return m;
+}
+
 IndexModel_t Version2Index() {
     IndexModel_t m = FamilyIndex();
     m.mapsFlags = 0x1 | 0x2;
@@ -801,6 +830,197 @@ IndexModel_t Version2Index() {
     m.cities.records[1].blockOffset = 1;  // Not primary: city 1's block.
     m.cityLocalities = {0x20000 | 0x40000, {}, 1};
     m.cityBlocks = {{2, {0, 1}}, {2, {2}}, {1, {0}}, {2, {0}}};
+    return m;
+}
+
+}  // namespace test
+
+namespace test {
+
+namespace {
+
+// What both second-form sources share: maps, countries, postcodes, streets, cities, finders, features, Japanese
+// levels. Map 1 holds Alba (North), map 2 Alba (North, South), map 3 Borea (East).
+IndexModel_t Version2Common() {
+    IndexModel_t m;
+    m.maps = {0x100, 0x200, 0x300};
+    m.mapsFlags = 0x1 | 0x2;
+    m.countries.records = {{1, 1, "Alba"}, {2, 1, "Alba"}, {3, 1, "Borea"}};
+    m.postcodes.flags = 0x1 | 0x4;
+    m.postcodes.records = {{1, 0x101, "AB1"}, {2, 0x102, "AB2"}, {3, 0x2FF, "ZZ9"}};
+    m.streets.flags = 0x1 | 0x2 | 0x20 | (2 << 6) | (5 << 9);
+    m.streets.records = {
+        {.map = 2, .labelOffset = 0x800000 | 0x24, .label = "Ash Row", .prefix = 0, .parts = 0x0002},
+        {.map = 1, .labelOffset = 0x800000 | 0x21, .label = "High St", .prefix = 0, .parts = 0x0043},
+        {.map = 2, .labelOffset = 0x21, .label = "High St", .prefix = 0, .parts = 0x0042},
+        {.map = 3, .labelOffset = 0x800000 | 0x22, .label = "Le Mill Rd", .prefix = 3, .parts = 0x1FFF},
+        {.map = 1, .labelOffset = 0x800000 | 0x23, .label = "Quay", .prefix = 0, .parts = 0},
+    };
+    // Cities by name, with index labels and their map-local regions; city 2 shares the streets of city 1.
+    m.cities.flags = 0x4 | 0x8 | 0x10 | 0x100 | 0x400 | 0x1000;
+    m.cities.records = {
+        {.map = 1, .index = 1, .labelOffset = 0x800000 | 0x11, .label = "Ashford", .firstLocality = 1},
+        {.map = 2, .index = 1, .labelOffset = 0x11, .label = "Ashford", .firstLocality = 1, .flagByte = 0x00},
+        {.map = 2, .index = 2, .labelOffset = 0x800000 | 0x12, .label = "Ashford", .firstLocality = 2},
+        {.map = 3, .index = 1, .labelOffset = 0x800000 | 0x13, .label = "Brook", .firstLocality = 3},
+        {.map = 1, .index = 2, .labelOffset = 0x800000 | 0x14, .label = "Cley", .firstLocality = 4},
+    };
+    // City localities name localities of the region level.
+    m.cityLocalities.flags = 0x20000;
+    m.cityLocalities.recordSize = 1;
+    m.finderPlaces.flags = 0x3;  // Map-local finder numbers of 4 bits.
+    m.finders.flags = 0x3;
+    m.finders.records = {{0, 'N', "N1", 1}, {1, 'S', "S1", 0}, {2, 'E', "E1", 1}, {0, 'M', "N2", 0}};
+    // Features: type group 1 holds the inn, the mill and the old inn, a chain from the inn to the new inn; group 2
+    // the tower. The mill and the tower take their names from extras record 2.
+    m.features.flags = 0x1 | 0x2 | 0x10 | 0x400 | 0x800 | (1 << 14) | (2 << 17);
+    m.features.records = {
+        {.map = 1,
+         .point = 0x030201,
+         .mapLabel = 0x800031,
+         .city = 0x8001,
+         .label = "Inn",
+         .languageByte = 0xC0,
+         .next = 4},
+        {.map = 2, .point = 0x000105, .mapLabel = 0x400002, .city = 0x8003, .label = "Mill", .languageByte = 0x85},
+        {.map = 3, .point = 0x0A0B0C, .mapLabel = 0x400002, .city = 0x0001, .label = "Tower", .extra = 0x1234},
+        {.map = 1, .point = 0x000001, .mapLabel = 0x000034, .city = 0x8005, .label = "Old Inn", .next = 5},
+        {.map = 1, .point = 0x000002, .mapLabel = 0x000035, .city = 0x8000, .label = "New Inn", .languageByte = 0x41},
+    };
+    m.featureExtras.records = {{.mapLabel = 0x800037, .languageByte = 0x83},
+                               {.mapLabel = 0x800036, .languageByte = 0x82}};
+    m.featureHeaders.recordSize = 2;
+    m.featureHeaders.records = {{1, 1}, {2, 5}};
+    m.featureGroups = {{1, 0x81}, {2, 0x82}, {2, 0x84}, {2, 0x05}, {3, 0x83}};
+    m.typeLists[2].records = {{0x01, 0x00}, {0x02, 0x00}, {0x03, 0x00}};
+    m.addressFormats.flags = 0x3;
+    m.addressFormats.recordSize = 8;
+    m.addressFormats.records = {{0x11, 0x12}, {0x21, 0x22}};
+    // Japanese levels. Level 1: map (2 bits), an optional field (4), link (3), child count (2), flags (5), two
+    // coordinates (4). Level 2: map, link, flags, byte field 1 (2 bits): housing area 2 links forward to 5, area 4
+    // continues area 3.
+    m.japan.emplace();
+    IxJapanLevel_t top{.widthsA = 2 | 4 << 6 | 4 << 12 | 3 << 18 | 5 << 24 | 1u << 31, .widthsB = 2};
+    top.entries = {
+        {{1, 2}, {0xF, 4}, {1, 3}, {2, 2}, {2, 5}, {1, 4}, {2, 4}},
+        {{2, 2}, {0x3, 4}, {3, 3}, {2, 2}, {2, 5}, {3, 4}, {4, 4}},
+        {{1, 2}, {0x5, 4}, {5, 3}, {1, 2}, {2, 5}, {5, 4}, {6, 4}},
+        {{3, 2}, {0x6, 4}, {6, 3}, {1, 2}, {2, 5}, {7, 4}, {8, 4}},
+    };
+    IxJapanLevel_t areas{.widthsA = 2 | 3 << 18 | 5 << 24, .widthsB = 2 << 11};
+    areas.entries = {
+        {{1, 2}, {0, 3}, {0, 5}, {0, 2}},    {{1, 2}, {5, 3}, {0, 5}, {1, 2}}, {{2, 2}, {0, 3}, {0, 5}, {0, 2}},
+        {{1, 2}, {0, 3}, {0x10, 5}, {0, 2}}, {{1, 2}, {0, 3}, {0, 5}, {0, 2}}, {{3, 2}, {0, 3}, {0, 5}, {0, 2}},
+    };
+    m.japan->levels = {top, areas};
+    m.delimiters = " -/";
+    return m;
+}
+
+}  // namespace
+
+IndexModel_t Version2CountrySource() {
+    IndexModel_t m = Version2Common();
+    m.stateLocalities.flags = 0x800;  // No states.
+    m.countriesByName.records = {{1, 1, 0, 0x10}, {2, 1, 0, 0x10}, {1, 1, 0, 0x11}, {3, 1, 0, 0x20}};
+    // Alba's second localities come first: Quay; then its first ones, then Borea's.
+    m.countryLocalities.flags = 0x1 | 0x4 | (1 << 3) | (3 << 6);
+    m.countryLocalities.records = {
+        {.map = 1, .labelOffset = 0x800000 | 0x23, .label = "Quay"},
+        {.map = 2, .labelOffset = 0x800000 | 0x24, .label = "Ash Row", .parts = 0x02},
+        {.map = 1, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x15},
+        {.map = 2, .labelOffset = 0x21, .label = "High St", .parts = 0x2A},
+        {.map = 3, .labelOffset = 0x800000 | 0x22, .label = "Le Mill Rd", .prefix = 3},
+    };
+    m.rangeEnd = 1;
+    m.spelledCountries.flags = 0x1 | 0x2 | 0x4 | 0x80 | 0x100 | 0x200;
+    m.spelledCountries.records = {
+        {.firstByName = 1,
+         .label = "Alba",
+         .firstLocality = 2,
+         .firstCity = 1,
+         .languageByte = 0xC4,
+         .firstFinder = 1,
+         .secondLocality = 1},
+        {.firstByName = 3, .label = "Albe", .firstLocality = 1, .firstCity = 1, .languageByte = 0x01},
+        {.firstByName = 4,
+         .label = "Borea",
+         .firstLocality = 5,
+         .firstCity = 4,
+         .languageByte = 0x84,
+         .firstFinder = 4},
+    };
+    m.countryCities.recordSize = 1;
+    m.countryCities.records = {1, 3, 5, 4};
+    for (IxCity_t& c : m.cities.records) {
+        c.field16 = 0x4001;
+        c.spelled = c.map == 3 ? 3 : 1;
+    }
+    // Ashford of map 2 has two streets.
+    m.cityLocalities.records = {
+        {.reference = 3}, {.reference = 2}, {.reference = 4}, {.reference = 5}, {.reference = 3}};
+    m.cities.records[3].firstLocality = 4;
+    m.cities.records[4].firstLocality = 5;
+    m.finderPlaces.flags |= 0x20;  // Regions are spelled countries.
+    m.finderPlaces.records = {{1, 5, 1}, {2, 9, 1}, {3, 1, 3}};
+    m.countryFinders.recordSize = 3;
+    m.countryFinders.records = {1, 2, 4, 3};
+    m.zones.flags = 0x3;
+    m.zones.recordSize = 2;
+    m.zones.records = {{1, 3}};
+    return m;
+}
+
+IndexModel_t Version2StateSource() {
+    IndexModel_t m = Version2Common();
+    m.countryLocalities.flags = 0x800;  // No countries.
+    m.states.records = {{1, 1, 1, "North"}, {2, 1, 1, "North"}, {2, 2, 1, "South"}, {3, 1, 1, "East"}};
+    m.statesByName.records = {{3, 1, 1, 0x30}, {1, 1, 1, 0x40}, {2, 1, 1, 0x40}, {2, 2, 1, 0x50}};
+    m.stateLocalities.flags = 0x1 | 0x4 | (1 << 3) | (3 << 6);
+    m.stateLocalities.records = {
+        {.map = 3, .labelOffset = 0x800000 | 0x22, .label = "Le Mill Rd", .prefix = 3},
+        {.map = 1, .labelOffset = 0x800000 | 0x21, .label = "High St", .parts = 0x15},
+        {.map = 2, .labelOffset = 0x21, .label = "High St", .parts = 0x2A},
+        {.map = 1, .labelOffset = 0x800000 | 0x23, .label = "Quay"},
+        {.map = 2, .labelOffset = 0x800000 | 0x24, .label = "Ash Row", .parts = 0x02},
+    };
+    m.spelledStates.flags = 0x1 | 0x2 | 0x4 | 0x40 | 0x80 | 0x100;
+    m.spelledStates.records = {
+        {.firstByName = 1,
+         .label = "East",
+         .firstLocality = 1,
+         .firstCity = 1,
+         .languageByte = 0xC0,
+         .firstFinder = 1,
+         .addressFormat = 1},
+        {.firstByName = 2,
+         .label = "North",
+         .firstLocality = 2,
+         .firstCity = 2,
+         .languageByte = 0xC3,
+         .firstFinder = 2,
+         .addressFormat = 2},
+        {.firstByName = 4,
+         .label = "South",
+         .firstLocality = 5,
+         .firstCity = 4,
+         .languageByte = 0x80,
+         .firstFinder = 4,
+         .addressFormat = 1},
+    };
+    m.stateCities.recordSize = 1;
+    m.stateCities.records = {4, 1, 5, 3};
+    std::uint32_t const states[] = {1, 1, 2, 1, 1};
+    std::uint32_t const spelled[] = {2, 2, 3, 1, 2};
+    for (std::size_t k = 0; k < m.cities.records.size(); ++k) {
+        m.cities.records[k].field16 = states[k];
+        m.cities.records[k].spelled = spelled[k];
+    }
+    m.cityLocalities.records = {
+        {.reference = 2}, {.reference = 5}, {.reference = 1}, {.reference = 2}, {.reference = 4}};
+    m.finderPlaces.records = {{1, 5, 2}, {2, 9, 3}, {3, 1, 1}};
+    m.stateFinders.recordSize = 3;
+    m.stateFinders.records = {3, 1, 4, 2};
     return m;
 }
 

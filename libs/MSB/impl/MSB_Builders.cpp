@@ -1,0 +1,137 @@
+#include "MSB_Builders.h"
+
+#include <algorithm>
+
+#include "GLO_Encoding.h"
+#include "GLO_Exception.h"
+#include "MDR_Trimmer.h"
+#include "MPL_MapIndex.h"
+#include "MSB_Common.h"
+#include "TDB_ProductId.h"
+#include "TRF_TrafficMessaging.h"
+#include "TRF_Trimmer.h"
+#include "WIN_FileUtil.h"
+#include "WIN_TempFile.h"
+
+namespace vdx {
+namespace {
+
+// What a trimmer's progress callback is given.
+struct TrimContext_t {
+    thr::Progress_t* progress;
+    thr::Event_t const* cancel;
+};
+
+void ExitIfSet(thr::Event_t const& cancel) {
+    if (cancel.Wait(0)) throw glo::ExitThread_t();
+}
+
+// The families to trim, with the progress at 0 of 100.
+FamilyMaps_t StartTrims(TrimContext_t const& context, vdb::Database_t const& database) {
+    FamilyMaps_t families(database, *context.cancel);
+    context.progress->Completed(0);
+    context.progress->Total(100);
+    return families;
+}
+
+bool ReportTrimProgress(unsigned char percentage, void* context) {
+    glo::Assert(context != nullptr);
+    auto const& trim = *static_cast<TrimContext_t const*>(context);
+    trim.progress->Completed(percentage);
+    trim.cancel->ThrowIfSet();
+    return true;
+}
+
+}  // namespace
+
+FamilyIdList_t::FamilyIdList_t(vdb::Database_t const& database, thr::Event_t const& cancel) {
+    for (vdb::Map_t const& map : database.Maps()) {
+        ExitIfSet(cancel);
+        if (std::uint16_t const family = tdb::GetIdFamilyComponent(map.productId); family != 0) insert(family);
+    }
+}
+
+FamilyMaps_t::FamilyMaps_t(vdb::Database_t const& database, thr::Event_t const& cancel) {
+    for (vdb::Map_t const& chosen : database.Maps()) {
+        ExitIfSet(cancel);
+        std::uint16_t const family = tdb::GetIdFamilyComponent(chosen.productId);
+        mpl::MapIndex_t const& index = mpl::MapIndex(family);
+        if (!index.IsOpen()) continue;
+        mpl::ProductMap_t const tile{chosen.productId, chosen.mapId};
+        for (auto hit = index.find_by_mapped(index.begin(), index.end(), tile); hit != index.end();
+             hit = index.find_by_mapped(std::next(hit), index.end(), tile)) {
+            (*this)[family].push_back(hit->first);
+        }
+    }
+}
+
+OwnedFiles_t::~OwnedFiles_t() {
+    for (std::wstring const& path : mPaths) win::RemoveFile(path);
+}
+
+std::wstring OwnedFiles_t::Own(std::wstring path) {
+    win::RemoveFile(path);
+    mPaths.push_back(path);
+    return path;
+}
+
+void OwnedFiles_t::Drop(std::wstring const& path) {
+    win::RemoveFile(path);
+    std::erase(mPaths, path);
+}
+
+std::wstring TemporaryPath(std::uint16_t family, wchar_t const* extension) {
+    return win::AppTempPath() + EightDigits(family) + extension;
+}
+
+IndexBuilder_t::IndexBuilder_t(thr::Progress_t& progress, thr::Event_t const& cancel, vdb::Database_t const& database) {
+    TrimContext_t context{&progress, &cancel};
+    for (auto const& [id, mapIds] : StartTrims(context, database)) {
+        tdb::Family_t const& family = InstalledFamily(id);
+        if (!family.MdrFolder().IsKnown()) continue;
+        FamilyIndex_t const index(family, cancel);
+        mdr::Trimmer_t trimmer(index.directory.WorkArea());
+        std::wstring const path = mFiles.Own(TemporaryPath(id, L".MDR"));
+        Trimming([&] { trimmer.TrimMdr(path, mapIds, TrimProgressCallback, &context); });
+        std::vector<std::wstring> const sorts = index.maps.FindAllSort();
+        if (std::ranges::find(sorts, index.name) != sorts.end()) {
+            index.maps.ExtractFile(index.name + L".SRT", mFiles.Own(TemporaryPath(id, L".SRT")));
+        }
+    }
+}
+
+bool IndexBuilder_t::TrimProgressCallback(unsigned char percentage, void* context) {
+    return ReportTrimProgress(percentage, context);
+}
+
+TrafficBuilder_t::TrafficBuilder_t(thr::Progress_t& progress, thr::Event_t const& cancel,
+                                   vdb::Database_t const& database) {
+    TrimContext_t context{&progress, &cancel};
+    for (auto const& [id, mapIds] : StartTrims(context, database)) {
+        tdb::Family_t const& family = InstalledFamily(id);
+        if (!family.TrfFile().IsKnown()) continue;
+        mpl::TrafficMessaging_t const traffic(family.TrfFile().Value());
+        trf::Trimmer_t trimmer(traffic.WorkArea());
+        std::wstring const path = mFiles.Own(TemporaryPath(id, L".TRF"));
+        try {
+            trimmer.TrimTrf(glo::string(path, win::Utf8Encoding()),
+                            std::vector<unsigned long>(mapIds.begin(), mapIds.end()), TrimProgressCallback, &context);
+        } catch (trf::Assert_t const& error) {
+            throw glo::Exception_t(error.Message(), {}, {error.File(), error.Line()});
+        }
+        if (trimmer.IsEmpty()) mFiles.Drop(path);
+    }
+}
+
+bool TrafficBuilder_t::TrimProgressCallback(unsigned char percentage, void* context) {
+    return ReportTrimProgress(percentage, context);
+}
+
+TypeBuilder_t::TypeBuilder_t(thr::Event_t const& cancel, vdb::Database_t const& database) {
+    for (std::uint16_t const id : FamilyIdList_t(database, cancel)) {
+        ExitIfSet(cancel);
+        if (auto const& typ = InstalledFamily(id).TypFile(); typ.IsKnown()) mFiles.push_back(typ.Value());
+    }
+}
+
+}  // namespace vdx
