@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "Test_Dem.h"
 #include "Test_Expect.h"
 #include "Test_NetWriter.h"
+#include "Test_RoutedNetwork.h"
 
 namespace {
 
@@ -180,6 +182,40 @@ TEST(MapRoads, ALinkBeyondTheSectionsIsBadData) {
     EXPECT_EQ(MessageOf([&] { streets.map.GetLnkHdr(5, false, header); }),
               L"Map: " + std::to_wstring(streets.map.Id()) + L"\nLink id: 5\nError code: 1\n");
     EXPECT_EQ(streets.map.GetLineId(5, geo::Position_t(), 0), 0xFFFFFFFF);  // No line near: before the header.
+}
+
+TEST(MapRoads, EachNodeOfALinkLiesOnTheLineThatDrawsIt) {
+    test::NetworkModel_t const model = test::SmallNetwork();
+    test::RoutedNetworkFiles_t const files(model, 1);
+    test::MemoryMapsDatabase_t database;
+    for (auto const& [extension, bytes] : files.subfiles) {
+        database.Add(L"00000100" + std::wstring(extension.begin(), extension.end()), bytes);
+    }
+    mpl::Map_t const map(test::cProductA, mpl::MapsDatabase_t(database), L"00000100", L"");
+    map.Resolution(24);
+    int checked = 0;
+    for (std::size_t l = 0; l < model.links.size(); ++l) {
+        test::NetLink_t const& link = model.links[l];
+        if (std::any_of(link.nodes.begin(), link.nodes.end(), [&](auto n) { return model.nodes[n].foreign; })) continue;
+        SCOPED_TRACE(testing::Message() << "link " << l);
+        std::uint32_t const id = files.net.linkIds[l];
+        // The model draws each link by one line of the map's one subdivision, in link order.
+        std::uint32_t const line = 1u << 16 | static_cast<std::uint32_t>(l + 1);
+        std::vector<test::Point_t> const points = link.Points(model.nodes);
+        for (std::size_t k : {std::size_t{0}, link.nodes.size() - 1}) {
+            MDB_rte_aseg_info_type const at = map.GetNodeSegpoint(id, files.nod.layout.nodeIds[link.nodes[k]]);
+            EXPECT_EQ((test::Point_t{at.posn.lat, at.posn.lon}), k == 0 ? points.front() : points.back());
+            EXPECT_EQ(at.node_ndx, k);
+            EXPECT_EQ(at.line_ndx, 0);
+            // The line of the link that holds the node, found among the lines near it.
+            EXPECT_EQ(static_cast<std::uint32_t>(at.aseg_res), line);
+            EXPECT_EQ(map.GetLineId(id, at.posn, 0), line);
+            EXPECT_EQ(map.GetLineId(id, at.posn, 1), 0xFFFFFFFF);  // The link has no second line.
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 4);
+    EXPECT_EQ(map.Resolution(), 24);  // The searches put the settings back.
 }
 
 TEST(MapTexts, AKindBeyondTheFiveIsBadData) {

@@ -102,6 +102,7 @@ TEST_F(MapImage, ChecksTheSetAgainstTheLimitTheVolumeAndTheReceiver) {
         {{0x100, 0x200, 0x400}, estimate, 0x100000000ULL, "MTI", L""},
         {{0x100, 0x200, 0x400}, estimate, 0xFFFFFFFFFFFFULL, "MTI", L""},
         {{0x500}, 0xFFFFFFFFFFFFULL, {}, "", tooLarge},
+        {{0x600}, 0xFFFFFFFFFFFFULL, {}, "", tooLarge},  // Exactly 2^32 bytes.
     };
     for (auto const& c : cases) {
         test::FreeSpace_t const space(c.freeSpace);

@@ -1,5 +1,8 @@
 #include <filesystem>
+#include <functional>
+#include <new>
 
+#include "DSK_Exception.h"
 #include "MSB_Testing.h"
 
 namespace vdx {
@@ -22,7 +25,17 @@ private:
     thr::Event_t mCancel;
 };
 
-enum class Ending_t { Built, Exit, Terminate, Error };
+// Raises an exception of the builders from the progress, once the phase has counted a step.
+class RaisingProgress_t final : public thr::Progress_t {
+public:
+    void Update() const override {
+        if (raise && Completed() > 0) raise();
+    }
+
+    std::function<void()> raise;
+};
+
+enum class Ending_t { Built, Exit, Terminate, Error, Other };
 
 template <class Action>
 Ending_t EndingOf(Action&& action) {
@@ -34,6 +47,8 @@ Ending_t EndingOf(Action&& action) {
         return Ending_t::Terminate;
     } catch (glo::Exception_t const&) {
         return Ending_t::Error;
+    } catch (...) {
+        return Ending_t::Other;
     }
     return Ending_t::Built;
 }
@@ -72,6 +87,43 @@ TEST_F(MapImage, ACancelDuringATrimDeletesWhatTheTrimmerWrote) {
             << phase;
         EXPECT_TRUE(msbtest::TemporaryFiles().empty()) << phase;
         mCancel.Reset();
+    }
+}
+
+TEST_F(MapImage, OnlyTheImagePhaseTurnsAFullDiskOrAShortageOfMemoryIntoAMessage) {
+    wchar_t const* const noMemory = L"There is not enough memory available on your PC.";
+    wchar_t const* const excess = L"The map set is approximately ";
+    struct {
+        char phase;
+        bool isFull;  // Else out of memory.
+        glo::Optional_t<unsigned long long> capacity;
+        Ending_t ending;
+        wchar_t const* message;  // How it starts; null for none.
+    } const cases[] = {
+        {'I', false, {}, Ending_t::Exit, noMemory},       {'I', true, {}, Ending_t::Exit, nullptr},
+        {'I', true, 0x100000, Ending_t::Exit, excess},    {'M', true, 0x100000, Ending_t::Error, nullptr},
+        {'T', false, 0x100000, Ending_t::Other, nullptr},
+    };
+    for (auto const& c : cases) {
+        RaisingProgress_t progress;
+        mPhases.onEntry = [&](char phase) {
+            progress.raise = nullptr;
+            if (phase != c.phase) return;
+            progress.raise = c.isFull ? std::function<void()>([] { throw dsk::DiskFull_t(); })
+                                      : std::function<void()>([] { throw std::bad_alloc(); });
+        };
+        mMessages.shown.clear();
+        test::WriteFile(mTarget, "");
+        Ending_t const ending = EndingOf([&] {
+            CreateMapImage(mMessages, progress, mCancel, mPhases, mTarget, msbtest::ChosenMaps(), L"Receiver",
+                           c.capacity, false, false);
+        });
+        EXPECT_EQ(ending, c.ending) << c.phase << c.isFull;
+        ASSERT_EQ(mMessages.shown.size(), c.message ? 1U : 0U) << c.phase << c.isFull;
+        if (c.message) {
+            EXPECT_TRUE(mMessages.shown[0].starts_with(c.message)) << mMessages.shown[0];
+        }
+        EXPECT_TRUE(msbtest::TemporaryFiles().empty());
     }
 }
 

@@ -31,7 +31,9 @@ namespace msbtest {
 inline constexpr std::uint32_t cCoast = 0x00070001;
 inline constexpr std::uint32_t cCoastWest = 0x00070002;  // Its tile 0x100 holds files of the names of Coast's.
 inline constexpr std::uint32_t cPlain = 0x00020001;
-inline constexpr std::uint32_t cHuge = 0x00030001;  // Its tile 0x500 declares 7.5 GiB of files, and holds none.
+// Its tiles hold no files. Tile 0x500 declares 7.5 GiB of files, tile 0x600 two files of a size that makes an image of
+// exactly 4 GiB, whose size in bytes does not fit 32 bits.
+inline constexpr std::uint32_t cHuge = 0x00030001;
 
 struct Installed_t {
     std::wstring coast, plain;  // The bundles' folders, with a slash at the end.
@@ -149,7 +151,8 @@ inline Installed_t Install() {
     plainTile.files.push_back({"00001024.MDR", 800});
     test::Tdb_t const coastWest{.id = cCoastWest, .familyName = "Coast", .regions = {{.id = 0x100}}};
     test::Tdb_t::Region_t hugeTile{.id = 0x500, .files = {{"00001280.TRE", 0xF0000000}, {"00001280.RGN", 0xF0000000}}};
-    test::Tdb_t const huge{.id = cHuge, .familyName = "Huge", .regions = {hugeTile}};
+    test::Tdb_t::Region_t exactTile{.id = 0x600, .files = {{"00001536.TRE", 2147287041}, {"00001536.RGN", 2147287041}}};
+    test::Tdb_t const huge{.id = cHuge, .familyName = "Huge", .regions = {hugeTile, exactTile}};
     test::Tdb_t const plain{
         .id = cPlain, .familyName = "Plain", .removeRoutingData = true, .codePage = 1252, .regions = {plainTile}};
 
@@ -196,7 +199,7 @@ inline Installed_t Install() {
 
 // The product of each tile.
 inline std::uint32_t ProductOf(std::uint32_t tile) {
-    return tile == 0x400 ? cPlain : tile == 0x500 ? cHuge : cCoast;
+    return tile == 0x400 ? cPlain : tile >= 0x500 ? cHuge : cCoast;
 }
 
 // The maps 0x100 and 0x200 of Coast and 0x400 of Plain, on the volume "TRIP", or others by tile.
