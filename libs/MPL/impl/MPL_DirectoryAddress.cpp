@@ -13,6 +13,7 @@
 #include "MDB_NearestAddress.h"
 #include "MDB_PostcodeFinders.h"
 #include "MPL_Databases.h"
+#include "MPL_MapDetail.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_MapFactory.h"
 
@@ -68,6 +69,16 @@ Result* Filled(Search& search, Fill fill, void (MapDirectory_t::*next)(Result*&,
 }
 
 }  // namespace
+
+scposn_type PlacedOffRoad(scposn_type position, std::int32_t heading, bool side) {
+    double const angle = heading / geo::gcSemisPerRadian + (side ? std::numbers::pi / 2 : -std::numbers::pi / 2);
+    auto const lat =
+        static_cast<std::int64_t>(position.lat) + static_cast<std::int64_t>(std::trunc(std::cos(angle) * gcPlacement));
+    auto const lon = static_cast<std::uint32_t>(position.lon) +
+                     static_cast<std::uint32_t>(static_cast<std::int32_t>(std::trunc(std::sin(angle) * gcPlacement)));
+    return {static_cast<std::int32_t>(std::clamp<std::int64_t>(lat, geo::gcMinLat, geo::gcMaxLat)),
+            static_cast<std::int32_t>(lon)};
+}
 
 MapDirectory_t::Items_t<MDB_mdr_ainfo_type, AddressSearch_t, AddressCriteria_t> MapDirectory_t::FindAddresses(
     AddressCriteria_t const& criteria) const {
@@ -147,16 +158,7 @@ bool MapDirectory_t::ProcessAddressResults(AddressSearch_t& search) const {
         }
         MDB_nrst_adrs_type answer;
         if (!map->ExtractAddress(false, request, answer)) return false;
-        double const angle = answer.heading / geo::gcSemisPerRadian +
-                             (entry.ainfo.side != 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2);
-        auto const lat = static_cast<std::int64_t>(entry.ainfo.pos.lat) +
-                         static_cast<std::int64_t>(std::trunc(std::cos(angle) * gcPlacement));
-        auto const lon =
-            static_cast<std::uint32_t>(entry.ainfo.pos.lon) +
-            static_cast<std::uint32_t>(static_cast<std::int32_t>(std::trunc(std::sin(angle) * gcPlacement)));
-        // The move may not pass a pole; the longitude wraps.
-        entry.ainfo.pos.lat = static_cast<std::int32_t>(std::clamp<std::int64_t>(lat, geo::gcMinLat, geo::gcMaxLat));
-        entry.ainfo.pos.lon = static_cast<std::int32_t>(lon);
+        entry.ainfo.pos = PlacedOffRoad(entry.ainfo.pos, answer.heading, entry.ainfo.side != 0);
         search.Increment();
     }
     return true;

@@ -1,9 +1,12 @@
-// Two small rules of the map facade that its readers' answers feed, kept apart to be shown on their own.
+// Small rules of the map facade and the directory that the readers' answers feed, kept apart to be shown on their
+// own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+
+#include "MDB_Geometry.h"
 
 namespace mpl {
 
@@ -15,5 +18,10 @@ std::optional<std::uint8_t> BearingOf(double degrees);
 // trailing part), in place, when the lengths fit the text; otherwise leaves it alone. Lengths are in characters.
 void PutNumberAfterStreet(wchar_t* text, std::size_t capacity, std::size_t number, std::size_t street,
                           std::size_t trailing);
+
+// A found address moved 512 semicircles off its road, whose heading is in semicircles clockwise from north: to the
+// right of the road's direction when `side` is set, else to its left. The latitude stops at the poles; the longitude
+// wraps at 180°.
+scposn_type PlacedOffRoad(scposn_type position, std::int32_t heading, bool side);
 
 }  // namespace mpl

@@ -69,7 +69,7 @@ inline MapShape_t Polygon(Box_t const& box, std::string const& label) {
 }
 
 // With `polygons` in place of the base map's two, in that order, `baseBits` as the resolution of the base map's one
-// level, and the index of maps 100 and 200 and the west map as `adjust` leaves them.
+// level, and the index (of maps 100 and 200 unless it names others) and the west map as `adjust` leaves them.
 inline Installed_t Install(std::vector<MapShape_t> polygons = {}, std::uint8_t baseBits = 24,
                            std::function<void(IndexModel_t& index, MapModel_t& west)> const& adjust = {}) {
     Installed_t installed;
@@ -89,7 +89,7 @@ inline Installed_t Install(std::vector<MapShape_t> polygons = {}, std::uint8_t b
     MapModel_t westMap = DetailMap(100, west, "HARBOUR");
     IndexModel_t index;
     if (adjust) adjust(index, westMap);
-    index.maps = {100, 200};
+    if (index.maps.empty()) index.maps = {100, 200};
     installed.maps[100] = WriteMap(westMap);
     installed.maps[200] = WriteMap(DetailMap(200, east, "LIGHTHOUSE"));
     PutMap(productA + L"00000100/", "00000100", installed.maps[100]);
