@@ -201,3 +201,7 @@ struct mdb_jcv_get_path_for_rte_node_wa_tag_type {
 // The first path from the node whose side is the route's, that has no position and whose steps the route follows:
 // 0 with it in the request's path, 3 for none.
 int mdb_jcv_get_path_for_rte_node(mdb_jcv_get_path_for_rte_node_wa_tag_type* request);
+// The same over a map record and a link's path list already found, from where the list stands: the request's node key
+// is the route node `info` describes.
+int mdb_jcv_find_route_path(mdb_jcv_get_path_for_rte_node_wa_tag_type* request, MDB_jcv_map_wa_tag_type const* map,
+                            mdb_jcv_link_info_ws_tag_type* link, mdb_jcv_rte_link_info_type const* info);

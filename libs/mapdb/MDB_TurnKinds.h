@@ -101,16 +101,23 @@ std::uint8_t rte_base_kind(std::uint8_t angle);
 // The turn value (kind in bits 0-4, detail bits 6 and 7) at a junction.
 std::uint8_t rte_choose_turn_kind(rte_turn_inputs_type const& in, rte_topology_type const& t);
 
-// What a junction's summary reads through: the current map and its routing view, and room for one node, its block, its
-// adjacencies and a link header. The node and its adjacencies stay there for the caller.
+// The maneuver pass's work area, which also holds what a junction's summary reads through: the current map and its
+// routing view, and room for one node, its block, its adjacencies and a link header. The node and its adjacencies
+// stay there for the caller. The pass places it in the closed-list heap's memory; its two map work areas are closed
+// before it goes.
 struct rte_maneuver_wa_type {
+    MDB_work_area_tag_type own_map;     // The record's map, unless that is the basemap.
+    MDB_work_area_tag_type series_map;  // The next map's series map at a map transition.
     MDB_work_area_tag_type* map = nullptr;
     MDB_rte_nod_wa_type* view = nullptr;
-    MDB_ulnk_hdr_type hdr;
+    MDB_ulnk_hdr_type hdr;      // The summary's and the guidance readers' scratch header.
+    MDB_ulnk_hdr_type lnk_hdr;  // The record's own link.
     std::array<MDB_adj_node_info_type, 30> adj;
     std::uint8_t adj_cnt = 0;
+    MDB_rte_goal_type goal;  // A snapped map transition.
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type node;
+    rte_topology_type prev_topo;  // The previous junction's summary, or a fork's during the look-back.
 };
 
 // The lane check: whether a lane restriction covers the turn at route record `rec_idx`.

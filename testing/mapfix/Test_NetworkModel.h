@@ -65,6 +65,7 @@ struct NetLink_t {
     std::optional<Bytes_t> destinations1, destinations2;
     NetGuidance_t guidance;
     bool oneWay = false;
+    bool thirdRoute = false;  // Classic: the third route flag of its NET record.
     bool roundabout = false;
     bool unpaved = false;
     bool ferry = false;

@@ -501,10 +501,16 @@ int mdb_jcv_get_path_for_rte_node(mdb_jcv_get_path_for_rte_node_wa_tag_type* req
     if ((status = mdb_jcv_find_info_for_link(request->junction, &map, static_cast<std::uint32_t>(info.link), &link))) {
         return status;
     }
-    while ((status = mdb_jcv_get_next_path_for_link(&link, request->path)) == 0) {
+    return mdb_jcv_find_route_path(request, &map, &link, &info);
+}
+
+int mdb_jcv_find_route_path(mdb_jcv_get_path_for_rte_node_wa_tag_type* request, MDB_jcv_map_wa_tag_type const* map,
+                            mdb_jcv_link_info_ws_tag_type* link, mdb_jcv_rte_link_info_type const* info) {
+    int status = 0;
+    while ((status = mdb_jcv_get_next_path_for_link(link, request->path)) == 0) {
         mdb_jcv_path_info_ws_tag_type const& path = *request->path;
-        if (path.start_node != info.node || path.side != info.side || (path.path_flags & 1)) continue;
-        if (FollowPath(request, &map, info) == 0) return 0;
+        if (path.start_node != info->node || path.side != info->side || (path.path_flags & 1)) continue;
+        if (FollowPath(request, map, *info) == 0) return 0;
     }
     return status;
 }

@@ -11,6 +11,7 @@
 #include "MDB_Calendar.h"
 #include "MDB_FixedPoint.h"
 #include "MDB_LinkHeader.h"
+#include "MDB_Maneuvers.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RestrictionChecks.h"
 #include "MDB_RouteCosts.h"
@@ -932,7 +933,8 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
     auto* const result = reinterpret_cast<MDB_rte_type*>(work->olist_heap.base);
     auto* const records = reinterpret_cast<Link_t*>(
         (reinterpret_cast<std::uintptr_t>(result + 1) + alignof(Link_t) - 1) & ~(std::uintptr_t{alignof(Link_t)} - 1));
-    auto const roomEnd = [&] { return work->buf_end; };
+    // The records' room ends where the closed heap starts: the maneuvers keep their work area there.
+    auto const roomEnd = [&] { return work->clist_heap.base; };
     std::uint32_t meeting = cNone;
     int status = 0;
     bool sameLink = false;
@@ -1036,8 +1038,12 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
         result->jmp_recs = jumps;
         result->jmp_rec_cnt = static_cast<std::uint16_t>(std::min<std::uint32_t>(transitions, 0xFFFF));
     }
-    RTE_finish_route_lengths(work, result);
+    status = RTE_get_route_maneuvers(work, result, start, destination, meeting, roomEnd());
     if (stats) stats->mnvr_word = 0;
+    if (status != 0) {
+        setup.CleanUp();
+        return status;
+    }
     // The clean-up keeps the views that the route's records name: their map ids, gathered where the closed list was.
     {
         auto* ids = reinterpret_cast<std::uint32_t*>(
@@ -1051,7 +1057,6 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
         }
         setup.CleanUp(ids, count);
     }
-    (void)meeting;
 
     // The result moves to the aligned start of the buffer.
     MDB_rte_type header = *result;

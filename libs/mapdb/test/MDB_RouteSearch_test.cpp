@@ -688,6 +688,28 @@ TEST(RouteSearch, CrossesIntoMapsOfTheFamilyAndCountsTransitionsBetweenFamilies)
             EXPECT_TRUE(std::is_sorted(maps.begin(), maps.end()));
             EXPECT_EQ(route->jmp_rec_cnt, c.transitions);
             EXPECT_EQ(route->jmp_recs != nullptr, c.transitions != 0);
+            // The maneuvers: the record that leaves map 0x200 and the one that arrives in map 0x201. Across families
+            // (jump value 3) the transition record takes the snapped goal's end B, and the arriving record becomes the
+            // transition pair's second half, with the goal's link and the record's flags from the transition record,
+            // before a copy of itself.
+            std::vector<std::uint8_t> kinds;
+            for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) kinds.push_back(route->links[i].mnvr);
+            if (c.transitions == 0) {
+                EXPECT_EQ(kinds, (std::vector<std::uint8_t>{0, 20, 21, 0}));
+            } else {
+                ASSERT_EQ(kinds, (std::vector<std::uint8_t>{0, 20 | 3 << 5, 21 | 3 << 5, 0}));
+                MDB_rte_jump_type const& jump = route->jmp_recs[0];
+                MDB_rte_link_type const& pair = route->links[2];
+                EXPECT_EQ(MDB_rte_lnk_node(&pair), 0xFFFFFFu);
+                EXPECT_EQ(MDB_rte_lnk_id(&pair), 0u);  // The snapped goal's: the next map's first link.
+                EXPECT_EQ(MDB_rte_lnk_id(&route->links[1]), 0xFFFFFFu);
+                EXPECT_EQ(pair.lnk_flags, jump.jmp_flags);
+                EXPECT_EQ(jump.jmp_flags, 0x40u);  // End B, straight on.
+                EXPECT_EQ(jump.jmp_pnt, 1u);
+                EXPECT_EQ(jump.jmp_lat, route->links[1].mnvr_posn[0]);
+                EXPECT_EQ(jump.jmp_lon, route->links[1].mnvr_posn[1]);
+                EXPECT_NEAR(pair.lnk_len, 500, 3);  // The next map's first link, to the goal's end B.
+            }
             // 250 m to the first node, 500 m on, 500 m in the next map, 250 m to the destination; the nearest-node
             // transition lands on the far end of the next map's first link, whose length the maneuvers fill in.
             if (c.transitions == 0) {

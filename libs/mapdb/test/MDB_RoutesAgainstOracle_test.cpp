@@ -235,8 +235,9 @@ bool Avoid(GeneratedMap_t const& m, NetworkModel_t const& model, RouteOracle_t c
 }
 
 // A route of the search: a path of the model from an end of the start goal to an end of the destination goal,
-// drivable by the model's rules (then `*price` is its cost as the oracle prices it), whose length and time add up.
-void CheckRoute(GeneratedMap_t const& m, NetworkModel_t const& model, RouteOracle_t const& judge, int format,
+// drivable by the model's rules (then `*price` is its cost as the oracle prices it), whose length and time add up,
+// with turn values of the maneuver pass at the positions of their nodes.
+void CheckRoute(GeneratedMap_t& m, NetworkModel_t const& model, RouteOracle_t const& judge, int format,
                 OracleGoal_t const& from, OracleGoal_t const& to, MDB_rte_type const& route,
                 std::optional<std::uint64_t>* price) {
     ASSERT_GE(route.lnk_cnt, 1u);
@@ -255,6 +256,19 @@ void CheckRoute(GeneratedMap_t const& m, NetworkModel_t const& model, RouteOracl
     }
     EXPECT_EQ(route.dist, dist);
     EXPECT_EQ(route.time, time);
+    // The maneuvers: kinds that the pass gives, each at its node's position; one map, so no transition.
+    EXPECT_EQ(route.jmp_rec_cnt, 0);
+    for (std::uint32_t i = 0; i < route.lnk_cnt; ++i) {
+        MDB_rte_link_type const& record = route.links[i];
+        std::uint8_t const kind = record.mnvr & 0x1F;
+        EXPECT_TRUE(kind != 9 && kind != 20 && kind != 21 && kind != 22 && kind != 23 && kind < 28) << i;
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+        node.node_id = MDB_rte_lnk_node(&record);
+        ASSERT_EQ(MDB_get_node_info(&m.view, &block, &node), 0);
+        EXPECT_EQ(record.mnvr_posn[0], node.posn.lat) << i;
+        EXPECT_EQ(record.mnvr_posn[1], node.posn.lon) << i;
+    }
     std::uint64_t metres = 0;
     for (std::uint32_t a : *arcs) metres += judge.Arcs()[a].metres;
     std::uint64_t const inner = dist - route.start_dist - route.links[route.lnk_cnt - 1].lnk_len;

@@ -358,6 +358,7 @@ RoadMapFiles_t WriteRoadMap(NetworkModel_t const& model, int format, RoadMapOpti
                                  .length = static_cast<std::uint32_t>(length / 256),
                                  .lines = {{lineId[l]}}};
             record.routing = RoutingRef_t{.widthCode = 3, .offset = routing.offsets[l]};
+            record.thirdRoute = link.thirdRoute;
             file.classic.push_back(record);
         }
     } else {

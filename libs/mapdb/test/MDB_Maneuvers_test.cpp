@@ -1,0 +1,336 @@
+// The maneuver pass over whole routes of small fixture towns, through MDB_find_route: the turn values it gives the
+// records, the records it splits, merges and removes, and its failures.
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MDB_Avoidance.h"
+#include "MDB_Goals.h"
+#include "MDB_Maneuvers.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_RouteNodes.h"
+#include "MDB_TestMap.h"
+#include "Test_NetworkGenerator.h"
+
+namespace {
+
+using test::NetLink_t;
+using test::NetNode_t;
+using test::NetworkModel_t;
+using test::Point_t;
+
+constexpr double cUnitsPerMetre = 4294967296.0 / 40076594.0;
+constexpr double cPi = 3.14159265358979323846;
+constexpr Point_t cCentre{1 << 20, 1 << 20};
+
+// The point `metres` from `from` at compass bearing `degrees` (near the equator, where a unit of longitude is one of
+// latitude), on the map's grid of 256 units.
+Point_t Towards(Point_t const& from, double degrees, double metres) {
+    double const r = degrees * cPi / 180;
+    auto const grid = [](double units) { return static_cast<std::int32_t>(std::lround(units / 256) * 256); };
+    return {from.lat + grid(std::cos(r) * metres * cUnitsPerMetre),
+            from.lon + grid(std::sin(r) * metres * cUnitsPerMetre)};
+}
+
+// A town: nodes and links, written in one format, opened, and routed between goals in the middle of two links.
+struct Town_t {
+    NetworkModel_t model;
+
+    std::uint32_t Node(Point_t at) {
+        model.nodes.push_back(NetNode_t{at});
+        return static_cast<std::uint32_t>(model.nodes.size() - 1);
+    }
+    std::uint32_t Link(std::vector<std::uint32_t> nodes, std::string name, NetLink_t extra = {}) {
+        extra.nodes = std::move(nodes);
+        extra.name = std::move(name);
+        model.links.push_back(extra);
+        return static_cast<std::uint32_t>(model.links.size() - 1);
+    }
+};
+
+struct Routed_t {
+    int status = -1;
+    std::vector<std::uint8_t> kinds;  // The turn values.
+    std::vector<MDB_rte_link_type> records;
+    std::vector<MDB_rte_jump_type> jumps;
+    MDB_rte_type header;
+    std::vector<std::uint32_t> linkIds;  // By model link.
+};
+
+// The goal in the middle of a link's first stretch.
+MDB_rte_goal_type Goal(test::OpenedFiles_t& map, NetworkModel_t const& model, std::uint32_t link) {
+    std::vector<Point_t> const points = model.links[link].Points(model.nodes);
+    MDB_rte_start_info_type start;
+    start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+    start.radius = 5;
+    MDB_uline_type line;
+    MDB_nrst_linfo_type nearest;
+    MDB_rte_goal_type goal;
+    EXPECT_EQ(MDB_get_nrst_nodes(&map.wa, &start, &line, 257, &nearest, &goal), 0);
+    return goal;
+}
+
+Routed_t Route(NetworkModel_t const& model, int format, std::uint32_t from, std::uint32_t to,
+               MDB_rte_cfg_type const* cfg = nullptr) {
+    test::RoadMapFiles_t const files = test::WriteRoadMap(model, format);
+    test::OpenedFiles_t map(files.subfiles);
+    Routed_t out;
+    out.linkIds = files.net.linkIds;
+    if (map.status != 0) return out;
+    MDB_rte_nod_wa_type view;
+    if (MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0) != 0) return out;
+    MDB_rte_goal_type start = Goal(map, model, from), destination = Goal(map, model, to);
+    std::vector<std::uint64_t> buffer(1 << 17);
+    out.status = MDB_find_route(&view, &start, &view, &destination, nullptr, buffer.data(),
+                                static_cast<std::uint32_t>(buffer.size() * 8), cfg, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (out.status == 0) {
+        auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+        out.header = *route;
+        out.records.assign(route->links, route->links + route->lnk_cnt);
+        if (route->jmp_recs) out.jumps.assign(route->jmp_recs, route->jmp_recs + route->jmp_rec_cnt);
+        for (MDB_rte_link_type const& r : out.records) out.kinds.push_back(r.mnvr);
+    }
+    MDB_close_rte_nod_work_area(&view);
+    return out;
+}
+
+// A one-way roundabout of ten nodes, driven counter-clockwise, with a road leaving outwards at each node: the route
+// enters from the road at node 0 and leaves by the road at node k, so that every node it passes has an exit on the
+// right.
+struct Roundabout_t : Town_t {
+    std::vector<std::uint32_t> roads;
+    Roundabout_t() {
+        std::vector<std::uint32_t> ring;
+        for (int i = 0; i < 10; ++i) ring.push_back(Node(Towards(cCentre, -36.0 * i, 60)));
+        NetLink_t way;
+        way.roundabout = true;
+        way.oneWay = true;
+        for (int i = 0; i < 10; ++i) Link({ring[i], ring[(i + 1) % 10]}, "RING", way);
+        for (int i = 0; i < 10; ++i) {
+            std::uint32_t const outer = Node(Towards(cCentre, -36.0 * i, 240));
+            roads.push_back(Link({outer, ring[i]}, "ROAD " + std::to_string(i)));
+        }
+    }
+};
+
+TEST(Maneuvers, RoundaboutExitsAreCountedUpToTheNinth) {
+    struct {
+        int exit;
+        std::uint8_t value;  // At the exit.
+    } const cases[] = {
+        {1, 15}, {2, 15 | 1 << 6}, {3, 15 | 2 << 6}, {4, 15 | 3 << 6}, {5, 18}, {8, 18 | 3 << 6}, {9, 2},
+    };
+    Roundabout_t const town;
+    for (int format : {1, 2}) {
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::to_string(format) + " exit " + std::to_string(c.exit));
+            Routed_t const r = Route(town.model, format, town.roads[0], town.roads[c.exit]);
+            ASSERT_EQ(r.status, 0);
+            std::vector<std::uint8_t> expected(c.exit + 1, 0);
+            expected.front() = 14;
+            expected.back() = c.value;
+            EXPECT_EQ(r.kinds, expected);
+        }
+    }
+}
+
+// Two left turns around a piece of road shorter than 31 m make one U-turn when the road after them has route
+// attribute 7; at 40 m they stay two turns.
+TEST(Maneuvers, TwoLeftTurnsAroundAShortPieceMakeAUTurn) {
+    for (int format : {1, 2}) {
+        for (auto const& [metres, kinds] : {std::pair{24.0, std::vector<std::uint8_t>{4 | 0x20, 0}},
+                                            std::pair{40.0, std::vector<std::uint8_t>{6, 6}}}) {
+            SCOPED_TRACE(std::to_string(format) + " " + std::to_string(metres));
+            Town_t town;
+            std::uint32_t const n0 = town.Node(cCentre);
+            std::uint32_t const n1 = town.Node(Towards(cCentre, 0, 200));
+            std::uint32_t const n2 = town.Node(Towards(town.model.nodes[n1].at, 270, metres));
+            std::uint32_t const n3 = town.Node(Towards(town.model.nodes[n2].at, 180, 200));
+            NetLink_t back;
+            back.oneWay = true;      // Route attribute 7 of the second format,
+            back.thirdRoute = true;  // and of the first.
+            std::uint32_t const a = town.Link({n0, n1}, "MAIN");
+            town.Link({n1, n2}, "BEND");
+            std::uint32_t const c = town.Link({n2, n3}, "BACK", back);
+            Routed_t const r = Route(town.model, format, a, c);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(r.kinds, kinds);
+        }
+    }
+}
+
+// A keep right at a fork is dropped when a right turn follows within 60 m, and stays when it follows further on.
+TEST(Maneuvers, AKeepJustBeforeATurnIsDropped) {
+    for (int format : {1, 2}) {
+        for (auto const& [metres, keep] : {std::pair{50.0, 0}, std::pair{75.0, 25}}) {
+            SCOPED_TRACE(std::to_string(format) + " " + std::to_string(metres));
+            Town_t town;
+            std::uint32_t const n0 = town.Node(cCentre);
+            std::uint32_t const fork = town.Node(Towards(cCentre, 0, 200));
+            Point_t const at = town.model.nodes[fork].at;
+            std::uint32_t const west = town.Node(Towards(at, -20, 200));
+            std::uint32_t const east = town.Node(Towards(at, 20, metres));
+            std::uint32_t const side = town.Node(Towards(town.model.nodes[east].at, 110, 200));
+            std::uint32_t const a = town.Link({n0, fork}, "MAIN");
+            town.Link({fork, west}, "WEST ROAD");
+            town.Link({fork, east}, "EAST ROAD");
+            std::uint32_t const t = town.Link({east, side}, "SIDE");
+            Routed_t const r = Route(town.model, format, a, t);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(r.kinds, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(keep), 2}));
+        }
+    }
+}
+
+// A link through a junction that asks for no instruction is split there, and joined again: one record.
+TEST(Maneuvers, ARecordThatOnlyRepeatsItsLinkIsJoinedToTheOneBefore) {
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Town_t town;
+        std::uint32_t const s = town.Node(Towards(cCentre, 180, 200));
+        std::uint32_t const n0 = town.Node(cCentre);
+        std::uint32_t const n1 = town.Node(Towards(cCentre, 0, 200));
+        std::uint32_t const n2 = town.Node(Towards(cCentre, 0, 400));
+        std::uint32_t const e = town.Node(Towards(town.model.nodes[n2].at, 0, 200));
+        std::uint32_t const east = town.Node(Towards(town.model.nodes[n1].at, 90, 200));
+        std::uint32_t const before = town.Link({s, n0}, "MAIN");
+        std::uint32_t const through = town.Link({n0, n1, n2}, "MAIN");
+        town.Link({n1, east}, "SIDE");
+        std::uint32_t const after = town.Link({n2, e}, "MAIN");
+        Routed_t const r = Route(town.model, format, before, after);
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.records.size(), 2u);
+        EXPECT_EQ(MDB_rte_lnk_id(&r.records[0]), r.linkIds[through]);
+        EXPECT_NEAR(r.records[0].lnk_len, 400, 3);
+        EXPECT_EQ(r.kinds, (std::vector<std::uint8_t>{0, 0}));
+    }
+}
+
+// The dynamic costs of the caller go into the route's time, record by record, but for the first and the last; an
+// answer of all ones makes the time all ones.
+struct DynamicCosts_t {
+    std::uint32_t answer = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> steps;  // Of the pass: from and to.
+    static std::uint32_t Cost(MDB_dyn_cost_data_type* data, void* context) {
+        auto* self = static_cast<DynamicCosts_t*>(context);
+        if (data->dc_cos == 0) self->steps.push_back({data->dc_from, data->dc_to});  // The pass's calls.
+        return self->answer;
+    }
+};
+
+TEST(Maneuvers, DynamicCostsAreAddedToTheTime) {
+    Roundabout_t const town;
+    for (int format : {1, 2}) {
+        for (std::uint32_t answer : {7u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::to_string(format) + " " + std::to_string(answer));
+            test::RoadMapFiles_t const files = test::WriteRoadMap(town.model, format);
+            test::OpenedFiles_t map(files.subfiles);
+            ASSERT_EQ(map.status, 0);
+            MDB_rte_nod_wa_type view;
+            ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+            MDB_rte_goal_type start = Goal(map, town.model, town.roads[0]);
+            MDB_rte_goal_type destination = Goal(map, town.model, town.roads[3]);
+            DynamicCosts_t costs;
+            costs.answer = answer;
+            std::vector<std::uint64_t> buffer(1 << 17);
+            ASSERT_EQ(MDB_find_route(&view, &start, &view, &destination, nullptr, buffer.data(),
+                                     static_cast<std::uint32_t>(buffer.size() * 8), nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, DynamicCosts_t::Cost, &costs, nullptr, nullptr, nullptr),
+                      0);
+            auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+            ASSERT_EQ(route->lnk_cnt, 4u);
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> steps;
+            for (std::uint32_t i = 1; i + 1 < route->lnk_cnt; ++i) {
+                steps.push_back({MDB_rte_lnk_node(&route->links[i]), MDB_rte_lnk_node(&route->links[i + 1])});
+            }
+            EXPECT_EQ(costs.steps, steps);
+            std::uint64_t time = route->start_time;
+            for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) time += route->links[i].lnk_time;
+            if (answer == 0xFFFFFFFF) {
+                EXPECT_EQ(route->time, 0xFFFFFFFFu);
+            } else {
+                EXPECT_EQ(route->time, time + 2 * answer);
+                for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
+                    EXPECT_EQ(route->links[i].lnk_spd_cls, i == 0 || i == 3 ? 0 : answer) << i;
+                }
+            }
+            MDB_close_rte_nod_work_area(&view);
+        }
+    }
+}
+
+// A route record whose node the roundabout never reaches: the walk goes round until it gives up.
+TEST(Maneuvers, ARoundaboutWalkThatNeverArrivesFails) {
+    Roundabout_t town;
+    for (NetLink_t& link : town.model.links) link.roadClass = 3;  // No link is split.
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        test::RoadMapFiles_t const files = test::WriteRoadMap(town.model, format);
+        test::OpenedFiles_t map(files.subfiles);
+        ASSERT_EQ(map.status, 0);
+        MDB_rte_nod_wa_type view;
+        ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+        MDB_rte_goal_type start = Goal(map, town.model, town.roads[0]);
+        MDB_rte_goal_type destination = Goal(map, town.model, town.roads[5]);
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        RTE_wa_type route;
+        route.cfg = &cfg;
+        MDB_rte_nod_wa_type* maps[] = {&view};
+        route.maps = maps;
+        route.map_cnt = 1;
+        route.bwd.target = &start;
+        route.fwd.target = &destination;
+        std::vector<std::max_align_t> memory(sizeof(rte_maneuver_wa_type) / sizeof(std::max_align_t) + 2);
+        route.clist_heap.base = reinterpret_cast<unsigned char*>(memory.data());
+        route.clist_heap.max_len = static_cast<std::uint32_t>(memory.size() * sizeof(std::max_align_t));
+        // From ring node 0 round the ring to the outer end of road 5, which lies on no ring link.
+        std::vector<MDB_rte_link_type> records(2);
+        for (MDB_rte_link_type& r : records) r.lnk_map_id = view.values.map_id;
+        MDB_rte_set_lnk_node(&records[0], files.nod.layout.nodeIds[0]);
+        MDB_rte_set_lnk_id(&records[0], files.net.linkIds[0]);
+        records[0].lnk_flags = MDB_LNK_ALONG;
+        MDB_rte_set_lnk_node(&records[1], files.nod.layout.nodeIds[town.model.links[town.roads[5]].nodes[0]]);
+        MDB_rte_type rte;
+        rte.lnk_cnt = 2;
+        rte.links = records.data();
+        EXPECT_EQ(RTE_get_route_maneuvers(&route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 2), 1);
+        MDB_close_rte_nod_work_area(&view);
+    }
+}
+
+// The work area lies at the start of the closed-list heap's memory, which must be longer than it: at its exact size
+// the pass only clears the turn values and positions.
+TEST(Maneuvers, AClosedListMemoryOfTheWorkAreaSizeIsTooSmall) {
+    for (std::size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        std::vector<std::max_align_t> memory(sizeof(rte_maneuver_wa_type) / sizeof(std::max_align_t) + 2);
+        RTE_wa_type route;
+        route.clist_heap.base = reinterpret_cast<unsigned char*>(memory.data());
+        route.clist_heap.max_len = static_cast<std::uint32_t>(sizeof(rte_maneuver_wa_type) + extra);
+        std::vector<MDB_rte_link_type> records(2);
+        for (MDB_rte_link_type& r : records) {
+            r.mnvr = 0x47;
+            r.mnvr_posn[0] = r.mnvr_posn[1] = 5;
+            r.lnk_len = 9;
+        }
+        MDB_rte_type rte;
+        rte.lnk_cnt = 2;
+        rte.links = records.data();
+        MDB_rte_goal_type const goal;
+        // With room for the work area the pass goes on, and fails on the route, whose maps the work area lacks.
+        EXPECT_EQ(RTE_get_route_maneuvers(&route, &rte, &goal, &goal, 0xFFFFFFFF, records.data() + 2), extra ? 1 : 2);
+        for (MDB_rte_link_type const& r : records) {
+            EXPECT_EQ(r.mnvr, 0);
+            EXPECT_EQ(r.mnvr_posn[0], 0);
+            EXPECT_EQ(r.mnvr_posn[1], 0);
+            EXPECT_EQ(r.lnk_len, 9u);
+        }
+    }
+}
+
+}  // namespace
