@@ -223,7 +223,8 @@ TEST(Maneuvers, AJunctionViewWhosePathTheRouteFollows) {
                 path.steps = {step(town.n1, town.n2)};
                 if (c.steps == 2) path.steps.push_back(step(town.n2, town.n3));
                 test::JcvModel_t model;
-                model.maps = {{.id = view.values.map_id, .links = {{.id = map.net.linkIds[town.bend], .paths = {path}}}}};
+                model.maps = {
+                    {.id = view.values.map_id, .links = {{.id = map.net.linkIds[town.bend], .paths = {path}}}}};
                 test::JcvWritten_t const written = test::WriteJcv(model);
                 test::Unwatched_t const copying;
                 database.Add(L"J.JCV", written.bytes);
@@ -235,6 +236,47 @@ TEST(Maneuvers, AJunctionViewWhosePathTheRouteFollows) {
             EXPECT_EQ((r.records[0].lnk_flags & MDB_LNK_JCV) != 0, c.marked);
             EXPECT_EQ(r.records[1].lnk_flags & MDB_LNK_JCV, 0u);
             EXPECT_GT(files.calls, 0);
+        }
+    }
+}
+
+// Lane connections at the first junction (the arriving road a ramp, as a road of form 0 reads none): marker 1 where
+// they start, 2 on the further node they cover, 3 after they end; none without the configuration's lane check.
+TEST(Maneuvers, LaneMarkersFollowALaneRestriction) {
+    struct {
+        char const* what;
+        bool further;
+        std::uint8_t check;
+        std::vector<std::uint32_t> markers;
+    } const cases[] = {
+        {"three nodes", false, 1, {1, 3}},
+        {"a further node", true, 1, {1, 2}},
+        {"no lane check", false, 0, {0, 0}},
+    };
+    for (int format : {1, 2}) {
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::to_string(format) + " " + c.what);
+            UTurn_t town(40);
+            town.model.links[town.main].lineType = 8;
+            test::NetRestriction_t lanes{.at = town.n1, .type = 12};
+            lanes.nodes = {town.n0, town.n1, town.n2};
+            lanes.links = {town.main, town.bend};
+            if (c.further) {
+                lanes.nodes.push_back(town.n3);
+                lanes.links.push_back(town.back);
+            }
+            lanes.lanes = {{1, 1}};
+            town.model.restrictions.push_back(lanes);
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.mnvr_opt_c = c.check;
+            Hooks_t hooks;
+            hooks.cfg = &cfg;
+            Routed_t const r = Route(town.model, format, town.main, town.back, hooks);
+            ASSERT_EQ(r.status, 0);
+            std::vector<std::uint32_t> markers;
+            for (MDB_rte_link_type const& record : r.records) markers.push_back(record.lnk_flags >> 10 & 3);
+            EXPECT_EQ(markers, c.markers);
         }
     }
 }
