@@ -410,6 +410,8 @@ private:
     void StartSection(std::size_t d);
     // Writes `bytes` at `position` of the output and returns to where the output stood.
     void PatchOutput(std::uint64_t position, void const* bytes, std::uint32_t count);
+    // A copy of each of the source's extras records in `extras` (498), at the output position.
+    void pack_feat_extras(std::vector<std::uint32_t> const& extras);
     void FreeLists();
     // The sections of the first form from the cities to the feature groups.
     void PackFirstForm();

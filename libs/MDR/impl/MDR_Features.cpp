@@ -64,6 +64,121 @@ struct FeatureLayout_t {
     std::uint32_t Size() const { return map + type + label + city + labelRef + flagByte + link + trailing; }
 };
 
+// Rebuilds feature records in the layout of the trimmed index, in the order they are written: the map renumbered,
+// a copy of its extras record for each feature that names one, index cities renumbered, links that wait as 0 until
+// their target is written (one to a feature never written stays 0), and a key wherever the name's first four
+// letters change. Every feature written may be a link's target, those with links of their own too.
+class FeatureRecords_t {
+public:
+    FeatureRecords_t(mdr::Trimmer_t& trimmer, MDB_mdr_work_area_type* wa, std::uint32_t flags, bool multiByteSort,
+                     std::uint8_t oldMapWidth, std::uint32_t newMapWidth, std::uint8_t labelRefWidth)
+        : in(flags, oldMapWidth, labelRefWidth),
+          out(in),
+          mTrimmer(trimmer),
+          mWa(wa),
+          mFlags(flags),
+          mAccelerate(!multiByteSort && in.labelRef != 0) {
+        out.map = newMapWidth;
+        out.labelRef = 0;  // The trimmed index has no labels.
+        std::uint32_t const extrasSize = trimmer.OldHeader().U16(cExtras + 8);
+        mExtrasCount = extrasSize == 0 ? 0 : trimmer.OldHeader().U32(cExtras + 4) / extrasSize;
+    }
+
+    // Checks the source's record size against the layout, when there are records to read.
+    void CheckLayout(std::uint32_t recordSize) const {
+        Fail(recordSize <= cMaxRecord && in.Size() <= recordSize, __LINE__);
+        Fail(in.city <= 4 && in.link <= 4 && in.trailing <= 4, __LINE__);
+    }
+
+    // Writes old feature `old` as feature `n` (from 1) at the output position.
+    void Write(std::uint8_t const* record, MDB_mdr_ufeat_type const& feature, std::uint32_t old, std::uint32_t n) {
+        std::uint32_t const labelAt = in.map + in.type, cityAt = labelAt + in.label, labelRefAt = cityAt + in.city;
+        std::uint32_t const oldMap = mdr::LoadWidth(record, in.map);
+        mBytes.clear();
+        Put(mBytes, mTrimmer.NewMapNumber(oldMap), out.map, __LINE__);
+        mBytes.insert(mBytes.end(), record + in.map, record + labelAt);
+        std::uint32_t label = mdr::LoadWidth(record + labelAt, in.label);
+        std::uint32_t const extrasBit = 8 * in.label - 2, extrasMask = (1u << extrasBit) - 1;
+        if ((mFlags & 0x800) && (label >> extrasBit & 1)) {
+            std::uint32_t const x = label & extrasMask;
+            Fail(x >= 1 && x <= mExtrasCount, __LINE__);
+            extras.push_back(x);
+            Fail(extras.size() <= extrasMask, __LINE__);
+            label = (label & ~extrasMask) | static_cast<std::uint32_t>(extras.size());
+        }
+        Put(mBytes, label, in.label, __LINE__);
+        if (in.city != 0) {
+            std::uint32_t const top = 1u << (8 * in.city - 1);
+            std::uint32_t city = mdr::LoadWidth(record + cityAt, in.city);
+            if ((mFlags & 0x11) == 0x11 && (city & top) && (city & ~top) != 0) {
+                std::uint32_t const renumbered = mTrimmer.get_feat_city_rnum(city & ~top);
+                Fail(renumbered < top, __LINE__);
+                city = renumbered | top;
+            }
+            Put(mBytes, city, in.city, __LINE__);
+        }
+        if (mAccelerate) Key(mdr::LoadWidth(record + labelRefAt, in.labelRef), n);
+        if (in.flagByte != 0) mBytes.push_back(record[labelRefAt + in.labelRef]);
+        Key_t const self{oldMap, old};
+        if (in.link != 0) {
+            std::uint32_t link = 0;
+            if (feature.next_feat != 0) {
+                Key_t const target{oldMap, feature.next_feat};
+                if (auto const found = mWritten.find(target); found != mWritten.end()) {
+                    link = found->second;
+                } else {
+                    mWaiting.insert(
+                        {target, mTrimmer.OutputPosition() + out.map + out.type + out.label + out.city + out.flagByte});
+                }
+            }
+            Put(mBytes, link, in.link, __LINE__);
+        }
+        if (in.trailing != 0) Put(mBytes, feature.extra, in.trailing, __LINE__);
+        mTrimmer.WriteFileBytes(-1, mBytes.data(), static_cast<std::uint32_t>(mBytes.size()));
+        if (in.link == 0) return;
+        mWritten[self] = n;
+        auto const [from, to] = mWaiting.equal_range(self);
+        for (auto at = from; at != to; ++at) {
+            std::vector<std::uint8_t> link;
+            Put(link, n, in.link, __LINE__);
+            std::uint64_t const end = mTrimmer.OutputPosition();
+            mTrimmer.WriteFileBytes(static_cast<std::int64_t>(at->second), link.data(), in.link);
+            mTrimmer.WriteFileBytes(static_cast<std::int64_t>(end), nullptr, 0);
+        }
+        mWaiting.erase(from, to);
+    }
+
+    FeatureLayout_t const in;
+    FeatureLayout_t out;
+    std::vector<std::uint32_t> extras;  // The extras records copied, in the order of the features.
+    mdr::Trimmer_t::pckd_acc_tbl_t accel;
+
+private:
+    using Key_t = std::pair<std::uint32_t, std::uint32_t>;  // Old map and old feature.
+
+    void Key(std::uint32_t reference, std::uint32_t n) {
+        char name[cNameBuffer] = {};
+        Fail(MDB_mdr_get_lbl(mWa, &reference, MDB_MDR_LBL_INDEX, name, cNameBuffer, cIndexPage) == 0, __LINE__);
+        if (!accel.entries.empty() && mdb_chr_strncmp_lvls(&mWa->srt, name, mLastKey, cKeyLength, 0) == 0) return;
+        std::fill_n(mLastKey, cKeyLength, '\0');
+        std::copy_n(name, std::min<std::size_t>(std::strlen(name), cKeyLength), mLastKey);
+        mdr::Trimmer_t::pckd_acc_type entry;
+        std::copy_n(mLastKey, cKeyLength, entry.key.begin());
+        entry.record = n;
+        accel.entries.push_back(entry);
+    }
+
+    mdr::Trimmer_t& mTrimmer;
+    MDB_mdr_work_area_type* mWa;
+    std::uint32_t mFlags;
+    bool mAccelerate;
+    std::uint32_t mExtrasCount = 0;
+    std::map<Key_t, std::uint32_t> mWritten;
+    std::multimap<Key_t, std::uint64_t> mWaiting;  // Link fields of the output that wait for their target.
+    char mLastKey[cKeyLength + 1] = {};
+    std::vector<std::uint8_t> mBytes;
+};
+
 }  // namespace
 
 namespace mdr {
@@ -104,122 +219,38 @@ std::uint32_t Trimmer_t::pack_feat_tbl() {
     fetch_rnums(kept, Rnums_t::features, 0);
     std::uint32_t const f = mOldHdr.U32(cFeatures + 10);
     std::uint32_t const r = mOldHdr.U16(cFeatures + 8);
-    FeatureLayout_t const in(f, mOldMapRnumSize, mLblRefSize);
-    FeatureLayout_t out = in;
-    out.map = NewMapWidth();
-    out.labelRef = 0;  // The trimmed index has no labels.
-    if (!kept.empty()) {
-        Fail(r <= cMaxRecord && in.Size() <= r, __LINE__);
-        Fail(in.city <= 4 && in.link <= 4 && in.trailing <= 4, __LINE__);
-    }
-    mNewHdr.Set16(cFeatures + 8, static_cast<std::uint16_t>(out.Size()));
+    FeatureRecords_t records(*this, &mWorkArea, f, mMultiByteSort, mOldMapRnumSize, NewMapWidth(), mLblRefSize);
+    if (!kept.empty()) records.CheckLayout(r);
+    mNewHdr.Set16(cFeatures + 8, static_cast<std::uint16_t>(records.out.Size()));
     // The accelerator of the source names tables that are not written.
     std::uint32_t flags = mNewHdr.U32(cFeatures + 10) & ~(cAccelBits | 0x2u);
-    std::uint32_t const extrasBit = 8 * in.label - 2;
-    std::uint32_t const extrasMask = (1u << extrasBit) - 1;
-    std::uint32_t const extrasSize = mOldHdr.U16(cExtras + 8);
-    std::uint32_t const extrasCount = extrasSize == 0 ? 0 : mOldHdr.U32(cExtras + 4) / extrasSize;
-    std::uint32_t const cityTop = in.city == 0 ? 0 : 1u << (8 * in.city - 1);
-    bool const indexCities = (f & 0x11) == 0x11;
-    bool const accelerate = !mMultiByteSort && in.labelRef != 0;
-    std::uint32_t const mapOffset = 0, typeOffset = in.map, labelOffset = typeOffset + in.type;
-    std::uint32_t const cityOffset = labelOffset + in.label, labelRefOffset = cityOffset + in.city;
-    std::uint32_t const flagOffset = labelRefOffset + in.labelRef;
-    // Where the link field lies in an output record.
-    std::uint32_t const linkAt = out.map + out.type + out.label + out.city + out.flagByte;
-
     auto const start = mOutPosition;
     mNewHdr.Set32(cFeatures, static_cast<std::uint32_t>(start));
-    std::vector<std::uint32_t> extras;
-    using Key_t = std::pair<std::uint32_t, std::uint32_t>;  // Old feature and old map.
-    std::map<Key_t, std::uint32_t> written;
-    std::multimap<Key_t, std::uint64_t> waiting;  // Link fields of the output that wait for their target.
-    pckd_acc_tbl_t accel;
-    char lastKey[cKeyLength + 1] = {};
     std::uint8_t record[cMaxRecord] = {};
-    std::vector<std::uint8_t> bytes;
     std::uint8_t last = mProgressCb == nullptr ? 0 : GetCompletionPercentage(start);
     for (std::uint32_t j = 1; j <= kept.size(); ++j) {
         std::uint32_t const old = kept[j - 1];
         ReadFileBytes(mOldHdr.U32(cFeatures) + std::int64_t{old - 1} * r, record, r);
         MDB_mdr_ufeat_type feature{};
         Fail(MDB_mdr_get_feat_ex(&mWorkArea, &feature, old, false) == 0, __LINE__);
-        std::uint32_t const oldMap = LoadWidth(record + mapOffset, in.map);
-        bytes.clear();
-        Put(bytes, NewMapNumber(oldMap), out.map, __LINE__);
-        bytes.insert(bytes.end(), record + typeOffset, record + labelOffset);
-        std::uint32_t label = LoadWidth(record + labelOffset, in.label);
-        if ((f & 0x800) && (label >> extrasBit & 1)) {
-            // Each feature gets a copy of its extras record of its own, numbered in the order of the features.
-            std::uint32_t const x = label & extrasMask;
-            Fail(x >= 1 && x <= extrasCount, __LINE__);
-            extras.push_back(x);
-            Fail(extras.size() <= extrasMask, __LINE__);
-            label = (label & ~extrasMask) | static_cast<std::uint32_t>(extras.size());
-        }
-        Put(bytes, label, in.label, __LINE__);
-        if (in.city != 0) {
-            std::uint32_t city = LoadWidth(record + cityOffset, in.city);
-            if (indexCities && (city & cityTop) && (city & ~cityTop) != 0) {
-                std::uint32_t const renumbered = get_feat_city_rnum(city & ~cityTop);
-                Fail(renumbered < cityTop, __LINE__);
-                city = renumbered | cityTop;
-            }
-            Put(bytes, city, in.city, __LINE__);
-        }
-        if (accelerate) {
-            std::uint32_t const reference = LoadWidth(record + labelRefOffset, in.labelRef);
-            char name[cNameBuffer] = {};
-            Fail(MDB_mdr_get_lbl(&mWorkArea, &reference, MDB_MDR_LBL_INDEX, name, cNameBuffer, cIndexPage) == 0,
-                 __LINE__);
-            if (j == 1 || mdb_chr_strncmp_lvls(&mWorkArea.srt, name, lastKey, cKeyLength, 0) != 0) {
-                std::fill_n(lastKey, cKeyLength, '\0');
-                std::copy_n(name, std::min<std::size_t>(std::strlen(name), cKeyLength), lastKey);
-                pckd_acc_type entry;
-                std::copy_n(lastKey, cKeyLength, entry.key.begin());
-                entry.record = j;
-                accel.entries.push_back(entry);
-            }
-        }
-        if (in.flagByte != 0) bytes.push_back(record[flagOffset]);
-        if (in.link != 0) {
-            // A link waits as 0 until its target is written; one whose target is never written stays 0.
-            std::uint32_t link = 0;
-            if (feature.next_feat != 0) {
-                Key_t const target{feature.next_feat, oldMap};
-                if (auto const found = written.find(target); found != written.end()) {
-                    link = found->second;
-                } else {
-                    waiting.insert({target, mOutPosition + linkAt});
-                }
-            }
-            Put(bytes, link, in.link, __LINE__);
-        }
-        if (in.trailing != 0) Put(bytes, feature.extra, in.trailing, __LINE__);
-        WriteFileBytes(-1, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        if (in.link != 0) {
-            Key_t const self{old, oldMap};
-            written[self] = j;
-            auto const [from, to] = waiting.equal_range(self);
-            for (auto at = from; at != to; ++at) {
-                std::vector<std::uint8_t> link;
-                Put(link, j, in.link, __LINE__);
-                PatchOutput(at->second, link.data(), in.link);
-            }
-            waiting.erase(from, to);
-        }
+        records.Write(record, feature, old, j);
         ReportIfChanged(last);
     }
-    if (!accel.entries.empty()) {
-        accel.flags = get_acc_flags(static_cast<std::uint32_t>(kept.size()), cKeyLength, cKeyLength);
-        mAccTbls.push_back(accel);
+    if (!records.accel.entries.empty()) {
+        records.accel.flags = get_acc_flags(static_cast<std::uint32_t>(kept.size()), cKeyLength, cKeyLength);
+        mAccTbls.push_back(records.accel);
         Fail(mAccTbls.size() <= 7, __LINE__);
         flags |= static_cast<std::uint32_t>(mAccTbls.size()) << 5;
     }
     mNewHdr.Set32(cFeatures + 10, flags);
     auto const size = static_cast<std::uint32_t>(mOutPosition - start);
     mNewHdr.Set32(cFeatures + 4, size);
+    pack_feat_extras(records.extras);
+    return size;
+}
 
+void Trimmer_t::pack_feat_extras(std::vector<std::uint32_t> const& extras) {
+    std::uint32_t const extrasSize = mOldHdr.U16(cExtras + 8);
     StartSection(cExtras);
     mNewHdr.Set16(cExtras + 8, static_cast<std::uint16_t>(extrasSize));
     mNewHdr.Set32(cExtras + 10, mOldHdr.U32(cExtras + 10));
@@ -230,7 +261,6 @@ std::uint32_t Trimmer_t::pack_feat_tbl() {
         WriteFileBytes(-1, extra, extrasSize);
     }
     mNewHdr.Set32(cExtras + 4, static_cast<std::uint32_t>(extras.size() * extrasSize));
-    return size;
 }
 
 std::uint32_t Trimmer_t::pack_feat_ndx() {
@@ -531,10 +561,7 @@ void Trimmer_t::pack_v2_feature_tbls() {
     }
     std::uint32_t const f = mOldHdr.U32(cFeatures + 10);
     std::uint32_t const r = mOldHdr.U16(cFeatures + 8);
-    FeatureLayout_t const in(f, mOldMapRnumSize, mLblRefSize);
-    FeatureLayout_t out = in;
-    out.map = NewMapWidth();
-    out.labelRef = 0;
+    FeatureRecords_t records(*this, &mWorkArea, f, mMultiByteSort, mOldMapRnumSize, NewMapWidth(), mLblRefSize);
     auto const start = mOutPosition;
     for (std::size_t d : {cFeatures, cHeaders, cGroups, cExtras}) StartSection(d);
     // Neither a feature index nor a type-ordered list is built for the features of the first type alone.
@@ -543,7 +570,7 @@ void Trimmer_t::pack_v2_feature_tbls() {
         mNewHdr.Set16(d + 8, 0);
         mNewHdr.Set32(d + 10, 0);
     }
-    mNewHdr.Set16(cFeatures + 8, static_cast<std::uint16_t>(out.Size()));
+    mNewHdr.Set16(cFeatures + 8, static_cast<std::uint16_t>(records.out.Size()));
     std::uint32_t flags = mNewHdr.U32(cFeatures + 10) & ~cAccelBits;
     mNewHdr.Set32(cFeatures + 10, flags);
     std::uint32_t const headers = mWorkArea.mdr.values.tables[MDB_MDR_FEAT_HEADERS].count;
@@ -562,36 +589,18 @@ void Trimmer_t::pack_v2_feature_tbls() {
     fetch_rnums(features, Rnums_t::features, 0);
     std::vector<std::uint32_t> groups;
     fetch_rnums(groups, Rnums_t::featuresByGroup, 0);
-    if (!features.empty()) Fail(r <= cMaxRecord && in.Size() <= r && in.city <= 4 && in.link <= 4, __LINE__);
-    std::uint32_t const extrasBit = 8 * in.label - 2;
-    std::uint32_t const extrasMask = (1u << extrasBit) - 1;
-    std::uint32_t const extrasSize = mOldHdr.U16(cExtras + 8);
-    std::uint32_t const extrasCount = extrasSize == 0 ? 0 : mOldHdr.U32(cExtras + 4) / extrasSize;
-    std::uint32_t const cityTop = in.city == 0 ? 0 : 1u << (8 * in.city - 1);
-    bool const indexCities = (f & 0x11) == 0x11;
-    bool const accelerate = !mMultiByteSort && in.labelRef != 0;
+    if (!features.empty()) records.CheckLayout(r);
     std::uint32_t const oldMark = 1u << (8 * (GroupWidth(oldCount) - 1) - 1);
-    std::uint32_t const typeOffset = in.map, labelOffset = typeOffset + in.type;
-    std::uint32_t const cityOffset = labelOffset + in.label, labelRefOffset = cityOffset + in.city;
-    std::uint32_t const flagOffset = labelRefOffset + in.labelRef;
-    std::uint32_t const linkAt = out.map + out.type + out.label + out.city + out.flagByte;
-
     struct GroupInfo_t {
         std::uint8_t subtype;
         std::uint32_t number;  // Bit 31 for a run's start.
     };
     std::vector<GroupInfo_t> infos;
-    std::vector<std::uint32_t> extras;
-    using Key_t = std::pair<std::uint32_t, std::uint32_t>;  // Old map and old feature.
-    std::map<Key_t, std::uint32_t> written;
-    std::multimap<Key_t, std::uint64_t> waiting;
-    pckd_acc_tbl_t accel;
-    char lastKey[cKeyLength + 1] = {};
     std::uint8_t record[cMaxRecord] = {};
-    std::vector<std::uint8_t> bytes;
     std::uint8_t last = mProgressCb == nullptr ? 0 : GetCompletionPercentage(start);
     std::uint8_t previousSubtype = 0;
     std::uint32_t previousLabel = 0;
+    // In group order: each group record names the feature written in its place.
     for (std::uint32_t g : groups) {
         if (g >= end) break;
         auto const n = static_cast<std::uint32_t>(infos.size() + 1);
@@ -603,71 +612,8 @@ void Trimmer_t::pack_v2_feature_tbls() {
         ReadFileBytes(mOldHdr.U32(cFeatures) + std::int64_t{old - 1} * r, record, r);
         MDB_mdr_ufeat_type feature{};
         Fail(MDB_mdr_get_feat_ex(&mWorkArea, &feature, old, false) == 0, __LINE__);
-        std::uint32_t const oldMap = LoadWidth(record, in.map);
-        bytes.clear();
-        Put(bytes, NewMapNumber(oldMap), out.map, __LINE__);
-        bytes.insert(bytes.end(), record + typeOffset, record + labelOffset);
-        std::uint32_t label = LoadWidth(record + labelOffset, in.label);
-        if ((f & 0x800) && (label >> extrasBit & 1)) {
-            // Each feature gets its own copy of its extras record, also where the flag byte moves.
-            std::uint32_t const x = label & extrasMask;
-            Fail(x >= 1 && x <= extrasCount, __LINE__);
-            extras.push_back(x);
-            Fail(extras.size() <= extrasMask, __LINE__);
-            label = (label & ~extrasMask) | static_cast<std::uint32_t>(extras.size());
-        }
-        Put(bytes, label, in.label, __LINE__);
-        if (in.city != 0) {
-            std::uint32_t city = LoadWidth(record + cityOffset, in.city);
-            if (indexCities && (city & cityTop) && (city & ~cityTop) != 0) {
-                std::uint32_t const renumbered = get_feat_city_rnum(city & ~cityTop);
-                Fail(renumbered < cityTop, __LINE__);
-                city = renumbered | cityTop;
-            }
-            Put(bytes, city, in.city, __LINE__);
-        }
-        if (accelerate) {
-            std::uint32_t const reference = LoadWidth(record + labelRefOffset, in.labelRef);
-            char name[cNameBuffer] = {};
-            Fail(MDB_mdr_get_lbl(&mWorkArea, &reference, MDB_MDR_LBL_INDEX, name, cNameBuffer, cIndexPage) == 0,
-                 __LINE__);
-            if (n == 1 || mdb_chr_strncmp_lvls(&mWorkArea.srt, name, lastKey, cKeyLength, 0) != 0) {
-                std::fill_n(lastKey, cKeyLength, '\0');
-                std::copy_n(name, std::min<std::size_t>(std::strlen(name), cKeyLength), lastKey);
-                pckd_acc_type entry;
-                std::copy_n(lastKey, cKeyLength, entry.key.begin());
-                entry.record = n;
-                accel.entries.push_back(entry);
-            }
-        }
-        if (in.flagByte != 0) bytes.push_back(record[flagOffset]);
-        Key_t const self{oldMap, old};
-        if (in.link != 0) {
-            // A link to a feature not yet written waits as 0; one to a feature never written stays 0.
-            std::uint32_t link = 0;
-            if (feature.next_feat != 0) {
-                Key_t const target{oldMap, feature.next_feat};
-                if (auto const found = written.find(target); found != written.end()) {
-                    link = found->second;
-                } else {
-                    waiting.insert({target, mOutPosition + linkAt});
-                }
-            }
-            Put(bytes, link, in.link, __LINE__);
-        }
-        if (in.trailing != 0) Put(bytes, feature.extra, in.trailing, __LINE__);
-        WriteFileBytes(-1, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        if (in.link != 0) {
-            // Every feature written may be a link's target, those with links of their own too.
-            written[self] = n;
-            auto const [from, to] = waiting.equal_range(self);
-            for (auto at = from; at != to; ++at) {
-                std::vector<std::uint8_t> link;
-                Put(link, n, in.link, __LINE__);
-                PatchOutput(at->second, link.data(), in.link);
-            }
-            waiting.erase(from, to);
-        }
+        // The flag byte takes the place of the label reference; an extras record is copied either way.
+        records.Write(record, feature, old, n);
         bool const runStart = n == 1 || group.subtype != previousSubtype || feature.lbl != previousLabel;
         previousSubtype = group.subtype;
         previousLabel = feature.lbl;
@@ -677,16 +623,17 @@ void Trimmer_t::pack_v2_feature_tbls() {
     auto const count = static_cast<std::uint32_t>(infos.size());
     mNewHdr.Set32(cFeatures + 4, static_cast<std::uint32_t>(mOutPosition - start));
     if (count != 0) {
-        if (!accel.entries.empty()) {
-            accel.flags = get_acc_flags(static_cast<std::uint32_t>(features.size()), cKeyLength, cKeyLength);
-            mAccTbls.push_back(accel);
+        if (!records.accel.entries.empty()) {
+            records.accel.flags = get_acc_flags(static_cast<std::uint32_t>(features.size()), cKeyLength, cKeyLength);
+            mAccTbls.push_back(records.accel);
             Fail(mAccTbls.size() <= 7, __LINE__);
             flags |= static_cast<std::uint32_t>(mAccTbls.size()) << 5;
             mNewHdr.Set32(cFeatures + 10, flags);
         }
+        // One header of type group 1, then a group record for each feature written.
         std::uint32_t const w = BytesOf(count);
+        std::vector<std::uint8_t> bytes;
         StartSection(cHeaders);
-        bytes.clear();
         bytes.push_back(1);
         Put(bytes, 1, w, __LINE__);
         WriteFileBytes(-1, bytes.data(), w + 1);
@@ -706,16 +653,7 @@ void Trimmer_t::pack_v2_feature_tbls() {
             mFlistInfo.insert(type);
         }
         mNewHdr.Set32(cGroups + 4, count * (v + 1));
-        StartSection(cExtras);
-        mNewHdr.Set16(cExtras + 8, static_cast<std::uint16_t>(extrasSize));
-        mNewHdr.Set32(cExtras + 10, mOldHdr.U32(cExtras + 10));
-        if (!extras.empty()) Fail(extrasSize <= cMaxRecord, __LINE__);
-        std::uint8_t extra[cMaxRecord] = {};
-        for (std::uint32_t x : extras) {
-            ReadFileBytes(mOldHdr.U32(cExtras) + std::int64_t{x - 1} * extrasSize, extra, extrasSize);
-            WriteFileBytes(-1, extra, extrasSize);
-        }
-        mNewHdr.Set32(cExtras + 4, static_cast<std::uint32_t>(extras.size() * extrasSize));
+        pack_feat_extras(records.extras);
     }
     mLists.featRnums.reset();
 }

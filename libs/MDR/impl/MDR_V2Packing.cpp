@@ -70,6 +70,35 @@ void KeptRange(std::vector<std::uint32_t> const& kept, std::size_t& cursor, std:
     newStart = newCount == 0 ? 0 : static_cast<std::uint32_t>(first + 1);
 }
 
+using Spelled_t = mdr::Trimmer_t::v2_sc_spell_type;
+
+// Each region's kept localities from the list's cursor on, and the offset width of its cities' blocks.
+void SetLocalityRanges(std::vector<Spelled_t>& spelled, std::vector<std::uint32_t> const& kept, std::size_t& cursor,
+                       std::uint64_t& end) {
+    for (Spelled_t& e : spelled) {
+        if (e.lloc_cnt == 0) continue;
+        KeptRange(kept, cursor, end, e.lloc_start, e.lloc_cnt, e.new_lloc_start, e.new_lloc_cnt);
+        if (e.new_lloc_cnt != 0) e.lloc_ofs_bits = static_cast<std::uint8_t>(mdr::BitsOf(e.new_lloc_cnt - 1));
+    }
+}
+
+// Each region's kept finder entries, and each alias's position of the name holder it names (0 when not kept).
+void SetFinderRangesAndAliases(std::vector<Spelled_t>& spelled, std::vector<std::uint32_t> const& finders) {
+    std::size_t cursor = 0;
+    std::uint64_t end = 0;
+    for (Spelled_t& e : spelled) {
+        if (e.fndr_cnt == 0) continue;
+        KeptRange(finders, cursor, end, e.fndr_start, e.fndr_cnt, e.new_fndr_start, e.new_fndr_cnt);
+    }
+    for (Spelled_t& e : spelled) {
+        if (e.alias_rnum == 0) continue;
+        auto const target = std::find_if(spelled.begin(), spelled.end(), [&](Spelled_t const& t) {
+            return t.old_spl_rnum == e.alias_rnum && t.alias_rnum == 0;
+        });
+        e.alias_ndx = target == spelled.end() ? 0 : static_cast<std::uint32_t>(target - spelled.begin() + 1);
+    }
+}
+
 // The first kept by-name record of a run that starts at old record `start`, as a new number.
 std::uint32_t FirstOfRun(std::vector<std::uint32_t> const& kept, std::uint32_t start) {
     auto const first = std::lower_bound(kept.begin(), kept.end(), start);
@@ -189,30 +218,13 @@ void Trimmer_t::set_v2_state_ranges() {
     Fail(mLists.stateLlocRnums && mLists.statePcodeFndrRnums, __LINE__);
     std::size_t cursor = 0;
     std::uint64_t end = 0;
-    for (v2_sc_spell_type& e : mV2ScSpell) {
-        if (e.lloc_cnt == 0) continue;
-        KeptRange(*mLists.stateLlocRnums, cursor, end, e.lloc_start, e.lloc_cnt, e.new_lloc_start, e.new_lloc_cnt);
-        if (e.new_lloc_cnt != 0) e.lloc_ofs_bits = static_cast<std::uint8_t>(BitsOf(e.new_lloc_cnt - 1));
-    }
-    cursor = 0;
-    end = 0;
-    for (v2_sc_spell_type& e : mV2ScSpell) {
-        if (e.fndr_cnt == 0) continue;
-        KeptRange(*mLists.statePcodeFndrRnums, cursor, end, e.fndr_start, e.fndr_cnt, e.new_fndr_start, e.new_fndr_cnt);
-    }
-    for (v2_sc_spell_type& e : mV2ScSpell) {
-        if (e.alias_rnum == 0) continue;
-        auto const target = std::find_if(mV2ScSpell.begin(), mV2ScSpell.end(), [&](v2_sc_spell_type const& t) {
-            return t.old_spl_rnum == e.alias_rnum && t.alias_rnum == 0;
-        });
-        e.alias_ndx = target == mV2ScSpell.end() ? 0 : static_cast<std::uint32_t>(target - mV2ScSpell.begin() + 1);
-    }
+    SetLocalityRanges(mV2ScSpell, *mLists.stateLlocRnums, cursor, end);
+    SetFinderRangesAndAliases(mV2ScSpell, *mLists.statePcodeFndrRnums);
 }
 
 void Trimmer_t::set_v2_cntry_ranges() {
     Fail(mLists.cntryLlocRnums && mLists.cntryPcodeFndrRnums, __LINE__);
     std::vector<std::uint32_t> const& kept = *mLists.cntryLlocRnums;
-    mNewHdr.Set32(cSecondRangeEnd, 0);
     std::size_t cursor = 0;
     std::uint64_t end = 0;
     std::uint32_t seconds = 0;
@@ -223,24 +235,8 @@ void Trimmer_t::set_v2_cntry_ranges() {
     }
     mNewHdr.Set32(cSecondRangeEnd, seconds);
     // The first ranges follow the second ones in the same list.
-    for (v2_sc_spell_type& e : mV2ScSpell) {
-        if (e.lloc_cnt == 0) continue;
-        KeptRange(kept, cursor, end, e.lloc_start, e.lloc_cnt, e.new_lloc_start, e.new_lloc_cnt);
-        if (e.new_lloc_cnt != 0) e.lloc_ofs_bits = static_cast<std::uint8_t>(BitsOf(e.new_lloc_cnt - 1));
-    }
-    cursor = 0;
-    end = 0;
-    for (v2_sc_spell_type& e : mV2ScSpell) {
-        if (e.fndr_cnt == 0) continue;
-        KeptRange(*mLists.cntryPcodeFndrRnums, cursor, end, e.fndr_start, e.fndr_cnt, e.new_fndr_start, e.new_fndr_cnt);
-    }
-    for (v2_sc_spell_type& e : mV2ScSpell) {
-        if (e.alias_rnum == 0) continue;
-        auto const target = std::find_if(mV2ScSpell.begin(), mV2ScSpell.end(), [&](v2_sc_spell_type const& t) {
-            return t.old_spl_rnum == e.alias_rnum && t.alias_rnum == 0;
-        });
-        e.alias_ndx = target == mV2ScSpell.end() ? 0 : static_cast<std::uint32_t>(target - mV2ScSpell.begin() + 1);
-    }
+    SetLocalityRanges(mV2ScSpell, kept, cursor, end);
+    SetFinderRangesAndAliases(mV2ScSpell, *mLists.cntryPcodeFndrRnums);
 }
 
 std::uint32_t Trimmer_t::create_blocked_sc_accel_tbl() {

@@ -311,13 +311,20 @@ TEST(TrimMdrSecondForm, FaultsOfTheTextAreMended) {
     zones.zones.records.push_back({1, 9});
     EXPECT_GT(TrimFailure(test::WriteIndex(zones).bytes, {0x100}), 0);
 
-    // Japanese levels: a level whose records the file does not hold, an entry size below 20, a width above 32.
+    // Japanese levels: a level whose records the file does not hold, an entry size below 20, a width above 32, more
+    // levels than six.
     test::IndexModel_t const japan = test::Version2CountrySource();
     Bytes_t const plain = test::WriteIndex(japan).bytes;
     std::uint32_t const directory = Le32(plain, 600);
     EXPECT_GT(TrimFailure(Patched(japan, directory + 4, 0x10000), {0x100}), 0);
     EXPECT_GT(TrimFailure(Patched(japan, 608, 16), {0x100}), 0);
     EXPECT_GT(TrimFailure(Patched(japan, directory + 12, 33), {0x100}), 0);
+    EXPECT_GT(TrimFailure(Patched(japan, 604, 7 * 20), {0x100}), 0);  // Seven levels.
+
+    // Regions whose localities descend.
+    test::IndexModel_t descending = test::Version2CountrySource();
+    descending.spelledCountries.records[2].firstLocality = 1;
+    EXPECT_GT(TrimFailure(test::WriteIndex(descending).bytes, {0x100}), 0);
 
     // A finder that names a place of a dropped map names place 0, and no place is added for it.
     test::IndexModel_t finders = test::Version2CountrySource();
