@@ -28,6 +28,19 @@ constexpr std::uint32_t gcSecondaries = 128;
 constexpr std::uint32_t gcSecondaryLabel = 0x80;
 constexpr std::uint16_t gcTextBytes = 151;
 
+// A new result made by `produce`; one whose making fails half-way is deleted, as no caller holds it yet.
+template <class Result, class Produce>
+Result* Produced(Produce&& produce) {
+    Result* result = nullptr;
+    try {
+        produce(result);
+    } catch (...) {
+        delete result;  // NOLINT(cppcoreguidelines-owning-memory): never handed out.
+        throw;
+    }
+    return result;
+}
+
 // Runs the reader's nearest search after the criteria are taken: a new result, or null when there is none.
 template <class Result, class Search, class Criteria, class Nearest, class Produce>
 Result* FirstStep(MapDirectory_t const& directory, Search& search, Criteria const& criteria, Nearest nearest,
@@ -37,9 +50,7 @@ Result* FirstStep(MapDirectory_t const& directory, Search& search, Criteria cons
     int const status = nearest(criteria.Name().c_str());
     if (status == gcNone) return nullptr;
     if (status != gcFound) throw SearchException_t(status, glo::wstring(criteria.Name(), directory.Encoding()));
-    Result* result = nullptr;
-    produce(result);
-    return result;
+    return Produced<Result>(produce);
 }
 
 template <class Result, class Next, class Produce>
@@ -144,9 +155,7 @@ Result* FirstChild(MapDirectory_t const& directory, Search& search, Criteria con
     if (status == gcNone) return nullptr;
     if (status != gcFound) throw SearchException_t(status, std::to_wstring(search.parent));
     if (search.current > search.last) return nullptr;
-    Result* result = nullptr;
-    search.ProduceResult(result, directory);
-    return result;
+    return Produced<Result>([&](Result*& result) { search.ProduceResult(result, directory); });
 }
 
 template <class Result, class Search>
@@ -416,9 +425,7 @@ FoundPlsState_t* MapDirectory_t::FindFirstPlsState(PlsStateSearch_t& search, Pls
     search.current = 1;
     search.last = PlsStateCount();
     if (search.last == 0) return nullptr;
-    FoundPlsState_t* result = nullptr;
-    search.ProduceResult(result, *this);
-    return result;
+    return Produced<FoundPlsState_t>([&](FoundPlsState_t*& result) { search.ProduceResult(result, *this); });
 }
 
 void MapDirectory_t::FindNextPlsState(FoundPlsState_t*& result, PlsStateSearch_t& search) const {

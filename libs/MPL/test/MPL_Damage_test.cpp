@@ -14,11 +14,13 @@ namespace {
 constexpr std::size_t cFacadeBuffers = 64 * 1024;
 constexpr std::size_t cDemBuffer = 16u << 20;
 
-// A small map with lines, areas, points, labels, details and an elevation layer.
+// A small map with lines, areas, points, labels, details, the Japanese address tables and an elevation layer.
 std::map<std::string, test::Bytes_t> SmallMap() {
     test::Unwatched_t const writing;
     test::MapModel_t model = test::GridModel(7, 1);
     model.postcodes = {"AB1"};
+    model.lblLength = 374;
+    model.japan = test::SampleJapanTables();
     test::DemModel_t dem;
     test::DemLayerModel_t layer;
     layer.north = model.box.north;
@@ -67,6 +69,18 @@ void UseEverything(mpl::Map_t const& map) {
         map.GetDemElevationRange(low, high, true);
     });
     attempt([&] { (void)map.FindJpnAddresses({}); });
+    attempt([&] {
+        for (mpl::FoundMdbCity_t const& city : map.FindCities({L"A", 0, 1252, 3})) (void)city.DisplayName(map);
+    });
+    attempt([&] {
+        for (auto const& found : map.FindJpnPrefectures({L"O", 0, 1252, 0})) (void)found.DisplayName(map);
+    });
+    attempt([&] {
+        for (auto const& found : map.FindJpnCities({L"S", 0, 1252, 1, 0})) (void)found.Name(map, 0);
+    });
+    attempt([&] {
+        for (auto const& found : map.FindJpnHousingAreas({L"C", 0, 1252, 1, 0})) (void)found.Name(map, 0);
+    });
 }
 
 TEST(MapDamage, CutAndFlippedFilesThroughTheFacade) {

@@ -206,6 +206,11 @@ TEST(DirectoryAddress, AddressesAreTheRoadNetworksPlacedBesideTheirRoad) {
             }
         }
         EXPECT_GT(compared, 3);
+        // A progress callback that says stop ends the reader's search with 4: no result.
+        directory.SetSearchProgressCallback([](std::uint8_t, std::uint8_t, void*) { return false; }, nullptr);
+        auto const stopped = directory.FindAddresses(AddressCriteria_t(L"7", street, gcNoRecord, gcNoRecord, 1252, {}));
+        EXPECT_EQ(stopped.begin(), stopped.end());
+        directory.SetSearchProgressCallback(nullptr, nullptr);
     });
 }
 

@@ -42,6 +42,18 @@ void UseEverything(MapDirectory_t const& d) {
     tolerate([&] {
         for (FoundState_t const& state : d.FindStates(StateCriteria_t(L"", 0, 16, 0))) state.DisplayName(d);
     });
+    tolerate([&] {
+        for (FoundPlsState_t const& state : d.FindPlsStates({})) {
+            (void)state.DisplayName(d);
+            for (FoundPlsTownship_t const& township : d.FindPlsTownships({state.record})) {
+                for (FoundPlsRange_t const& range : d.FindPlsRanges({township.record})) {
+                    for (FoundPlsSection_t const& section : d.FindPlsSections({range.record})) {
+                        (void)section.DisplayName(d);
+                    }
+                }
+            }
+        }
+    });
     tolerate([&] { d.CityFeatureCount(); });
     tolerate([&] {
         MDB_mdr_ucity_type city{};
@@ -50,7 +62,7 @@ void UseEverything(MapDirectory_t const& d) {
 }
 
 TEST(DirectoryDamage, ADamagedIndexFailsAsAnErrorOfTheLibrary) {
-    test::Bytes_t const bytes = test::WriteIndex(test::FamilyIndex()).bytes;
+    test::Bytes_t const bytes = test::WriteIndex(test::SurveyedIndex(true)).bytes;
     test::ForEachDamagedWithin(bytes, 150, cIndexBuffers, [&](test::Bytes_t const& damaged) {
         test::MemoryMapsDatabase_t database;
         {
