@@ -274,7 +274,10 @@ int setup_to_map_jump(RTE_wa_type* route, MDB_work_area_tag_type* search, std::u
     }
     bool atB = false;
     if (FillFromGoal(wa->goal, MDB_rte_lnk_node(&rte->links[index + 1]), jump, rec, &atB)) return 1;
-    *angle = static_cast<std::uint8_t>((atB ? wa->goal.brg_b : wa->goal.brg_a) - 128);
+    // The arrival heading at that end, from the goal point along its link; a goal on the node itself has no piece to
+    // arrive by, and the route arrives as it left the other map.
+    std::uint32_t const piece = atB ? wa->goal.dist_b : wa->goal.dist_a;
+    *angle = piece == 0 && known ? heading : static_cast<std::uint8_t>((atB ? wa->goal.brg_b : wa->goal.brg_a) - 128);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // records, the records it splits, merges and removes, and its failures.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
+#include "Test_JcvIterator.h"
 #include "Test_NetworkGenerator.h"
 
 namespace {
@@ -73,8 +75,17 @@ MDB_rte_goal_type Goal(test::OpenedFiles_t& map, NetworkModel_t const& model, st
     return goal;
 }
 
+// What a route of a town is given besides its goals: a configuration, a junction-view iterator, and a look at the
+// written map and its view before the search.
+struct Hooks_t {
+    MDB_rte_cfg_type const* cfg = nullptr;
+    RTE_jcv_fn jcv = nullptr;
+    void* jcvData = nullptr;
+    std::function<void(test::RoadMapFiles_t const&, MDB_rte_nod_wa_type&)> before;
+};
+
 Routed_t Route(NetworkModel_t const& model, int format, std::uint32_t from, std::uint32_t to,
-               MDB_rte_cfg_type const* cfg = nullptr) {
+               Hooks_t const& hooks = {}) {
     test::RoadMapFiles_t const files = test::WriteRoadMap(model, format);
     test::OpenedFiles_t map(files.subfiles);
     Routed_t out;
@@ -82,11 +93,12 @@ Routed_t Route(NetworkModel_t const& model, int format, std::uint32_t from, std:
     if (map.status != 0) return out;
     MDB_rte_nod_wa_type view;
     if (MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0) != 0) return out;
+    if (hooks.before) hooks.before(files, view);
     MDB_rte_goal_type start = Goal(map, model, from), destination = Goal(map, model, to);
     std::vector<std::uint64_t> buffer(1 << 17);
     out.status = MDB_find_route(&view, &start, &view, &destination, nullptr, buffer.data(),
-                                static_cast<std::uint32_t>(buffer.size() * 8), cfg, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                                static_cast<std::uint32_t>(buffer.size() * 8), hooks.cfg, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, hooks.jcv, hooks.jcvData);
     if (out.status == 0) {
         auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
         out.header = *route;
@@ -97,6 +109,23 @@ Routed_t Route(NetworkModel_t const& model, int format, std::uint32_t from, std:
     MDB_close_rte_nod_work_area(&view);
     return out;
 }
+
+// Two left turns: north on MAIN, west on BEND for `metres`, south on BACK, which is one-way with route attribute 7.
+struct UTurn_t : Town_t {
+    std::uint32_t n0, n1, n2, n3, main, bend, back;
+    explicit UTurn_t(double metres) {
+        n0 = Node(cCentre);
+        n1 = Node(Towards(cCentre, 0, 200));
+        n2 = Node(Towards(model.nodes[n1].at, 270, metres));
+        n3 = Node(Towards(model.nodes[n2].at, 180, 200));
+        NetLink_t way;
+        way.oneWay = true;      // Route attribute 7 of the second format,
+        way.thirdRoute = true;  // and of the first.
+        main = Link({n0, n1}, "MAIN");
+        bend = Link({n1, n2}, "BEND");
+        back = Link({n2, n3}, "BACK", way);
+    }
+};
 
 // A one-way roundabout of ten nodes, driven counter-clockwise, with a road leaving outwards at each node: the route
 // enters from the road at node 0 and leaves by the road at node k, so that every node it passes has an exit on the
@@ -145,20 +174,109 @@ TEST(Maneuvers, TwoLeftTurnsAroundAShortPieceMakeAUTurn) {
         for (auto const& [metres, kinds] : {std::pair{24.0, std::vector<std::uint8_t>{4 | 0x20, 0}},
                                             std::pair{40.0, std::vector<std::uint8_t>{6, 6}}}) {
             SCOPED_TRACE(std::to_string(format) + " " + std::to_string(metres));
-            Town_t town;
-            std::uint32_t const n0 = town.Node(cCentre);
-            std::uint32_t const n1 = town.Node(Towards(cCentre, 0, 200));
-            std::uint32_t const n2 = town.Node(Towards(town.model.nodes[n1].at, 270, metres));
-            std::uint32_t const n3 = town.Node(Towards(town.model.nodes[n2].at, 180, 200));
-            NetLink_t back;
-            back.oneWay = true;      // Route attribute 7 of the second format,
-            back.thirdRoute = true;  // and of the first.
-            std::uint32_t const a = town.Link({n0, n1}, "MAIN");
-            town.Link({n1, n2}, "BEND");
-            std::uint32_t const c = town.Link({n2, n3}, "BACK", back);
-            Routed_t const r = Route(town.model, format, a, c);
+            UTurn_t const town(metres);
+            Routed_t const r = Route(town.model, format, town.main, town.back);
             ASSERT_EQ(r.status, 0);
             EXPECT_EQ(r.kinds, kinds);
+        }
+    }
+}
+
+// A junction-view path of the first record's link that starts at its node on the route's side and whose steps the
+// route follows to its end marks the record; a path with a step beyond the route's end, or on the other side, does
+// not.
+TEST(Maneuvers, AJunctionViewWhosePathTheRouteFollows) {
+    struct {
+        char const* what;
+        int steps;
+        std::uint8_t side;
+        bool marked;
+    } const cases[] = {
+        {"followed", 1, 1, true},
+        {"a step beyond the route", 2, 1, false},
+        {"the other side", 1, 0, false},
+    };
+    UTurn_t const town(40);
+    for (int format : {1, 2}) {
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::to_string(format) + " " + c.what);
+            test::MemoryMapsDatabase_t database;
+            test::JcvFiles_t files;
+            Hooks_t hooks;
+            hooks.jcv = test::JcvIterate;
+            hooks.jcvData = &files;
+            hooks.before = [&](test::RoadMapFiles_t const& map, MDB_rte_nod_wa_type& view) {
+                auto const id = [&](std::uint32_t n) { return map.nod.layout.nodeIds[n]; };
+                auto const step = [&](std::uint32_t from, std::uint32_t to) {
+                    std::vector<MDB_adj_node_info_type> list(30);
+                    std::uint8_t count = 0;
+                    EXPECT_EQ(MDB_get_node_adj_list(&view, id(from), list.data(), 30, &count, nullptr, nullptr, 0), 0);
+                    std::uint32_t index = 0;
+                    while (index < count && list[index].adj_node != id(to)) ++index;
+                    std::uint32_t width = 0;
+                    while ((1u << width) < count) ++width;
+                    return test::JcvStep_t{test::JcvStep_t::Kind_t::Adjacency, index, width};
+                };
+                test::JcvPath_t path;
+                path.startNode = id(town.n1);
+                path.side = c.side;
+                path.steps = {step(town.n1, town.n2)};
+                if (c.steps == 2) path.steps.push_back(step(town.n2, town.n3));
+                test::JcvModel_t model;
+                model.maps = {
+                    {.id = view.values.map_id, .links = {{.id = map.net.linkIds[town.bend], .paths = {path}}}}};
+                test::JcvWritten_t const written = test::WriteJcv(model);
+                test::Unwatched_t const copying;
+                database.Add(L"J.JCV", written.bytes);
+                files.files.push_back({"J", database.OpenFile(L"J.JCV"), written.header});
+            };
+            Routed_t const r = Route(town.model, format, town.main, town.back, hooks);
+            ASSERT_EQ(r.status, 0);
+            ASSERT_EQ(r.records.size(), 2u);
+            EXPECT_EQ((r.records[0].lnk_flags & MDB_LNK_JCV) != 0, c.marked);
+            EXPECT_EQ(r.records[1].lnk_flags & MDB_LNK_JCV, 0u);
+            EXPECT_GT(files.calls, 0);
+        }
+    }
+}
+
+// Lane connections at the first junction (the arriving road a ramp, as a road of form 0 reads none): marker 1 where
+// they start, 2 on the further node they cover, 3 after they end; none without the configuration's lane check.
+TEST(Maneuvers, LaneMarkersFollowALaneRestriction) {
+    struct {
+        char const* what;
+        bool further;
+        std::uint8_t check;
+        std::vector<std::uint32_t> markers;
+    } const cases[] = {
+        {"three nodes", false, 1, {1, 3}},
+        {"a further node", true, 1, {1, 2}},
+        {"no lane check", false, 0, {0, 0}},
+    };
+    for (int format : {1, 2}) {
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::to_string(format) + " " + c.what);
+            UTurn_t town(40);
+            town.model.links[town.main].lineType = 8;
+            test::NetRestriction_t lanes{.at = town.n1, .type = 12};
+            lanes.nodes = {town.n0, town.n1, town.n2};
+            lanes.links = {town.main, town.bend};
+            if (c.further) {
+                lanes.nodes.push_back(town.n3);
+                lanes.links.push_back(town.back);
+            }
+            lanes.lanes = {{1, 1}};
+            town.model.restrictions.push_back(lanes);
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.mnvr_opt_c = c.check;
+            Hooks_t hooks;
+            hooks.cfg = &cfg;
+            Routed_t const r = Route(town.model, format, town.main, town.back, hooks);
+            ASSERT_EQ(r.status, 0);
+            std::vector<std::uint32_t> markers;
+            for (MDB_rte_link_type const& record : r.records) markers.push_back(record.lnk_flags >> 10 & 3);
+            EXPECT_EQ(markers, c.markers);
         }
     }
 }

@@ -902,6 +902,26 @@ TEST(RouteSearch, JumpsOntoTheBasemapWhereTheDetailMapsEnd) {
         EXPECT_EQ(maps, (std::vector<std::uint32_t>{0x200, 0x2FF, 0x202}));
         EXPECT_EQ(route->jmp_rec_cnt, 2);  // Onto the basemap and off it.
         EXPECT_EQ(stats.map_cnt, 3u);
+        // Jump value 1 onto the basemap, 2 off it. The pair onto it: the leaving record loses its link to the
+        // arriving one, which becomes the pair's second half before a copy of itself. The pair off it: the basemap's
+        // last record takes the kind of the transition's angle and the transition record's flags, and a copy of it
+        // with neither link nor node goes between. The basemap road runs straight on from the detail map's.
+        std::vector<std::uint8_t> kinds;
+        for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) kinds.push_back(route->links[i].mnvr);
+        ASSERT_EQ(kinds, (std::vector<std::uint8_t>{0, 20 | 1 << 5, 21 | 1 << 5, 0, 0, 20 | 2 << 5, 21 | 2 << 5, 0}));
+        MDB_rte_link_type const* r = route->links;
+        EXPECT_EQ(MDB_rte_lnk_id(&r[1]), 0xFFFFFFu);
+        EXPECT_EQ(MDB_rte_lnk_node(&r[2]), 0xFFFFFFu);
+        EXPECT_EQ(r[2].lnk_flags, route->jmp_recs[0].jmp_flags);
+        EXPECT_EQ(route->jmp_recs[0].jmp_flags & 0x3F, 0u);  // Straight on.
+        EXPECT_EQ(route->jmp_recs[0].jmp_lat, r[1].mnvr_posn[0]);
+        EXPECT_EQ(route->jmp_recs[0].jmp_lon, r[1].mnvr_posn[1]);
+        EXPECT_EQ(r[4].lnk_map_id, 0x2FFu);
+        EXPECT_EQ(r[4].lnk_flags, route->jmp_recs[1].jmp_flags);
+        EXPECT_EQ(MDB_rte_lnk_id(&r[5]), 0xFFFFFFu);
+        EXPECT_EQ(MDB_rte_lnk_node(&r[5]), 0xFFFFFFu);
+        EXPECT_EQ(route->jmp_recs[1].jmp_lat, r[6].mnvr_posn[0]);
+        EXPECT_EQ(route->jmp_recs[1].jmp_lon, r[6].mnvr_posn[1]);
     }
     MDB_close_rte_nod_work_area(&a);
     MDB_close_rte_nod_work_area(&c);
