@@ -38,8 +38,11 @@ private:
 
     // Shares the entries out to the quadrants through the scratch space, which is as large; the two swap roles at
     // each level, so that the tree is built without an allocation of its own. `quadrants` notes where each goes.
-    void Build(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::span<std::uint8_t> quadrants,
-               std::uint32_t bucketSize);
+    // Each leaf leaves its entries in `kept`, the whole list's place for them, and notes their number.
+    void Share(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::span<Entry_t> kept,
+               std::span<std::uint8_t> quadrants, std::uint32_t bucketSize, std::vector<std::uint32_t>& leafSizes);
+    // Moves the locations into the leaves, which take the kept entries in the order of the tree.
+    void Fill(Locations_t& locations, Entry_t const*& next, std::uint32_t const*& leafSize);
 
     Box_t mBounds;
     Locations_t mLocations;

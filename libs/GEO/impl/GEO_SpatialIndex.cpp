@@ -83,11 +83,12 @@ bool Encloses(Box_t const& outer, Box_t const& inner) {
 
 }  // namespace
 
-// The coordinates travel with the pointer, so that no level of the tree has to follow it.
+// The coordinates travel with the location's place in the given list, so that no level of the tree has to follow
+// a pointer, and the entries are half as large as the pointers' moves would make them.
 struct SpatialIndex_t::Entry_t {
     Semicircle_t lat;
     Semicircle_t lon;
-    LocationPtr_t location;
+    std::uint32_t index;
 };
 
 SpatialIndex_t::SpatialIndex_t(Locations_t& locations, std::uint32_t bucketSize)
@@ -95,26 +96,35 @@ SpatialIndex_t::SpatialIndex_t(Locations_t& locations, std::uint32_t bucketSize)
 
 SpatialIndex_t::SpatialIndex_t(Locations_t& locations, Box_t const& bounds, std::uint32_t bucketSize)
     : mBounds(bounds) {
-    glo::Assert(!locations.empty() && bucketSize != 0);
+    glo::Assert(!locations.empty() && bucketSize != 0 && locations.size() <= UINT32_MAX);
     if (mBounds.IsEmpty()) mBounds = BoundsOf(locations);
 
+    // The shares are made first, over the entries alone; the leaves take their locations once the scratch space is
+    // gone, so that the two never take memory at the same time.
     std::vector<Entry_t> entries;
     entries.reserve(locations.size());
-    for (LocationPtr_t& location : locations) {
-        Position_t const& position = location->Position();
-        entries.push_back({position.Lat(), position.Lon(), std::move(location)});
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        Position_t const& position = locations[i]->Position();
+        entries.push_back({position.Lat(), position.Lon(), static_cast<std::uint32_t>(i)});
     }
+    std::vector<std::uint32_t> leafSizes;
+    {
+        std::vector<Entry_t> scratch(entries.size());
+        std::vector<std::uint8_t> quadrants(entries.size());
+        Share(entries, scratch, entries, quadrants, bucketSize, leafSizes);
+    }
+    Entry_t const* next = entries.data();
+    std::uint32_t const* leafSize = leafSizes.data();
+    Fill(locations, next, leafSize);
     locations = Locations_t();
-    std::vector<Entry_t> scratch(entries.size());
-    std::vector<std::uint8_t> quadrants(entries.size());
-    Build(entries, scratch, quadrants, bucketSize);
 }
 
-void SpatialIndex_t::Build(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::span<std::uint8_t> quadrantOf,
-                           std::uint32_t bucketSize) {
+void SpatialIndex_t::Share(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::span<Entry_t> kept,
+                           std::span<std::uint8_t> quadrantOf, std::uint32_t bucketSize,
+                           std::vector<std::uint32_t>& leafSizes) {
     if (entries.size() < bucketSize || !IsDivisible(mBounds)) {
-        mLocations.reserve(entries.size());
-        for (Entry_t& entry : entries) mLocations.push_back(std::move(entry.location));
+        if (entries.data() != kept.data()) std::copy(entries.begin(), entries.end(), kept.begin());
+        leafSizes.push_back(static_cast<std::uint32_t>(entries.size()));
         return;
     }
 
@@ -128,7 +138,7 @@ void SpatialIndex_t::Build(std::span<Entry_t> entries, std::span<Entry_t> scratc
     for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
     std::array<std::size_t, cQuadrantCount> next{};
     std::copy_n(starts.begin(), cQuadrantCount, next.begin());
-    for (std::size_t i = 0; i < entries.size(); ++i) scratch[next[quadrantOf[i]]++] = std::move(entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) scratch[next[quadrantOf[i]]++] = entries[i];
 
     std::size_t childCount = 0;
     for (std::size_t i = 0; i < cQuadrantCount; ++i) childCount += starts[i + 1] > starts[i] ? 1 : 0;
@@ -137,8 +147,18 @@ void SpatialIndex_t::Build(std::span<Entry_t> entries, std::span<Entry_t> scratc
         std::size_t const count = starts[i + 1] - starts[i];
         if (count == 0) continue;
         mChildren.push_back(SpatialIndex_t(quadrants[i]));
-        mChildren.back().Build(scratch.subspan(starts[i], count), entries.subspan(starts[i], count),
-                               quadrantOf.subspan(starts[i], count), bucketSize);
+        mChildren.back().Share(scratch.subspan(starts[i], count), entries.subspan(starts[i], count),
+                               kept.subspan(starts[i], count), quadrantOf.subspan(starts[i], count), bucketSize,
+                               leafSizes);
+    }
+}
+
+void SpatialIndex_t::Fill(Locations_t& locations, Entry_t const*& next, std::uint32_t const*& leafSize) {
+    for (SpatialIndex_t& child : mChildren) child.Fill(locations, next, leafSize);
+    if (!mChildren.empty()) return;
+    mLocations.reserve(*leafSize);
+    for (Entry_t const* const end = next + *leafSize++; next != end; ++next) {
+        mLocations.push_back(std::move(locations[next->index]));
     }
 }
 
