@@ -424,6 +424,30 @@ TEST(Maneuvers, AKeepLooksBackForAnEarlierFork) {
     }
 }
 
+// Two right turns around an unnamed piece whose guidance bits are set become one instruction at the first junction,
+// which takes the second one's kind and loses its name; without guidance bits on a piece that long they stay two.
+TEST(Maneuvers, TwoRightTurnsMergeIntoTheFirst) {
+    for (int format : {1, 2}) {
+        for (bool guided : {true, false}) {
+            SCOPED_TRACE(std::to_string(format) + (guided ? " guided" : ""));
+            Town_t town;
+            std::uint32_t const n0 = town.Node(cCentre);
+            std::uint32_t const n1 = town.Node(Towards(cCentre, 0, 200));
+            std::uint32_t const n2 = town.Node(Towards(town.model.nodes[n1].at, 90, 40));
+            std::uint32_t const n3 = town.Node(Towards(town.model.nodes[n2].at, 180, 200));
+            NetLink_t piece;
+            piece.unlabelled = true;
+            if (guided) piece.guidance = {.kind = 1, .entries = {{0, 0x01}}};
+            std::uint32_t const main = town.Link({n0, n1}, "MAIN");
+            town.Link({n1, n2}, "", piece);
+            std::uint32_t const back = town.Link({n2, n3}, "BACK");
+            Routed_t const r = Route(town.model, format, main, back);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(r.kinds, guided ? (std::vector<std::uint8_t>{2 | 0x20, 0}) : (std::vector<std::uint8_t>{2, 2}));
+        }
+    }
+}
+
 // A keep right at a fork is dropped when a right turn follows within 60 m, and stays when it follows further on.
 TEST(Maneuvers, AKeepJustBeforeATurnIsDropped) {
     for (int format : {1, 2}) {
