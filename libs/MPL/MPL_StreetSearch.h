@@ -1,6 +1,6 @@
-// The postal-code, street and state searches of a family's search index: what they ask for, where they stand
-// between steps and what they find. The map directory runs them; the state search walks the directory's own state
-// tables rather than the reader's.
+// The postal-code and street searches of a family's search index: what they ask for, where they stand between steps
+// and what they find. The map directory runs them. The state search, which walks the directory's own state tables
+// rather than the reader's, shares its kind with the country search (MPL_IndexSearch.h).
 //
 // The constructors upper-case the typed text; the Name setters do not.
 #pragma once

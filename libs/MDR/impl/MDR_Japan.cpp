@@ -62,25 +62,17 @@ std::optional<std::uint32_t> Fetch(mdb_fbitbuf_tag_type& in, std::uint32_t bits)
 namespace mdr {
 
 void Trimmer_t::update_ha_first_rnums(JapanRnums_t const& rnums, JapanWaiting_t& waiting, std::uint32_t width) {
-    // A link whose bits are still in the level's buffer waits for the write that takes them to the file.
-    auto const inFile = [&](BitQueue_t::BitAddr_t const& a) {
-        return (std::uint64_t{a.byte} * 8 + a.bit + width + 7) / 8 <= mOutPosition;
-    };
     for (auto at = waiting.begin(); at != waiting.end();) {
         auto const found = rnums.find(at->first);
         if (found == rnums.end()) {
             ++at;
             continue;
         }
-        std::vector<BitQueue_t::BitAddr_t>& addresses = at->second;
-        for (BitQueue_t::BitAddr_t const& address : addresses) {
-            std::uint8_t const value[4] = {
-                static_cast<std::uint8_t>(found->second), static_cast<std::uint8_t>(found->second >> 8),
-                static_cast<std::uint8_t>(found->second >> 16), static_cast<std::uint8_t>(found->second >> 24)};
-            if (inFile(address)) UpdateFileBits(address, value, width);
-        }
-        std::erase_if(addresses, inFile);
-        at = addresses.empty() ? waiting.erase(at) : std::next(at);
+        std::uint8_t const value[4] = {
+            static_cast<std::uint8_t>(found->second), static_cast<std::uint8_t>(found->second >> 8),
+            static_cast<std::uint8_t>(found->second >> 16), static_cast<std::uint8_t>(found->second >> 24)};
+        for (BitQueue_t::BitAddr_t const& address : at->second) UpdateFileBits(address, value, width);
+        at = waiting.erase(at);
     }
 }
 

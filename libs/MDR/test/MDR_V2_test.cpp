@@ -368,6 +368,34 @@ TEST(TrimMdrSecondForm, FaultsOfTheTextAreMended) {
     mdrtest::ExpectSound(few, "owners of map 2");
 }
 
+// With 257 kept spelled countries and a name-flags byte, the by-name and locality fields take 2 bytes each, while
+// the second locality and the finder entry keep the widths of their own counts, as the reader takes them.
+TEST(TrimMdrSecondForm, SpelledFieldsTakeTheReadersWidths) {
+    test::IndexModel_t many = test::Version2CountrySource();
+    for (std::uint32_t k = 0; k < 255; ++k) {
+        std::string const name = "Cc" + std::to_string(1000 + k);
+        many.countries.records.push_back({1, 2 + k, name});
+        many.countriesByName.records.push_back({1, 2 + k, 0, 0x40 + k});
+        many.spelledCountries.records.push_back(
+            {.firstByName = static_cast<std::uint32_t>(many.countriesByName.records.size()),
+             .label = name,
+             .languageByte = 0x80});
+    }
+    Bytes_t const b = Trim(many, {0x100});
+    mdrtest::ExpectSound(b, "257 spelled countries");
+    // By name, locality, city, block offset, accelerator word, name flags, finder entry, second locality.
+    EXPECT_EQ(Le16(b, 420), 2 + 2 + 1 + 1 + 2 + 1 + 1 + 1);
+    test::OpenedIndex_t output(b);
+    MDB_mdr_ucntry_alpha_spl_type alba{}, last{};
+    ASSERT_EQ(MDB_mdr_get_cntry_alpha_spl(output.wa, &alba, 1), 0);
+    EXPECT_EQ(alba.first_cntry_lloc, 2u);
+    EXPECT_EQ(alba.first_pcode_fndr, 1u);
+    EXPECT_EQ(alba.second_first_cntry_lloc, 1u);
+    ASSERT_EQ(MDB_mdr_get_cntry_alpha_spl(output.wa, &last, 257), 0);
+    EXPECT_EQ(last.first_cntry_alpha, 257u);
+    EXPECT_EQ(last.first_cntry_lloc, 0u);
+}
+
 // An index of the second form has one region level: both or neither cannot be trimmed.
 TEST(TrimMdrSecondForm, RefusesBothRegionLevelsAndNeither) {
     test::IndexModel_t both = test::Version2StateSource();

@@ -74,9 +74,10 @@ TEST(DirectorySurvey, WalksDownToTheAreasOfASectionOnTheirMap) {
     test::InFreshProcess([] {
         // Section 1 names objects 1 and 2, both in the west map, over all of it: object 1 is polygon reference 9,
         // object 2 reference 15.
-        test::LandSurvey_t const wanted{9, 5, 1, 2, 7, 0, 0, 3, 12};
+        // A section number above 255, as the survey data's 10 bits allow.
+        test::LandSurvey_t const wanted{9, 5, 1, 2, 7, 0, 0, 3, 300};
         test::LandSurvey_t otherSection = wanted, secondObject = wanted;
-        otherSection.section = 13;
+        otherSection.section = 300 - 256;
         secondObject.reference = 15;
         secondObject.township = 8;
         std::int32_t const unit = test::cUnit;
@@ -118,7 +119,7 @@ TEST(DirectorySurvey, WalksDownToTheAreasOfASectionOnTheirMap) {
         EXPECT_EQ(found[0].productId, test::cInstalledA);
         EXPECT_EQ(found[0].regionId, 100u);
         EXPECT_EQ(found[0].area.aux.survey.reference, 9);
-        EXPECT_EQ(found[0].area.aux.survey.section, 12);
+        EXPECT_EQ(found[0].area.aux.survey.section, 300);
         EXPECT_EQ(found[0].area.area.shape.front().lat, 0x30000 * unit);
         // The designation of object 2's polygon: object 1 has none, and the walk ends before object 2.
         auto const none = d.FindPlsAreas({1, designation(secondObject)});
