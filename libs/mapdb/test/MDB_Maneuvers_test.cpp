@@ -14,6 +14,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
+#include "Test_Allocations.h"
 #include "Test_JcvIterator.h"
 #include "Test_NetworkGenerator.h"
 
@@ -110,6 +111,18 @@ Routed_t Route(NetworkModel_t const& model, int format, std::uint32_t from, std:
     return out;
 }
 
+// The junction-view step from one routing node to a neighbour: the neighbour's index in the node's adjacencies.
+test::JcvStep_t StepBetween(MDB_rte_nod_wa_type& view, std::uint32_t from, std::uint32_t to) {
+    std::vector<MDB_adj_node_info_type> list(30);
+    std::uint8_t count = 0;
+    EXPECT_EQ(MDB_get_node_adj_list(&view, from, list.data(), 30, &count, nullptr, nullptr, 0), 0);
+    std::uint32_t index = 0;
+    while (index < count && list[index].adj_node != to) ++index;
+    std::uint32_t width = 0;
+    while ((1u << width) < count) ++width;
+    return {test::JcvStep_t::Kind_t::Adjacency, index, width};
+}
+
 // Two left turns: north on MAIN, west on BEND for `metres`, south on BACK, which is one-way with route attribute 7.
 struct UTurn_t : Town_t {
     std::uint32_t n0, n1, n2, n3, main, bend, back;
@@ -167,6 +180,46 @@ TEST(Maneuvers, RoundaboutExitsAreCountedUpToTheNinth) {
     }
 }
 
+// The junction-view file of a route's first junction, cut at every length and with seeded bytes flipped: the route
+// comes back with any status, without harm.
+TEST(Maneuvers, ADamagedJunctionViewFile) {
+    UTurn_t const town(40);
+    test::RoadMapFiles_t const files = test::WriteRoadMap(town.model, 2);
+    test::OpenedFiles_t map(files.subfiles);
+    ASSERT_EQ(map.status, 0);
+    MDB_rte_nod_wa_type view;
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+    MDB_rte_goal_type const start = Goal(map, town.model, town.main), destination = Goal(map, town.model, town.back);
+    auto const id = [&](std::uint32_t n) { return files.nod.layout.nodeIds[n]; };
+    test::JcvPath_t path;
+    path.startNode = id(town.n1);
+    path.side = 1;
+    path.steps = {StepBetween(view, id(town.n1), id(town.n2))};
+    path.groups = {{{.picture = 0}}};
+    test::JcvModel_t model;
+    model.maps = {{.id = view.values.map_id, .links = {{.id = files.net.linkIds[town.bend], .paths = {path}}}}};
+    model.pictures = {test::Bytes_t(24, 0x5A)};
+    test::JcvWritten_t const written = test::WriteJcv(model);
+    std::vector<std::uint64_t> buffer(1 << 17);
+    int routes = 0;
+    test::ForEachDamagedWithin(written.bytes, 200, 64 << 10, [&](test::Bytes_t const& damaged) {
+        test::MemoryMapsDatabase_t database;
+        test::JcvFiles_t jcv;
+        {
+            test::Unwatched_t const copying;
+            database.Add(L"J.JCV", damaged);
+            jcv.files.push_back({"J", database.OpenFile(L"J.JCV"), written.header});
+        }
+        MDB_rte_goal_type from = start, to = destination;
+        int const status = MDB_find_route(&view, &from, &view, &to, nullptr, buffer.data(),
+                                          static_cast<std::uint32_t>(buffer.size() * 8), nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, test::JcvIterate, &jcv);
+        routes += status == 0;
+    });
+    EXPECT_GT(routes, 0);
+    MDB_close_rte_nod_work_area(&view);
+}
+
 // Two left turns around a piece of road shorter than 31 m make one U-turn when the road after them has route
 // attribute 7; at 40 m they stay two turns.
 TEST(Maneuvers, TwoLeftTurnsAroundAShortPieceMakeAUTurn) {
@@ -208,14 +261,7 @@ TEST(Maneuvers, AJunctionViewWhosePathTheRouteFollows) {
             hooks.before = [&](test::RoadMapFiles_t const& map, MDB_rte_nod_wa_type& view) {
                 auto const id = [&](std::uint32_t n) { return map.nod.layout.nodeIds[n]; };
                 auto const step = [&](std::uint32_t from, std::uint32_t to) {
-                    std::vector<MDB_adj_node_info_type> list(30);
-                    std::uint8_t count = 0;
-                    EXPECT_EQ(MDB_get_node_adj_list(&view, id(from), list.data(), 30, &count, nullptr, nullptr, 0), 0);
-                    std::uint32_t index = 0;
-                    while (index < count && list[index].adj_node != id(to)) ++index;
-                    std::uint32_t width = 0;
-                    while ((1u << width) < count) ++width;
-                    return test::JcvStep_t{test::JcvStep_t::Kind_t::Adjacency, index, width};
+                    return StepBetween(view, id(from), id(to));
                 };
                 test::JcvPath_t path;
                 path.startNode = id(town.n1);
