@@ -281,6 +281,173 @@ TEST(Maneuvers, LaneMarkersFollowALaneRestriction) {
     }
 }
 
+// Leaving a motorway by a ramp on the right, the ramp ending on a road, a ramp that forks from a road, and a ferry
+// between two roads: a town each, with the turn values along its route.
+TEST(Maneuvers, RampsForksAndFerries) {
+    struct Case_t {
+        char const* what;
+        std::function<void(Town_t&, std::uint32_t&, std::uint32_t&)> build;
+        std::vector<std::uint8_t> kinds;
+    };
+    NetLink_t motorway;
+    motorway.roadClass = 4;
+    motorway.speedClass = 6;
+    NetLink_t ramp;
+    ramp.lineType = 8;
+    ramp.roadClass = 3;
+    ramp.speedClass = 4;
+    Case_t const cases[] = {
+        {"off the motorway and onto a road",
+         [&](Town_t& t, std::uint32_t& from, std::uint32_t& to) {
+             std::uint32_t const w = t.Node(cCentre);
+             std::uint32_t const j1 = t.Node(Towards(cCentre, 90, 300));
+             std::uint32_t const e = t.Node(Towards(t.model.nodes[j1].at, 90, 300));
+             std::uint32_t const j2 = t.Node(Towards(t.model.nodes[j1].at, 110, 200));
+             std::uint32_t const sw = t.Node(Towards(t.model.nodes[j2].at, 270 - 40, 200));
+             std::uint32_t const se = t.Node(Towards(t.model.nodes[j2].at, 90 + 40, 200));
+             from = t.Link({w, j1}, "M1", motorway);
+             t.Link({j1, e}, "M1", motorway);
+             t.Link({j1, j2}, "", ramp);
+             t.Link({sw, j2}, "SOUTH ROAD");
+             to = t.Link({j2, se}, "SOUTH ROAD");
+         },
+         {10 | 0x80, 11}},
+        {"a ramp that forks from a road",
+         [&](Town_t& t, std::uint32_t& from, std::uint32_t& to) {
+             std::uint32_t const w = t.Node(cCentre);
+             std::uint32_t const f = t.Node(Towards(cCentre, 90, 200));
+             std::uint32_t const e = t.Node(Towards(t.model.nodes[f].at, 90, 200));
+             std::uint32_t const s = t.Node(Towards(t.model.nodes[f].at, 140, 200));
+             from = t.Link({w, f}, "", ramp);
+             to = t.Link({f, e}, "", ramp);
+             t.Link({f, s}, "SIDE");
+         },
+         {8 | 0x40}},
+        {"a ferry",
+         [&](Town_t& t, std::uint32_t& from, std::uint32_t& to) {
+             std::uint32_t const a = t.Node(cCentre);
+             std::uint32_t const b = t.Node(Towards(cCentre, 0, 200));
+             std::uint32_t const c = t.Node(Towards(cCentre, 0, 1200));
+             std::uint32_t const d = t.Node(Towards(cCentre, 0, 1400));
+             NetLink_t boat;
+             boat.lineType = 27;
+             from = t.Link({a, b}, "QUAY");
+             t.Link({b, c}, "CROSSING", boat);
+             to = t.Link({c, d}, "HARBOUR");
+         },
+         {12, 13}},
+    };
+    for (int format : {1, 2}) {
+        for (Case_t const& c : cases) {
+            SCOPED_TRACE(std::to_string(format) + " " + c.what);
+            Town_t town;
+            std::uint32_t from = 0, to = 0;
+            c.build(town, from, to);
+            Routed_t const r = Route(town.model, format, from, to);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(r.kinds, c.kinds);
+        }
+    }
+}
+
+// With the map as its own basemap, a right turn becomes a basemap turn when the arriving road's speed class is 5 or
+// more (bit 6 above 5), or else the leaving road's is above 4.
+TEST(Maneuvers, TurnsOnTheBasemap) {
+    struct {
+        std::uint8_t in, out;
+        std::uint8_t kind;
+    } const cases[] = {{6, 3, 17 | 0x40}, {5, 3, 17}, {3, 5, 17}, {4, 4, 2}};
+    for (int format : {1, 2}) {
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::to_string(format) + " " + std::to_string(c.in) + " " + std::to_string(c.out));
+            Town_t town;
+            std::uint32_t const a = town.Node(cCentre);
+            std::uint32_t const b = town.Node(Towards(cCentre, 0, 300));
+            std::uint32_t const d = town.Node(Towards(town.model.nodes[b].at, 90, 300));
+            NetLink_t in, out;
+            in.speedClass = c.in;
+            out.speedClass = c.out;
+            std::uint32_t const main = town.Link({a, b}, "MAIN", in);
+            std::uint32_t const side = town.Link({b, d}, "SIDE", out);
+            test::RoadMapFiles_t const files = test::WriteRoadMap(town.model, format);
+            test::OpenedFiles_t map(files.subfiles);
+            ASSERT_EQ(map.status, 0);
+            MDB_rte_nod_wa_type view;
+            ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+            MDB_rte_goal_type start = Goal(map, town.model, main), destination = Goal(map, town.model, side);
+            std::vector<std::uint64_t> buffer(1 << 17);
+            ASSERT_EQ(MDB_find_route(&view, &start, &view, &destination, &map.wa, buffer.data(),
+                                     static_cast<std::uint32_t>(buffer.size() * 8), nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                      0);
+            auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
+            ASSERT_EQ(route->lnk_cnt, 1u);
+            EXPECT_EQ(route->links[0].mnvr, c.kind);
+            MDB_close_rte_nod_work_area(&view);
+        }
+    }
+}
+
+// A keep left at a motorway fork, behind a ramp that left the motorway on the left within the same link: the ramp's
+// junction gets a record of its own with a keep right.
+TEST(Maneuvers, AKeepLooksBackForAnEarlierFork) {
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        NetLink_t motorway;
+        motorway.roadClass = 4;
+        motorway.speedClass = 6;
+        NetLink_t ramp;
+        ramp.lineType = 8;
+        ramp.roadClass = 3;
+        ramp.speedClass = 3;
+        Town_t town;
+        std::uint32_t const s = town.Node(Towards(cCentre, 180, 300));
+        std::uint32_t const w = town.Node(cCentre);
+        std::uint32_t const f = town.Node(Towards(cCentre, 0, 300));
+        std::uint32_t const j = town.Node(Towards(cCentre, 0, 600));
+        Point_t const at = town.model.nodes[j].at;
+        std::uint32_t const off = town.Node(Towards(town.model.nodes[f].at, -20, 300));
+        std::uint32_t const left = town.Node(Towards(at, -15, 300));
+        std::uint32_t const right = town.Node(Towards(at, 15, 300));
+        std::uint32_t const before = town.Link({s, w}, "M1", motorway);
+        std::uint32_t const through = town.Link({w, f, j}, "M1", motorway);
+        town.Link({f, off}, "", ramp);
+        std::uint32_t const north = town.Link({j, left}, "M2", motorway);
+        town.Link({j, right}, "M3", motorway);
+        Routed_t const r = Route(town.model, format, before, north);
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.kinds, (std::vector<std::uint8_t>{0, 25, 24}));
+        // The fork's record runs on along the same link, with the piece from the fork to the keep.
+        EXPECT_EQ(MDB_rte_lnk_id(&r.records[1]), r.linkIds[through]);
+        EXPECT_NEAR(r.records[0].lnk_len, 300, 3);
+        EXPECT_NEAR(r.records[1].lnk_len, 300, 3);
+    }
+}
+
+// Two right turns around an unnamed piece whose guidance bits are set become one instruction at the first junction,
+// which takes the second one's kind and loses its name; without guidance bits on a piece that long they stay two.
+TEST(Maneuvers, TwoRightTurnsMergeIntoTheFirst) {
+    for (int format : {1, 2}) {
+        for (bool guided : {true, false}) {
+            SCOPED_TRACE(std::to_string(format) + (guided ? " guided" : ""));
+            Town_t town;
+            std::uint32_t const n0 = town.Node(cCentre);
+            std::uint32_t const n1 = town.Node(Towards(cCentre, 0, 200));
+            std::uint32_t const n2 = town.Node(Towards(town.model.nodes[n1].at, 90, 40));
+            std::uint32_t const n3 = town.Node(Towards(town.model.nodes[n2].at, 180, 200));
+            NetLink_t piece;
+            piece.unlabelled = true;
+            if (guided) piece.guidance = {.kind = 1, .entries = {{0, 0x01}}};
+            std::uint32_t const main = town.Link({n0, n1}, "MAIN");
+            town.Link({n1, n2}, "", piece);
+            std::uint32_t const back = town.Link({n2, n3}, "BACK");
+            Routed_t const r = Route(town.model, format, main, back);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(r.kinds, guided ? (std::vector<std::uint8_t>{2 | 0x20, 0}) : (std::vector<std::uint8_t>{2, 2}));
+        }
+    }
+}
+
 // A keep right at a fork is dropped when a right turn follows within 60 m, and stays when it follows further on.
 TEST(Maneuvers, AKeepJustBeforeATurnIsDropped) {
     for (int format : {1, 2}) {

@@ -354,7 +354,7 @@ RoadMapFiles_t WriteRoadMap(NetworkModel_t const& model, int format, RoadMapOpti
             std::vector<Point_t> const points = link.Points(model.nodes);
             double length = 0;
             for (std::size_t j = 1; j < points.size(); ++j) length += FlatUnits(points[j - 1], points[j]);
-            ClassicLink_t record{.labels = {{.id = labels.at(link.name)}},
+            ClassicLink_t record{.labels = {{.id = link.unlabelled ? 0u : labels.at(link.name)}},
                                  .length = static_cast<std::uint32_t>(length / 256),
                                  .lines = {{lineId[l]}}};
             record.routing = RoutingRef_t{.widthCode = 3, .offset = routing.offsets[l]};
