@@ -14,6 +14,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
+#include "Test_Allocations.h"
 #include "Test_JcvIterator.h"
 #include "Test_NetworkGenerator.h"
 
@@ -75,6 +76,21 @@ MDB_rte_goal_type Goal(test::OpenedFiles_t& map, NetworkModel_t const& model, st
     return goal;
 }
 
+// A town's map, written in one format and opened, with its routing view.
+struct TownMap_t {
+    TownMap_t(NetworkModel_t const& model, int format) : files(test::WriteRoadMap(model, format)), map(files.subfiles) {
+        status = map.status == 0 ? MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0) : map.status;
+    }
+    ~TownMap_t() { MDB_close_rte_nod_work_area(&view); }
+    TownMap_t(TownMap_t const&) = delete;
+    TownMap_t& operator=(TownMap_t const&) = delete;
+
+    test::RoadMapFiles_t files;
+    test::OpenedFiles_t map;
+    MDB_rte_nod_wa_type view;
+    int status = -1;
+};
+
 // What a route of a town is given besides its goals: a configuration, a junction-view iterator, and a look at the
 // written map and its view before the search.
 struct Hooks_t {
@@ -86,13 +102,11 @@ struct Hooks_t {
 
 Routed_t Route(NetworkModel_t const& model, int format, std::uint32_t from, std::uint32_t to,
                Hooks_t const& hooks = {}) {
-    test::RoadMapFiles_t const files = test::WriteRoadMap(model, format);
-    test::OpenedFiles_t map(files.subfiles);
+    TownMap_t m(model, format);
+    auto& [files, map, view, status] = m;
     Routed_t out;
     out.linkIds = files.net.linkIds;
-    if (map.status != 0) return out;
-    MDB_rte_nod_wa_type view;
-    if (MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0) != 0) return out;
+    if (status != 0) return out;
     if (hooks.before) hooks.before(files, view);
     MDB_rte_goal_type start = Goal(map, model, from), destination = Goal(map, model, to);
     std::vector<std::uint64_t> buffer(1 << 17);
@@ -106,8 +120,19 @@ Routed_t Route(NetworkModel_t const& model, int format, std::uint32_t from, std:
         if (route->jmp_recs) out.jumps.assign(route->jmp_recs, route->jmp_recs + route->jmp_rec_cnt);
         for (MDB_rte_link_type const& r : out.records) out.kinds.push_back(r.mnvr);
     }
-    MDB_close_rte_nod_work_area(&view);
     return out;
+}
+
+// The junction-view step from one routing node to a neighbour: the neighbour's index in the node's adjacencies.
+test::JcvStep_t StepBetween(MDB_rte_nod_wa_type& view, std::uint32_t from, std::uint32_t to) {
+    std::vector<MDB_adj_node_info_type> list(30);
+    std::uint8_t count = 0;
+    EXPECT_EQ(MDB_get_node_adj_list(&view, from, list.data(), 30, &count, nullptr, nullptr, 0), 0);
+    std::uint32_t index = 0;
+    while (index < count && list[index].adj_node != to) ++index;
+    std::uint32_t width = 0;
+    while ((1u << width) < count) ++width;
+    return {test::JcvStep_t::Kind_t::Adjacency, index, width};
 }
 
 // Two left turns: north on MAIN, west on BEND for `metres`, south on BACK, which is one-way with route attribute 7.
@@ -167,6 +192,43 @@ TEST(Maneuvers, RoundaboutExitsAreCountedUpToTheNinth) {
     }
 }
 
+// The junction-view file of a route's first junction, cut at every length and with seeded bytes flipped: the route
+// comes back with any status, without harm.
+TEST(Maneuvers, ADamagedJunctionViewFile) {
+    UTurn_t const town(40);
+    TownMap_t m(town.model, 2);
+    ASSERT_EQ(m.status, 0);
+    auto& [files, map, view, opened] = m;
+    MDB_rte_goal_type const start = Goal(map, town.model, town.main), destination = Goal(map, town.model, town.back);
+    auto const id = [&](std::uint32_t n) { return files.nod.layout.nodeIds[n]; };
+    test::JcvPath_t path;
+    path.startNode = id(town.n1);
+    path.side = 1;
+    path.steps = {StepBetween(view, id(town.n1), id(town.n2))};
+    path.groups = {{{.picture = 0}}};
+    test::JcvModel_t model;
+    model.maps = {{.id = view.values.map_id, .links = {{.id = files.net.linkIds[town.bend], .paths = {path}}}}};
+    model.pictures = {test::Bytes_t(24, 0x5A)};
+    test::JcvWritten_t const written = test::WriteJcv(model);
+    std::vector<std::uint64_t> buffer(1 << 17);
+    int routes = 0;
+    test::ForEachDamagedWithin(written.bytes, 200, 64 << 10, [&](test::Bytes_t const& damaged) {
+        test::MemoryMapsDatabase_t database;
+        test::JcvFiles_t jcv;
+        {
+            test::Unwatched_t const copying;
+            database.Add(L"J.JCV", damaged);
+            jcv.files.push_back({"J", database.OpenFile(L"J.JCV"), written.header});
+        }
+        MDB_rte_goal_type from = start, to = destination;
+        int const status = MDB_find_route(&view, &from, &view, &to, nullptr, buffer.data(),
+                                          static_cast<std::uint32_t>(buffer.size() * 8), nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, test::JcvIterate, &jcv);
+        routes += status == 0;
+    });
+    EXPECT_GT(routes, 0);
+}
+
 // Two left turns around a piece of road shorter than 31 m make one U-turn when the road after them has route
 // attribute 7; at 40 m they stay two turns.
 TEST(Maneuvers, TwoLeftTurnsAroundAShortPieceMakeAUTurn) {
@@ -208,14 +270,7 @@ TEST(Maneuvers, AJunctionViewWhosePathTheRouteFollows) {
             hooks.before = [&](test::RoadMapFiles_t const& map, MDB_rte_nod_wa_type& view) {
                 auto const id = [&](std::uint32_t n) { return map.nod.layout.nodeIds[n]; };
                 auto const step = [&](std::uint32_t from, std::uint32_t to) {
-                    std::vector<MDB_adj_node_info_type> list(30);
-                    std::uint8_t count = 0;
-                    EXPECT_EQ(MDB_get_node_adj_list(&view, id(from), list.data(), 30, &count, nullptr, nullptr, 0), 0);
-                    std::uint32_t index = 0;
-                    while (index < count && list[index].adj_node != id(to)) ++index;
-                    std::uint32_t width = 0;
-                    while ((1u << width) < count) ++width;
-                    return test::JcvStep_t{test::JcvStep_t::Kind_t::Adjacency, index, width};
+                    return StepBetween(view, id(from), id(to));
                 };
                 test::JcvPath_t path;
                 path.startNode = id(town.n1);
@@ -281,6 +336,14 @@ TEST(Maneuvers, LaneMarkersFollowALaneRestriction) {
     }
 }
 
+NetLink_t Motorway() {
+    return NetLink_t{.speedClass = 6, .roadClass = 4};
+}
+// A ramp: a link whose line type gives it form 3.
+NetLink_t Ramp(std::uint8_t speedClass) {
+    return NetLink_t{.lineType = 8, .speedClass = speedClass, .roadClass = 3};
+}
+
 // Leaving a motorway by a ramp on the right, the ramp ending on a road, a ramp that forks from a road, and a ferry
 // between two roads: a town each, with the turn values along its route.
 TEST(Maneuvers, RampsForksAndFerries) {
@@ -289,13 +352,7 @@ TEST(Maneuvers, RampsForksAndFerries) {
         std::function<void(Town_t&, std::uint32_t&, std::uint32_t&)> build;
         std::vector<std::uint8_t> kinds;
     };
-    NetLink_t motorway;
-    motorway.roadClass = 4;
-    motorway.speedClass = 6;
-    NetLink_t ramp;
-    ramp.lineType = 8;
-    ramp.roadClass = 3;
-    ramp.speedClass = 4;
+    NetLink_t const motorway = Motorway(), ramp = Ramp(4);
     Case_t const cases[] = {
         {"off the motorway and onto a road",
          [&](Town_t& t, std::uint32_t& from, std::uint32_t& to) {
@@ -369,11 +426,9 @@ TEST(Maneuvers, TurnsOnTheBasemap) {
             out.speedClass = c.out;
             std::uint32_t const main = town.Link({a, b}, "MAIN", in);
             std::uint32_t const side = town.Link({b, d}, "SIDE", out);
-            test::RoadMapFiles_t const files = test::WriteRoadMap(town.model, format);
-            test::OpenedFiles_t map(files.subfiles);
-            ASSERT_EQ(map.status, 0);
-            MDB_rte_nod_wa_type view;
-            ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+            TownMap_t m(town.model, format);
+            ASSERT_EQ(m.status, 0);
+            auto& [files, map, view, opened] = m;
             MDB_rte_goal_type start = Goal(map, town.model, main), destination = Goal(map, town.model, side);
             std::vector<std::uint64_t> buffer(1 << 17);
             ASSERT_EQ(MDB_find_route(&view, &start, &view, &destination, &map.wa, buffer.data(),
@@ -383,7 +438,6 @@ TEST(Maneuvers, TurnsOnTheBasemap) {
             auto const* route = reinterpret_cast<MDB_rte_type const*>(buffer.data());
             ASSERT_EQ(route->lnk_cnt, 1u);
             EXPECT_EQ(route->links[0].mnvr, c.kind);
-            MDB_close_rte_nod_work_area(&view);
         }
     }
 }
@@ -393,13 +447,7 @@ TEST(Maneuvers, TurnsOnTheBasemap) {
 TEST(Maneuvers, AKeepLooksBackForAnEarlierFork) {
     for (int format : {1, 2}) {
         SCOPED_TRACE(format);
-        NetLink_t motorway;
-        motorway.roadClass = 4;
-        motorway.speedClass = 6;
-        NetLink_t ramp;
-        ramp.lineType = 8;
-        ramp.roadClass = 3;
-        ramp.speedClass = 3;
+        NetLink_t const motorway = Motorway(), ramp = Ramp(3);
         Town_t town;
         std::uint32_t const s = town.Node(Towards(cCentre, 180, 300));
         std::uint32_t const w = town.Node(cCentre);
@@ -512,11 +560,9 @@ TEST(Maneuvers, DynamicCostsAreAddedToTheTime) {
     for (int format : {1, 2}) {
         for (std::uint32_t answer : {7u, 0xFFFFFFFFu}) {
             SCOPED_TRACE(std::to_string(format) + " " + std::to_string(answer));
-            test::RoadMapFiles_t const files = test::WriteRoadMap(town.model, format);
-            test::OpenedFiles_t map(files.subfiles);
-            ASSERT_EQ(map.status, 0);
-            MDB_rte_nod_wa_type view;
-            ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+            TownMap_t m(town.model, format);
+            ASSERT_EQ(m.status, 0);
+            auto& [files, map, view, opened] = m;
             MDB_rte_goal_type start = Goal(map, town.model, town.roads[0]);
             MDB_rte_goal_type destination = Goal(map, town.model, town.roads[3]);
             DynamicCosts_t costs;
@@ -543,7 +589,6 @@ TEST(Maneuvers, DynamicCostsAreAddedToTheTime) {
                     EXPECT_EQ(route->links[i].lnk_spd_cls, i == 0 || i == 3 ? 0 : answer) << i;
                 }
             }
-            MDB_close_rte_nod_work_area(&view);
         }
     }
 }
@@ -554,11 +599,9 @@ TEST(Maneuvers, ARoundaboutWalkThatNeverArrivesFails) {
     for (NetLink_t& link : town.model.links) link.roadClass = 3;  // No link is split.
     for (int format : {1, 2}) {
         SCOPED_TRACE(format);
-        test::RoadMapFiles_t const files = test::WriteRoadMap(town.model, format);
-        test::OpenedFiles_t map(files.subfiles);
-        ASSERT_EQ(map.status, 0);
-        MDB_rte_nod_wa_type view;
-        ASSERT_EQ(MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0), 0);
+        TownMap_t m(town.model, format);
+        ASSERT_EQ(m.status, 0);
+        auto& [files, map, view, opened] = m;
         MDB_rte_goal_type start = Goal(map, town.model, town.roads[0]);
         MDB_rte_goal_type destination = Goal(map, town.model, town.roads[5]);
         MDB_rte_cfg_type cfg;
@@ -584,7 +627,6 @@ TEST(Maneuvers, ARoundaboutWalkThatNeverArrivesFails) {
         rte.lnk_cnt = 2;
         rte.links = records.data();
         EXPECT_EQ(RTE_get_route_maneuvers(&route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 2), 1);
-        MDB_close_rte_nod_work_area(&view);
     }
 }
 
