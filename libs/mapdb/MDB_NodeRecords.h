@@ -184,6 +184,7 @@ struct MDB_nod_link_table_type {
     std::uint32_t blk_id = ~std::uint32_t{0};  // All ones: empty.
     std::uint32_t blk_digest = 0;              // Of the block's fields, as the forward records have it.
     std::uint32_t used = 0;                    // The clock at the last use.
+    bool filled = false;                       // Whether a run of links from the first was read.
     std::array<std::uint8_t, 256> known{};     // 1 where the link was decoded.
     std::array<link_type, 256> links;
 };

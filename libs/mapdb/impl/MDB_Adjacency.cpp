@@ -612,25 +612,32 @@ MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block
     oldest->blk_id = block->blk_id;
     oldest->blk_digest = digest;
     oldest->used = ++store->clock;
+    oldest->filled = false;
     oldest->known.fill(0);
     return oldest;
 }
 
-// The block's links from `first` on that the table lacks, from one read, each with its run's line type; up to the
-// first that does not decode, which the caller reads alone.
+// The block's links that the table lacks, from one read, each with its run's line type: the first time from the
+// block's first link on, later from `first` on; up to the first that does not decode, which the caller reads alone.
 void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
                std::uint32_t first) {
     std::array<mdb_rte_link_info_frmt2_type, 64> links;  // A few blocks have more; the rest wait for their turn.
     std::uint32_t count = 0;
+    if (!table->filled && first < links.size()) first = 0;
+    table->filled = true;
     if (first >= table->links.size() || mdb_get_links_frmt2(&view->nod, block, first, links.data(),
                                                             static_cast<std::uint32_t>(links.size()), &count) != 0) {
         return;
     }
+    MDB_rte_link_type_frmt2_type run{-1, 0, 0};
     for (std::uint32_t k = 0; k < count; ++k) {
         std::uint32_t const i = first + k;
         if (table->known[i]) continue;
-        MDB_rte_link_type_frmt2_type run;
-        if (mdb_find_link_type_frmt2(&view->nod, block, i, &run) != 0) return;
+        // A run covers the links from its first to its end: the type cache would answer with it again.
+        if (!(run.lnk_type >= 0 && run.first_lnk <= i && i < run.end_lnk) &&
+            mdb_find_link_type_frmt2(&view->nod, block, i, &run) != 0) {
+            return;
+        }
         table->links[i] = {links[k].lnk_ofs, links[k].lnk_val, static_cast<std::uint16_t>(links[k].lnk_attr),
                            run.lnk_type};
         table->known[i] = 1;

@@ -18,6 +18,7 @@
 #include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_NetWriter.h"
+#include "Test_NetworkGenerator.h"
 #include "Test_NetworkModel.h"
 #include "Test_NodWriter.h"
 
@@ -1421,6 +1422,51 @@ TEST(RoutingNodes, LongListsAreReadWhole) {
         EXPECT_EQ(neighbours.size(), 20u) << format;
         EXPECT_EQ(neighbours.count(0), 0u) << format;
     }
+}
+
+// A list read without a route work area takes its links from the block's decoded table, filled from one read; with
+// a route's link cache it reads each link alone. Both give the same records, at every node of a generated network.
+TEST(RoutingNodes, ListsFromTheBlocksLinkTableAreThoseOfSingleLinkReads) {
+    NetworkModel_t const model = test::GenerateNetwork({.nodes = 4000, .seed = 5});
+    test::RoadMapFiles_t const files = test::WriteRoadMap(model, 2);
+    test::OpenedFiles_t opened(files.subfiles);
+    ASSERT_EQ(opened.status, 0);
+    MDB_rte_nod_wa_type view;
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&opened.wa, &view, 0, 0), 0);
+    RouteArea_t area;
+    auto const fields = [](MDB_adj_node_info_type const& a) {
+        return std::tie(a.adj_node, a.adj_lnk_ofs, a.adj_dist_m, a.adj_dist, a.adj_flags, a.adj_lnk_ndx, a.adj_bearing,
+                        a.adj_est_angle, a.adj_est_ratio, a.adj_first_node, a.adj_rec_flags, a.adj_class);
+    };
+    std::size_t records = 0;
+    std::set<std::uint32_t> kinds;  // Roundabout, unpaved and ferry marks met.
+    for (std::uint8_t const minLevel : {std::uint8_t{0}, std::uint8_t{1}}) {
+        for (std::uint32_t const id : files.nod.layout.nodeIds) {
+            std::array<std::array<MDB_adj_node_info_type, 30>, 2> lists;
+            std::array<std::uint8_t, 2> counts{};
+            std::array<int, 2> statuses{};
+            for (int single : {0, 1}) {
+                RTE_wa_type* const route = single ? &area.route : nullptr;
+                MDB_rte_node_block_type block;
+                MDB_rte_node_info_type node;
+                node.node_id = id;
+                ASSERT_EQ(RTE_get_node_info(&view, &block, &node, route), 0);
+                statuses[single] = RTE_get_node_adj_list(&view, route, &node, &block, minLevel, lists[single].data(),
+                                                         30, &counts[single], nullptr, nullptr, nullptr, minLevel == 0);
+            }
+            ASSERT_EQ(statuses[0], statuses[1]) << id;  // A node without links has no list.
+            ASSERT_EQ(counts[0], counts[1]) << id;
+            for (std::uint8_t i = 0; i < counts[0]; ++i) {
+                EXPECT_EQ(fields(lists[0][i]), fields(lists[1][i])) << id << " " << int(i);
+                kinds.insert(lists[0][i].adj_flags & (MDB_ADJ_ROUNDABOUT | MDB_ADJ_UNPAVED));
+                if (lists[0][i].adj_class & 0x80u) kinds.insert(0x80u << 8);
+            }
+            records += counts[0];
+        }
+    }
+    EXPECT_GT(records, 4 * files.nod.layout.nodeIds.size());
+    EXPECT_EQ(kinds.size(), 4u);  // Links of each run kind were compared.
+    EXPECT_GT(area.stats.lnk_misses, 0u);
 }
 
 }  // namespace
