@@ -46,8 +46,8 @@ private:
     void AddChildren(std::span<Box_t const, 4> quadrants, std::span<std::size_t const, 5> starts,
                      std::function<void(SpatialIndex_t&, std::size_t, std::size_t)> const& build);
     bool StaysLeaf(std::size_t count, std::uint32_t bucketSize) const;  // With that many locations.
-    // Moves the locations into the leaves, which take the kept entries in the order of the tree.
-    void Fill(Locations_t& locations, Entry_t const*& next, std::uint32_t const*& leafSize);
+    // Moves the locations into the leaves, which take them in the order of the tree, by their places in the list.
+    void Fill(Locations_t& locations, std::uint32_t const*& next, std::uint32_t const*& leafSize);
 
     Box_t mBounds;
     Locations_t mLocations;

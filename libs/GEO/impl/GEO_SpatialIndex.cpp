@@ -154,9 +154,13 @@ SpatialIndex_t::SpatialIndex_t(Locations_t& locations, Box_t const& bounds, std:
                         bucketSize, leafSizes);
         });
     }
-    Entry_t const* nextEntry = entries.data();
+    // The leaves need the places in the list alone, which take a third of the room.
+    std::vector<std::uint32_t> order(entries.size());
+    std::transform(entries.begin(), entries.end(), order.begin(), [](Entry_t const& entry) { return entry.index; });
+    entries = std::vector<Entry_t>();
+    std::uint32_t const* place = order.data();
     std::uint32_t const* leafSize = leafSizes.data();
-    Fill(locations, nextEntry, leafSize);
+    Fill(locations, place, leafSize);
     locations = Locations_t();
 }
 
@@ -199,12 +203,12 @@ void SpatialIndex_t::AddChildren(std::span<Box_t const, 4> quadrants, std::span<
     }
 }
 
-void SpatialIndex_t::Fill(Locations_t& locations, Entry_t const*& next, std::uint32_t const*& leafSize) {
+void SpatialIndex_t::Fill(Locations_t& locations, std::uint32_t const*& next, std::uint32_t const*& leafSize) {
     for (SpatialIndex_t& child : mChildren) child.Fill(locations, next, leafSize);
     if (!mChildren.empty()) return;
     mLocations.reserve(*leafSize);
-    for (Entry_t const* const end = next + *leafSize++; next != end; ++next) {
-        mLocations.push_back(std::move(locations[next->index]));
+    for (std::uint32_t const* const end = next + *leafSize++; next != end; ++next) {
+        mLocations.push_back(std::move(locations[*next]));
     }
 }
 
