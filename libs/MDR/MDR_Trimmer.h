@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "MDB_Collation.h"
+#include "MDB_MdrJapan.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrWorkArea.h"
 #include "MDR_Errors.h"
@@ -328,20 +329,13 @@ public:
     // of the first type group alone, in group order, with one header, their groups and their extras.
     void pack_v2_feature_tbls();
 
-    // A level of the Japanese address finder as its directory entry packs it.
-    struct packed_japan_addr_dir_type {
-        std::uint32_t offset = 0;
-        std::uint32_t size = 0;  // Bytes.
-        std::uint32_t record_bits = 0;
-        std::uint32_t widths_a = 0;
-        std::uint32_t widths_b = 0;
-    };
     // (level, old record) to the new record, and (level, old target) to the link fields that wait for it.
     using JapanRnums_t = std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>;
     using JapanWaiting_t = std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<BitQueue_t::BitAddr_t>>;
     // The Japanese address levels (600) of the kept maps, highest level first, and their directory: the bytes.
     std::uint32_t pack_japan_addr_tbls();
-    std::uint32_t pack_japan_addr_lvl(std::uint32_t level, packed_japan_addr_dir_type& entry, JapanRnums_t& rnums);
+    std::uint32_t pack_japan_addr_lvl(std::uint32_t level, MDB_mdr_packed_japan_addr_dir_type& entry,
+                                      JapanRnums_t& rnums);
     void update_ha_first_rnums(JapanRnums_t const& rnums, JapanWaiting_t& waiting, std::uint32_t width);
 
     // The features (167) of the kept maps and after them their extras (498), at the current position; the size of

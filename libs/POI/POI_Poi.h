@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GEO_Location.h"
+#include "GLO_SmartPtr.h"
 #include "POI_AlertInfo.h"
 #include "POI_String.h"
 
@@ -23,7 +24,14 @@ public:
 
         bool operator==(Traits_t const&) const = default;
     };
-    using SharedTraits_t = std::shared_ptr<Traits_t const>;
+    // Counted in the object, so that the point holds a single pointer: that keeps its heap block in the next size
+    // down.
+    struct KeptTraits_t final : glo::RefCounter_t {
+        explicit KeptTraits_t(Traits_t const& kept) : traits(kept) {}
+
+        Traits_t const traits;
+    };
+    using SharedTraits_t = glo::SmartPtr_t<KeptTraits_t const>;
 
     // The points of a file nearly all have the same traits, or one of a few, and share them.
     class TraitsPool_t {
@@ -61,7 +69,7 @@ public:
     POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, SharedTraits_t traits,
           Details_t details);
 
-    glo::Optional_t<AlertInfo_t> const& Alert() const { return mTraits->alert; }
+    glo::Optional_t<AlertInfo_t> const& Alert() const { return mTraits->traits.alert; }
     void Write(bin::ostream& out) const;
 
 private:

@@ -26,6 +26,15 @@ struct MDB_mdr_japan_addr_type {
     std::uint8_t second_code;
 };
 
+// A level's entry of the directory as the file holds it (20 bytes, little-endian).
+struct MDB_mdr_packed_japan_addr_dir_type {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;  // Bytes.
+    std::uint32_t record_bits = 0;
+    std::uint32_t widths_a = 0;
+    std::uint32_t widths_b = 0;
+};
+
 // One level: its entries and the widths of their fields in bits (0: absent).
 struct MDB_mdr_japan_level_type {
     std::uint32_t count;

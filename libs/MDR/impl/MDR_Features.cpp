@@ -591,11 +591,13 @@ void Trimmer_t::pack_v2_feature_tbls() {
     fetch_rnums(groups, Rnums_t::featuresByGroup, 0);
     if (!features.empty()) records.CheckLayout(r);
     std::uint32_t const oldMark = 1u << (8 * (GroupWidth(oldCount) - 1) - 1);
-    struct GroupInfo_t {
+    // One per feature written.
+    struct feat_grp_info_type {
         std::uint8_t subtype;
-        std::uint32_t number;  // Bit 31 for a run's start.
+        std::uint32_t number;   // Bit 31 for a run's start.
+        std::uint8_t extended;  // Bit 8 of the source's features flags.
     };
-    std::vector<GroupInfo_t> infos;
+    std::vector<feat_grp_info_type> infos;
     std::uint8_t record[cMaxRecord] = {};
     std::uint8_t last = mProgressCb == nullptr ? 0 : GetCompletionPercentage(start);
     std::uint8_t previousSubtype = 0;
@@ -617,7 +619,7 @@ void Trimmer_t::pack_v2_feature_tbls() {
         bool const runStart = n == 1 || group.subtype != previousSubtype || feature.lbl != previousLabel;
         previousSubtype = group.subtype;
         previousLabel = feature.lbl;
-        infos.push_back({group.subtype, n | (runStart ? 0x80000000u : 0)});
+        infos.push_back({group.subtype, n | (runStart ? 0x80000000u : 0), static_cast<std::uint8_t>((f >> 8) & 1)});
         ReportIfChanged(last);
     }
     auto const count = static_cast<std::uint32_t>(infos.size());
@@ -642,13 +644,12 @@ void Trimmer_t::pack_v2_feature_tbls() {
         std::uint32_t const v = BytesOf(2ull * count);
         std::uint32_t const mark = 1u << (8 * v - 1);
         StartSection(cGroups);
-        bool const extended = (f & 0x100) != 0;
-        for (GroupInfo_t const& info : infos) {
+        for (feat_grp_info_type const& info : infos) {
             bytes.clear();
             bytes.push_back(info.subtype);
             Put(bytes, (info.number & 0x7FFFFFFF) | ((info.number & 0x80000000u) ? mark : 0), v, __LINE__);
             WriteFileBytes(-1, bytes.data(), v + 1);
-            flist_info_type const type = set_flist_entry(1, info.subtype, extended);
+            flist_info_type const type = set_flist_entry(1, info.subtype, info.extended != 0);
             Assert(std::get<0>(type) != 255, cFile, __LINE__);
             mFlistInfo.insert(type);
         }

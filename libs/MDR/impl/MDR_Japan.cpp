@@ -35,7 +35,7 @@ std::uint32_t Width(std::uint32_t word, int shift) {
 struct Level_t {
     std::uint32_t map, optional1, optional2, link, children, flags, coordinate, byte1, byte2;
 
-    explicit Level_t(mdr::Trimmer_t::packed_japan_addr_dir_type const& e)
+    explicit Level_t(MDB_mdr_packed_japan_addr_dir_type const& e)
         : map(Width(e.widths_a, 0)),
           optional1((e.widths_a >> 31) ? Width(e.widths_a, 6) : 0),
           optional2(((e.widths_a >> 30) & 1) ? Width(e.widths_a, 6) : 0),
@@ -76,7 +76,8 @@ void Trimmer_t::update_ha_first_rnums(JapanRnums_t const& rnums, JapanWaiting_t&
     }
 }
 
-std::uint32_t Trimmer_t::pack_japan_addr_lvl(std::uint32_t b, packed_japan_addr_dir_type& entry, JapanRnums_t& rnums) {
+std::uint32_t Trimmer_t::pack_japan_addr_lvl(std::uint32_t b, MDB_mdr_packed_japan_addr_dir_type& entry,
+                                             JapanRnums_t& rnums) {
     MDB_mdr_japan_addr_sws_type state{};
     if (MDB_mdr_init_japan_addr_sws(&mWorkArea, &state) != 0) return 0;
     Fail(b >= 1 && b <= state.level_count && b <= cMaxLevels, __LINE__);
@@ -195,7 +196,7 @@ std::uint32_t Trimmer_t::pack_japan_addr_tbls() {
     // An entry holds the 20 bytes that the trimmer rewrites; the reader unpacks at most six levels of widths that
     // fit its fields.
     Fail(e >= cEntry && levels <= cMaxLevels, __LINE__);
-    std::vector<packed_japan_addr_dir_type> entries(levels);
+    std::vector<MDB_mdr_packed_japan_addr_dir_type> entries(levels);
     std::vector<std::vector<std::uint8_t>> further(levels, std::vector<std::uint8_t>(e - cEntry));
     JapanRnums_t rnums;
     for (std::uint32_t d = levels; d >= 1; --d) {
@@ -203,7 +204,7 @@ std::uint32_t Trimmer_t::pack_japan_addr_tbls() {
         std::int64_t const at = std::int64_t{mOldHdr.U32(cJapan)} + std::int64_t{d - 1} * e;
         ReadFileBytes(at, packed, cEntry);
         ReadFileBytes(at + cEntry, further[d - 1].data(), e - cEntry);
-        packed_japan_addr_dir_type& entry = entries[d - 1];
+        MDB_mdr_packed_japan_addr_dir_type& entry = entries[d - 1];
         entry = {Load32(packed), Load32(packed + 4), Load32(packed + 8), Load32(packed + 12), Load32(packed + 16)};
         pack_japan_addr_lvl(d, entry, rnums);
     }
@@ -213,7 +214,7 @@ std::uint32_t Trimmer_t::pack_japan_addr_tbls() {
         return 0;
     }
     for (std::uint32_t d = 0; d < levels; ++d) {
-        packed_japan_addr_dir_type const& entry = entries[d];
+        MDB_mdr_packed_japan_addr_dir_type const& entry = entries[d];
         std::vector<std::uint8_t> bytes;
         for (std::uint32_t v : {entry.offset, entry.size, entry.record_bits, entry.widths_a, entry.widths_b}) {
             PutWidth(bytes, v, 4, cFile, __LINE__);

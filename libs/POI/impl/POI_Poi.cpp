@@ -94,10 +94,10 @@ bool POI_t::LocationInfo_t::HasAddressInfo() const {
 POI_t::SharedTraits_t POI_t::TraitsPool_t::Share(Traits_t const& traits) {
     constexpr std::size_t cMostRecent = 8;
     auto const found =
-        std::find_if(mRecent.rbegin(), mRecent.rend(), [&](auto const& kept) { return *kept == traits; });
+        std::find_if(mRecent.rbegin(), mRecent.rend(), [&](auto const& kept) { return kept->traits == traits; });
     if (found != mRecent.rend()) return *found;
     if (mRecent.size() == cMostRecent) mRecent.erase(mRecent.begin());
-    return mRecent.emplace_back(std::make_shared<Traits_t const>(traits));
+    return mRecent.emplace_back(glo::MakeSmart<KeptTraits_t const>(traits));
 }
 
 POI_t::POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, SharedTraits_t traits)
@@ -114,8 +114,8 @@ POI_t::POI_t(std::wstring_view name, geo::Position_t const& position, std::wstri
 
 void POI_t::Write(bin::ostream& out) const {
     // Details alone do not bring a main size.
-    bool const hasMainSize =
-        mTraits->categoryId.IsKnown() || mTraits->symbolId.IsKnown() || Alert().IsKnown() || !mComment.IsEmpty();
+    bool const hasMainSize = mTraits->traits.categoryId.IsKnown() || mTraits->traits.symbolId.IsKnown() ||
+                             Alert().IsKnown() || !mComment.IsEmpty();
     auto const writeMain = [&] {
         out.pack(Position().Lat().Value(), Position().Lon().Value(), std::uint16_t{1}, std::uint8_t{Alert().IsKnown()});
         out << Translated(mName);
@@ -125,8 +125,8 @@ void POI_t::Write(bin::ostream& out) const {
 }
 
 void POI_t::WriteSubRecords(bin::ostream& out) const {
-    WriteReference(out, RecordType_t::CategoryReference, mTraits->categoryId);
-    WriteReference(out, RecordType_t::SymbolReference, mTraits->symbolId);
+    WriteReference(out, RecordType_t::CategoryReference, mTraits->traits.categoryId);
+    WriteReference(out, RecordType_t::SymbolReference, mTraits->traits.symbolId);
     if (Alert().IsKnown()) out << Alert().Value();
     if (!mComment.IsEmpty()) WriteRecord(out, RecordType_t::Comment, [&] { out << Translated(mComment); });
     if (mDetails) WriteDetails(out, *mDetails);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <random>
 
@@ -59,7 +60,7 @@ TEST_F(Writer, DetailsFollowAPointWithoutAMainSize) {
         .locationInfo =
             {.numbers = {{L"1"}}, .street = L"s", .city = L"c", .state = L"t", .country = L"o", .postalCode = L"p"},
         .description = std::wstring()};
-    EXPECT_EQ(Written(POI_t(L"", {1, 2}, L"", std::make_shared<POI_t::Traits_t const>(), details)),
+    EXPECT_EQ(Written(POI_t(L"", {1, 2}, L"", glo::MakeSmart<POI_t::KeptTraits_t const>(POI_t::Traits_t()), details)),
               Hex("02 00 00 00 78 00 00 00  01 00 00 00 02 00 00 00 01 00 00 04 00 00 00 'EN' 00 00"
                   "  0b 00 08 00 29 00 00 00 02 00 00 00  1f 00  05 00 00 00 'EN' 01 00 'c'  05 00 00 00 'EN' 01 00 'o'"
                   "                 05 00 00 00 'EN' 01 00 't'  01 00 'p'  05 00 00 00 'EN' 01 00 's'"
@@ -82,7 +83,7 @@ TEST_F(Writer, NumbersFillTheContactFields) {
     };
     for (auto const& [numbers, fields] : cases) {
         geo::Locations_t points{glo::MakeSmart<POI_t>(L"p", geo::Position_t(), L"",
-                                                      std::make_shared<POI_t::Traits_t const>(),
+                                                      glo::MakeSmart<POI_t::KeptTraits_t const>(POI_t::Traits_t()),
                                                       POI_t::Details_t{.locationInfo = {numbers}})};
         FileWriter_t({PoiDb_t(L"g", points, {}, {}, {})}).Write(mOut / L"f");
         EXPECT_EQ(test::DecodeVpi(test::ReadBytes(mOut / L"f")).groups[0].points[0].contact, fields);
@@ -108,6 +109,23 @@ TEST(String, ALongTextIsCutBetweenCharacters) {
     });
 }
 
+// Short texts lie in the string itself and longer ones on the heap; copies and moves keep either kind whole.
+TEST(String, KeepsTextsOfEveryLengthWhole) {
+    for (std::size_t length : {0, 1, 15, 16, 17, 300}) {
+        std::wstring const text(length, L'q');
+        char notation[32];
+        std::snprintf(notation, sizeof notation, "%02zx %02zx 'q'*%zu", length % 256, length / 256, length);
+        auto const expected = Hex(length == 0 ? "00 00" : notation);
+        String_t const original(text);
+        String_t copy = original;
+        String_t moved = std::move(copy);
+        copy = moved;
+        EXPECT_EQ(Written(original), expected) << length;
+        EXPECT_EQ(Written(moved), expected) << length;
+        EXPECT_EQ(Written(copy), expected) << length;
+    }
+}
+
 // The decoder checks each area's box and alert bits against the points below it.
 TEST_F(Writer, AreasHoldTheirPointsAndKnowOfTheirAlerts) {
     std::mt19937 random(3);
@@ -121,7 +139,7 @@ TEST_F(Writer, AreasHoldTheirPointsAndKnowOfTheirAlerts) {
             position.LatDegrees(static_cast<double>(random() % 2000) / 100);
             position.LonDegrees(170 + static_cast<double>(random() % 2000) / 100);
             points.push_back(
-                glo::MakeSmart<POI_t>(L"p", position, L"", std::make_shared<POI_t::Traits_t const>(traits)));
+                glo::MakeSmart<POI_t>(L"p", position, L"", glo::MakeSmart<POI_t::KeptTraits_t const>(traits)));
         }
         FileWriter_t({PoiDb_t(L"g", points, {}, {}, {})}).Write(mOut / L"f");
 
@@ -132,8 +150,8 @@ TEST_F(Writer, AreasHoldTheirPointsAndKnowOfTheirAlerts) {
 }
 
 TEST_F(Writer, AVanishedBitmapOrClipIsLeftOutAlone) {
-    geo::Locations_t points{
-        glo::MakeSmart<POI_t>(L"p", geo::Position_t(), L"", std::make_shared<POI_t::Traits_t const>())};
+    geo::Locations_t points{glo::MakeSmart<POI_t>(L"p", geo::Position_t(), L"",
+                                                  glo::MakeSmart<POI_t::KeptTraits_t const>(POI_t::Traits_t()))};
     Ids_t const clips{{mFolder / L"a.wav", 0x2001}, {mFolder.Write(L"b.WAV", Wav()), 0x2002}};
     Ids_t const bitmaps{{mFolder / L"a.bmp", 0}, {mFolder.Write(L"b.bmp", Bmp_t().File()), 1}};
     FileWriter_t({PoiDb_t(L"g", points, clips, {}, bitmaps)}).Write(mOut / L"f");
