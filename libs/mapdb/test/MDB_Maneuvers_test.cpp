@@ -472,6 +472,33 @@ TEST(Maneuvers, AKeepLooksBackForAnEarlierFork) {
     }
 }
 
+// A minor road's link runs on through a fork that asks for a keep right: the record is split there, its first piece
+// up to the fork and the new record's from there on.
+TEST(Maneuvers, ALinkIsSplitAtAForkOnTheWay) {
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        NetLink_t road;
+        road.speedClass = 4;
+        Town_t town;
+        std::uint32_t const s = town.Node(Towards(cCentre, 180, 300));
+        std::uint32_t const w = town.Node(cCentre);
+        std::uint32_t const f = town.Node(Towards(cCentre, 0, 200));
+        std::uint32_t const j = town.Node(Towards(cCentre, 0, 600));
+        std::uint32_t const n = town.Node(Towards(cCentre, 0, 900));
+        std::uint32_t const off = town.Node(Towards(town.model.nodes[f].at, -20, 300));
+        std::uint32_t const before = town.Link({s, w}, "MAIN", road);
+        std::uint32_t const through = town.Link({w, f, j}, "MAIN", road);
+        town.Link({f, off}, "WEST", road);
+        std::uint32_t const after = town.Link({j, n}, "MAIN", road);
+        Routed_t const r = Route(town.model, format, before, after);
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.kinds, (std::vector<std::uint8_t>{0, 25, 0}));
+        EXPECT_EQ(MDB_rte_lnk_id(&r.records[1]), r.linkIds[through]);
+        EXPECT_NEAR(r.records[0].lnk_len, 200, 3);
+        EXPECT_NEAR(r.records[1].lnk_len, 400, 3);
+    }
+}
+
 // Two right turns around an unnamed piece whose guidance bits are set become one instruction at the first junction,
 // which takes the second one's kind and loses its name; without guidance bits on a piece that long they stay two.
 TEST(Maneuvers, TwoRightTurnsMergeIntoTheFirst) {
