@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -41,8 +42,12 @@ private:
     // Each leaf leaves its entries in `kept`, the whole list's place for them, and notes their number.
     void Share(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::span<Entry_t> kept,
                std::span<std::uint8_t> quadrants, std::uint32_t bucketSize, std::vector<std::uint32_t>& leafSizes);
-    // Moves the locations into the leaves, which take the kept entries in the order of the tree.
-    void Fill(Locations_t& locations, Entry_t const*& next, std::uint32_t const*& leafSize);
+    // A child for each quadrant with a share, in the quadrants' order; `build` is given its share's start and size.
+    void AddChildren(std::span<Box_t const, 4> quadrants, std::span<std::size_t const, 5> starts,
+                     std::function<void(SpatialIndex_t&, std::size_t, std::size_t)> const& build);
+    bool StaysLeaf(std::size_t count, std::uint32_t bucketSize) const;  // With that many locations.
+    // Moves the locations into the leaves, which take them in the order of the tree, by their places in the list.
+    void Fill(Locations_t& locations, std::uint32_t const*& next, std::uint32_t const*& leafSize);
 
     Box_t mBounds;
     Locations_t mLocations;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "GEO_Line.h"
@@ -75,6 +76,24 @@ std::size_t FirstContaining(Quadrants_t const& quadrants, Semicircle_t lat, Semi
     return index;
 }
 
+// Where each quadrant's share begins, and where the last ends.
+using Starts_t = std::array<std::size_t, cQuadrantCount + 1>;
+
+// Notes the quadrant of each of the things, whose latitude and longitude `at` gives, and where the shares lie once the
+// things are sorted by quadrant. The sort is stable, so that each quadrant keeps the order of the things.
+template <class At>
+Starts_t CountByQuadrant(Quadrants_t const& quadrants, std::size_t count, At const& at,
+                         std::span<std::uint8_t> quadrantOf) {
+    Starts_t starts{};
+    for (std::size_t i = 0; i < count; ++i) {
+        auto const [lat, lon] = at(i);
+        quadrantOf[i] = static_cast<std::uint8_t>(FirstContaining(quadrants, lat, lon));
+        ++starts[quadrantOf[i] + 1];
+    }
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    return starts;
+}
+
 // The corners alone do not tell: the outer box may reach them the other way round.
 bool Encloses(Box_t const& outer, Box_t const& inner) {
     return outer.Contains(inner.NE()) && outer.Contains(inner.SW()) &&
@@ -98,67 +117,98 @@ SpatialIndex_t::SpatialIndex_t(Locations_t& locations, Box_t const& bounds, std:
     : mBounds(bounds) {
     glo::Assert(!locations.empty() && bucketSize != 0 && locations.size() <= UINT32_MAX);
     if (mBounds.IsEmpty()) mBounds = BoundsOf(locations);
+    if (StaysLeaf(locations.size(), bucketSize)) {
+        mLocations = std::move(locations);
+        locations = Locations_t();
+        return;
+    }
 
-    // The shares are made first, over the entries alone; the leaves take their locations once the scratch space is
-    // gone, so that the two never take memory at the same time.
-    std::vector<Entry_t> entries;
-    entries.reserve(locations.size());
+    // The root shares out the locations themselves, which lie in memory in their order, and so makes each entry
+    // once, in its quadrant's place. Below, the shares are made over the entries alone, and each quadrant in turn
+    // needs scratch space as large as itself only. The leaves take their locations once that space is gone.
+    Quadrants_t const quadrants = QuadrantsOf(mBounds);
+    std::vector<std::uint8_t> quadrantOf(locations.size());
+    Starts_t const starts = CountByQuadrant(
+        quadrants, locations.size(),
+        [&](std::size_t i) {
+            Position_t const& position = locations[i]->Position();
+            return std::pair(position.Lat(), position.Lon());
+        },
+        quadrantOf);
+    std::vector<Entry_t> entries(locations.size());
+    std::array<std::size_t, cQuadrantCount> next{};
+    std::copy_n(starts.begin(), cQuadrantCount, next.begin());
     for (std::size_t i = 0; i < locations.size(); ++i) {
         Position_t const& position = locations[i]->Position();
-        entries.push_back({position.Lat(), position.Lon(), static_cast<std::uint32_t>(i)});
+        entries[next[quadrantOf[i]]++] = {position.Lat(), position.Lon(), static_cast<std::uint32_t>(i)};
     }
+
     std::vector<std::uint32_t> leafSizes;
     {
-        std::vector<Entry_t> scratch(entries.size());
-        std::vector<std::uint8_t> quadrants(entries.size());
-        Share(entries, scratch, entries, quadrants, bucketSize, leafSizes);
+        std::size_t largest = 0;
+        for (std::size_t i = 0; i < cQuadrantCount; ++i) largest = std::max(largest, starts[i + 1] - starts[i]);
+        std::vector<Entry_t> scratch(largest);
+        AddChildren(quadrants, starts, [&](SpatialIndex_t& child, std::size_t start, std::size_t count) {
+            std::span<Entry_t> const share = std::span(entries).subspan(start, count);
+            child.Share(share, std::span(scratch).first(count), share, std::span(quadrantOf).subspan(start, count),
+                        bucketSize, leafSizes);
+        });
     }
-    Entry_t const* next = entries.data();
+    // The leaves need the places in the list alone, which take a third of the room.
+    std::vector<std::uint32_t> order(entries.size());
+    std::transform(entries.begin(), entries.end(), order.begin(), [](Entry_t const& entry) { return entry.index; });
+    entries = std::vector<Entry_t>();
+    std::uint32_t const* place = order.data();
     std::uint32_t const* leafSize = leafSizes.data();
-    Fill(locations, next, leafSize);
+    Fill(locations, place, leafSize);
     locations = Locations_t();
 }
 
 void SpatialIndex_t::Share(std::span<Entry_t> entries, std::span<Entry_t> scratch, std::span<Entry_t> kept,
                            std::span<std::uint8_t> quadrantOf, std::uint32_t bucketSize,
                            std::vector<std::uint32_t>& leafSizes) {
-    if (entries.size() < bucketSize || !IsDivisible(mBounds)) {
+    if (StaysLeaf(entries.size(), bucketSize)) {
         if (entries.data() != kept.data()) std::copy(entries.begin(), entries.end(), kept.begin());
         leafSizes.push_back(static_cast<std::uint32_t>(entries.size()));
         return;
     }
 
-    // A stable counting sort, so that each quadrant keeps the order of the entries.
     Quadrants_t const quadrants = QuadrantsOf(mBounds);
-    std::array<std::size_t, cQuadrantCount + 1> starts{};
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        quadrantOf[i] = static_cast<std::uint8_t>(FirstContaining(quadrants, entries[i].lat, entries[i].lon));
-        ++starts[quadrantOf[i] + 1];
-    }
-    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    Starts_t const starts = CountByQuadrant(
+        quadrants, entries.size(), [&](std::size_t i) { return std::pair(entries[i].lat, entries[i].lon); },
+        quadrantOf);
     std::array<std::size_t, cQuadrantCount> next{};
     std::copy_n(starts.begin(), cQuadrantCount, next.begin());
     for (std::size_t i = 0; i < entries.size(); ++i) scratch[next[quadrantOf[i]]++] = entries[i];
 
+    AddChildren(quadrants, starts, [&](SpatialIndex_t& child, std::size_t start, std::size_t count) {
+        child.Share(scratch.subspan(start, count), entries.subspan(start, count), kept.subspan(start, count),
+                    quadrantOf.subspan(start, count), bucketSize, leafSizes);
+    });
+}
+
+bool SpatialIndex_t::StaysLeaf(std::size_t count, std::uint32_t bucketSize) const {
+    return count < bucketSize || !IsDivisible(mBounds);
+}
+
+void SpatialIndex_t::AddChildren(std::span<Box_t const, 4> quadrants, std::span<std::size_t const, 5> starts,
+                                 std::function<void(SpatialIndex_t&, std::size_t, std::size_t)> const& build) {
     std::size_t childCount = 0;
-    for (std::size_t i = 0; i < cQuadrantCount; ++i) childCount += starts[i + 1] > starts[i] ? 1 : 0;
+    for (std::size_t i = 0; i < quadrants.size(); ++i) childCount += starts[i + 1] > starts[i] ? 1 : 0;
     mChildren.reserve(childCount);
-    for (std::size_t i = 0; i < cQuadrantCount; ++i) {
+    for (std::size_t i = 0; i < quadrants.size(); ++i) {
         std::size_t const count = starts[i + 1] - starts[i];
         if (count == 0) continue;
-        mChildren.push_back(SpatialIndex_t(quadrants[i]));
-        mChildren.back().Share(scratch.subspan(starts[i], count), entries.subspan(starts[i], count),
-                               kept.subspan(starts[i], count), quadrantOf.subspan(starts[i], count), bucketSize,
-                               leafSizes);
+        build(mChildren.emplace_back(SpatialIndex_t(quadrants[i])), starts[i], count);
     }
 }
 
-void SpatialIndex_t::Fill(Locations_t& locations, Entry_t const*& next, std::uint32_t const*& leafSize) {
+void SpatialIndex_t::Fill(Locations_t& locations, std::uint32_t const*& next, std::uint32_t const*& leafSize) {
     for (SpatialIndex_t& child : mChildren) child.Fill(locations, next, leafSize);
     if (!mChildren.empty()) return;
     mLocations.reserve(*leafSize);
-    for (Entry_t const* const end = next + *leafSize++; next != end; ++next) {
-        mLocations.push_back(std::move(locations[next->index]));
+    for (std::uint32_t const* const end = next + *leafSize++; next != end; ++next) {
+        mLocations.push_back(std::move(locations[*next]));
     }
 }
 

@@ -472,6 +472,33 @@ TEST(Maneuvers, AKeepLooksBackForAnEarlierFork) {
     }
 }
 
+// A minor road's link runs on through a fork that asks for a keep right: the record is split there, its first piece
+// up to the fork and the new record's from there on.
+TEST(Maneuvers, ALinkIsSplitAtAForkOnTheWay) {
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        NetLink_t road;
+        road.speedClass = 4;
+        Town_t town;
+        std::uint32_t const s = town.Node(Towards(cCentre, 180, 300));
+        std::uint32_t const w = town.Node(cCentre);
+        std::uint32_t const f = town.Node(Towards(cCentre, 0, 200));
+        std::uint32_t const j = town.Node(Towards(cCentre, 0, 600));
+        std::uint32_t const n = town.Node(Towards(cCentre, 0, 900));
+        std::uint32_t const off = town.Node(Towards(town.model.nodes[f].at, -20, 300));
+        std::uint32_t const before = town.Link({s, w}, "MAIN", road);
+        std::uint32_t const through = town.Link({w, f, j}, "MAIN", road);
+        town.Link({f, off}, "WEST", road);
+        std::uint32_t const after = town.Link({j, n}, "MAIN", road);
+        Routed_t const r = Route(town.model, format, before, after);
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.kinds, (std::vector<std::uint8_t>{0, 25, 0}));
+        EXPECT_EQ(MDB_rte_lnk_id(&r.records[1]), r.linkIds[through]);
+        EXPECT_NEAR(r.records[0].lnk_len, 200, 3);
+        EXPECT_NEAR(r.records[1].lnk_len, 400, 3);
+    }
+}
+
 // Two right turns around an unnamed piece whose guidance bits are set become one instruction at the first junction,
 // which takes the second one's kind and loses its name; without guidance bits on a piece that long they stay two.
 TEST(Maneuvers, TwoRightTurnsMergeIntoTheFirst) {
@@ -628,6 +655,61 @@ TEST(Maneuvers, ARoundaboutWalkThatNeverArrivesFails) {
         rte.links = records.data();
         EXPECT_EQ(RTE_get_route_maneuvers(&route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 2), 1);
     }
+}
+
+// A record between two records of another map is the only one on its map: it is doubled, the first copy without
+// length, time or speed class.
+TEST(Maneuvers, ARecordAloneOnItsMapIsDoubled) {
+    UTurn_t const town(40);
+    TownMap_t a(town.model, 1), b(town.model, 1);
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(b.status, 0);
+    b.view.values.map_id = a.view.values.map_id + 1;  // Another map of the same roads.
+    MDB_rte_goal_type start = Goal(a.map, town.model, town.main);
+    MDB_rte_goal_type destination = Goal(a.map, town.model, town.back);
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    RTE_wa_type route;
+    route.cfg = &cfg;
+    MDB_rte_nod_wa_type* maps[] = {&a.view, &b.view};
+    route.maps = maps;
+    route.map_cnt = 2;
+    route.bwd.target = &start;
+    route.fwd.target = &destination;
+    std::vector<std::max_align_t> memory(sizeof(rte_maneuver_wa_type) / sizeof(std::max_align_t) + 2);
+    route.clist_heap.base = reinterpret_cast<unsigned char*>(memory.data());
+    route.clist_heap.max_len = static_cast<std::uint32_t>(memory.size() * sizeof(std::max_align_t));
+    auto const id = [&](std::uint32_t n) { return a.files.nod.layout.nodeIds[n]; };
+    std::vector<MDB_rte_link_type> records(4);
+    records[0].lnk_map_id = records[2].lnk_map_id = a.view.values.map_id;
+    records[1].lnk_map_id = b.view.values.map_id;
+    MDB_rte_set_lnk_node(&records[0], id(town.n1));
+    MDB_rte_set_lnk_node(&records[1], id(town.n1));
+    MDB_rte_set_lnk_id(&records[1], a.files.net.linkIds[town.bend]);
+    records[1].lnk_flags = MDB_LNK_ALONG;
+    records[1].lnk_len = 4000;
+    records[1].lnk_time = 5;
+    records[1].lnk_spd_cls = 3;
+    MDB_rte_set_lnk_node(&records[2], id(town.n2));
+    MDB_rte_type rte;
+    rte.lnk_cnt = 3;
+    rte.links = records.data();
+    RTE_get_route_maneuvers(&route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 4);
+    ASSERT_EQ(rte.lnk_cnt, 4u);
+    std::vector<std::uint32_t> ids;
+    for (MDB_rte_link_type const& r : records) ids.push_back(r.lnk_map_id);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{a.view.values.map_id, b.view.values.map_id, b.view.values.map_id,
+                                               a.view.values.map_id}));
+    EXPECT_EQ(MDB_rte_lnk_node(&records[1]), MDB_rte_lnk_node(&records[2]));
+    EXPECT_EQ(records[1].lnk_len, 0u);
+    EXPECT_EQ(records[1].lnk_time, 0u);
+    EXPECT_NE(records[2].lnk_len, 0u);
+    // Too small a room for the copy.
+    rte.lnk_cnt = 3;
+    records[3] = records[2] = records[1] = MDB_rte_link_type{};
+    records[1].lnk_map_id = b.view.values.map_id;
+    records[2].lnk_map_id = a.view.values.map_id;
+    EXPECT_EQ(RTE_get_route_maneuvers(&route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 3), 2);
 }
 
 // The work area lies at the start of the closed-list heap's memory, which must be longer than it: at its exact size
