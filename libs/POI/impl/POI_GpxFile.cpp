@@ -183,11 +183,13 @@ void ReadGpxWaypoint(Waypoint const& waypoint, glo::Encoding_t linkEncoding, Sou
 }
 
 template <class Root>
-void ReadWaypoints(xml::Document_t const& document, SourceFile_t& file) {
+void ReadWaypoints(xml::Document_t& document, SourceFile_t& file) {
     glo::Encoding_t const encoding = document.Encoding().ValueOr(win::Utf8Encoding());
-    Root const& root = document.Root().Make<Root>();
-    for (auto const& waypoint : root.wpt) ReadGpxWaypoint(waypoint, encoding, file);
-    if (root.wpt.empty() && !(root.rte.empty() && root.trk.empty())) {
+    Root& root = document.Root().Make<Root>();
+    bool const hasWaypoints = !root.wpt.empty();
+    // Each waypoint is freed once its point is made, so that the two are not all held at once.
+    root.wpt.Consume([&](auto const& waypoint) { ReadGpxWaypoint(waypoint, encoding, file); });
+    if (!hasWaypoints && !(root.rte.empty() && root.trk.empty())) {
         file.leftOut.Ask(Omission_t::File, L"The file " + file.path +
                                                L" holds routes or tracks but no waypoint, and of a GPX file only the "
                                                L"waypoints are read.");

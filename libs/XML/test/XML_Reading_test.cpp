@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <stdexcept>
 
 #include "Test_Expect.h"
 #include "Test_Files.h"
@@ -160,6 +161,50 @@ TEST(Reader, KeepsTheWholeTreeAndFindsMembersByNamespace) {
     Writer_t().Write(out, reader.Document());
     EXPECT_THAT(out.Str(), testing::ContainsRegex(
                                "id=\"7\">one\\s*<b xmlns=\"urn:other\"/>two&lt;3\\s*<p:b [^>]*>1</p:b>\\s*<b>2</b>"));
+}
+
+TEST(Reader, ALongRepeatedMemberKeepsEveryItemInOrder) {
+    // Past the first block of items, and past several of the fixed blocks after it, with one block filled exactly.
+    for (int const count : {0, 1, 1023, 1024, 1025, 4096, 5000}) {
+        std::string text = "<a>";
+        for (int i = 0; i < count; ++i) text += "<b>" + std::to_string(i) + "</b>";
+        IStringStream_t stream(text + "</a>");
+        Reader_t reader(stream.InputSource(), Namespaces_t());
+        std::vector<Node_t const*> const nodes = FindElementsByName(&reader.Node(), L"b");
+
+        Vector_t<Integer_t> const all(nodes, stream);
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(all.empty(), count == 0);
+        EXPECT_EQ(all.end() - all.begin(), count);
+        int expected = 0;
+        for (Integer_t const& item : all) EXPECT_EQ(item.Value(), expected++);
+        for (int i = 0; i < count; i += 511) EXPECT_EQ(all.at(static_cast<std::size_t>(i)).Value(), i);
+        if (count > 0) {
+            EXPECT_EQ(all.back().Value(), count - 1);
+        }
+
+        // A copy goes on growing after its last item.
+        Vector_t<Integer_t> copy = all;
+        for (Node_t const* node : nodes) copy.Append(node, stream);
+        ASSERT_EQ(copy.size(), 2u * static_cast<std::size_t>(count));
+        for (int i = 0; i < 2 * count; ++i) ASSERT_EQ(copy[static_cast<std::size_t>(i)].Value(), i % count);
+
+        // Used up in order, and empty afterwards even when the use stops it halfway.
+        std::vector<int> used;
+        copy.Consume([&](Integer_t const& item) { used.push_back(item.Value()); });
+        EXPECT_TRUE(copy.empty() && copy.begin() == copy.end());
+        ASSERT_EQ(used.size(), 2u * static_cast<std::size_t>(count));
+        for (int i = 0; i < 2 * count; ++i) ASSERT_EQ(used[static_cast<std::size_t>(i)], i % count);
+        Vector_t<Integer_t> stopped = all;
+        int left = count / 2;
+        auto const stop = [&](Integer_t const&) {
+            if (left-- == 0) throw std::runtime_error("stop");
+        };
+        if (count > 0) {
+            EXPECT_THROW(stopped.Consume(stop), std::runtime_error);
+        }
+        EXPECT_EQ(stopped.size(), 0u);
+    }
 }
 
 struct Note_t final : Element_t {
