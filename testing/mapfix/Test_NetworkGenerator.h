@@ -47,7 +47,7 @@ struct RoadMapFiles_t {
     WrittenNet_t net;  // By model link.
     std::map<std::string, Bytes_t> subfiles;
 };
-// The map's name (its id in eight digits) and the two map-information words that name its family.
+// The map's name (its id in eight hexadecimal digits) and the two map-information words that name its family.
 struct RoadMapOptions_t {
     std::string name = "00000100";
     std::uint16_t series = 0;

@@ -154,34 +154,52 @@ struct UTurn_t : Town_t {
 
 // A one-way roundabout of ten nodes, driven counter-clockwise, with a road leaving outwards at each node: the route
 // enters from the road at node 0 and leaves by the road at node k, so that every node it passes has an exit on the
-// right.
+// right. Driven clockwise, those exits lie on the left, and spurs into the ring at the nodes of `inner` on the right.
 struct Roundabout_t : Town_t {
     std::vector<std::uint32_t> roads;
-    Roundabout_t() {
+    explicit Roundabout_t(bool clockwise = false, std::vector<int> const& inner = {}) {
+        double const turn = clockwise ? 36.0 : -36.0;
         std::vector<std::uint32_t> ring;
-        for (int i = 0; i < 10; ++i) ring.push_back(Node(Towards(cCentre, -36.0 * i, 60)));
+        for (int i = 0; i < 10; ++i) ring.push_back(Node(Towards(cCentre, turn * i, 60)));
         NetLink_t way;
         way.roundabout = true;
         way.oneWay = true;
         for (int i = 0; i < 10; ++i) Link({ring[i], ring[(i + 1) % 10]}, "RING", way);
         for (int i = 0; i < 10; ++i) {
-            std::uint32_t const outer = Node(Towards(cCentre, -36.0 * i, 240));
+            std::uint32_t const outer = Node(Towards(cCentre, turn * i, 240));
             roads.push_back(Link({outer, ring[i]}, "ROAD " + std::to_string(i)));
         }
+        for (int i : inner) Link({Node(Towards(cCentre, turn * i, 20)), ring[i]}, "SPUR " + std::to_string(i));
     }
 };
 
+// Driven clockwise, the ring goes on to the right of the exit, which makes it kind 16; the left count decides its
+// index even where spurs on the right were passed.
 TEST(Maneuvers, RoundaboutExitsAreCountedUpToTheNinth) {
     struct {
+        bool clockwise;
+        std::vector<int> inner;
         int exit;
         std::uint8_t value;  // At the exit.
     } const cases[] = {
-        {1, 15}, {2, 15 | 1 << 6}, {3, 15 | 2 << 6}, {4, 15 | 3 << 6}, {5, 18}, {8, 18 | 3 << 6}, {9, 2},
+        {false, {}, 1, 15},
+        {false, {}, 2, 15 | 1 << 6},
+        {false, {}, 3, 15 | 2 << 6},
+        {false, {}, 4, 15 | 3 << 6},
+        {false, {}, 5, 18},
+        {false, {}, 8, 18 | 3 << 6},
+        {false, {}, 9, 2},
+        {true, {}, 1, 16},
+        {true, {}, 3, 16 | 2 << 6},
+        {true, {2}, 3, 16 | 2 << 6},
+        {true, {1, 2}, 3, 16 | 2 << 6},
+        {true, {}, 9, 6},
     };
-    Roundabout_t const town;
     for (int format : {1, 2}) {
         for (auto const& c : cases) {
-            SCOPED_TRACE(std::to_string(format) + " exit " + std::to_string(c.exit));
+            SCOPED_TRACE(std::to_string(format) + (c.clockwise ? " clockwise" : "") + " exit " +
+                         std::to_string(c.exit) + " spurs " + std::to_string(c.inner.size()));
+            Roundabout_t const town(c.clockwise, c.inner);
             Routed_t const r = Route(town.model, format, town.roads[0], town.roads[c.exit]);
             ASSERT_EQ(r.status, 0);
             std::vector<std::uint8_t> expected(c.exit + 1, 0);

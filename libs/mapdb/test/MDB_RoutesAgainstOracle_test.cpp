@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,8 +40,8 @@ constexpr double cBar = 1.01;
 
 // One map of a generated network, opened, with the model's names for its node ids and link offsets.
 struct GeneratedMap_t {
-    GeneratedMap_t(NetworkModel_t const& model, int format)
-        : files(test::WriteRoadMap(model, format)), map(files.subfiles) {
+    GeneratedMap_t(NetworkModel_t const& model, int format, test::RoadMapOptions_t const& options = {})
+        : files(test::WriteRoadMap(model, format, options)), map(files.subfiles) {
         status = map.status == 0 ? MDB_open_rte_nod_work_area(&map.wa, &view, 0, 0) : map.status;
         for (std::uint32_t n = 0; n < model.nodes.size(); ++n) node[files.nod.layout.nodeIds[n]] = n;
         for (std::uint32_t l = 0; l < model.links.size(); ++l) link[files.net.linkIds[l]] = l;
@@ -412,6 +413,113 @@ TEST(RoutesAgainstTheOracle, DamagedFiles) {
                                        [&](test::Bytes_t const& bytes) { search(extension, bytes); });
         }
         EXPECT_GT(routes, 0);
+    }
+}
+
+// Routes from the first map of two to the second, given straight to the search with both views: the maps are the
+// bands of one generated network, in one family (joined at edge nodes) or in two (joined by the nearest node). Every
+// record lies in one of the two maps, the first at an end of the start goal and the last at an end of the destination
+// goal; each turn value is a kind that the pass gives, at its node's position in its map; length and time add up; and
+// every transition record is filled by the record that leaves a map and taken by the record that arrives in the next,
+// once.
+TEST(RoutesAgainstTheOracle, AcrossTwoMapsOfANetwork) {
+    NetworkModel_t const whole = test::GenerateNetwork({.nodes = 2500, .seed = 4});
+    test::NetworkFamily_t const family = test::SplitNetwork(whole, 2);
+    struct {
+        char const* what;
+        std::uint16_t series;  // Of the second map.
+        std::uint8_t spare;
+    } const cases[] = {{"one family", 7, 0}, {"two families", 8, 1}};
+    for (auto const& c : cases) {
+        for (int format : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(format));
+            std::vector<std::unique_ptr<GeneratedMap_t>> maps;
+            for (std::uint32_t k = 0; k < 2; ++k) {
+                maps.push_back(std::make_unique<GeneratedMap_t>(
+                    family.models[k], format,
+                    test::RoadMapOptions_t{.name = "0000010" + std::to_string(k + 1),
+                                           .series = k == 0 ? std::uint16_t{7} : c.series,
+                                           .dateWord = 9}));
+                ASSERT_EQ(maps.back()->status, 0);
+            }
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            cfg.use_bmap_wa = c.spare;
+            std::vector<std::uint8_t> buffer(cBuffer);
+            std::mt19937 random(static_cast<std::uint32_t>(format));
+            int transitions = 0;
+            for (int pair = 0; pair < 6; ++pair) {
+                SCOPED_TRACE(pair);
+                Snapped_t goals[2];
+                for (std::uint32_t k = 0; k < 2; ++k) {
+                    NetworkModel_t const& model = family.models[k];
+                    std::uint32_t l = 0;
+                    do {
+                        l = static_cast<std::uint32_t>(random() % model.links.size());
+                    } while (model.links[l].nodes.size() != 2 || model.links[l].ferry || model.links[l].roundabout);
+                    goals[k] = Snap(*maps[k], model, l, k == 0);
+                    ASSERT_EQ(goals[k].status, 0);
+                }
+                ASSERT_EQ(MDB_find_route(&maps[0]->view, &goals[0].goal, &maps[1]->view, &goals[1].goal, nullptr,
+                                         buffer.data(), cBuffer, &cfg, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr),
+                          0);
+                auto const* route = reinterpret_cast<MDB_rte_type const*>(
+                    buffer.data() + (4 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 4) % 4);
+                ASSERT_GE(route->lnk_cnt, 2u);
+                std::uint64_t dist = route->start_dist, time = route->start_time;
+                std::uint16_t taken = 0;
+                for (std::uint32_t i = 0; i < route->lnk_cnt; ++i) {
+                    SCOPED_TRACE(i);
+                    MDB_rte_link_type const& record = route->links[i];
+                    dist += record.lnk_len;
+                    time += record.lnk_time;
+                    std::uint8_t const kind = record.mnvr & 0x1F, jump = record.mnvr >> 5;
+                    EXPECT_TRUE(kind != 9 && kind != 22 && kind != 23 && kind < 28);
+                    if (kind == 21 && jump != 0) {
+                        // The transition pair's second half takes the next transition record, which the record
+                        // leaving the map filled with its position and the flags of the way on.
+                        ASSERT_GE(i, 1u);
+                        MDB_rte_link_type const& leaving = route->links[i - 1];
+                        EXPECT_EQ(leaving.mnvr, 20 | jump << 5);
+                        ASSERT_LT(taken, route->jmp_rec_cnt);
+                        MDB_rte_jump_type const& filled = route->jmp_recs[taken++];
+                        EXPECT_EQ(filled.jmp_lat, leaving.mnvr_posn[0]);
+                        EXPECT_EQ(filled.jmp_lon, leaving.mnvr_posn[1]);
+                        // Jump values 1 and 3 give the flags to the pair's second half, 2 and 4 to the record
+                        // before its first.
+                        ASSERT_TRUE(jump <= 4);
+                        bool const toSecond = jump == 1 || jump == 3;
+                        ASSERT_TRUE(toSecond || i >= 2);
+                        EXPECT_EQ(route->links[toSecond ? i : i - 2].lnk_flags, filled.jmp_flags) << int{jump};
+                    }
+                    std::uint32_t const k = record.lnk_map_id == 0x101 ? 0 : 1;
+                    ASSERT_EQ(record.lnk_map_id, 0x101u + k);
+                    std::uint32_t const node = MDB_rte_lnk_node(&record);
+                    if (i == 0) {
+                        EXPECT_TRUE(node == goals[0].goal.node_a || node == goals[0].goal.node_b);
+                    }
+                    if (i + 1 == route->lnk_cnt) {
+                        EXPECT_EQ(k, 1u);
+                        EXPECT_TRUE(node == goals[1].goal.node_a || node == goals[1].goal.node_b);
+                    }
+                    if (node == 0xFFFFFF) continue;  // The second half of a transition pair.
+                    ASSERT_TRUE(maps[k]->node.contains(node));
+                    MDB_rte_node_block_type block;
+                    MDB_rte_node_info_type info;
+                    info.node_id = node;
+                    ASSERT_EQ(MDB_get_node_info(&maps[k]->view, &block, &info), 0);
+                    EXPECT_EQ(record.mnvr_posn[0], info.posn.lat);
+                    EXPECT_EQ(record.mnvr_posn[1], info.posn.lon);
+                }
+                EXPECT_EQ(taken, route->jmp_rec_cnt);
+                EXPECT_EQ(route->dist, dist);
+                EXPECT_EQ(route->time, time);
+                EXPECT_EQ(route->links[0].lnk_map_id, 0x101u);
+                transitions += route->jmp_rec_cnt;
+            }
+            EXPECT_EQ(transitions > 0, c.spare != 0);  // Within one family no transition record.
+        }
     }
 }
 

@@ -297,6 +297,7 @@ RoadMapFiles_t WriteRoadMap(NetworkModel_t const& model, int format, RoadMapOpti
     auto const shell = [&](std::vector<std::uint32_t> const& ids) {
         MapModel_t map;
         map.name = identity.name;
+        map.id = static_cast<std::uint32_t>(std::stoul(identity.name, nullptr, 16));
         map.series = identity.series;
         map.dateWord = identity.dateWord;
         map.levels = {{0, 24, false}};
