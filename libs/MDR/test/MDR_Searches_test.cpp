@@ -10,6 +10,7 @@
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrStreetMatch.h"
 #include "MDB_MdrStreetTypeAhead.h"
+#include "MDR_Oracles.h"
 #include "MDR_TestSupport.h"
 
 namespace {
@@ -144,8 +145,7 @@ TEST(TrimmedSearches, TypeAheadOfTheOutputIsTheSourcesWithinTheKeptMaps) {
     ASSERT_EQ(source.status, 0);
     std::vector<std::string> const texts = Texts();
     int matches = 0;
-    for (Ids_t const& kept : {Ids_t{0x100}, Ids_t{0x200}, Ids_t{0x300}, Ids_t{0x100, 0x200}, Ids_t{0x100, 0x300},
-                              Ids_t{0x200, 0x300}, Ids_t{0x100, 0x200, 0x300}}) {
+    for (Ids_t const& kept : mdrtest::Subsets(model.maps)) {
         test::TempFolder_t folder;
         mdr::Trimmer_t(*source.wa).TrimMdr(folder / L"out", kept, nullptr, nullptr);
         std::vector<test::MapModel_t> keptMaps;
@@ -246,8 +246,7 @@ void SecondFormSearches(bool countries) {
     ASSERT_EQ(source.status, 0);
     std::vector<std::string> const texts = Texts();
     int matches = 0;
-    for (Ids_t const& kept : {Ids_t{0x100}, Ids_t{0x200}, Ids_t{0x300}, Ids_t{0x100, 0x200}, Ids_t{0x100, 0x300},
-                              Ids_t{0x200, 0x300}, Ids_t{0x100, 0x200, 0x300}}) {
+    for (Ids_t const& kept : mdrtest::Subsets(model.maps)) {
         test::TempFolder_t folder;
         mdr::Trimmer_t(*source.wa).TrimMdr(folder / L"out", kept, nullptr, nullptr);
         std::vector<test::MapModel_t> keptMaps;
