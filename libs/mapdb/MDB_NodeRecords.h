@@ -195,14 +195,28 @@ struct MDB_nod_link_tables_type {
     std::uint32_t clock = 0;
 };
 
-// The last few blocks that node positions were found in, by the range of their location record, with their headers
-// as the header cache gave them: a list's node and its neighbours lie in a few blocks.
+// The blocks that node positions were found in lately, by the range of their location record, with their headers
+// as the header cache gave them: a list's node and its neighbours lie in a few blocks, and the lists of a stretch of
+// the node section look into the blocks of the stretches beside it. Stretch k of `1 << span_shift` bytes of node
+// positions has the `way_cnt` places of set k modulo `set_cnt`, the latest block first; a block found is put in the
+// sets of the stretches around the position it was found for that its range meets. The places take their room when
+// the first block is put.
 struct MDB_nod_found_block_type {
     MDB_rte_blk_lctn_type location;  // Start equal to end: empty.
     MDB_rte_node_block_type block;
 };
 
 struct MDB_nod_found_blocks_type {
-    std::array<MDB_nod_found_block_type, 4> blocks;
-    std::uint32_t next = 0;  // The entry to replace next.
+    static constexpr std::uint32_t span_shift = 7;
+    static constexpr std::size_t set_cnt = 1024;
+    static constexpr std::size_t way_cnt = 2;      // Two blocks meet in the stretch of their boundary.
+    static constexpr std::uint32_t reach = 4;      // Stretches put on either side of the position's own.
+    std::vector<MDB_nod_found_block_type> blocks;  // Empty, or `set_cnt` × `way_cnt` of them.
+    // The format-2 node read last without a route's caches, with its block: a node's list is read right after it.
+    struct last_node_type {
+        bool valid = false;
+        std::uint8_t round_bits = 0;
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+    } last_node;
 };
