@@ -276,7 +276,13 @@ std::u16string ToUtf16(std::wstring_view text) {
 }
 
 std::wstring FromUtf16(std::u16string_view units) {
-    std::wstring text(units.size(), L'\0');
+    std::wstring text;
+    FromUtf16(units, text);
+    return text;
+}
+
+void FromUtf16(std::u16string_view units, std::wstring& text) {
+    text.resize(units.size());
     std::size_t length = 0;
     for (std::size_t next = 0; next < units.size();) {
         UChar32 character = 0;
@@ -284,7 +290,6 @@ std::wstring FromUtf16(std::u16string_view units) {
         text[length++] = character;
     }
     text.resize(length);
-    return text;
 }
 
 std::string ToNative(std::wstring_view text) {
