@@ -25,6 +25,9 @@ void wstring(std::string_view bytes, Encoding_t encoding, std::wstring& text);
 // Encodes the characters before the first zero. It never fails: what the encoding lacks becomes "?".
 std::string string(std::wstring_view text, Encoding_t encoding);
 
+// The same into `bytes`, which is emptied first and keeps its memory for the next.
+void string(std::wstring_view text, Encoding_t encoding, std::string& bytes);
+
 // The longest start of encoded text that takes at most `limit` bytes and splits no character.
 std::string_view CutAtCharacter(std::string_view bytes, Encoding_t encoding, std::size_t limit);
 

@@ -68,6 +68,7 @@ public:
     POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, SharedTraits_t traits);
     POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, SharedTraits_t traits,
           Details_t details);
+    POI_t(String_t name, geo::Position_t const& position, String_t comment, SharedTraits_t traits, Details_t details);
 
     glo::Optional_t<AlertInfo_t> const& Alert() const { return mTraits->traits.alert; }
     void Write(bin::ostream& out) const;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GLO_Encoding.h"
 #include "GLO_NonCopyable.h"
@@ -28,6 +31,20 @@ public:
     WildcardPtr_t Wildcard(Node_t const* node);
     WildcardFactoryBase_t const* FindFactory(Node_t const& node) const;
 
+    // Hands each item of a repeated member to `read` as it comes, in place of keeping it: the member stays empty,
+    // and a reader of a long list holds only what it makes of each item. `read` gets the element at its start tag,
+    // and asking for its content checks it; the rest of the document may still turn out invalid.
+    using ReadEach_t = std::function<void(Node_t const& element)>;
+    template <auto member>
+    void ReadEachInstead(ReadEach_t read) {
+        mReadEach.emplace_back(&gcMemberTag<member>, std::move(read));
+    }
+    ReadEach_t const* ReaderInstead(void const* memberTag) const;
+
+    // One object for each member of each class, which stands for the member.
+    template <auto member>
+    static constexpr char gcMemberTag = 0;
+
 protected:
     IStream_t(std::unique_ptr<xerces::InputSource> source, Namespaces_t namespaces);
 
@@ -37,6 +54,7 @@ private:
     std::unique_ptr<xerces::InputSource> mSource;
     Namespaces_t mNamespaces;
     WildcardPtr_t mLastUnknown;
+    std::vector<std::pair<void const*, ReadEach_t>> mReadEach;
 
     // The namespace looked up last: an element's is mostly that of the one before.
     mutable glo::Optional_t<XercesString_t> mLastUri;

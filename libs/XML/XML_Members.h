@@ -25,6 +25,7 @@
 #include <type_traits>
 
 #include "XML_Element.h"
+#include "XML_IStream.h"
 #include "XML_Optional.h"
 #include "XML_String.h"
 #include "XML_Text.h"
@@ -63,6 +64,9 @@ struct Access_t<kind, pointer> {
 
     static void Read(Complex_t& owner, Node_t const* node, [[maybe_unused]] IStream_t& stream) {
         T& member = static_cast<Owner&>(owner).*pointer;
+        if constexpr (kind == Element && mcIsRepeated) {
+            if (auto const* const read = stream.ReaderInstead(&IStream_t::gcMemberTag<pointer>)) return (*read)(*node);
+        }
         if constexpr (kind == OpenContent || mcIsRepeated) {
             member.Append(node, stream);
         } else if constexpr (kind == MixedText) {

@@ -29,6 +29,7 @@ XercesString_t WideToXerces(std::wstring_view text);
 XercesString_t WideToXerces(wchar_t const* text);
 std::wstring XercesToWide(XercesView_t text);
 std::wstring XercesToWide(char16_t const* text);
+void XercesToWide(XercesView_t text, std::wstring& into);  // Keeps the room that `into` has.
 
 // "prefix:name", or the name alone.
 XercesString_t QualifiedName(OptXercesString_t const& prefix, XercesView_t name);

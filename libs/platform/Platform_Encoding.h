@@ -27,6 +27,7 @@ std::size_t WholeCharacters(std::string_view bytes, Encoding_t encoding, std::si
 // Surrogate pairs are split and joined; a lone surrogate passes unchanged.
 std::u16string ToUtf16(std::wstring_view text);
 std::wstring FromUtf16(std::u16string_view units);
+void FromUtf16(std::u16string_view units, std::wstring& text);  // Into `text`, which keeps its room.
 
 // Paths, arguments and the environment are UTF-8. A byte that is not becomes U+DC80..U+DCFF and is restored.
 std::string ToNative(std::wstring_view text);

@@ -69,12 +69,36 @@ Quadrants_t QuadrantsOf(Box_t const& box) {
             Box_t(center, box.SW()), Box_t(center.Lat(), box.South(), box.East(), center.Lon())};
 }
 
-// The last one takes what the others do not.
-std::size_t FirstContaining(Quadrants_t const& quadrants, Semicircle_t lat, Semicircle_t lon) {
-    std::size_t index = 0;
-    while (index + 1 < quadrants.size() && !quadrants[index].Contains(lat, lon)) ++index;
-    return index;
-}
+// The first of the quadrants that contains a point; the last one takes what the others do not. Each box's edges are
+// taken once, and the point meets no branch, as points fall in their quadrants at random.
+class QuadrantFinder_t {
+public:
+    explicit QuadrantFinder_t(Quadrants_t const& quadrants) {
+        for (std::size_t i = 0; i < mEdges.size(); ++i) {
+            Box_t const& box = quadrants[i];
+            mEdges[i] = {box.West(), box.Width(), box.South(), box.North()};
+        }
+    }
+
+    std::uint8_t operator()(Semicircle_t lat, Semicircle_t lon) const {
+        std::array<bool, cQuadrantCount - 1> outside{};
+        for (std::size_t i = 0; i < mEdges.size(); ++i) {
+            Edges_t const& edges = mEdges[i];
+            outside[i] = !((lon - edges.west <= edges.width) & (edges.south <= lat) & (lat <= edges.north));
+        }
+        return static_cast<std::uint8_t>(outside[0] + (outside[0] & outside[1]) +
+                                         (outside[0] & outside[1] & outside[2]));
+    }
+
+private:
+    struct Edges_t {
+        Semicircle_t west;
+        Semidiff_t width;
+        Semicircle_t south;
+        Semicircle_t north;
+    };
+    std::array<Edges_t, cQuadrantCount - 1> mEdges;
+};
 
 // Where each quadrant's share begins, and where the last ends.
 using Starts_t = std::array<std::size_t, cQuadrantCount + 1>;
@@ -84,10 +108,11 @@ using Starts_t = std::array<std::size_t, cQuadrantCount + 1>;
 template <class At>
 Starts_t CountByQuadrant(Quadrants_t const& quadrants, std::size_t count, At const& at,
                          std::span<std::uint8_t> quadrantOf) {
+    QuadrantFinder_t const quadrantOfPoint(quadrants);
     Starts_t starts{};
     for (std::size_t i = 0; i < count; ++i) {
         auto const [lat, lon] = at(i);
-        quadrantOf[i] = static_cast<std::uint8_t>(FirstContaining(quadrants, lat, lon));
+        quadrantOf[i] = quadrantOfPoint(lat, lon);
         ++starts[quadrantOf[i] + 1];
     }
     for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];

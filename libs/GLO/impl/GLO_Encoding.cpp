@@ -32,8 +32,13 @@ void wstring(std::string_view bytes, Encoding_t encoding, std::wstring& text) {
 
 std::string string(std::wstring_view text, Encoding_t encoding) {
     std::string bytes;
-    platform::Encode(text.substr(0, text.find(L'\0')), Resolved(encoding), bytes);
+    string(text, encoding, bytes);
     return bytes;
+}
+
+void string(std::wstring_view text, Encoding_t encoding, std::string& bytes) {
+    bytes.clear();
+    platform::Encode(text.substr(0, text.find(L'\0')), Resolved(encoding), bytes);
 }
 
 std::string_view CutAtCharacter(std::string_view bytes, Encoding_t encoding, std::size_t limit) {

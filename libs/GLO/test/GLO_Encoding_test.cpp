@@ -1,3 +1,4 @@
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,23 @@ TEST(Encoding, ConvertsBothWays) {
     for (auto const& [encoding, text, bytes] : cases) {
         EXPECT_EQ(string(text, encoding), bytes) << encoding;
         EXPECT_EQ(wstring(bytes, encoding, false), text) << encoding;
+    }
+}
+
+// ASCII is copied in runs, a word at a time: a character beyond it at any place in a longer text ends the run there.
+TEST(Encoding, ACharacterBeyondAsciiIsFoundAnywhereInARun) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            std::wstring text(length, L'a');
+            std::string utf8(length, 'a'), latin(length, 'a');
+            text[at] = L'\u00E9';
+            utf8.replace(at, 1, "\xC3\xA9");
+            latin[at] = '\xE9';
+            EXPECT_EQ(wstring(utf8, cUtf8, false), text) << length << " " << at;
+            EXPECT_EQ(wstring(latin, 1252, false), text) << length << " " << at;
+            EXPECT_EQ(string(text, cUtf8), utf8) << length << " " << at;
+            EXPECT_EQ(string(text, 1252), latin) << length << " " << at;
+        }
     }
 }
 

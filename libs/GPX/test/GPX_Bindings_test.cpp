@@ -1,5 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "GPX_Extensions2.h"
 #include "GPX_Extensions3.h"
@@ -149,8 +151,9 @@ TEST(Gpx, MembersAreFoundByNamespaceAndUnknownContentVanishes) {
                                   "</gpx>\n"));
 }
 
-TEST(Gpx, OneInvalidValueRejectsTheDocument) {
-    std::string const cases[] = {
+// Each with one fault.
+std::vector<std::string> InvalidDocuments() {
+    return {
         Gpx('0', "<wpt lat='90.1' lon='0'/>"),
         Gpx('1', "<wpt lat='0' lon='180'/>"),
         Gpx('1', "<wpt lat='0'/>"),
@@ -167,8 +170,51 @@ TEST(Gpx, OneInvalidValueRejectsTheDocument) {
         "<gpx version='1.1' creator=''/>",
         "<map xmlns='urn:other'/>",
     };
-    for (auto const& text : cases)
+}
+
+TEST(Gpx, OneInvalidValueRejectsTheDocument) {
+    for (auto const& text : InvalidDocuments())
         EXPECT_THAT(ErrorOf(text), StartsWith("Error: \nFile Path: String Stream, line: 1,")) << text;
+}
+
+TEST(Gpx, WaypointsReadAsTheyComeAreNotKeptAndTheDocumentIsStillChecked) {
+    std::vector<std::u16string> seen;
+    auto const readEach = [&](xml::IStream_t& stream, bool isLooking) {
+        auto const read = [&seen, isLooking](xml::Node_t const& waypoint) {
+            if (!isLooking) return;
+            seen.emplace_back(xml::FindAttributeByName(&waypoint, u"lat")->Text());
+            waypoint.ForEachChild([](xml::Node_t const& child) { child.Text(); });
+        };
+        stream.ReadEachInstead<&gpx10::Gpx_t::wpt>(read);
+        stream.ReadEachInstead<&gpx11::gpxType::wpt>(read);
+    };
+    for (char const minor : {'0', '1'}) {
+        seen.clear();
+        xml::IStringStream_t stream(
+            Gpx(minor, Wpt("<name>a</name>") + "<wpt lat='3' lon='4'/><rte><rtept lat='5' lon='6'/></rte>"),
+            AllNamespaces());
+        readEach(stream, true);
+        xml::Document_t document;
+        document.Read(stream);
+        EXPECT_EQ(seen, (std::vector<std::u16string>{u"1", u"3"})) << minor;
+        auto const& root = document.Root();
+        if (minor == '0') {
+            EXPECT_TRUE(root.Make<gpx10::Gpx_t>().wpt.empty() && root.Make<gpx10::Gpx_t>().rte.at(0).rtept.size() == 1);
+        } else {
+            EXPECT_TRUE(root.Make<gpx11::gpxType>().wpt.empty() &&
+                        root.Make<gpx11::gpxType>().rte.at(0).rtept.size() == 1);
+        }
+    }
+
+    // Whether the reader looks into a waypoint or not, the first fault is the one that reading the whole finds.
+    for (auto const& text : InvalidDocuments()) {
+        for (bool const isLooking : {false, true}) {
+            xml::IStringStream_t stream(text, AllNamespaces());
+            readEach(stream, isLooking);
+            EXPECT_EQ(test::Raised<xml::Exception_t>([&] { xml::Document_t().Read(stream); }).what(), ErrorOf(text))
+                << text;
+        }
+    }
 }
 
 TEST(Gpx, ADamagedDocumentChangesNothingAndHarmsNoLaterOne) {

@@ -1,6 +1,8 @@
 #include "POI_CsvParser.h"
 
 #include <algorithm>
+#include <cstring>
+#include <cwchar>
 
 #include "GLO_Text.h"
 
@@ -48,7 +50,14 @@ bool LineReader_t::GetLine(std::wstring& line) {
     mLine.clear();
     char lineEnd = 0;
     while (lineEnd == 0 && HasMore()) {
-        auto end = std::ranges::find_if(mUnread, [](char byte) { return byte == '\r' || byte == '\n'; });
+        std::size_t length = mUnread.size();
+        if (void const* const newline = std::memchr(mUnread.data(), '\n', length)) {
+            length = static_cast<char const*>(newline) - mUnread.data();
+        }
+        if (void const* const ret = std::memchr(mUnread.data(), '\r', length)) {
+            length = static_cast<char const*>(ret) - mUnread.data();
+        }
+        auto end = mUnread.begin() + static_cast<std::ptrdiff_t>(length);
         mLine.append(mUnread.begin(), end);
         if (end != mUnread.end()) lineEnd = *end++;
         mUnread = {end, mUnread.end()};
@@ -74,6 +83,7 @@ bool CleanupQuotes(std::wstring_view field, std::wstring& cleaned) {
         return false;
     }
     cleaned = field;
+    if (field.find(cQuote) == std::wstring_view::npos) return true;
     auto const repeats = std::ranges::unique(cleaned, [](wchar_t a, wchar_t b) { return a == cQuote && b == cQuote; });
     cleaned.resize(cleaned.size() - repeats.size());
     return true;
@@ -108,19 +118,31 @@ bool RecordParser_t::Split() {
     return true;
 }
 
-// The comma after the field, or the end of the text.
+// The comma after the field, or the end of the text. The search runs on locals, which the text cannot alias.
 std::size_t RecordParser_t::FindFieldEnd() {
+    wchar_t const* const text = mText.c_str();  // Its terminating null ends a quote's look at the next character.
+    std::size_t const size = mText.size();
     if (mSearched == mFieldStart) {
-        while (mFieldStart < mText.size() && glo::IsWhitespace(mText[mFieldStart])) ++mFieldStart;
-        mIsInQuotes = mText[mFieldStart] == cQuote;
+        while (mFieldStart < size && glo::IsWhitespace(text[mFieldStart])) ++mFieldStart;
+        mIsInQuotes = text[mFieldStart] == cQuote;
         mSearched = mFieldStart + (mIsInQuotes ? 1 : 0);
     }
-    for (; mSearched < mText.size() && (mIsInQuotes || mText[mSearched] != L','); ++mSearched) {
-        if (!mIsInQuotes || mText[mSearched] != cQuote) continue;
-        mIsInQuotes = mText[mSearched + 1] == cQuote;  // A pair stands for one quote.
-        if (mIsInQuotes) ++mSearched;
+    std::size_t at = mSearched;
+    bool isInQuotes = mIsInQuotes;
+    while (isInQuotes && at < size) {
+        wchar_t const* const quote = std::wmemchr(text + at, cQuote, size - at);
+        at = quote == nullptr ? size : static_cast<std::size_t>(quote - text);
+        if (quote == nullptr) break;
+        isInQuotes = text[at + 1] == cQuote;  // A pair stands for one quote.
+        at += isInQuotes ? 2 : 1;
     }
-    return mSearched;
+    if (!isInQuotes && at < size) {
+        wchar_t const* const comma = std::wmemchr(text + at, L',', size - at);
+        at = comma == nullptr ? size : static_cast<std::size_t>(comma - text);
+    }
+    mIsInQuotes = isInQuotes;
+    mSearched = at;
+    return at;
 }
 
 bool RecordParser_t::AddField(std::wstring_view field, bool keepEmpty) {

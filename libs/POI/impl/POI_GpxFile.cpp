@@ -1,7 +1,10 @@
 // Of a GPX file only the waypoints count. Each becomes a point, with what its first link and its extension add.
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "GPX_Extensions2.h"
 #include "GPX_Extensions3.h"
@@ -23,23 +26,6 @@ namespace poi {
 namespace {
 
 using Extensions_t = std::span<xml::WildcardPtr_t const>;
-
-// The two versions differ only in where they keep these.
-xml::String_t const* FirstLink(gpx10::Wpt_t const& waypoint) {
-    return waypoint.url.IsKnown() ? &waypoint.url.Value() : nullptr;
-}
-
-xml::String_t const* FirstLink(gpx11::wptType const& waypoint) {
-    return waypoint.link.empty() ? nullptr : &waypoint.link.front().href;
-}
-
-Extensions_t GetExtension(gpx10::Wpt_t const& waypoint) {
-    return waypoint.any.Elements();
-}
-
-Extensions_t GetExtension(gpx11::wptType const& waypoint) {
-    return waypoint.extensions.IsKnown() ? waypoint.extensions.Value().any.Elements() : Extensions_t();
-}
 
 template <class Extension>
 Extension const* FindExtension(Extensions_t extensions) {
@@ -153,42 +139,149 @@ glo::Optional_t<AlertInfo_t> AlertOf(glo::Optional_t<double> speed, glo::Optiona
     return AlertInfo_t{proximity.ValueOr(basis.distance), basis.speed, linked.soundId, linked.triggerType};
 }
 
-std::wstring_view TextOr(xml::Optional_t<xml::String_t> const& member, std::wstring_view fallback) {
-    return member.IsKnown() ? member.Value().Value() : fallback;
-}
+// What a waypoint makes of its point while the file is read: all that the waypoint alone decides. Its link is followed,
+// and the point made, once the whole file is known to be valid, as only then may a point ask about its side files.
+struct Draft_t {
+    struct Rare_t {
+        glo::Optional_t<std::wstring> link;
+        POI_t::Details_t details;
+    };
 
-template <class Waypoint>
-void ReadGpxWaypoint(Waypoint const& waypoint, glo::Encoding_t linkEncoding, SourceFile_t& file) {
-    file.cancel.ThrowIfSet();
+    String_t name;
+    String_t comment;
     geo::Position_t position;
-    position.LatDegrees(waypoint.lat.Value());
-    position.LonDegrees(waypoint.lon.Value());
-    position.Alt(Plain(waypoint.ele));
+    glo::Optional_t<double> speed;
+    glo::Optional_t<double> proximity;
+    std::unique_ptr<Rare_t> rare;  // Null for a waypoint with neither a link nor details.
+};
 
+enum class Version_t { Gpx10, Gpx11 };
+
+// Reads what the point needs straight from a waypoint's element, each text and each number once, and keeps nothing
+// of the other members. It reads them as their classes do: a member is a child in the waypoint's namespace, and
+// where only one may stand, the first counts. Extensions are read into their classes.
+class WaypointReader_t {
+public:
+    WaypointReader_t(xml::IStream_t& stream, Version_t version, std::deque<Draft_t>& drafts)
+        : mStream(stream), mVersion(version), mDrafts(drafts) {}
+
+    void Read(xml::Node_t const& waypoint) {
+        mWaypoint = &waypoint;
+        for (Text_t* text : {&mName, &mComment, &mDescription, &mLink}) text->isKnown = false;
+        mElevation = {};
+        mHasExtensions = false;
+        mExtensions.clear();
+        waypoint.ForEachChild([this](xml::Node_t const& child) { ReadChild(child); });
+        mDrafts.push_back(MakeDraft());
+    }
+
+private:
+    struct Text_t {
+        bool isKnown = false;
+        std::wstring text;  // Keeps its room from one waypoint to the next.
+    };
+
+    void ReadChild(xml::Node_t const& child) {
+        using enum Version_t;
+        if (mVersion == Gpx10 && mStream.FindFactory(child)) mExtensions.push_back(mStream.Wildcard(&child));
+        if (child.Namespace() != mWaypoint->Namespace()) return;
+        xml::XercesView_t const name = child.LocalName();
+        if (name == u"name") {
+            Take(child, mName);
+        } else if (name == u"cmt") {
+            Take(child, mComment);
+        } else if (name == u"desc") {
+            Take(child, mDescription);
+        } else if (name == u"ele") {
+            if (!mElevation.IsKnown()) mElevation = xml::Decimal_t(&child, mStream).Value();
+        } else if (mVersion == Gpx10 && name == u"url") {
+            Take(child, mLink);
+        } else if (mVersion == Gpx11 && name == u"link" && !mLink.isKnown) {
+            mLink = {true, gpx11::linkType(&child, mStream).href.Value()};
+        } else if (mVersion == Gpx11 && name == u"extensions" && !std::exchange(mHasExtensions, true)) {
+            mExtensions = gpx11::extensionsType(&child, mStream).any.Elements();
+        }
+    }
+
+    static void Take(xml::Node_t const& child, Text_t& text) {
+        if (std::exchange(text.isKnown, true)) return;
+        xml::XercesToWide(child.Text(), text.text);
+    }
+
+    double Coordinate(xml::XercesView_t name) const {
+        xml::Node_t const* const attribute = xml::FindAttributeByName(mWaypoint, name);
+        if (!attribute) {
+            throw xml::Exception_t(L"Error: \nMessage: element '" + xml::XercesToWide(mWaypoint->NodeName()) +
+                                   L"' lacks '" + xml::XercesToWide(name) + L"'");
+        }
+        return xml::Decimal_t(attribute, mStream).Value();
+    }
+
+    Draft_t MakeDraft() const {
+        geo::Position_t position;
+        position.LatDegrees(Coordinate(u"lat"));
+        position.LonDegrees(Coordinate(u"lon"));
+        position.Alt(mElevation);
+
+        LocationInfo_t info;
+        auto const proximity = WaypointExtension(mExtensions, info);
+        bool const hasDescription = mComment.isKnown && mDescription.isKnown;
+        std::unique_ptr<Draft_t::Rare_t> rare;
+        if (mLink.isKnown || hasDescription || info.HasAddressInfo() || !info.numbers.empty()) {
+            rare = std::make_unique<Draft_t::Rare_t>();
+            if (mLink.isKnown) rare->link = mLink.text;
+            if (hasDescription) rare->details.description = mDescription.text;
+            rare->details.locationInfo = std::move(info);
+        }
+
+        std::wstring_view name = mName.isKnown ? std::wstring_view(mName.text) : L"POI";
+        auto const speed = TakeSpeed(name);
+        std::wstring_view const comment = mComment.isKnown       ? std::wstring_view(mComment.text)
+                                          : mDescription.isKnown ? std::wstring_view(mDescription.text)
+                                                                 : L"";
+        return {String_t(name), String_t(comment), position, speed, proximity, std::move(rare)};
+    }
+
+    using LocationInfo_t = POI_t::LocationInfo_t;
+
+    xml::IStream_t& mStream;
+    Version_t const mVersion;
+    std::deque<Draft_t>& mDrafts;
+    xml::Node_t const* mWaypoint = nullptr;
+    Text_t mName;
+    Text_t mComment;
+    Text_t mDescription;
+    Text_t mLink;
+    glo::Optional_t<double> mElevation;
+    bool mHasExtensions = false;
+    std::vector<xml::WildcardPtr_t> mExtensions;
+};
+
+void MakePoint(Draft_t& draft, glo::Encoding_t linkEncoding, SourceFile_t& file) {
+    file.cancel.ThrowIfSet();
     Linked_t linked(file);
-    if (xml::String_t const* const link = FirstLink(waypoint)) linked.Follow(xml::DecodeUri(*link, linkEncoding));
+    POI_t::Details_t details;
+    if (draft.rare) {
+        if (draft.rare->link.IsKnown())
+            linked.Follow(xml::DecodeUri(xml::String_t(draft.rare->link.Value()), linkEncoding));
+        details = std::move(draft.rare->details);
+    }
+    details.media = std::move(linked.images);
 
-    POI_t::Details_t details{.media = std::move(linked.images)};
-    if (waypoint.cmt.IsKnown()) details.description = Plain(waypoint.desc);
-    auto const proximity = WaypointExtension(GetExtension(waypoint), details.locationInfo);
-
-    std::wstring_view name = TextOr(waypoint.name, L"POI");
     POI_t::Traits_t traits = file.traits;
     traits.symbolId = linked.symbolId;
-    traits.alert = AlertOf(TakeSpeed(name), proximity, linked, file.traits.alert);
-
-    std::wstring_view const comment = TextOr(waypoint.cmt, TextOr(waypoint.desc, L""));
-    file.group.points.push_back(
-        glo::MakeSmart<POI_t>(name, position, comment, file.traitsPool.Share(traits), std::move(details)));
+    traits.alert = AlertOf(draft.speed, draft.proximity, linked, file.traits.alert);
+    file.group.points.push_back(glo::MakeSmart<POI_t>(std::move(draft.name), draft.position, std::move(draft.comment),
+                                                      file.traitsPool.Share(traits), std::move(details)));
 }
 
 template <class Root>
-void ReadWaypoints(xml::Document_t& document, SourceFile_t& file) {
+void ReadWaypoints(xml::Document_t const& document, std::deque<Draft_t>& drafts, SourceFile_t& file) {
     glo::Encoding_t const encoding = document.Encoding().ValueOr(win::Utf8Encoding());
-    Root& root = document.Root().Make<Root>();
-    bool const hasWaypoints = !root.wpt.empty();
-    // Each waypoint is freed once its point is made, so that the two are not all held at once.
-    root.wpt.Consume([&](auto const& waypoint) { ReadGpxWaypoint(waypoint, encoding, file); });
+    Root const& root = document.Root().Make<Root>();
+    bool const hasWaypoints = !drafts.empty();
+    // Each draft is freed once its point is made, so that the two are not all held at once.
+    for (; !drafts.empty(); drafts.pop_front()) MakePoint(drafts.front(), encoding, file);
     if (!hasWaypoints && !(root.rte.empty() && root.trk.empty())) {
         file.leftOut.Ask(Omission_t::File, L"The file " + file.path +
                                                L" holds routes or tracks but no waypoint, and of a GPX file only the "
@@ -202,11 +295,17 @@ bool ReadGpxFile(SourceFile_t& file) {
     // A file that is named as GPX nearly always is, and reading it answers the question without a second pass.
     if (!IsGpxFile(file.path) && !xml::IsXmlFile(file.path)) return false;
     xml::Document_t document;
+    std::deque<Draft_t> drafts;  // The waypoints, which the document's root does not keep.
     std::wstring why = L"It is XML, but not GPX.";
     try {
         xml::IFileStream_t stream(file.path, gpx::AllNamespaces());
+        WaypointReader_t gpx10(stream, Version_t::Gpx10, drafts);
+        WaypointReader_t gpx11(stream, Version_t::Gpx11, drafts);
+        stream.ReadEachInstead<&gpx10::Gpx_t::wpt>([&](xml::Node_t const& waypoint) { gpx10.Read(waypoint); });
+        stream.ReadEachInstead<&gpx11::gpxType::wpt>([&](xml::Node_t const& waypoint) { gpx11.Read(waypoint); });
         document.Read(stream);
     } catch (xml::Exception_t const& error) {
+        drafts.clear();
         if (!xml::IsXmlFile(file.path)) return false;
         why = L"It is not valid GPX 1.0 or 1.1:\n" + error.Message();
     }
@@ -214,9 +313,9 @@ bool ReadGpxFile(SourceFile_t& file) {
     file.JoinGroup();  // Without a category, if there is none left.
     file.FindSymbol();
     if (document.Root().Is<gpx10::Gpx_t>()) {
-        ReadWaypoints<gpx10::Gpx_t>(document, file);
+        ReadWaypoints<gpx10::Gpx_t>(document, drafts, file);
     } else if (document.Root().Is<gpx11::gpxType>()) {
-        ReadWaypoints<gpx11::gpxType>(document, file);
+        ReadWaypoints<gpx11::gpxType>(document, drafts, file);
     } else {
         file.leftOut.ReportInvalidFile(file.path, why);
     }

@@ -105,7 +105,10 @@ POI_t::POI_t(std::wstring_view name, geo::Position_t const& position, std::wstri
 
 POI_t::POI_t(std::wstring_view name, geo::Position_t const& position, std::wstring_view comment, SharedTraits_t traits,
              Details_t details)
-    : POI_t(name, position, comment, std::move(traits)) {
+    : POI_t(String_t(name), position, String_t(comment), std::move(traits), std::move(details)) {}
+
+POI_t::POI_t(String_t name, geo::Position_t const& position, String_t comment, SharedTraits_t traits, Details_t details)
+    : Location_t(position), mName(std::move(name)), mComment(std::move(comment)), mTraits(std::move(traits)) {
     LocationInfo_t const& info = details.locationInfo;
     if (!details.media.empty() || info.HasAddressInfo() || !info.numbers.empty() || details.description.IsKnown()) {
         mDetails = std::make_unique<Details_t>(std::move(details));

@@ -8,7 +8,8 @@
 namespace poi {
 
 String_t::String_t(std::wstring_view text) {
-    std::string bytes = glo::string(text, win::SystemEncoding());
+    thread_local std::string bytes;  // Its memory serves text after text.
+    glo::string(text, win::SystemEncoding(), bytes);
     if (bytes.size() > UINT16_MAX) bytes.resize(glo::CutAtCharacter(bytes, win::SystemEncoding(), UINT16_MAX).size());
     *this = String_t(std::string_view(bytes));
 }

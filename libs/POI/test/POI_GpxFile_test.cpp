@@ -143,12 +143,16 @@ TEST_F(Gpx, WhatPassesTheLimitsGoesWithoutItsSymbolOrCategory) {
 }
 
 TEST_F(Gpx, AnInvalidFileGivesNoPointAndTheUserDecidesKnowingWhy) {
-    mFolder.Write(L"b.gpx", Document('1', Waypoint("good") + "\n\n<wpt lat='91'\nlon='0'/>"));
+    // Nothing that the good waypoint links to is taken, as the file comes to nothing.
+    mFolder.Write(L"s.bmp", Bmp_t().File());
+    mFolder.Write(L"b.gpx", Document('1', Waypoint("good", Link("s.bmp")) + "\n\n<wpt lat='91'\nlon='0'/>"));
     mFolder.Write(L"c.gpx", "<kml/>");
     mFolder.Write(L"d.gpx", "<v3:TrackExtension xmlns:v3='http://www.taldex.example/xmlschemas/GpxExtensions/v3'/>");
     mFolder.Write(L"e.gpx", Document('1', Waypoint("p")));
     mFolder.Write(L"f.gpx", Document('0', "<trk><trkseg><trkpt lat='1' lon='2'/></trkseg></trk>"));
-    EXPECT_EQ(Build().Outline(), "e: p");
+    auto const built = Build();
+    EXPECT_EQ(built.Outline(), "e: p");
+    EXPECT_TRUE(built.groups.at(0).symbols.empty());
     auto const refusal = [&](wchar_t const* name, std::wstring const& reason) {
         return reason + L'\n' + InvalidFileQuestion(name);
     };

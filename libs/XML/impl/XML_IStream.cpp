@@ -101,6 +101,13 @@ WildcardPtr_t IStream_t::Wildcard(Node_t const* node) {
     return mLastUnknown;
 }
 
+IStream_t::ReadEach_t const* IStream_t::ReaderInstead(void const* memberTag) const {
+    for (auto const& [tag, read] : mReadEach) {
+        if (tag == memberTag) return &read;
+    }
+    return nullptr;
+}
+
 void IStream_t::AddNamespaces(Namespaces_t namespaces) {
     mNamespaces.merge(namespaces);
     mLastUri = glo::Optional_t<XercesString_t>();

@@ -27,6 +27,10 @@ std::wstring XercesToWide(char16_t const* text) {
     return text ? platform::FromUtf16(text) : L"";
 }
 
+void XercesToWide(XercesView_t text, std::wstring& into) {
+    platform::FromUtf16(text, into);
+}
+
 XercesString_t QualifiedName(OptXercesString_t const& prefix, XercesView_t name) {
     return (prefix.IsKnown() ? prefix.Value() + u':' : u"").append(name);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -183,14 +185,37 @@ Codec_t& CodecOf(Encoding_t encoding) {
     return codec ? *codec : *FindCodec(gcAscii);
 }
 
+// The length of the run of ASCII at the front, looked at a word or four characters at a time.
+template <class Character>
+std::size_t AsciiRun(std::basic_string_view<Character> text) {
+    std::size_t length = 0;
+    if constexpr (sizeof(Character) == 1) {
+        constexpr std::uint64_t cHighBits = 0x8080808080808080;
+        for (std::uint64_t word = 0; length + sizeof word <= text.size(); length += sizeof word) {
+            std::memcpy(&word, text.data() + length, sizeof word);
+            if ((word & cHighBits) != 0) break;
+        }
+    } else {
+        for (; length + 4 <= text.size(); length += 4) {
+            auto const bits = static_cast<std::uint32_t>(text[length]) | static_cast<std::uint32_t>(text[length + 1]) |
+                              static_cast<std::uint32_t>(text[length + 2]) |
+                              static_cast<std::uint32_t>(text[length + 3]);
+            if (bits >= 0x80) break;
+        }
+    }
+    while (length < text.size() && IsAscii(text[length])) ++length;
+    return length;
+}
+
 // Moves the run of ASCII at the front of `from` to the end of `to`.
 template <class From, class To>
 void MoveAscii(std::basic_string_view<From>& from, std::basic_string<To>& to) {
-    auto const end = std::ranges::find_if_not(from, IsAscii);
+    std::size_t const length = AsciiRun(from);
     std::size_t const start = to.size();
-    to.resize(start + (end - from.begin()));
-    std::transform(from.begin(), end, to.begin() + start, [](From character) { return static_cast<To>(character); });
-    from = {end, from.end()};
+    to.resize(start + length);
+    std::transform(from.begin(), from.begin() + length, to.begin() + start,
+                   [](From character) { return static_cast<To>(character); });
+    from.remove_prefix(length);
 }
 
 }  // namespace
@@ -251,7 +276,13 @@ std::u16string ToUtf16(std::wstring_view text) {
 }
 
 std::wstring FromUtf16(std::u16string_view units) {
-    std::wstring text(units.size(), L'\0');
+    std::wstring text;
+    FromUtf16(units, text);
+    return text;
+}
+
+void FromUtf16(std::u16string_view units, std::wstring& text) {
+    text.resize(units.size());
     std::size_t length = 0;
     for (std::size_t next = 0; next < units.size();) {
         UChar32 character = 0;
@@ -259,7 +290,6 @@ std::wstring FromUtf16(std::u16string_view units) {
         text[length++] = character;
     }
     text.resize(length);
-    return text;
 }
 
 std::string ToNative(std::wstring_view text) {
