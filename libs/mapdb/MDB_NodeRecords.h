@@ -187,6 +187,8 @@ struct MDB_nod_link_table_type {
     bool filled = false;                       // Whether a run of links from the first was read.
     std::array<std::uint8_t, 256> known{};     // 1 where the link was decoded.
     std::array<link_type, 256> links;
+    std::int8_t externals_read = -1;           // -1 not yet; 0 read whole into `externals`; 1 not readable at once.
+    std::array<std::uint32_t, 255> externals;  // The block's external node ids.
 };
 
 struct MDB_nod_link_tables_type {

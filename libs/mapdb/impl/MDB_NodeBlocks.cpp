@@ -453,6 +453,17 @@ int mdb_get_extern_node_id_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type c
     return 0;
 }
 
+int mdb_get_extern_node_ids_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t* ids) {
+    NodHeader_t const h(nod);
+    std::uint64_t position = 0;
+    if (!Block2Position(h, block->blk_id, &position)) return 1;
+    std::array<std::uint8_t, 3 * 255> raw;
+    std::uint32_t const length = 3u * block->ext_cnt;
+    if (ReadAt(nod, position + Block2LinkTableEnd(block), raw.data(), length) != 0) return 1;
+    for (std::uint32_t i = 0; i < block->ext_cnt; ++i) ids[i] = U24(raw.data(), 3 * i);
+    return 0;
+}
+
 namespace {
 
 // Rounds a coordinate to `bits` significant bits, halves away upwards.
