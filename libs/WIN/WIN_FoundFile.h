@@ -8,6 +8,7 @@
 #include "GLO_NonCopyable.h"
 #include "GLO_Optional.h"
 #include "GLO_Time.h"
+#include "Platform_FileSystem.h"
 
 namespace win {
 
@@ -28,13 +29,14 @@ public:
 
     void Open(std::wstring const& pattern, Listing_t listing = Listing_t::Lenient);
     void Close();
-    bool IsValid() const { return mIndex < mNames.size(); }
+    bool IsValid() const { return mIndex < mEntries.size(); }
     FoundFile_t& operator++();
 
     std::wstring const& Name() const;
     std::wstring Path() const;
 
-    // These follow symbolic links.
+    // These follow symbolic links. Kind() is as the folder was listed, without a further look; the others look again.
+    platform::EntryKind_t Kind() const;
     bool IsDirectory() const;
     bool IsRegularFile() const;
     std::uint64_t Size() const;
@@ -42,7 +44,8 @@ public:
 
 private:
     std::wstring mFolder;
-    std::vector<std::wstring> mNames;
+    std::vector<platform::FolderEntry_t> mEntries;
+    bool mIsListed = false;  // Else the entry is the one name of the pattern, and its kind is not known yet.
     std::size_t mIndex = 0;
 };
 

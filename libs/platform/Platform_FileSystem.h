@@ -1,10 +1,12 @@
 // Entries, folders and volumes. Names are taken literally. Failures are results, not exceptions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -35,6 +37,28 @@ std::optional<std::wstring> ResolvePath(std::wstring const& path);
 
 // The names in a folder, sorted ignoring case and then by code point.
 std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder);
+
+struct FolderEntry_t {
+    std::wstring name;
+    EntryKind_t kind = EntryKind_t::Missing;  // As Inspect() tells it, which follows links.
+};
+
+// The same with the kind of each entry. The listing tells most kinds itself: only a link is looked at further.
+std::optional<std::vector<FolderEntry_t>> ListFolderEntries(std::wstring const& folder);
+
+// The entries of a folder as they were listed, looked up by name as FindName() does, without asking the system.
+class FolderNames_t {
+public:
+    FolderNames_t() = default;
+    explicit FolderNames_t(std::vector<FolderEntry_t> entries);
+
+    FolderEntry_t const* Find(std::wstring const& name) const;  // Null when no entry has the name in any case.
+
+private:
+    std::vector<FolderEntry_t> mEntries;
+    std::unordered_map<std::wstring, std::size_t> mExact;
+    std::unordered_map<std::wstring, std::size_t> mFolded;  // The first entry in listing order for each folded name.
+};
 
 // The name itself if the folder has it, else the first that differs only in case. A quiet folder is listed only once.
 std::optional<std::wstring> FindName(std::wstring const& folder, std::wstring const& name);

@@ -23,26 +23,36 @@ std::wstring Stem(std::wstring const& path) {
     return path.substr(0, path.rfind(L'.'));
 }
 
-// A sound or a bitmap, in any case.
-glo::Optional_t<std::wstring> FindFile(std::wstring const& path) {
-    win::WPath_t const parts(path);
-    return win::FindFile(parts.Folder(), parts.FileName());
-}
-
 }  // namespace
 
-SourceFile_t::SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, std::vector<std::wstring>& incompatible,
-                           LeftOut_t& omissions, thr::Event_t const& cancelEvent)
+glo::Optional_t<std::wstring> SideFiles_t::Find(std::wstring const& path) {
+    win::WPath_t const parts(path);
+    auto [folder, isNew] = mFolders.try_emplace(parts.Folder());
+    if (isNew) {
+        auto entries = platform::ListFolderEntries(parts.Folder().empty() ? L"." : parts.Folder());
+        if (entries) folder->second.emplace(std::move(*entries));
+    }
+    // A folder that cannot be listed may still let its entries be opened.
+    if (!folder->second) return win::FindFile(parts.Folder(), parts.FileName());
+    platform::FolderEntry_t const* const entry = folder->second->Find(parts.FileName());
+    if (!entry || entry->kind != platform::EntryKind_t::File) return {};
+    return win::JoinPath(parts.Folder(), entry->name);
+}
+
+SourceFile_t::SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, SideFiles_t& sides,
+                           std::vector<std::wstring>& incompatible, LeftOut_t& omissions,
+                           thr::Event_t const& cancelEvent)
     : relativePath(info.path),
       path(FullPath(info.path)),
       triggerType(TriggerTypeOf(Stem(path))),
       group(draft),
+      sideFiles(sides),
       incompatibleWavFiles(incompatible),
       leftOut(omissions),
       cancel(cancelEvent) {
-    if (auto const wav = FindFile(Stem(path) + L".wav"); wav.IsKnown()) {
+    if (auto const wav = sideFiles.Find(Stem(path) + L".wav"); wav.IsKnown()) {
         if (IsReadable(wav.Value())) traits.soundId = group.AddWavFile(wav.Value(), incompatibleWavFiles);
-    } else if (auto const mp3 = FindFile(Stem(path) + L".mp3"); mp3.IsKnown()) {
+    } else if (auto const mp3 = sideFiles.Find(Stem(path) + L".mp3"); mp3.IsKnown()) {
         if (IsReadable(mp3.Value())) traits.soundId = group.AddAudioFile(mp3.Value());
     }
     traits.alert = info.Alert(traits.soundId, triggerType);
@@ -58,8 +68,8 @@ bool SourceFile_t::JoinGroup() {
 
 void SourceFile_t::FindSymbol() {
     bool const hasCategoryName = !SubFolderOf(relativePath).empty() && !win::WPath_t(relativePath).BaseName().empty();
-    auto bitmap = FindFile(Stem(path) + L".bmp");
-    if (!bitmap.IsKnown() && hasCategoryName) bitmap = FindFile(FullPath(group.name) + L".bmp");
+    auto bitmap = sideFiles.Find(Stem(path) + L".bmp");
+    if (!bitmap.IsKnown() && hasCategoryName) bitmap = sideFiles.Find(FullPath(group.name) + L".bmp");
     if (bitmap.IsKnown()) traits.symbolId = AddSymbol(bitmap.Value());
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "GLO_Optional.h"
 #include "POI_FileInfo.h"
 #include "POI_GroupDraft.h"
 #include "POI_LeftOut.h"
 #include "POI_Poi.h"
+#include "Platform_FileSystem.h"
 #include "THR_Event.h"
 
 namespace fil {
@@ -16,11 +20,21 @@ class File_t;
 
 namespace poi {
 
+// The sounds and bitmaps beside the point files of one load, in any case, as platform::FindName() finds them. Each
+// folder is listed once, when a file in it is first looked for, rather than looked at again for every file.
+class SideFiles_t {
+public:
+    glo::Optional_t<std::wstring> Find(std::wstring const& path);  // Only a regular file.
+
+private:
+    std::map<std::wstring, std::optional<platform::FolderNames_t>> mFolders;  // None if it cannot be listed.
+};
+
 // A point file about to be read into its group, with what all of its points share.
 struct SourceFile_t {
     // Finds the file's sound and works out its alert.
-    SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, std::vector<std::wstring>& incompatible,
-                 LeftOut_t& omissions, thr::Event_t const& cancelEvent);
+    SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, SideFiles_t& sideFiles,
+                 std::vector<std::wstring>& incompatible, LeftOut_t& omissions, thr::Event_t const& cancelEvent);
 
     // Names the group and gives the file its category; false when there was none left for it.
     bool JoinGroup();
@@ -43,6 +57,7 @@ struct SourceFile_t {
     POI_t::TraitsPool_t traitsPool;
 
     GroupDraft_t& group;
+    SideFiles_t& sideFiles;
     std::vector<std::wstring>& incompatibleWavFiles;
     LeftOut_t& leftOut;
     thr::Event_t const& cancel;

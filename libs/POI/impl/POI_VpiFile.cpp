@@ -34,7 +34,7 @@ void VpiFile_t::InitializeSourceFiles(std::wstring const& folder) {
     mFolder = folder;
     using enum platform::EntryKind_t;
     for (win::FoundFile_t entry(win::JoinPath(folder, L"*")); entry.IsValid(); ++entry) {
-        platform::EntryKind_t const kind = platform::Inspect(entry.Path()).kind;
+        platform::EntryKind_t const kind = entry.Kind();
         if (kind == File) {
             ProcessSourceFiles(entry.Name());
         } else if (kind == Folder) {
@@ -55,7 +55,7 @@ void VpiFile_t::ScanSubFolder(win::FoundFile_t const& folder) {
     try {
         for (win::FoundFile_t entry(folder.Path() + L"/*", win::FoundFile_t::Listing_t::Strict); entry.IsValid();
              ++entry) {
-            platform::EntryKind_t const kind = platform::Inspect(entry.Path()).kind;
+            platform::EntryKind_t const kind = entry.Kind();
             if (kind == platform::EntryKind_t::File) ProcessSourceFiles(folder.Name() + L'/' + entry.Name());
             if (kind == platform::EntryKind_t::Missing && IsPoiFile(entry.Name())) LeaveOutUnknown(entry.Path());
         }
@@ -74,9 +74,10 @@ void VpiFile_t::Create() {
                                                mSourceFiles, [](FileInfo_t const& file) { return !file.isIgnored; })));
     }
     GroupDraft_t group;
+    SideFiles_t sideFiles;
     for (auto file = mSourceFiles.begin(); file != mSourceFiles.end(); ++file) {
         if (!file->isIgnored) {
-            Read({*file, group, mIncompatibleWavFiles, mLeftOut, mCancel});
+            Read({*file, group, sideFiles, mIncompatibleWavFiles, mLeftOut, mCancel});
             if (mProgress) ++*mProgress;
         }
 

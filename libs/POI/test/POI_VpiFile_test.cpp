@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include "GLO_Exception.h"
@@ -127,6 +129,29 @@ TEST_F(Builder, BitmapsAndSoundsAreFoundByNameInAnyCase) {
     EXPECT_TRUE(!group.sounds.at(0x2001).isMp3 && group.sounds.at(0x2002).isMp3);
     EXPECT_THAT(vpi.groups.at(1).sounds, ElementsAre(Key(0x2001)));
     EXPECT_THAT(builder.IncompatibleWavFiles(), ElementsAre(mFolder / L"Speed/A.wav"));
+}
+
+// Side files are found from one listing of their folder; what they are is what they point to.
+TEST_F(Builder, ASideFileIsARegularFileAndItsExactNameComesFirst) {
+    for (wchar_t const* name : {L"exact.csv", L"folder.csv", L"linked.csv", L"broken.csv"})
+        mFolder.Write(name, "1,2,p");
+    std::wstring const upper = mFolder.Write(L"EXACT.BMP", Bmp_t{.pixels = "01 01 01 00"}.File());
+    mFolder.Write(L"exact.bmp", Bmp_t{.pixels = "02 02 02 00"}.File());
+    mFolder.Write(L"folder.bmp/inside.txt", "");
+    std::filesystem::create_symlink(platform::ToNative(upper), platform::ToNative(mFolder / L"Linked.Bmp"));
+    std::filesystem::create_symlink("missing", platform::ToNative(mFolder / L"BROKEN.bmp"));
+
+    auto const vpi = Build();
+    ASSERT_EQ(vpi.Outline(), "broken: p; exact: p; folder: p; linked: p");
+    auto const pixelsOf = [&](std::size_t group) {
+        auto const& found = vpi.groups.at(group);
+        auto const symbol = found.points.at(0).symbol;
+        return symbol ? found.symbols.at(*symbol).pixels : Hex("");
+    };
+    EXPECT_EQ(pixelsOf(0), Hex(""));
+    EXPECT_EQ(pixelsOf(1), Hex("02 02 02 00"));
+    EXPECT_EQ(pixelsOf(2), Hex(""));
+    EXPECT_EQ(pixelsOf(3), Hex("01 01 01 00"));
 }
 
 TEST_F(Builder, AThirtyThirdCategoryEndsTheRun) {

@@ -50,18 +50,20 @@ void FoundFile_t::Open(std::wstring const& pattern, Listing_t listing) {
     mFolder = path.Folder();
 
     if (name.find_first_of(L"*?") == std::wstring::npos) {
-        if (auto const found = platform::FindName(OrWorkingFolder(mFolder), name)) mNames.push_back(*found);
-    } else if (auto names = platform::ListFolder(OrWorkingFolder(mFolder))) {
+        if (auto const found = platform::FindName(OrWorkingFolder(mFolder), name)) mEntries.push_back({*found});
+    } else if (auto entries = platform::ListFolderEntries(OrWorkingFolder(mFolder))) {
         std::wstring const folded = platform::FoldCase(name);
-        mNames = std::move(*names);
-        std::erase_if(mNames, [&](std::wstring const& entry) { return !Matches(platform::FoldCase(entry), folded); });
+        mEntries = std::move(*entries);
+        mIsListed = true;
+        std::erase_if(mEntries, [&](auto const& entry) { return !Matches(platform::FoldCase(entry.name), folded); });
     } else if (listing == Listing_t::Strict && platform::IsFolder(OrWorkingFolder(mFolder))) {
         throw FileError_t(mFolder);
     }
 }
 
 void FoundFile_t::Close() {
-    mNames.clear();
+    mEntries.clear();
+    mIsListed = false;
     mIndex = 0;
 }
 
@@ -73,11 +75,16 @@ FoundFile_t& FoundFile_t::operator++() {
 
 std::wstring const& FoundFile_t::Name() const {
     glo::Assert(IsValid());
-    return mNames[mIndex];
+    return mEntries[mIndex].name;
 }
 
 std::wstring FoundFile_t::Path() const {
     return mFolder + Name();
+}
+
+platform::EntryKind_t FoundFile_t::Kind() const {
+    glo::Assert(IsValid());
+    return mIsListed ? mEntries[mIndex].kind : platform::Inspect(Path()).kind;
 }
 
 bool FoundFile_t::IsDirectory() const {

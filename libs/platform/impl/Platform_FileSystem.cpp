@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
-#include <unordered_map>
-#include <unordered_set>
+#include <tuple>
 #include <utility>
 
 #include <fcntl.h>
@@ -34,11 +33,10 @@ EntryInfo_t InspectWith(decltype(&stat) query, std::wstring const& path) {
     return {KindOf(status.st_mode), static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec};
 }
 
-// A folder's names, and its names by their folded form. Only an index with a settled stamp answers for the folder.
+// A folder's entries. Only an index with a settled stamp answers for the folder.
 struct NameIndex_t {
     std::optional<Stamp_t> stamp;
-    std::unordered_set<std::wstring> exact;
-    std::unordered_map<std::wstring, std::wstring> names;
+    FolderNames_t names;
 };
 
 using NameIndexes_t = std::map<std::wstring, NameIndex_t>;
@@ -56,13 +54,9 @@ NameIndex_t const& IndexOf(std::wstring const& folder) {
     NameIndex_t& index = cache[folder];
     auto const stamp = Stamp_t::Of(folder);
     if (!stamp || stamp != index.stamp) {
-        index = {};
-        auto listed = ListFolder(folder);  // A folder that cannot be listed may still let its entries be opened.
-        if (stamp && stamp->IsSettled() && listed) index.stamp = stamp;
-        for (auto& name : listed.value_or(std::vector<std::wstring>())) {
-            index.names.emplace(FoldCase(name), name);
-            index.exact.insert(std::move(name));
-        }
+        auto listed = ListFolderEntries(folder);  // A folder that cannot be listed may still let its entries be opened.
+        index = {.stamp = stamp && stamp->IsSettled() && listed ? stamp : std::nullopt,
+                 .names = FolderNames_t(std::move(listed).value_or(std::vector<FolderEntry_t>()))};
     }
     return index;
 }
@@ -74,10 +68,17 @@ NameIndex_t const* QuietIndexOf(std::wstring const& folder) {
     return Stamp_t::Of(folder) == found->second.stamp ? &found->second : nullptr;
 }
 
-std::optional<std::wstring> FoldedName(NameIndex_t const& index, std::wstring const& name) {
-    auto const entry = index.names.find(FoldCase(name));
-    if (entry == index.names.end()) return std::nullopt;
-    return entry->second;
+std::optional<std::wstring> NameIn(FolderNames_t const& names, std::wstring const& name) {
+    FolderEntry_t const* const entry = names.Find(name);
+    return entry ? std::optional(entry->name) : std::nullopt;
+}
+
+// As Inspect() would tell it. Only a link, or an entry of a kind that the listing does not tell, costs a look.
+EntryKind_t KindOf(fs::directory_entry const& entry, std::wstring const& path) {
+    std::error_code error;
+    if (!entry.is_symlink(error) && entry.is_regular_file(error)) return EntryKind_t::File;
+    if (!entry.is_symlink(error) && entry.is_directory(error)) return EntryKind_t::Folder;
+    return Inspect(path).kind;
 }
 
 std::function<std::uint64_t()>& FreeSpaceOverride() {
@@ -103,28 +104,53 @@ std::optional<std::wstring> ResolvePath(std::wstring const& path) {
     return FromNative(resolved.native());
 }
 
-std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder) {
-    std::vector<std::pair<std::wstring, std::wstring>> entries;
+std::optional<std::vector<FolderEntry_t>> ListFolderEntries(std::wstring const& folder) {
+    struct Listed_t {
+        std::wstring folded;
+        FolderEntry_t entry;
+    };
+    std::vector<Listed_t> listed;
     std::error_code error;
     for (fs::directory_iterator entry(ToNative(folder), error), end; entry != end; entry.increment(error)) {
         std::wstring name = FromNative(entry->path().filename().native());
-        entries.emplace_back(FoldCase(name), name);
+        EntryKind_t const kind = KindOf(*entry, folder + L'/' + name);
+        listed.push_back({FoldCase(name), {std::move(name), kind}});
     }
     if (error) return std::nullopt;
 
-    std::ranges::sort(entries);
+    std::ranges::sort(listed, {}, [](Listed_t const& item) { return std::tie(item.folded, item.entry.name); });
+    std::vector<FolderEntry_t> entries;
+    entries.reserve(listed.size());
+    for (Listed_t& item : listed) entries.push_back(std::move(item.entry));
+    return entries;
+}
+
+std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder) {
+    auto entries = ListFolderEntries(folder);
+    if (!entries) return std::nullopt;
     std::vector<std::wstring> names;
-    names.reserve(entries.size());
-    for (auto& [folded, name] : entries) names.push_back(std::move(name));
+    names.reserve(entries->size());
+    for (FolderEntry_t& entry : *entries) names.push_back(std::move(entry.name));
     return names;
 }
 
-std::optional<std::wstring> FindName(std::wstring const& folder, std::wstring const& name) {
-    if (NameIndex_t const* const index = QuietIndexOf(folder)) {
-        return index->exact.contains(name) ? name : FoldedName(*index, name);
+FolderNames_t::FolderNames_t(std::vector<FolderEntry_t> entries) : mEntries(std::move(entries)) {
+    for (std::size_t at = 0; at < mEntries.size(); ++at) {
+        mExact.emplace(mEntries[at].name, at);
+        mFolded.emplace(FoldCase(mEntries[at].name), at);
     }
+}
+
+FolderEntry_t const* FolderNames_t::Find(std::wstring const& name) const {
+    if (auto const exact = mExact.find(name); exact != mExact.end()) return &mEntries[exact->second];
+    auto const folded = mFolded.find(FoldCase(name));
+    return folded == mFolded.end() ? nullptr : &mEntries[folded->second];
+}
+
+std::optional<std::wstring> FindName(std::wstring const& folder, std::wstring const& name) {
+    if (NameIndex_t const* const index = QuietIndexOf(folder)) return NameIn(index->names, name);
     if (InspectLink(folder + L'/' + name).kind != EntryKind_t::Missing) return name;
-    return FoldedName(IndexOf(folder), name);
+    return NameIn(IndexOf(folder).names, name);
 }
 
 bool MakeFolder(std::wstring const& path) {

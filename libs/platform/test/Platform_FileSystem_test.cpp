@@ -36,6 +36,35 @@ TEST(Listing, IsSortedIgnoringCaseAndThenByCodePoint) {
     EXPECT_FALSE(ListFolder(folder / L"missing"));
 }
 
+TEST(Listing, TellsEachKindAsInspectDoesAndFindsNamesAsFindNameDoes) {
+    test::TempFolder_t const folder;
+    folder.Write(L"b/file", "");
+    folder.Write(L"A", "");
+    folder.Write(L"a", "");
+    std::filesystem::create_symlink("b", ToNative(folder / L"C"));
+    std::filesystem::create_symlink("missing", ToNative(folder / L"d"));
+    std::filesystem::create_symlink("A", ToNative(folder / L"e"));
+    auto entries = ListFolderEntries(folder.Path());
+    ASSERT_TRUE(entries);
+    std::vector<std::pair<std::wstring, EntryKind_t>> kinds;
+    for (auto const& [name, kind] : *entries) kinds.emplace_back(name, kind);
+    using enum EntryKind_t;
+    EXPECT_THAT(kinds, ElementsAre(std::pair(L"A", File), std::pair(L"a", File), std::pair(L"b", Folder),
+                                   std::pair(L"C", Folder), std::pair(L"d", Missing), std::pair(L"e", File)));
+    EXPECT_FALSE(ListFolderEntries(folder / L"missing"));
+
+    FolderNames_t const names(std::move(*entries));
+    struct {
+        wchar_t const* name;
+        std::optional<std::wstring> found;
+    } const cases[] = {{L"a", L"a"}, {L"A", L"A"}, {L"c", L"C"}, {L"B", L"b"}, {L"E", L"e"}, {L"f", std::nullopt}};
+    for (auto const& [name, found] : cases) {
+        FolderEntry_t const* const entry = names.Find(name);
+        EXPECT_EQ(entry ? std::optional(entry->name) : std::nullopt, found) << name;
+        EXPECT_EQ(FindName(folder.Path(), name), found) << name;
+    }
+}
+
 TEST(FindName, PrefersTheExactNameAndSeesNewEntriesAtOnce) {
     test::TempFolder_t const folder;
     EXPECT_FALSE(FindName(folder.Path(), L"\u00E4.bmp"));
