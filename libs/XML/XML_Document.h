@@ -16,7 +16,6 @@ public:
     void Read(IStream_t& stream) { mRoot = stream.Wildcard(mEncoding); }
 
     WildcardPtr_t const& Root() const { return mRoot; }
-    WildcardPtr_t& Root() { return mRoot; }  // For a reader that takes the members apart as it goes.
 
     // Known only if the document declares it by one of the usual names, in capitals.
     glo::Optional_t<glo::Encoding_t> const& Encoding() const { return mEncoding; }

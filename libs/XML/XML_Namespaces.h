@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "GLO_Resource.h"
 #include "XML_Wildcard.h"
@@ -22,9 +23,11 @@ public:
     WildcardPtr_t Make(Node_t const* node, IStream_t& stream) const override { return glo::MakeSmart<T>(node, stream); }
 };
 
+using Factories_t = std::map<XercesString_t, glo::SmartPtr_t<WildcardFactoryBase_t>, std::less<>>;  // By local name.
+
 struct Classes_t {
     win::ResourceId_t schema;
-    std::map<XercesString_t, glo::SmartPtr_t<WildcardFactoryBase_t>, std::less<>> factories;  // By local name.
+    std::shared_ptr<Factories_t const> factories;  // Never changed, so every copy of a registry shares them.
 };
 
 // Both by namespace URI, which is empty for a schema without a target namespace.
@@ -34,7 +37,9 @@ using Schemas_t = std::map<XercesString_t, win::ResourceId_t>;
 // The registry of one schema.
 template <class... Roots>
 Namespaces_t MakeNamespaces(XercesString_t const& uri, win::ResourceId_t const& schema) {
-    return {{uri, {schema, {{Roots::mcLocalName, glo::MakeSmart<WildcardFactory_t<Roots>>()}...}}}};
+    return {{uri,
+             {schema, std::make_shared<Factories_t const>(
+                          Factories_t{{Roots::mcLocalName, glo::MakeSmart<WildcardFactory_t<Roots>>()}...})}}};
 }
 
 }  // namespace xml

@@ -57,19 +57,6 @@ public:
     const_iterator begin() const { return {mBlocks.data(), 0}; }
     const_iterator end() const { return {mBlocks.data(), mSize}; }
 
-    // Hands every item to `use` in order, and frees each block once its items have been used. The list is empty
-    // afterwards, also when `use` throws.
-    template <class Use>
-    void Consume(Use&& use) {
-        std::vector<std::vector<T>> blocks = std::move(mBlocks);
-        mBlocks.clear();
-        mSize = 0;
-        for (std::vector<T>& block : blocks) {
-            for (T& item : block) use(item);
-            std::vector<T>().swap(block);
-        }
-    }
-
     void AttachNodeTrees(DomElement_t& parent, std::wstring const& name) const {
         for (T const& element : *this) element.AttachNodeTree(parent, name);
     }

@@ -68,11 +68,6 @@ public:
         glo::Assert(Get() != nullptr);
         return dynamic_cast<T const&>(*Get());
     }
-    template <class T>
-    T& Make() {
-        glo::Assert(Get() != nullptr);
-        return dynamic_cast<T&>(*Get());
-    }
 };
 
 // Open content: one entry for every child element, even for those that are also read as named members.

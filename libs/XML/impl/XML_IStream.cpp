@@ -24,16 +24,20 @@ public:
     XMLFilePos curPos() const override { return mPosition; }
     XMLCh const* getContentType() const override { return nullptr; }
 
+    // The library asks once more after a short read; the file already told that it ends there.
     XMLSize_t readBytes(XMLByte* buffer, XMLSize_t size) override {
+        if (mIsAtEnd) return 0;
         auto const count = mFile.Read(mPosition, std::as_writable_bytes(std::span(buffer, size)));
         if (!count) ThrowXML(xerces::IOException, xerces::XMLExcepts::File_CouldNotReadFromFile);
         mPosition += *count;
+        mIsAtEnd = *count < size;
         return *count;
     }
 
 private:
     platform::File_t mFile;
     XMLFilePos mPosition = 0;
+    bool mIsAtEnd = false;
 };
 
 class FileSource_t final : public xerces::InputSource {
@@ -71,7 +75,7 @@ IStream_t::IStream_t(std::unique_ptr<xerces::InputSource> source, Namespaces_t n
 IStream_t::~IStream_t() = default;
 
 WildcardPtr_t IStream_t::Wildcard(glo::Optional_t<glo::Encoding_t>& encoding) {
-    auto const parser = LSParser_t::Borrow(SchemasOf(mNamespaces));
+    auto const parser = LSParser_t::Borrow(mNamespaces);
     auto const finish = [&] {
         parser->Finish();
         encoding = DeclaredEncoding(parser->EncodingName());
@@ -115,9 +119,9 @@ void IStream_t::AddNamespaces(Namespaces_t namespaces) {
 
 WildcardFactoryBase_t const* IStream_t::FindFactory(Node_t const& node) const {
     Classes_t const* const classes = ClassesOf(node.Namespace());
-    if (!classes) return nullptr;
-    auto const factory = classes->factories.find(node.LocalName());
-    return factory == classes->factories.end() ? nullptr : factory->second.Get();
+    if (!classes || !classes->factories) return nullptr;
+    auto const factory = classes->factories->find(node.LocalName());
+    return factory == classes->factories->end() ? nullptr : factory->second.Get();
 }
 
 Classes_t const* IStream_t::ClassesOf(XercesView_t uri) const {

@@ -130,17 +130,37 @@ LSParser_t::LSParser_t()
 
 LSParser_t::~LSParser_t() = default;
 
-LSParser_t::Loan_t LSParser_t::Borrow(Schemas_t const& schemas) {
+namespace {
+
+// An idle parser that validates by the schemas, if there is one.
+template <class Registry>
+LSParser_t::Loan_t LendIdle(Registry const& schemas, auto const& schemaOf) {
     auto& idle = IdleParsers();
-    auto const found = std::ranges::find_if(idle, [&](auto const& parser) { return parser->mSchemas == schemas; });
-    if (found != idle.end()) {
-        Loan_t parser(found->release());
-        idle.erase(found);
-        return parser;
-    }
+    auto const found = std::ranges::find_if(idle, [&](auto const& parser) {
+        return std::ranges::equal(parser->Schemas(), schemas, [&](auto const& held, auto const& wanted) {
+            return held.first == wanted.first && held.second == schemaOf(wanted.second);
+        });
+    });
+    if (found == idle.end()) return {};
+    LSParser_t::Loan_t parser(found->release());
+    idle.erase(found);
+    return parser;
+}
+
+}  // namespace
+
+LSParser_t::Loan_t LSParser_t::Borrow(Schemas_t const& schemas) {
+    if (auto parser = LendIdle(schemas, std::identity())) return parser;
     auto parser = std::make_unique<LSParser_t>();
     if (!schemas.empty()) parser->SetSchemaValidation(schemas);
     return Loan_t(parser.release());
+}
+
+// Without building the schemas' registry for each document.
+LSParser_t::Loan_t LSParser_t::Borrow(Namespaces_t const& namespaces) {
+    auto const schemaOf = [](Classes_t const& classes) -> win::ResourceId_t const& { return classes.schema; };
+    if (auto parser = LendIdle(namespaces, schemaOf)) return parser;
+    return Borrow(SchemasOf(namespaces));
 }
 
 void LSParser_t::GiveBack_t::operator()(LSParser_t* parser) const {

@@ -28,6 +28,7 @@ public:
     };
     using Loan_t = std::unique_ptr<LSParser_t, GiveBack_t>;
     static Loan_t Borrow(Schemas_t const& schemas);
+    static Loan_t Borrow(Namespaces_t const& namespaces);  // By their schemas.
 
     void SetFeature(XMLCh const* name, bool value);
     void SetProperty(XMLCh const* name, void* value);
@@ -44,6 +45,7 @@ public:
     void Reset();
 
     XercesString_t const& EncodingName() const;  // As declared; empty when it is not.
+    Schemas_t const& Schemas() const { return mSchemas; }
 
 private:
     class Sax_t;

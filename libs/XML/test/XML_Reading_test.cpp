@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <stdexcept>
 
 #include "Test_Expect.h"
 #include "Test_Files.h"
@@ -188,22 +187,6 @@ TEST(Reader, ALongRepeatedMemberKeepsEveryItemInOrder) {
         for (Node_t const* node : nodes) copy.Append(node, stream);
         ASSERT_EQ(copy.size(), 2u * static_cast<std::size_t>(count));
         for (int i = 0; i < 2 * count; ++i) ASSERT_EQ(copy[static_cast<std::size_t>(i)].Value(), i % count);
-
-        // Used up in order, and empty afterwards even when the use stops it halfway.
-        std::vector<int> used;
-        copy.Consume([&](Integer_t const& item) { used.push_back(item.Value()); });
-        EXPECT_TRUE(copy.empty() && copy.begin() == copy.end());
-        ASSERT_EQ(used.size(), 2u * static_cast<std::size_t>(count));
-        for (int i = 0; i < 2 * count; ++i) ASSERT_EQ(used[static_cast<std::size_t>(i)], i % count);
-        Vector_t<Integer_t> stopped = all;
-        int left = count / 2;
-        auto const stop = [&](Integer_t const&) {
-            if (left-- == 0) throw std::runtime_error("stop");
-        };
-        if (count > 0) {
-            EXPECT_THROW(stopped.Consume(stop), std::runtime_error);
-        }
-        EXPECT_EQ(stopped.size(), 0u);
     }
 }
 

@@ -604,9 +604,13 @@ MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block
                                    std::uint32_t digest) {
     MDB_nod_link_tables_type* store = view->nod.link_tables.get();
     if (!store) return nullptr;
+    constexpr std::size_t ways = MDB_nod_link_tables_type::way_cnt;
     if (store->tables.empty()) store->tables.resize(MDB_nod_link_tables_type::table_cnt);
-    MDB_nod_link_table_type* oldest = &store->tables[0];
-    for (MDB_nod_link_table_type& table : store->tables) {
+    std::uint32_t const hash = block->blk_id * 0x9E3779B1u;
+    std::size_t const first = (hash ^ (hash >> 16)) % (store->tables.size() / ways) * ways;
+    MDB_nod_link_table_type* oldest = &store->tables[first];
+    for (std::size_t way = first; way < first + ways; ++way) {
+        MDB_nod_link_table_type& table = store->tables[way];
         if (table.blk_id == block->blk_id && table.blk_digest == digest) {
             table.used = ++store->clock;
             return &table;

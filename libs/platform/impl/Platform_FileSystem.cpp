@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -74,12 +77,15 @@ std::optional<std::wstring> NameIn(FolderNames_t const& names, std::wstring cons
 }
 
 // As Inspect() would tell it. Only a link, or an entry of a kind that the listing does not tell, costs a look.
-EntryKind_t KindOf(fs::directory_entry const& entry, std::wstring const& path) {
-    std::error_code error;
-    if (!entry.is_symlink(error) && entry.is_regular_file(error)) return EntryKind_t::File;
-    if (!entry.is_symlink(error) && entry.is_directory(error)) return EntryKind_t::Folder;
+EntryKind_t KindOf(dirent const& entry, std::wstring const& path) {
+    if (entry.d_type == DT_REG) return EntryKind_t::File;
+    if (entry.d_type == DT_DIR) return EntryKind_t::Folder;
     return Inspect(path).kind;
 }
+
+struct CloseListing_t {
+    void operator()(DIR* listing) const { closedir(listing); }
+};
 
 std::function<std::uint64_t()>& FreeSpaceOverride() {
     static std::function<std::uint64_t()> answer;
@@ -109,14 +115,20 @@ std::optional<std::vector<FolderEntry_t>> ListFolderEntries(std::wstring const& 
         std::wstring folded;
         FolderEntry_t entry;
     };
+    std::unique_ptr<DIR, CloseListing_t> const listing(opendir(ToNative(folder).c_str()));
+    if (!listing) return std::nullopt;
     std::vector<Listed_t> listed;
-    std::error_code error;
-    for (fs::directory_iterator entry(ToNative(folder), error), end; entry != end; entry.increment(error)) {
-        std::wstring name = FromNative(entry->path().filename().native());
+    for (;;) {
+        errno = 0;  // The end of the listing leaves it so; a failure sets it.
+        dirent const* const entry = readdir(listing.get());
+        if (!entry) break;
+        std::string_view const native = entry->d_name;
+        if (native == "." || native == "..") continue;
+        std::wstring name = FromNative(native);
         EntryKind_t const kind = KindOf(*entry, folder + L'/' + name);
         listed.push_back({FoldCase(name), {std::move(name), kind}});
     }
-    if (error) return std::nullopt;
+    if (errno != 0) return std::nullopt;
 
     std::ranges::sort(listed, {}, [](Listed_t const& item) { return std::tie(item.folded, item.entry.name); });
     std::vector<FolderEntry_t> entries;
