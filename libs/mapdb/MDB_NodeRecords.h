@@ -128,22 +128,32 @@ struct MDB_nod_caches_type {
     std::uint8_t types_mark = 0;
 };
 
-// The NOD file's bytes as the routing readers last read them, in a few aligned pages that are each read whole once.
-// The readers take a node, its block and its neighbours' records in small pieces from a few places of the file at a
-// time. Pages hold the file's own bytes only: a read beyond the file's end goes to the file and fails there. The
-// bytes take their room when the first page is filled.
+// The NOD file's bytes as the routing readers last read them, in aligned pages that are each read whole once. The
+// readers take a node, its block and its neighbours' records in small pieces from many places of the file at a time
+// (a route search's frontier spans many blocks): each page has the one slot that its number gives. Format-2 parts
+// take small pages. A format-1 list is read straight from the page it starts in and read again, with its links, when
+// it runs past that page's end, so format 1 keeps large pages: where its lists are read again stays where it was.
+// Pages hold the file's own bytes only: a read beyond the file's end goes to the file and fails there. The bytes take
+// their room when the first page is filled.
 struct MDB_nod_pages_type {
-    static constexpr std::uint32_t page_size = 8192;
-    static constexpr std::size_t page_cnt = 8;
-    MDB_nod_pages_type() { starts.fill(~std::uint64_t{0}); }  // All ones: an empty page. The bytes stay unset.
+    static constexpr std::uint32_t bytes_size = 256 * 1024;
+    static constexpr std::uint32_t small_page = 1024;
+    static constexpr std::uint32_t large_page = 8192;
+    static constexpr std::size_t page_max = bytes_size / small_page;
+    explicit MDB_nod_pages_type(std::uint32_t pageSize)  // small_page or large_page.
+        : page_size(pageSize), page_cnt(bytes_size / pageSize) {
+        starts.fill(~std::uint64_t{0});  // All ones: an empty page. The bytes stay unset.
+    }
+    std::uint8_t const* Bytes(std::size_t page) const { return bytes->data() + page * page_size; }
+    std::uint8_t* Bytes(std::size_t page) { return bytes->data() + page * page_size; }
 
-    std::array<std::uint64_t, page_cnt> starts;
-    std::array<std::uint32_t, page_cnt> lengths{};
-    std::array<std::uint32_t, page_cnt> used{};  // The clock at each page's last use; the least recent is refilled.
-    std::uint32_t clock = 0;
+    std::uint32_t page_size;
+    std::uint32_t page_cnt;
+    std::array<std::uint64_t, page_max> starts;
+    std::array<std::uint32_t, page_max> lengths{};
     std::uint32_t last = 0;       // The page used last, looked at first.
     std::int64_t file_size = -1;  // -1 until the first fill.
-    std::unique_ptr<std::array<std::array<std::uint8_t, page_size>, page_cnt>> bytes;
+    std::unique_ptr<std::array<std::uint8_t, bytes_size>> bytes;
 };
 
 // The first forward record towards each neighbour that list reads met, by node and neighbour. A reverse record
@@ -190,7 +200,7 @@ struct MDB_nod_link_table_type {
 };
 
 struct MDB_nod_link_tables_type {
-    static constexpr std::size_t table_cnt = 4;
+    static constexpr std::size_t table_cnt = 32;
     std::vector<MDB_nod_link_table_type> tables;  // Empty, or `table_cnt` of them.
     std::uint32_t clock = 0;
 };
@@ -202,7 +212,22 @@ struct MDB_nod_found_block_type {
     MDB_rte_node_block_type block;
 };
 
+// Beside them, for searches that range over many blocks: the block-location records, read whole once when their
+// section lies inside the file; the record found for a node position, and the header read by block id, each in the
+// slot its position or id gives. They hold what the file's own records give and answer exactly as a lookup or a read
+// would; they take their room on first use.
+struct MDB_nod_found_location_type {
+    std::uint32_t position = 0;
+    MDB_rte_blk_lctn_type location;  // Start equal to end: empty.
+};
+
 struct MDB_nod_found_blocks_type {
+    static constexpr std::size_t position_cnt = 16384;
+    static constexpr std::size_t header_cnt = 4096;
     std::array<MDB_nod_found_block_type, 4> blocks;
-    std::uint32_t next = 0;  // The entry to replace next.
+    std::uint32_t next = 0;                              // The entry to replace next.
+    bool locations_read = false;                         // Whether the section was tried.
+    std::vector<std::uint8_t> locations;                 // Empty when it could not be read whole.
+    std::vector<MDB_nod_found_location_type> positions;  // Empty, or `position_cnt`.
+    std::vector<MDB_rte_node_block_type> headers;        // Empty, or `header_cnt`; blk_id all ones: an empty slot.
 };

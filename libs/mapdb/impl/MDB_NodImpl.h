@@ -57,7 +57,7 @@ inline int NodRead(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::
         std::size_t const last = store->last;
         std::uint64_t const start = store->starts[last];
         if (position >= start && position - start + length <= store->lengths[last]) {
-            std::memcpy(buffer, (*store->bytes)[last].data() + (position - start), length);
+            std::memcpy(buffer, store->Bytes(last) + (position - start), length);
             return 0;
         }
     }

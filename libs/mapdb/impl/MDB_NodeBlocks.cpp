@@ -81,37 +81,28 @@ std::size_t FindHeader(MDB_nod_caches_type& caches, Match const& match) {
     return caches.headers.size();
 }
 
-// The page that holds `position`, filled from the file when no page has it; -1 where the file has no bytes or cannot
-// be read, which the caller leaves to the file.
+// The page that holds `position`, filled from the file into its slot when the slot holds another; -1 where the file has
+// no bytes or cannot be read, which the caller leaves to the file.
 int Page(MDB_nod_pages_type& store, fil::FilePtr_t const& file, std::uint64_t position) {
-    std::uint64_t const start = position / MDB_nod_pages_type::page_size * MDB_nod_pages_type::page_size;
+    std::uint64_t const start = position / store.page_size * store.page_size;
     if (!MDB_fopen_chk(file)) return -1;
     if (store.starts[store.last] == start) return static_cast<int>(store.last);
-    std::size_t oldest = 0;
-    for (std::size_t i = 0; i < store.starts.size(); ++i) {
-        if (store.starts[i] == start) {
-            store.used[i] = ++store.clock;
-            store.last = static_cast<std::uint32_t>(i);
-            return static_cast<int>(i);
-        }
-        if (store.used[i] < store.used[oldest]) oldest = i;
+    std::size_t const slot = start / store.page_size % store.page_cnt;
+    if (store.starts[slot] == start) {
+        store.last = static_cast<std::uint32_t>(slot);
+        return static_cast<int>(slot);
     }
     if (store.file_size < 0) store.file_size = mdb_fseek(file, 0, 2);
     if (store.file_size < 0 || start >= static_cast<std::uint64_t>(store.file_size)) return -1;
     auto const length = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(MDB_nod_pages_type::page_size, static_cast<std::uint64_t>(store.file_size) - start));
-    store.starts[oldest] = ~std::uint64_t{0};
-    if (!store.bytes)
-        store.bytes = std::make_unique<
-            std::array<std::array<std::uint8_t, MDB_nod_pages_type::page_size>, MDB_nod_pages_type::page_cnt>>();
-    if (mdb_fread(file, static_cast<std::int64_t>(start), (*store.bytes)[oldest].data(), length, nullptr) != 0) {
-        return -1;
-    }
-    store.starts[oldest] = start;
-    store.lengths[oldest] = length;
-    store.used[oldest] = ++store.clock;
-    store.last = static_cast<std::uint32_t>(oldest);
-    return static_cast<int>(oldest);
+        std::min<std::uint64_t>(store.page_size, static_cast<std::uint64_t>(store.file_size) - start));
+    store.starts[slot] = ~std::uint64_t{0};
+    if (!store.bytes) store.bytes = std::make_unique<std::array<std::uint8_t, MDB_nod_pages_type::bytes_size>>();
+    if (mdb_fread(file, static_cast<std::int64_t>(start), store.Bytes(slot), length, nullptr) != 0) return -1;
+    store.starts[slot] = start;
+    store.lengths[slot] = length;
+    store.last = static_cast<std::uint32_t>(slot);
+    return static_cast<int>(slot);
 }
 
 // The bytes of the pages from `position` on, up to the end of its page; null and 0 where `Page` finds none.
@@ -124,7 +115,7 @@ std::uint8_t const* Paged(MDB_nod_pages_type& store, fil::FilePtr_t const& file,
     std::uint64_t const offset = position - store.starts[index];
     if (offset >= store.lengths[index]) return nullptr;  // Beyond the end of the file, in its last page.
     *count = static_cast<std::uint32_t>(store.lengths[index] - offset);
-    return (*store.bytes)[index].data() + offset;
+    return store.Bytes(index) + offset;
 }
 
 // A bit reader's refill from the pages: the next bytes up to the page's end, at most a few words of them, copied.
@@ -244,13 +235,22 @@ int mdb_get_node_block_header_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_typ
 
 namespace {
 
+// The slot of the found-block store that keeps the header of block `id` as its format's reader read it; null when the
+// part keeps none or its file is closed.
+MDB_rte_node_block_type* HeaderSlot(MDB_nod_wa_type const* nod, std::uint32_t id, bool format2) {
+    MDB_nod_found_blocks_type* store = nod->found_blocks.get();
+    if (!store || !MDB_fopen_chk(nod->files[0]) || format2 != NodHeader_t(nod).Format2()) return nullptr;
+    if (store->headers.empty()) store->headers.assign(MDB_nod_found_blocks_type::header_cnt, AllOnes());
+    return &store->headers[id % MDB_nod_found_blocks_type::header_cnt];
+}
+
 int CachedHeader(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block,
                  int (*read)(MDB_nod_wa_type*, MDB_rte_node_block_type*)) {
     MDB_nod_caches_type& caches = nod->values.caches;
     std::uint32_t const id = block->blk_id;
+    std::uint32_t const mapId = block->map_id;
     std::size_t const hit = FindHeader(caches, [&](MDB_rte_node_block_type const& e) { return e.blk_id == id; });
     if (hit < caches.headers.size()) {
-        std::uint32_t const mapId = block->map_id;
         *block = caches.headers[hit];
         block->map_id = mapId;
         MoveToFront(std::span(caches.headers), hit, &caches.headers_mark);
@@ -258,7 +258,14 @@ int CachedHeader(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block,
     }
     // A header read by block id does not know its location record.
     block->lctn_ndx = 0xFFFFFFFF;
-    if (int const status = read(nod, block); status != 0) return status;
+    MDB_rte_node_block_type* const slot = HeaderSlot(nod, id, read == mdb_get_node_block_header_frmt2);
+    if (slot && slot->blk_id == id) {
+        *block = *slot;
+        block->map_id = mapId;
+    } else {
+        if (int const status = read(nod, block); status != 0) return status;
+        if (slot) *slot = *block;
+    }
     PushFront(std::span(caches.headers), *block, &caches.headers_mark);
     return 0;
 }
@@ -297,21 +304,67 @@ int mdb_get_blk_from_ndx_frmt2(MDB_nod_wa_type* nod, std::uint32_t index, MDB_rt
 
 namespace {
 
-// The block id of location record `index`, and its position shifted.
+// The location section's bytes, read whole on the first lookup when the section lies inside the file; null when the
+// part keeps none, the file is closed or the section could not be read.
+std::uint8_t const* LocationBytes(MDB_nod_wa_type const* nod, NodHeader_t const& h) {
+    MDB_nod_found_blocks_type* store = nod->found_blocks.get();
+    if (!store || !MDB_fopen_chk(nod->files[0])) return nullptr;
+    if (!store->locations_read) {
+        store->locations_read = true;
+        std::int64_t const fileSize = mdb_fseek(nod->files[0], 0, 2);
+        std::uint64_t const end = std::uint64_t{h.LocationOffset()} + h.LocationSize();
+        if (fileSize >= 0 && h.LocationSize() != 0 && end <= static_cast<std::uint64_t>(fileSize)) {
+            store->locations.resize(h.LocationSize());
+            if (mdb_fread(nod->files[0], h.LocationOffset(), store->locations.data(), h.LocationSize(), nullptr) != 0) {
+                store->locations.clear();
+            }
+        }
+    }
+    return store->locations.empty() ? nullptr : store->locations.data();
+}
+
+// The block-location records of a format-2 part. The searches probe all over the table: its records come from the
+// section read whole, else from the file, past the pages. A record that runs past the section's end is read from the
+// file as it stands.
+class Locations_t {
+public:
+    explicit Locations_t(MDB_nod_wa_type const* part)
+        : nod(part),
+          h(part),
+          size(h.LocationRecordSize()),
+          width(h.LocationWidth()),
+          table(size != 0 && h.Format2() ? LocationBytes(part, h) : nullptr) {}
+
+    // The block id of record `index`, and its position shifted.
+    int Read(std::uint32_t index, std::uint32_t* blockId, std::uint32_t* end) const {
+        if (size == 0 || !h.Format2()) return 1;
+        std::uint64_t position = 0;
+        std::uint64_t const relative = std::uint64_t{index} * size;
+        if (!InSection(h.LocationOffset(), h.LocationSize(), relative, &position)) return 1;
+        std::uint8_t raw[4] = {};
+        int status = 0;
+        if (table && relative + width <= h.LocationSize()) {
+            std::memcpy(raw, table + relative, width);
+        } else {
+            status = mdb_fread(nod->files[0], static_cast<std::int64_t>(position), raw, width, nullptr);
+        }
+        *blockId = U32(raw, 0);
+        std::uint64_t shifted = 0;
+        if (status != 0 || !Shifted(*blockId, h.BlockShift(), &shifted)) return 1;
+        *end = static_cast<std::uint32_t>(shifted);
+        return 0;
+    }
+
+private:
+    MDB_nod_wa_type const* nod;
+    NodHeader_t h;
+    std::uint32_t size;
+    std::uint32_t width;
+    std::uint8_t const* table;
+};
+
 int ReadLocation(MDB_nod_wa_type const* nod, std::uint32_t index, std::uint32_t* blockId, std::uint32_t* end) {
-    NodHeader_t const h(nod);
-    std::uint32_t const size = h.LocationRecordSize();
-    if (size == 0 || !h.Format2()) return 1;
-    std::uint64_t position = 0;
-    if (!InSection(h.LocationOffset(), h.LocationSize(), std::uint64_t{index} * size, &position)) return 1;
-    // The searches probe all over the table: its records are read from the file, past the pages.
-    std::uint8_t raw[4] = {};
-    int const status = mdb_fread(nod->files[0], static_cast<std::int64_t>(position), raw, h.LocationWidth(), nullptr);
-    *blockId = U32(raw, 0);
-    std::uint64_t shifted = 0;
-    if (status != 0 || !Shifted(*blockId, h.BlockShift(), &shifted)) return 1;
-    *end = static_cast<std::uint32_t>(shifted);
-    return 0;
+    return Locations_t(nod).Read(index, blockId, end);
 }
 
 }  // namespace
@@ -341,7 +394,36 @@ int blk_lctn_bscf_frmt2(void* context, std::uint32_t index) {
     return MDB_BSCF_MATCH;
 }
 
+namespace {
+
+// The slot of the found-block store that keeps the record found for `position`; null when the part keeps none.
+MDB_nod_found_location_type* PositionSlot(MDB_nod_wa_type const* nod, std::uint32_t position) {
+    MDB_nod_found_blocks_type* store = nod->found_blocks.get();
+    if (!store) return nullptr;
+    if (store->positions.empty()) store->positions.resize(MDB_nod_found_blocks_type::position_cnt);
+    std::uint32_t const hash = position * 0x9E3779B1u;
+    return &store->positions[(hash ^ (hash >> 16)) % MDB_nod_found_blocks_type::position_cnt];
+}
+
+int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location);
+
+}  // namespace
+
 int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location) {
+    MDB_nod_found_location_type* const slot = PositionSlot(nod, position);
+    if (slot && slot->position == position && slot->location.lctn_start != slot->location.lctn_end &&
+        MDB_fopen_chk(nod->files[0])) {
+        *location = slot->location;
+        return 0;
+    }
+    int const status = FindLocation(nod, position, location);
+    if (slot && status == 0 && location->blk_id >= 0) *slot = {position, *location};
+    return status;
+}
+
+namespace {
+
+int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location) {
     location->blk_id = -1;
     MDB_nod_caches_type& caches = nod->values.caches;
     if (caches.locations_mark) {
@@ -380,11 +462,12 @@ int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, M
     }
     // Records are in ascending order and each covers the positions from its predecessor's end to its own: the
     // lowest record whose end is not below the position holds it. Each probe reads one record.
+    Locations_t const table(nod);
     std::uint32_t lo = 0, hi = count;
     while (lo < hi) {
         std::uint32_t const mid = lo + (hi - lo) / 2;
         std::uint32_t id = 0, end = 0;
-        if (ReadLocation(nod, mid, &id, &end) != 0) return 1;
+        if (table.Read(mid, &id, &end) != 0) return 1;
         if (end < position) {
             lo = mid + 1;
         } else {
@@ -399,6 +482,8 @@ int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, M
     PushFront(std::span(caches.locations), *location, &caches.locations_mark);
     return 0;
 }
+
+}  // namespace
 
 int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location,
                               MDB_rte_node_block_type* block) {

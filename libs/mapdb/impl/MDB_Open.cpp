@@ -184,7 +184,8 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
         for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, 8); ++i) values[i] = U32(bytes.data(), 71 + 4 * i);
     }
     MDB_reset_nod_caches(&nod->values.caches);
-    nod->pages = std::make_shared<MDB_nod_pages_type>();
+    nod->pages = std::make_shared<MDB_nod_pages_type>(mdb_nod_is_frmt2(nod) ? MDB_nod_pages_type::small_page
+                                                                            : MDB_nod_pages_type::large_page);
     nod->forwards = std::make_shared<MDB_nod_forwards_type>();
     nod->link_tables = std::make_shared<MDB_nod_link_tables_type>();
     nod->found_blocks = std::make_shared<MDB_nod_found_blocks_type>();

@@ -230,7 +230,8 @@ TEST(Maneuvers, ADamagedJunctionViewFile) {
     test::JcvWritten_t const written = test::WriteJcv(model);
     std::vector<std::uint64_t> buffer(1 << 17);
     int routes = 0;
-    test::ForEachDamagedWithin(written.bytes, 200, 64 << 10, [&](test::Bytes_t const& damaged) {
+    // The first route takes the room of the routing node view's caches.
+    test::ForEachDamagedWithin(written.bytes, 200, test::cReaderBuffers, [&](test::Bytes_t const& damaged) {
         test::MemoryMapsDatabase_t database;
         test::JcvFiles_t jcv;
         {
