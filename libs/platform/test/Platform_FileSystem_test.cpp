@@ -96,6 +96,20 @@ TEST(FindName, AQuietFolderAnswersFromItsListing) {
     EXPECT_EQ(FindName(folder.Path(), L"a.bmp"), L"A.BMP");
 }
 
+TEST(File, KnowsTheSizeOfARegularFileAsItWasOpened) {
+    test::TempFolder_t const folder;
+    std::wstring const path = folder.Write(L"file", "12345");
+    File_t file;
+    ASSERT_TRUE(file.Open(path, {.read = true, .write = true}));
+    EXPECT_TRUE(file.Write(5, std::as_bytes(std::span("678", 3))));
+    EXPECT_EQ(file.SizeWhenOpened(), 5U);
+    EXPECT_EQ(file.Size(), 8U);
+    ASSERT_TRUE(file.Open(L"/dev/null", {.read = true}));
+    EXPECT_EQ(file.SizeWhenOpened(), std::nullopt);
+    file.Close();
+    EXPECT_EQ(file.SizeWhenOpened(), std::nullopt);
+}
+
 TEST(Replacement, LeavesNoTraceUntilItIsCommitted) {
     test::TempFolder_t const folder;
     std::wstring const path = folder.Write(L"file", "old");
