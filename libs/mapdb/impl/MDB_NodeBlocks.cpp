@@ -487,14 +487,17 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
 
 int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location,
                               MDB_rte_node_block_type* block) {
-    MDB_nod_found_blocks_type* found = nod->found_blocks.get();
-    if (found) {
-        // Only where the record is the lowest that holds the position: above its start, or record 0.
-        for (MDB_nod_found_block_type const& e : found->blocks) {
-            MDB_rte_blk_lctn_type const& l = e.location;
+    using Found_t = MDB_nod_found_blocks_type;
+    Found_t* found = nod->found_blocks.get();
+    std::uint32_t const stretch = position >> Found_t::span_shift;
+    if (found && !found->blocks.empty()) {
+        MDB_nod_found_block_type const* set = &found->blocks[stretch % Found_t::set_cnt * Found_t::way_cnt];
+        for (std::size_t way = 0; way < Found_t::way_cnt; ++way) {
+            // Only where the record is the lowest that holds the position: above its start, or record 0.
+            MDB_rte_blk_lctn_type const& l = set[way].location;
             if (l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end) {
                 *location = l;
-                *block = e.block;
+                *block = set[way].block;
                 return 0;
             }
         }
@@ -504,7 +507,17 @@ int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_
     *block = {};
     block->blk_id = static_cast<std::uint32_t>(location->blk_id);
     if (int const status = mdb_get_node_block_header_cached_frmt2(nod, block)) return status;
-    if (found) found->blocks[found->next++ % found->blocks.size()] = {*location, *block};
+    if (found) {
+        if (found->blocks.empty()) found->blocks.resize(Found_t::set_cnt * Found_t::way_cnt);
+        std::uint32_t const low =
+            std::max(location->lctn_start >> Found_t::span_shift, stretch - std::min(stretch, Found_t::reach));
+        std::uint32_t const high = std::min(location->lctn_end >> Found_t::span_shift, stretch + Found_t::reach);
+        for (std::uint32_t k = low; k <= high; ++k) {
+            MDB_nod_found_block_type* set = &found->blocks[k % Found_t::set_cnt * Found_t::way_cnt];
+            std::copy_backward(set, set + Found_t::way_cnt - 1, set + Found_t::way_cnt);
+            set[0] = {*location, *block};
+        }
+    }
     return 0;
 }
 
@@ -522,6 +535,17 @@ int mdb_get_extern_node_id_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type c
     std::uint8_t raw[3];
     if (ReadAt(nod, position + Block2LinkTableEnd(block) + 3ull * index, raw, 3) != 0) return 1;
     *id = U24(raw, 0);
+    return 0;
+}
+
+int mdb_get_extern_node_ids_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t* ids) {
+    NodHeader_t const h(nod);
+    std::uint64_t position = 0;
+    if (!Block2Position(h, block->blk_id, &position)) return 1;
+    std::array<std::uint8_t, 3 * 255> raw;
+    std::uint32_t const length = 3u * block->ext_cnt;
+    if (ReadAt(nod, position + Block2LinkTableEnd(block), raw.data(), length) != 0) return 1;
+    for (std::uint32_t i = 0; i < block->ext_cnt; ++i) ids[i] = U24(raw.data(), 3 * i);
     return 0;
 }
 
