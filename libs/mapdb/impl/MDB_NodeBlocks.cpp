@@ -808,7 +808,8 @@ constexpr std::uint32_t cLinkTableBytes = 2048;  // A table read whole; a wider 
 
 // The fields of a link entry from the bits of its window, the block at `position`.
 int DecodeLink(MDB_nod_wa_type* nod, NodHeader_t const& h, MDB_rte_node_block_type const* block, std::uint64_t position,
-               MemoryBits_t& bits, mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode) {
+               MemoryBits_t& bits, mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode,
+               std::uint8_t const* values = nullptr) {
     std::uint32_t const referenceBits = 8 + ((block->blk_flags >> 2) & 0x1Fu);
     std::uint32_t const backBits = (block->blk_flags >> 7) & 0xFu;
     std::uint32_t word = 0;
@@ -861,8 +862,10 @@ int DecodeLink(MDB_nod_wa_type* nod, NodHeader_t const& h, MDB_rte_node_block_ty
     if (valueIndex != 0) {
         if (valueIndex > block->val_cnt) return 1;
         int status = 0;
-        info->lnk_val = static_cast<std::uint16_t>(
-            ReadValue(nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
+        info->lnk_val = values
+                            ? static_cast<std::uint16_t>(U16(values, 2 * (valueIndex - 1)))
+                            : static_cast<std::uint16_t>(ReadValue(
+                                  nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
         if (status != 0) return 1;
     }
     return 0;
@@ -915,6 +918,10 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
     std::array<std::uint8_t, cLinkTableBytes + 8> raw;  // 8 of room for the field loads
     if (ReadAt(nod, from, raw.data(), static_cast<std::uint32_t>(to - from)) != 0) return 1;
     std::fill_n(raw.begin() + static_cast<std::ptrdiff_t>(to - from), 8, std::uint8_t{0});
+    // The link values too, when they can be read together; otherwise each link reads its own.
+    std::array<std::uint8_t, 2 * 255> values;
+    bool const valuesRead = block->val_cnt != 0 && ReadAt(nod, position + Block2ValuesStart(h, block), values.data(),
+                                                          2u * block->val_cnt) == 0;
     for (std::uint32_t i = first; i < last; ++i) {
         std::uint64_t const bit = std::uint64_t{i} * block->lnk_bits;
         std::uint64_t const start = table + bit / 8;
@@ -925,7 +932,7 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
         info = {};
         info.blk_id = block->blk_id;
         info.lnk_ndx = static_cast<std::uint8_t>(i);
-        if (DecodeLink(nod, h, block, position, bits, &info, 1, 0) != 0) break;
+        if (DecodeLink(nod, h, block, position, bits, &info, 1, 0, valuesRead ? values.data() : nullptr) != 0) break;
         ++*count;
     }
     return 0;
