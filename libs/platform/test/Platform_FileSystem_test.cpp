@@ -34,6 +34,9 @@ TEST(Listing, IsSortedIgnoringCaseAndThenByCodePoint) {
     for (wchar_t const* name : {L"b", L"a", L"C", L"B", L".hidden"}) folder.Write(name, "");
     EXPECT_THAT(*ListFolder(folder.Path()), ElementsAre(L".hidden", L"a", L"B", L"b", L"C"));
     EXPECT_FALSE(ListFolder(folder / L"missing"));
+    EXPECT_TRUE(CanList(folder.Path()));
+    EXPECT_FALSE(CanList(folder / L"missing"));
+    EXPECT_FALSE(CanList(folder / L"a"));
 }
 
 TEST(Listing, TellsEachKindAsInspectDoesAndFindsNamesAsFindNameDoes) {
