@@ -200,7 +200,7 @@ struct MDB_nod_link_table_type {
 };
 
 struct MDB_nod_link_tables_type {
-    static constexpr std::size_t table_cnt = 32;
+    static constexpr std::size_t table_cnt = 4;
     std::vector<MDB_nod_link_table_type> tables;  // Empty, or `table_cnt` of them.
     std::uint32_t clock = 0;
 };
@@ -215,14 +215,16 @@ struct MDB_nod_found_block_type {
 // Beside them, for searches that range over many blocks: the block-location records, read whole once when their
 // section lies inside the file; the record found for a node position, and the header read by block id, each in the
 // slot its position or id gives. They hold what the file's own records give and answer exactly as a lookup or a read
-// would; they take their room on first use.
+// would; they take their room on first use, the positions a power of two of slots that takes at most a sixteenth of
+// the file.
 struct MDB_nod_found_location_type {
     std::uint32_t position = 0;
     MDB_rte_blk_lctn_type location;  // Start equal to end: empty.
 };
 
 struct MDB_nod_found_blocks_type {
-    static constexpr std::size_t position_cnt = 16384;
+    static constexpr std::size_t position_min = 1024;
+    static constexpr std::size_t position_max = std::size_t{1} << 17;
     static constexpr std::size_t header_cnt = 4096;
     std::array<MDB_nod_found_block_type, 4> blocks;
     std::uint32_t next = 0;                              // The entry to replace next.
