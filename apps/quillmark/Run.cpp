@@ -22,7 +22,7 @@ namespace app {
 namespace {
 
 void Scan(poi::VpiFile_t& builder, std::wstring const& folder) {
-    if (!platform::ListFolder(folder)) {
+    if (!platform::CanList(folder)) {
         throw Failure_t{L"The folder " + folder + L" cannot be read. Check its name and your permissions."};
     }
     // The whole path counts for a tour, so how it was typed must not matter.

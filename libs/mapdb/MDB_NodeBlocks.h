@@ -49,6 +49,9 @@ std::int32_t mdb_get_offset_blk_id_frmt2(MDB_nod_wa_type* nod, std::uint32_t pos
 // External node id `index` of a format-2 block; `*id` is all ones on failure.
 int mdb_get_extern_node_id_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t index,
                                  std::uint32_t* id);
+// Every external node id of a format-2 block into `ids` (room for `ext_cnt`), from one read: 1 when they cannot all be
+// read, and nothing is filled.
+int mdb_get_extern_node_ids_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t* ids);
 // The format-2 node record of `node->node_id`, decoded against `block`. `roundBits` (0 none) rounds the copy in
 // `rnd_lat`/`rnd_lon` to that many significant bits. Width code 7 is 1.
 int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,

@@ -197,16 +197,23 @@ struct MDB_nod_link_table_type {
     bool filled = false;                       // Whether a run of links from the first was read.
     std::array<std::uint8_t, 256> known{};     // 1 where the link was decoded.
     std::array<link_type, 256> links;
+    std::int8_t externals_read = -1;           // -1 not yet; 0 read whole into `externals`; 1 not readable at once.
+    std::array<std::uint32_t, 255> externals;  // The block's external node ids.
 };
 
 struct MDB_nod_link_tables_type {
-    static constexpr std::size_t table_cnt = 4;
-    std::vector<MDB_nod_link_table_type> tables;  // Empty, or `table_cnt` of them.
+    static constexpr std::size_t table_cnt = 32;
+    static constexpr std::size_t way_cnt = 4;
+    // Empty, or `table_cnt` of them: a block's table in one of the `way_cnt` places of the set that its id gives.
+    std::vector<MDB_nod_link_table_type> tables;
     std::uint32_t clock = 0;
 };
 
-// The last few blocks that node positions were found in, by the range of their location record, with their headers
-// as the header cache gave them: a list's node and its neighbours lie in a few blocks.
+// The blocks that node positions were found in lately, by the range of their location record, with their headers
+// as the header cache gave them: a list's node and its neighbours lie in a few blocks, and the lists of a stretch of
+// the node section look into the blocks of the stretches beside it. Stretch k of `1 << span_shift` bytes of node
+// positions has the `way_cnt` places of set k modulo `set_cnt`, the latest block first; a block found is put in the
+// sets of the stretches around the position it was found for that its range meets.
 struct MDB_nod_found_block_type {
     MDB_rte_blk_lctn_type location;  // Start equal to end: empty.
     MDB_rte_node_block_type block;
@@ -215,21 +222,31 @@ struct MDB_nod_found_block_type {
 // Beside them, for searches that range over many blocks: the block-location records, read whole once when their
 // section lies inside the file; the record found for a node position, and the header read by block id, each in the
 // slot its position or id gives. They hold what the file's own records give and answer exactly as a lookup or a read
-// would; they take their room on first use, the positions a power of two of slots that takes at most a sixteenth of
-// the file.
+// would. All of them take their room on first use, the positions a power of two of slots that takes at most a
+// sixteenth of the file.
 struct MDB_nod_found_location_type {
     std::uint32_t position = 0;
     MDB_rte_blk_lctn_type location;  // Start equal to end: empty.
 };
 
 struct MDB_nod_found_blocks_type {
+    static constexpr std::uint32_t span_shift = 7;
+    static constexpr std::size_t set_cnt = 1024;
+    static constexpr std::size_t way_cnt = 2;  // Two blocks meet in the stretch of their boundary.
+    static constexpr std::uint32_t reach = 4;  // Stretches put on either side of the position's own.
     static constexpr std::size_t position_min = 1024;
     static constexpr std::size_t position_max = std::size_t{1} << 17;
     static constexpr std::size_t header_cnt = 4096;
-    std::array<MDB_nod_found_block_type, 4> blocks;
-    std::uint32_t next = 0;                              // The entry to replace next.
+    std::vector<MDB_nod_found_block_type> blocks;        // Empty, or `set_cnt` × `way_cnt` of them.
     bool locations_read = false;                         // Whether the section was tried.
     std::vector<std::uint8_t> locations;                 // Empty when it could not be read whole.
-    std::vector<MDB_nod_found_location_type> positions;  // Empty, or `position_cnt`.
+    std::vector<MDB_nod_found_location_type> positions;  // Empty, or `position_min` to `position_max`.
     std::vector<MDB_rte_node_block_type> headers;        // Empty, or `header_cnt`; blk_id all ones: an empty slot.
+    // The format-2 node read last without a route's caches, with its block: a node's list is read right after it.
+    struct last_node_type {
+        bool valid = false;
+        std::uint8_t round_bits = 0;
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+    } last_node;
 };

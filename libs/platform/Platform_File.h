@@ -33,6 +33,8 @@ public:
     bool Close();
 
     std::optional<std::uint64_t> Size() const;  // Nothing for what cannot seek.
+    // A regular file's size as Open() found it, which costs no further look; nothing for any other kind of file.
+    std::optional<std::uint64_t> SizeWhenOpened() const { return mSizeWhenOpened; }
     std::optional<std::size_t> Read(std::uint64_t offset, std::span<std::byte> bytes) const;  // Short only at the end.
     bool Write(std::uint64_t offset, std::span<std::byte const> bytes);
     bool Sync();  // Waits until the medium has the data.
@@ -44,6 +46,7 @@ public:
 
 private:
     int mDescriptor = -1;
+    std::optional<std::uint64_t> mSizeWhenOpened;
 };
 
 // New content for a path, written beside it as ".draft-PID-N". Whatever happens, the path holds the old content or the

@@ -37,6 +37,7 @@ std::optional<std::wstring> ResolvePath(std::wstring const& path);
 
 // The names in a folder, sorted ignoring case and then by code point.
 std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder);
+bool CanList(std::wstring const& folder);  // Without listing it.
 
 struct FolderEntry_t {
     std::wstring name;

@@ -42,6 +42,12 @@ public:
         return std::ranges::all_of(mChannels, [](Channel_t const& c) { return c.width >= 1 && c.width <= 8; });
     }
 
+    // Each channel a whole byte in its place, as in the usual picture: FromRgb() only drops the top byte.
+    bool KeepRgb() const {
+        return std::ranges::all_of(mChannels,
+                                   [](Channel_t const& c) { return c.width == 8 && c.shift == c.shiftInRgb; });
+    }
+
     // Channel by channel, in a line: this runs for every pixel.
     std::uint32_t FromRgb(std::uint32_t rgb) const {
         auto const part = [rgb](Channel_t const& c) { return (rgb >> c.shiftInRgb & c.kept) << c.shift; };
@@ -198,14 +204,19 @@ bool BIO_dib_to_emb(BIO_image_def_typ const& definition, std::span<std::uint32_t
     if (isRgb && definition.depth == cDeepestPixel && definition.orientation == 0) {
         // The usual picture, upright with a word for each pixel, goes a row at a time.
         std::size_t const pixelBytes = header.bitCount / 8;
-        for (int row = 0; row < definition.rows; ++row) {
-            std::uint8_t const* from = dibPixels.data() + layout.UprightRowStart(row);
-            std::uint32_t* const to = pixels.data() + layout.WordsPerRow() * row;
-            for (int column = 0; column < definition.columns; ++column, from += pixelBytes) {
-                std::uint32_t const top = pixelBytes == 4 ? std::uint32_t{from[3]} << 24 : 0;
-                to[column] =
-                    channels.FromRgb(from[0] | std::uint32_t{from[1]} << 8 | std::uint32_t{from[2]} << 16 | top);
+        auto const copyRows = [&](auto const& fromRgb) {
+            for (int row = 0; row < definition.rows; ++row) {
+                std::uint8_t const* from = dibPixels.data() + layout.UprightRowStart(row);
+                std::uint32_t* const to = pixels.data() + layout.WordsPerRow() * row;
+                for (int column = 0; column < definition.columns; ++column, from += pixelBytes) {
+                    to[column] = fromRgb(from[0] | std::uint32_t{from[1]} << 8 | std::uint32_t{from[2]} << 16);
+                }
             }
+        };
+        if (channels.KeepRgb()) {
+            copyRows([](std::uint32_t rgb) { return rgb; });
+        } else {
+            copyRows([&](std::uint32_t rgb) { return channels.FromRgb(rgb); });
         }
     } else {
         layout.ForEachPixel([&](Place_t const& place) {

@@ -30,7 +30,7 @@ platform::File_t::Access_t AccessFor(FileIntf_t::OpenFor_t mode) {
 FileImpl_t::FileImpl_t(std::wstring path, FileIntf_t::OpenFor_t mode)
     : mPath(std::move(path)), mAccess(AccessFor(mode)) {
     if (!mFile.Open(mPath, mAccess)) throw FileNotFound_t(mPath);
-    auto const size = mFile.Size();
+    auto const size = mFile.SizeWhenOpened() ? mFile.SizeWhenOpened() : mFile.Size();
     if (!size || !std::in_range<std::uint32_t>(*size)) throw FileError_t(mPath);
     mSize = static_cast<std::uint32_t>(*size);
     if (mAccess.append) mPosition = mSize;

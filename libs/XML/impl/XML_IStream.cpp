@@ -1,5 +1,7 @@
 #include "XML_IStream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 #include <utility>
 
@@ -24,9 +26,13 @@ public:
     XMLFilePos curPos() const override { return mPosition; }
     XMLCh const* getContentType() const override { return nullptr; }
 
-    // The library asks once more after a short read; the file already told that it ends there.
+    // A document is read as it was when it was opened. The library asks once more after a short read, and the file
+    // has told already that it ends there.
     XMLSize_t readBytes(XMLByte* buffer, XMLSize_t size) override {
-        if (mIsAtEnd) return 0;
+        if (auto const whole = mFile.SizeWhenOpened()) {
+            size = static_cast<XMLSize_t>(std::min<std::uint64_t>(size, *whole - mPosition));
+        }
+        if (mIsAtEnd || size == 0) return 0;
         auto const count = mFile.Read(mPosition, std::as_writable_bytes(std::span(buffer, size)));
         if (!count) ThrowXML(xerces::IOException, xerces::XMLExcepts::File_CouldNotReadFromFile);
         mPosition += *count;

@@ -543,9 +543,13 @@ std::uint32_t BlockDigest(MDB_rte_node_block_type const* block) {
                                         std::uint32_t{block->val_cnt} << 16 | std::uint32_t{block->type_cnt} << 24,
                                     std::uint32_t{block->lnk_bits} | std::uint32_t{block->blk_flags} << 16,
                                     std::uint32_t{block->opt_mask} | std::uint32_t{block->cnt3} << 8};
-    std::uint32_t digest = 2166136261u;
-    for (std::uint32_t const field : fields) digest = (digest ^ field) * 16777619u;
-    return digest;
+    // Each field through its own odd multiplier, so that the products do not wait on each other.
+    constexpr std::uint64_t cMultipliers[] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                              0xD6E8FEB86659FD93ull, 0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull,
+                                              0x94D049BB133111EBull};
+    std::uint64_t digest = 0;
+    for (std::size_t i = 0; i < std::size(fields); ++i) digest ^= (fields[i] + i) * cMultipliers[i];
+    return static_cast<std::uint32_t>(digest ^ (digest >> 32));
 }
 
 // The set of entries that a node and neighbour may be kept in, its room taken when `keep` asks for it; null when the
@@ -600,9 +604,13 @@ MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block
                                    std::uint32_t digest) {
     MDB_nod_link_tables_type* store = view->nod.link_tables.get();
     if (!store) return nullptr;
+    constexpr std::size_t ways = MDB_nod_link_tables_type::way_cnt;
     if (store->tables.empty()) store->tables.resize(MDB_nod_link_tables_type::table_cnt);
-    MDB_nod_link_table_type* oldest = &store->tables[0];
-    for (MDB_nod_link_table_type& table : store->tables) {
+    std::uint32_t const hash = block->blk_id * 0x9E3779B1u;
+    std::size_t const first = (hash ^ (hash >> 16)) % (store->tables.size() / ways) * ways;
+    MDB_nod_link_table_type* oldest = &store->tables[first];
+    for (std::size_t way = first; way < first + ways; ++way) {
+        MDB_nod_link_table_type& table = store->tables[way];
         if (table.blk_id == block->blk_id && table.blk_digest == digest) {
             table.used = ++store->clock;
             return &table;
@@ -614,7 +622,22 @@ MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block
     oldest->used = ++store->clock;
     oldest->filled = false;
     oldest->known.fill(0);
+    oldest->externals_read = -1;
     return oldest;
+}
+
+// External node id `index` of the block, through the table: the block's ids are read together the first time.
+int TableExternal(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
+                  std::uint32_t index, std::uint32_t* id) {
+    if (table->externals_read < 0) {
+        table->externals_read =
+            static_cast<std::int8_t>(mdb_get_extern_node_ids_frmt2(&view->nod, block, table->externals.data()));
+    }
+    if (table->externals_read != 0 || index >= block->ext_cnt) {
+        return mdb_get_extern_node_id_frmt2(&view->nod, block, index, id);
+    }
+    *id = table->externals[index];
+    return 0;
 }
 
 // The block's links that the table lacks, from one read, each with its run's line type: the first time from the
@@ -839,7 +862,16 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
         if (read_opt_adj_data(request->nod, &state.bits) != 0 || state.failed) return 1;
         MDB_adj_node_info_type& entry = state.entry;
         if (state.external) {
-            if (int const status = ExternalId(view, route, block, state.external_index, &entry.adj_node)) {
+            // A whole list takes the ids from the block's table, as its links.
+            MDB_nod_link_table_type* table = nullptr;
+            if (!rawOnly && !CountedBlocks(route)) {
+                table = state.link_table;
+                if (!table || table->blk_id != block->blk_id || table->blk_digest != state.block_digest) {
+                    table = state.link_table = LinkTable(view, block, state.block_digest);
+                }
+            }
+            if (int const status = table ? TableExternal(view, table, block, state.external_index, &entry.adj_node)
+                                         : ExternalId(view, route, block, state.external_index, &entry.adj_node)) {
                 return status;
             }
         }

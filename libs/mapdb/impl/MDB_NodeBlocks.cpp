@@ -496,14 +496,17 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
 
 int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location,
                               MDB_rte_node_block_type* block) {
-    MDB_nod_found_blocks_type* found = nod->found_blocks.get();
-    if (found) {
-        // Only where the record is the lowest that holds the position: above its start, or record 0.
-        for (MDB_nod_found_block_type const& e : found->blocks) {
-            MDB_rte_blk_lctn_type const& l = e.location;
+    using Found_t = MDB_nod_found_blocks_type;
+    Found_t* found = nod->found_blocks.get();
+    std::uint32_t const stretch = position >> Found_t::span_shift;
+    if (found && !found->blocks.empty()) {
+        MDB_nod_found_block_type const* set = &found->blocks[stretch % Found_t::set_cnt * Found_t::way_cnt];
+        for (std::size_t way = 0; way < Found_t::way_cnt; ++way) {
+            // Only where the record is the lowest that holds the position: above its start, or record 0.
+            MDB_rte_blk_lctn_type const& l = set[way].location;
             if (l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end) {
                 *location = l;
-                *block = e.block;
+                *block = set[way].block;
                 return 0;
             }
         }
@@ -513,7 +516,17 @@ int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_
     *block = {};
     block->blk_id = static_cast<std::uint32_t>(location->blk_id);
     if (int const status = mdb_get_node_block_header_cached_frmt2(nod, block)) return status;
-    if (found) found->blocks[found->next++ % found->blocks.size()] = {*location, *block};
+    if (found) {
+        if (found->blocks.empty()) found->blocks.resize(Found_t::set_cnt * Found_t::way_cnt);
+        std::uint32_t const low =
+            std::max(location->lctn_start >> Found_t::span_shift, stretch - std::min(stretch, Found_t::reach));
+        std::uint32_t const high = std::min(location->lctn_end >> Found_t::span_shift, stretch + Found_t::reach);
+        for (std::uint32_t k = low; k <= high; ++k) {
+            MDB_nod_found_block_type* set = &found->blocks[k % Found_t::set_cnt * Found_t::way_cnt];
+            std::copy_backward(set, set + Found_t::way_cnt - 1, set + Found_t::way_cnt);
+            set[0] = {*location, *block};
+        }
+    }
     return 0;
 }
 
@@ -531,6 +544,17 @@ int mdb_get_extern_node_id_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type c
     std::uint8_t raw[3];
     if (ReadAt(nod, position + Block2LinkTableEnd(block) + 3ull * index, raw, 3) != 0) return 1;
     *id = U24(raw, 0);
+    return 0;
+}
+
+int mdb_get_extern_node_ids_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t* ids) {
+    NodHeader_t const h(nod);
+    std::uint64_t position = 0;
+    if (!Block2Position(h, block->blk_id, &position)) return 1;
+    std::array<std::uint8_t, 3 * 255> raw;
+    std::uint32_t const length = 3u * block->ext_cnt;
+    if (ReadAt(nod, position + Block2LinkTableEnd(block), raw.data(), length) != 0) return 1;
+    for (std::uint32_t i = 0; i < block->ext_cnt; ++i) ids[i] = U24(raw.data(), 3 * i);
     return 0;
 }
 
@@ -793,7 +817,8 @@ constexpr std::uint32_t cLinkTableBytes = 2048;  // A table read whole; a wider 
 
 // The fields of a link entry from the bits of its window, the block at `position`.
 int DecodeLink(MDB_nod_wa_type* nod, NodHeader_t const& h, MDB_rte_node_block_type const* block, std::uint64_t position,
-               MemoryBits_t& bits, mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode) {
+               MemoryBits_t& bits, mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode,
+               std::uint8_t const* values = nullptr) {
     std::uint32_t const referenceBits = 8 + ((block->blk_flags >> 2) & 0x1Fu);
     std::uint32_t const backBits = (block->blk_flags >> 7) & 0xFu;
     std::uint32_t word = 0;
@@ -846,8 +871,10 @@ int DecodeLink(MDB_nod_wa_type* nod, NodHeader_t const& h, MDB_rte_node_block_ty
     if (valueIndex != 0) {
         if (valueIndex > block->val_cnt) return 1;
         int status = 0;
-        info->lnk_val = static_cast<std::uint16_t>(
-            ReadValue(nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
+        info->lnk_val = values
+                            ? static_cast<std::uint16_t>(U16(values, 2 * (valueIndex - 1)))
+                            : static_cast<std::uint16_t>(ReadValue(
+                                  nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
         if (status != 0) return 1;
     }
     return 0;
@@ -900,6 +927,10 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
     std::array<std::uint8_t, cLinkTableBytes + 8> raw;  // 8 of room for the field loads
     if (ReadAt(nod, from, raw.data(), static_cast<std::uint32_t>(to - from)) != 0) return 1;
     std::fill_n(raw.begin() + static_cast<std::ptrdiff_t>(to - from), 8, std::uint8_t{0});
+    // The link values too, when they can be read together; otherwise each link reads its own.
+    std::array<std::uint8_t, 2 * 255> values;
+    bool const valuesRead = block->val_cnt != 0 && ReadAt(nod, position + Block2ValuesStart(h, block), values.data(),
+                                                          2u * block->val_cnt) == 0;
     for (std::uint32_t i = first; i < last; ++i) {
         std::uint64_t const bit = std::uint64_t{i} * block->lnk_bits;
         std::uint64_t const start = table + bit / 8;
@@ -910,7 +941,7 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
         info = {};
         info.blk_id = block->blk_id;
         info.lnk_ndx = static_cast<std::uint8_t>(i);
-        if (DecodeLink(nod, h, block, position, bits, &info, 1, 0) != 0) break;
+        if (DecodeLink(nod, h, block, position, bits, &info, 1, 0, valuesRead ? values.data() : nullptr) != 0) break;
         ++*count;
     }
     return 0;

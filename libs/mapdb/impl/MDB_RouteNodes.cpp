@@ -134,7 +134,16 @@ int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
         if (!Shifted(node->node_id, h.NodeShift(), &relative)) return 1;
         MDB_rte_blk_lctn_type location;
         if (BlockCache(route).empty()) {
-            // Without a route's cache, which counts its hits, the NOD part's found blocks serve.
+            // Without a route's cache, which counts its hits, the NOD part's found blocks serve, and its last node.
+            MDB_nod_found_blocks_type* const found = view->nod.found_blocks.get();
+            std::uint8_t const roundBits = view->values.round_bits;
+            if (found && found->last_node.valid && found->last_node.node.node_id == node->node_id &&
+                found->last_node.round_bits == roundBits) {
+                *block = found->last_node.block;
+                block->map_id = view->values.map_id;
+                *node = found->last_node.node;
+                return 0;
+            }
             if (int const status =
                     mdb_find_node_block_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location, block)) {
                 return status;
@@ -142,7 +151,9 @@ int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
             if (location.blk_id < 0) return 1;
             block->map_id = view->values.map_id;
             if (block->lctn_ndx == 0xFFFFFFFF) block->lctn_ndx = location.lctn_ndx;
-            return mdb_rte_get_node_info_frmt2(&view->nod, block, node, view->values.round_bits);
+            if (int const status = mdb_rte_get_node_info_frmt2(&view->nod, block, node, roundBits)) return status;
+            if (found) found->last_node = {true, roundBits, *block, *node};
+            return 0;
         }
         if (int const status =
                 mdb_find_blk_lctn_type_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location)) {

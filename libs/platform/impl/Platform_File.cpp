@@ -83,10 +83,12 @@ bool File_t::Open(std::wstring const& path, Access_t access) {
     mDescriptor = open(ToNative(path).c_str(), OpenFlags(access), access.ownerOnly ? 0600 : 0666);
     struct stat status {};
     if (IsOpen() && (fstat(mDescriptor, &status) != 0 || S_ISDIR(status.st_mode))) Close();
+    if (IsOpen() && S_ISREG(status.st_mode)) mSizeWhenOpened = static_cast<std::uint64_t>(status.st_size);
     return IsOpen();
 }
 
 bool File_t::Close() {
+    mSizeWhenOpened.reset();
     return !IsOpen() || close(std::exchange(mDescriptor, -1)) == 0;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -130,11 +131,18 @@ std::optional<std::vector<FolderEntry_t>> ListFolderEntries(std::wstring const& 
     }
     if (errno != 0) return std::nullopt;
 
-    std::ranges::sort(listed, {}, [](Listed_t const& item) { return std::tie(item.folded, item.entry.name); });
+    // Places move faster than names.
+    std::vector<std::size_t> order(listed.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::sort(order, {}, [&](std::size_t at) { return std::tie(listed[at].folded, listed[at].entry.name); });
     std::vector<FolderEntry_t> entries;
     entries.reserve(listed.size());
-    for (Listed_t& item : listed) entries.push_back(std::move(item.entry));
+    for (std::size_t const at : order) entries.push_back(std::move(listed[at].entry));
     return entries;
+}
+
+bool CanList(std::wstring const& folder) {
+    return std::unique_ptr<DIR, CloseListing_t>(opendir(ToNative(folder).c_str())) != nullptr;
 }
 
 std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder) {

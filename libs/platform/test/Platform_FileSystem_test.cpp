@@ -34,6 +34,9 @@ TEST(Listing, IsSortedIgnoringCaseAndThenByCodePoint) {
     for (wchar_t const* name : {L"b", L"a", L"C", L"B", L".hidden"}) folder.Write(name, "");
     EXPECT_THAT(*ListFolder(folder.Path()), ElementsAre(L".hidden", L"a", L"B", L"b", L"C"));
     EXPECT_FALSE(ListFolder(folder / L"missing"));
+    EXPECT_TRUE(CanList(folder.Path()));
+    EXPECT_FALSE(CanList(folder / L"missing"));
+    EXPECT_FALSE(CanList(folder / L"a"));
 }
 
 TEST(Listing, TellsEachKindAsInspectDoesAndFindsNamesAsFindNameDoes) {
@@ -94,6 +97,20 @@ TEST(FindName, AQuietFolderAnswersFromItsListing) {
     std::filesystem::remove(ToNative(folder / L"a.bmp"));
     settle();
     EXPECT_EQ(FindName(folder.Path(), L"a.bmp"), L"A.BMP");
+}
+
+TEST(File, KnowsTheSizeOfARegularFileAsItWasOpened) {
+    test::TempFolder_t const folder;
+    std::wstring const path = folder.Write(L"file", "12345");
+    File_t file;
+    ASSERT_TRUE(file.Open(path, {.read = true, .write = true}));
+    EXPECT_TRUE(file.Write(5, std::as_bytes(std::span("678", 3))));
+    EXPECT_EQ(file.SizeWhenOpened(), 5U);
+    EXPECT_EQ(file.Size(), 8U);
+    ASSERT_TRUE(file.Open(L"/dev/null", {.read = true}));
+    EXPECT_EQ(file.SizeWhenOpened(), std::nullopt);
+    file.Close();
+    EXPECT_EQ(file.SizeWhenOpened(), std::nullopt);
 }
 
 TEST(Replacement, LeavesNoTraceUntilItIsCommitted) {
