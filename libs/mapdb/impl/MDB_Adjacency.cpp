@@ -771,7 +771,10 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
     if (own.blk_id != request->block->blk_id) {
         // The neighbour's link index counts in its own block: find the link by its offset in this one.
-        MDB_nod_link_table_type* table = LinkTable(view, request->block, state->block_digest);
+        MDB_nod_link_table_type* table = state->link_table;
+        if (!table || table->blk_id != request->block->blk_id || table->blk_digest != state->block_digest) {
+            table = state->link_table = LinkTable(view, request->block, state->block_digest);
+        }
         if (!(table && TableOffset(view, table, request->block, forward.adj_lnk_ofs, &linkIndex))) {
             if (int const read =
                     mdb_find_link_by_offset_frmt2(request->nod, request->block, forward.adj_lnk_ofs, &linkIndex)) {
