@@ -222,7 +222,8 @@ struct MDB_nod_found_block_type {
 // Beside them, for searches that range over many blocks: the block-location records, read whole once when their
 // section lies inside the file; the record found for a node position, and the header read by block id, each in the
 // slot its position or id gives. They hold what the file's own records give and answer exactly as a lookup or a read
-// would. All of them take their room on first use.
+// would. All of them take their room on first use, the positions a power of two of slots that takes at most a
+// sixteenth of the file.
 struct MDB_nod_found_location_type {
     std::uint32_t position = 0;
     MDB_rte_blk_lctn_type location;  // Start equal to end: empty.
@@ -233,12 +234,13 @@ struct MDB_nod_found_blocks_type {
     static constexpr std::size_t set_cnt = 1024;
     static constexpr std::size_t way_cnt = 2;  // Two blocks meet in the stretch of their boundary.
     static constexpr std::uint32_t reach = 4;  // Stretches put on either side of the position's own.
-    static constexpr std::size_t position_cnt = 16384;
+    static constexpr std::size_t position_min = 1024;
+    static constexpr std::size_t position_max = std::size_t{1} << 17;
     static constexpr std::size_t header_cnt = 4096;
     std::vector<MDB_nod_found_block_type> blocks;        // Empty, or `set_cnt` × `way_cnt` of them.
     bool locations_read = false;                         // Whether the section was tried.
     std::vector<std::uint8_t> locations;                 // Empty when it could not be read whole.
-    std::vector<MDB_nod_found_location_type> positions;  // Empty, or `position_cnt`.
+    std::vector<MDB_nod_found_location_type> positions;  // Empty, or `position_min` to `position_max`.
     std::vector<MDB_rte_node_block_type> headers;        // Empty, or `header_cnt`; blk_id all ones: an empty slot.
     // The format-2 node read last without a route's caches, with its block: a node's list is read right after it.
     struct last_node_type {

@@ -1,6 +1,8 @@
 #include "MDB_NodeBlocks.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "MDB_NodImpl.h"
@@ -400,9 +402,16 @@ namespace {
 MDB_nod_found_location_type* PositionSlot(MDB_nod_wa_type const* nod, std::uint32_t position) {
     MDB_nod_found_blocks_type* store = nod->found_blocks.get();
     if (!store) return nullptr;
-    if (store->positions.empty()) store->positions.resize(MDB_nod_found_blocks_type::position_cnt);
+    if (store->positions.empty()) {
+        using Found_t = MDB_nod_found_blocks_type;
+        std::int64_t const fileSize = MDB_fopen_chk(nod->files[0]) ? mdb_fseek(nod->files[0], 0, 2) : -1;
+        std::size_t const share =
+            fileSize > 0 ? static_cast<std::size_t>(fileSize) / 16 / sizeof(MDB_nod_found_location_type) : 0;
+        store->positions.resize(
+            std::clamp(std::bit_floor(std::max<std::size_t>(share, 1)), Found_t::position_min, Found_t::position_max));
+    }
     std::uint32_t const hash = position * 0x9E3779B1u;
-    return &store->positions[(hash ^ (hash >> 16)) % MDB_nod_found_blocks_type::position_cnt];
+    return &store->positions[(hash ^ (hash >> 16)) & (store->positions.size() - 1)];
 }
 
 int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location);

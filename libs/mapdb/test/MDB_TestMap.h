@@ -35,7 +35,7 @@ inline constexpr std::size_t cReaderBuffers =
     std::max({sizeof(decltype(MDB_nod_pages_type::bytes)::element_type),
               MDB_nod_forwards_type::entry_cnt * sizeof(MDB_nod_forward_type),
               MDB_nod_link_tables_type::table_cnt * sizeof(MDB_nod_link_table_type),
-              MDB_nod_found_blocks_type::position_cnt * sizeof(MDB_nod_found_location_type),
+              MDB_nod_found_blocks_type::position_min * sizeof(MDB_nod_found_location_type),
               MDB_nod_found_blocks_type::header_cnt * sizeof(MDB_rte_node_block_type),
               MDB_nod_found_blocks_type::set_cnt* MDB_nod_found_blocks_type::way_cnt * sizeof(MDB_nod_found_block_type),
               sizeof(MDB_nod_pages_type) + sizeof(void*) + 2 * sizeof(int)});
