@@ -62,9 +62,16 @@ std::wstring ToLower(std::wstring_view text) {
     return MapCase(text, u_strToLower);
 }
 
+// Names are mostly ASCII, whose only folding is from A-Z to a-z.
 std::wstring FoldCase(std::wstring_view text) {
     std::wstring folded(text);
-    for (wchar_t& character : folded) character = u_foldCase(character, U_FOLD_CASE_DEFAULT);
+    for (wchar_t& character : folded) {
+        if (character >= 0x80) {
+            character = u_foldCase(character, U_FOLD_CASE_DEFAULT);
+        } else if (character >= L'A' && character <= L'Z') {
+            character += L'a' - L'A';
+        }
+    }
     return folded;
 }
 

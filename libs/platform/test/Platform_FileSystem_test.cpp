@@ -6,6 +6,7 @@
 #include "Platform_FileSystem.h"
 #include "Platform_Folders.h"
 #include "Platform_Process.h"
+#include "Platform_Unicode.h"
 #include "Test_Expect.h"
 #include "Test_Home.h"
 
@@ -21,6 +22,12 @@ TEST(Paths, BytesThatAreNotUtf8SurviveTheRoundTrip) {
     EXPECT_EQ(FromNative("\xC3\xA9\xE9"), L"\u00E9\xDCE9");
     EXPECT_EQ(ToUtf16(L"\U0001F600"), u"\xD83D\xDE00");
     EXPECT_EQ(FromUtf16(u"\xD83D\xDE00"), L"\U0001F600");
+}
+
+TEST(Text, FoldsCaseInAsciiAndBeyond) {
+    EXPECT_EQ(FoldCase(L"@AZ[`az{ 09.BMP"), L"@az[`az{ 09.bmp");
+    // Simple folding, one code point for one: U+0130 and U+00DF fold only to several.
+    EXPECT_EQ(FoldCase(L"\u00C4\u00DF\u0130\u03A3\U00010400"), L"\u00E4\u00DF\u0130\u03C3\U00010428");
 }
 
 TEST(MountPoint, IsTheHighestFolderOnTheSameDevice) {
