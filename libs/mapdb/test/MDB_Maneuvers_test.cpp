@@ -91,6 +91,29 @@ struct TownMap_t {
     int status = -1;
 };
 
+// A route work area for the pass alone, over the given maps and between two goals, whose closed-list heap has room
+// for the pass's work area and a little more.
+struct PassArea_t {
+    PassArea_t(std::vector<MDB_rte_nod_wa_type*> views, MDB_rte_goal_type& start, MDB_rte_goal_type& destination)
+        : maps(std::move(views)), memory(sizeof(rte_maneuver_wa_type) / sizeof(std::max_align_t) + 2) {
+        MDB_init_route_config(&cfg);
+        route.cfg = &cfg;
+        route.maps = maps.data();
+        route.map_cnt = static_cast<std::uint16_t>(maps.size());
+        route.bwd.target = &start;
+        route.fwd.target = &destination;
+        route.clist_heap.base = reinterpret_cast<unsigned char*>(memory.data());
+        route.clist_heap.max_len = static_cast<std::uint32_t>(memory.size() * sizeof(std::max_align_t));
+    }
+    PassArea_t(PassArea_t const&) = delete;
+    PassArea_t& operator=(PassArea_t const&) = delete;
+
+    MDB_rte_cfg_type cfg;
+    std::vector<MDB_rte_nod_wa_type*> maps;
+    std::vector<std::max_align_t> memory;
+    RTE_wa_type route;
+};
+
 // What a route of a town is given besides its goals: a configuration, a junction-view iterator, and a look at the
 // written map and its view before the search.
 struct Hooks_t {
@@ -650,18 +673,7 @@ TEST(Maneuvers, ARoundaboutWalkThatNeverArrivesFails) {
         auto& [files, map, view, opened] = m;
         MDB_rte_goal_type start = Goal(map, town.model, town.roads[0]);
         MDB_rte_goal_type destination = Goal(map, town.model, town.roads[5]);
-        MDB_rte_cfg_type cfg;
-        MDB_init_route_config(&cfg);
-        RTE_wa_type route;
-        route.cfg = &cfg;
-        MDB_rte_nod_wa_type* maps[] = {&view};
-        route.maps = maps;
-        route.map_cnt = 1;
-        route.bwd.target = &start;
-        route.fwd.target = &destination;
-        std::vector<std::max_align_t> memory(sizeof(rte_maneuver_wa_type) / sizeof(std::max_align_t) + 2);
-        route.clist_heap.base = reinterpret_cast<unsigned char*>(memory.data());
-        route.clist_heap.max_len = static_cast<std::uint32_t>(memory.size() * sizeof(std::max_align_t));
+        PassArea_t pass({&view}, start, destination);
         // From ring node 0 round the ring to the outer end of road 5, which lies on no ring link.
         std::vector<MDB_rte_link_type> records(2);
         for (MDB_rte_link_type& r : records) r.lnk_map_id = view.values.map_id;
@@ -672,7 +684,7 @@ TEST(Maneuvers, ARoundaboutWalkThatNeverArrivesFails) {
         MDB_rte_type rte;
         rte.lnk_cnt = 2;
         rte.links = records.data();
-        EXPECT_EQ(RTE_get_route_maneuvers(&route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 2), 1);
+        EXPECT_EQ(RTE_get_route_maneuvers(&pass.route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 2), 1);
     }
 }
 
@@ -686,18 +698,7 @@ TEST(Maneuvers, ARecordAloneOnItsMapIsDoubled) {
     b.view.values.map_id = a.view.values.map_id + 1;  // Another map of the same roads.
     MDB_rte_goal_type start = Goal(a.map, town.model, town.main);
     MDB_rte_goal_type destination = Goal(a.map, town.model, town.back);
-    MDB_rte_cfg_type cfg;
-    MDB_init_route_config(&cfg);
-    RTE_wa_type route;
-    route.cfg = &cfg;
-    MDB_rte_nod_wa_type* maps[] = {&a.view, &b.view};
-    route.maps = maps;
-    route.map_cnt = 2;
-    route.bwd.target = &start;
-    route.fwd.target = &destination;
-    std::vector<std::max_align_t> memory(sizeof(rte_maneuver_wa_type) / sizeof(std::max_align_t) + 2);
-    route.clist_heap.base = reinterpret_cast<unsigned char*>(memory.data());
-    route.clist_heap.max_len = static_cast<std::uint32_t>(memory.size() * sizeof(std::max_align_t));
+    PassArea_t pass({&a.view, &b.view}, start, destination);
     auto const id = [&](std::uint32_t n) { return a.files.nod.layout.nodeIds[n]; };
     std::vector<MDB_rte_link_type> records(4);
     records[0].lnk_map_id = records[2].lnk_map_id = a.view.values.map_id;
@@ -713,7 +714,7 @@ TEST(Maneuvers, ARecordAloneOnItsMapIsDoubled) {
     MDB_rte_type rte;
     rte.lnk_cnt = 3;
     rte.links = records.data();
-    RTE_get_route_maneuvers(&route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 4);
+    RTE_get_route_maneuvers(&pass.route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 4);
     ASSERT_EQ(rte.lnk_cnt, 4u);
     std::vector<std::uint32_t> ids;
     for (MDB_rte_link_type const& r : records) ids.push_back(r.lnk_map_id);
@@ -728,7 +729,7 @@ TEST(Maneuvers, ARecordAloneOnItsMapIsDoubled) {
     records[3] = records[2] = records[1] = MDB_rte_link_type{};
     records[1].lnk_map_id = b.view.values.map_id;
     records[2].lnk_map_id = a.view.values.map_id;
-    EXPECT_EQ(RTE_get_route_maneuvers(&route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 3), 2);
+    EXPECT_EQ(RTE_get_route_maneuvers(&pass.route, &rte, &start, &destination, 0xFFFFFFFF, records.data() + 3), 2);
 }
 
 // The work area lies at the start of the closed-list heap's memory, which must be longer than it: at its exact size
