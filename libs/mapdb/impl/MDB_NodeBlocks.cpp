@@ -261,7 +261,7 @@ int CachedHeader(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block,
     // A header read by block id does not know its location record.
     block->lctn_ndx = 0xFFFFFFFF;
     MDB_rte_node_block_type* const slot = HeaderSlot(nod, id, read == mdb_get_node_block_header_frmt2);
-    if (slot && slot->blk_id == id) {
+    if (slot && slot->blk_id == id && id != AllOnes().blk_id) {  // All ones marks a slot that holds nothing.
         *block = *slot;
         block->map_id = mapId;
     } else {

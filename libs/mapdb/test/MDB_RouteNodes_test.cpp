@@ -471,6 +471,7 @@ TEST(RoutingNodeCaches, MostRecentlyUsedFirstAndOnlyWhatWasRead) {
     ASSERT_EQ(header(blocks[2]), 0);                         // a hit moves to the front
     EXPECT_EQ(HeaderIds(wa->values.caches), (std::vector<std::uint32_t>{blocks[2], blocks[4], blocks[3], blocks[1]}));
     EXPECT_EQ(header(0xFFFFFF), 1);  // beyond the section: no entry
+    EXPECT_EQ(header(none), 1);      // nor the id that marks an empty slot
     EXPECT_EQ(HeaderIds(wa->values.caches), (std::vector<std::uint32_t>{blocks[2], blocks[4], blocks[3], blocks[1]}));
     // By location record: an entry read by block id never answers for an index.
     MDB_rte_node_block_type byIndex;
