@@ -5,6 +5,6 @@
 namespace gpx {
 
 // Both versions of GPX and both of the extensions, each with its schema: all that it takes to read a GPX file.
-xml::Namespaces_t const& AllNamespaces();
+xml::SharedNamespaces_t const& AllNamespaces();
 
 }  // namespace gpx

@@ -46,13 +46,13 @@ public:
     static constexpr char gcMemberTag = 0;
 
 protected:
-    IStream_t(std::unique_ptr<xerces::InputSource> source, Namespaces_t namespaces);
+    IStream_t(std::unique_ptr<xerces::InputSource> source, SharedNamespaces_t namespaces);
 
 private:
     Classes_t const* ClassesOf(XercesView_t uri) const;  // Null for an unregistered namespace.
 
     std::unique_ptr<xerces::InputSource> mSource;
-    Namespaces_t mNamespaces;
+    SharedNamespaces_t mNamespaces;  // Never null.
     WildcardPtr_t mLastUnknown;
     std::vector<std::pair<void const*, ReadEach_t>> mReadEach;
 
@@ -65,11 +65,13 @@ private:
 class IFileStream_t : public IStream_t {
 public:
     explicit IFileStream_t(std::wstring const& path, Namespaces_t namespaces = {});
+    IFileStream_t(std::wstring const& path, SharedNamespaces_t namespaces);
 };
 
 class IStringStream_t : public IStream_t {
 public:
     explicit IStringStream_t(std::string bytes, Namespaces_t namespaces = {});
+    IStringStream_t(std::string bytes, SharedNamespaces_t namespaces);
 };
 
 class IResourceStream_t : public IStringStream_t {

@@ -34,6 +34,9 @@ struct Classes_t {
 using Namespaces_t = std::map<XercesString_t, Classes_t, std::less<>>;
 using Schemas_t = std::map<XercesString_t, win::ResourceId_t>;
 
+// A registry that streams share rather than copy, as many read by the same one.
+using SharedNamespaces_t = std::shared_ptr<Namespaces_t const>;
+
 // The registry of one schema.
 template <class... Roots>
 Namespaces_t MakeNamespaces(XercesString_t const& uri, win::ResourceId_t const& schema) {

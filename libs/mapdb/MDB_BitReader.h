@@ -2,7 +2,8 @@
 //
 // A reader keeps up to 64 bits in a register and refills it in bulk from a window of bytes. A file's window is a
 // copy of the file's own read block, so reads through other copies of the handle (which share its position) cannot
-// spoil it; every refill seeks first. A memory block is its own window.
+// spoil it; every refill seeks first. A memory block is its own window, and so is the file's block for a reader
+// started in place, which must be done before the handle reads or moves again.
 //
 // The forward reader takes bytes in file order. `mdb_fbitbuf_fetch` takes each byte's bits least significant first;
 // `mdb_fbitbuf_fetch_rev` takes them from bit 7 down, the first bit becoming the value's top bit. The backward reader
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "FIL_FileIntf.h"
 
@@ -50,15 +52,35 @@ int mdb_fbitbuf_in_mem_rebuf(mdb_fbitbuf_tag_type* reader, void* context);
 // hook yields no data there.
 int mdb_fbitbuf_init_custom(fil::FilePtr_t const& file, std::uint32_t position, std::uint32_t skip,
                             mdb_fbitbuf_rebuf_type rebuf, void* context, mdb_fbitbuf_tag_type* reader);
+// Starts a forward reader on `count` bytes (1 or more) of the caller's that hold the stream from `position` on, read
+// where they lie; `rebuf` serves what lies beyond them.
+void mdb_fbitbuf_init_on(fil::FilePtr_t const& file, std::uint32_t position, std::uint8_t const* bytes,
+                         std::uint32_t count, mdb_fbitbuf_rebuf_type rebuf, void* context,
+                         mdb_fbitbuf_tag_type* reader);
 // Starts a backward reader whose first byte is the one before `position`.
 int mdb_fbitbuf_rev_init_custom(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_rebuf_type rebuf,
                                 void* context, mdb_fbitbuf_tag_type* reader);
 
-// Forward reads. `bits` is 1 to 32; other counts answer 1. The common case, with the bits in the register, is inline;
-// the rest refills first.
+// Tops a forward reader's register up with as many whole bytes as fit, from a window that has 8 bytes or more left.
+// The register's bits above `count` stay 0.
+inline void mdb_fbitbuf_top_up(mdb_fbitbuf_tag_type* reader) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, reader->next, sizeof word);  // The hosts we build for are little-endian.
+    std::uint32_t const room = (64 - reader->count) / 8;
+    reader->bits |= (word << reader->count) & (~std::uint64_t{0} >> (64 - reader->count) % 8);
+    reader->next += room;
+    reader->count += 8 * room;
+}
+
+// Forward reads. `bits` is 1 to 32; other counts answer 1. The common case is inline: the bits are in the register,
+// or the window has a whole word left to top it up from. The rest goes through the refill hook.
 int mdb_fbitbuf_fetch_refill(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits);
 inline int mdb_fbitbuf_fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits) {
-    if (bits - 1u >= 32u || reader->count < bits) return mdb_fbitbuf_fetch_refill(reader, value, bits);
+    if (bits - 1u >= 32u) return 1;
+    if (reader->count < bits) {
+        if (reader->end - reader->next < 8) return mdb_fbitbuf_fetch_refill(reader, value, bits);
+        mdb_fbitbuf_top_up(reader);
+    }
     *value = static_cast<std::uint32_t>(reader->bits & ((std::uint64_t{1} << bits) - 1));
     reader->bits >>= bits;
     reader->count -= bits;
@@ -94,6 +116,10 @@ int mdb_fbitbuf_init(fil::FilePtr_t const& file, std::uint32_t position, std::ui
                      mdb_fbitbuf_tag_type* reader);
 // Starts a backward reader whose first byte is the one before `position`.
 int mdb_fbitbuf_rev_init(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_tag_type* reader);
+// Starts a forward reader at a byte position on the file's own read block, in place; refills copy, as
+// mdb_fbitbuf_file_rebuf_short does. For a short record read before anything else reads or moves the handle, which
+// may replace the block. 0, or 1 when the file yields no data there.
+int mdb_fbitbuf_init_in_place(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_tag_type* reader);
 // The refill hook of both: the file's block at the reader's position, copied.
 int mdb_fbitbuf_file_rebuf(mdb_fbitbuf_tag_type* reader, void* context);
 // The same, forward at most 64 bytes at a time: for short records, which need not copy a whole block.

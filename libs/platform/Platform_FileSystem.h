@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,14 +52,21 @@ std::optional<std::vector<FolderEntry_t>> ListFolderEntries(std::wstring const& 
 class FolderNames_t {
 public:
     FolderNames_t() = default;
-    explicit FolderNames_t(std::vector<FolderEntry_t> entries);
+    static std::optional<FolderNames_t> List(std::wstring const& folder);  // Nothing if it cannot be listed.
 
-    FolderEntry_t const* Find(std::wstring const& name) const;  // Null when no entry has the name in any case.
+    FolderEntry_t const* Find(std::wstring_view name) const;  // Null when no entry has the name in any case.
 
 private:
-    std::vector<FolderEntry_t> mEntries;
-    std::unordered_map<std::wstring, std::size_t> mExact;
-    std::unordered_map<std::wstring, std::size_t> mFolded;  // The first entry in listing order for each folded name.
+    struct Run_t {
+        std::size_t first;
+        std::size_t count;
+    };
+
+    // Sorted by their folded names, which come beside them.
+    FolderNames_t(std::vector<FolderEntry_t> entries, std::vector<std::wstring> folded);
+
+    std::vector<FolderEntry_t> mEntries;            // In listing order, which puts the names that fold alike together.
+    std::unordered_map<std::wstring, Run_t> mRuns;  // By folded name.
 };
 
 // The name itself if the folder has it, else the first that differs only in case. A quiet folder is listed only once.

@@ -19,9 +19,9 @@ xml::Namespaces_t MakeAllNamespaces() {
 
 }  // namespace
 
-xml::Namespaces_t const& AllNamespaces() {
+xml::SharedNamespaces_t const& AllNamespaces() {
     // The factories count their references without locking, so each thread keeps its own.
-    thread_local xml::Namespaces_t const all = MakeAllNamespaces();
+    thread_local xml::SharedNamespaces_t const all = std::make_shared<xml::Namespaces_t const>(MakeAllNamespaces());
     return all;
 }
 

@@ -64,7 +64,7 @@ gpx11::wptType FirstWaypoint(std::string const& text) {
 bool XmllintAccepts(std::string const& document) {
     test::TempFolder_t const folder;
     std::string imports;
-    for (auto const& [uri, classes] : AllNamespaces()) {
+    for (auto const& [uri, classes] : *AllNamespaces()) {
         std::filesystem::path const schema = folder.Write(classes.schema.Key(), win::LoadResourceBytes(classes.schema));
         imports += "<import namespace='" + std::string(uri.begin(), uri.end()) + "' schemaLocation='" +
                    schema.filename().string() + "'/>";

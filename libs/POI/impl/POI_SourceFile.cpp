@@ -26,17 +26,19 @@ std::wstring Stem(std::wstring const& path) {
 }  // namespace
 
 glo::Optional_t<std::wstring> SideFiles_t::Find(std::wstring const& path) {
-    win::WPath_t const parts(path);
-    auto [folder, isNew] = mFolders.try_emplace(parts.Folder());
-    if (isNew) {
-        auto entries = platform::ListFolderEntries(parts.Folder().empty() ? L"." : parts.Folder());
-        if (entries) folder->second.emplace(std::move(*entries));
+    std::size_t const nameStart = path.rfind(L'/') + 1;
+    std::wstring_view const folder = std::wstring_view(path).substr(0, nameStart);
+    std::wstring_view const name = std::wstring_view(path).substr(nameStart);
+    auto listed = mFolders.find(folder);
+    if (listed == mFolders.end()) {
+        listed =
+            mFolders.emplace(folder, platform::FolderNames_t::List(folder.empty() ? L"." : std::wstring(folder))).first;
     }
     // A folder that cannot be listed may still let its entries be opened.
-    if (!folder->second) return win::FindFile(parts.Folder(), parts.FileName());
-    platform::FolderEntry_t const* const entry = folder->second->Find(parts.FileName());
+    if (!listed->second) return win::FindFile(std::wstring(folder), std::wstring(name));
+    platform::FolderEntry_t const* const entry = listed->second->Find(name);
     if (!entry || entry->kind != platform::EntryKind_t::File) return {};
-    return win::JoinPath(parts.Folder(), entry->name);
+    return win::JoinPath(folder, entry->name);
 }
 
 SourceFile_t::SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, SideFiles_t& sides,

@@ -27,7 +27,7 @@ public:
     glo::Optional_t<std::wstring> Find(std::wstring const& path);  // Only a regular file.
 
 private:
-    std::map<std::wstring, std::optional<platform::FolderNames_t>> mFolders;  // None if it cannot be listed.
+    std::map<std::wstring, std::optional<platform::FolderNames_t>, std::less<>> mFolders;  // None if not listable.
 };
 
 // A point file about to be read into its group, with what all of its points share.

@@ -55,7 +55,10 @@ void FoundFile_t::Open(std::wstring const& pattern, Listing_t listing) {
         std::wstring const folded = platform::FoldCase(name);
         mEntries = std::move(*entries);
         mIsListed = true;
-        std::erase_if(mEntries, [&](auto const& entry) { return !Matches(platform::FoldCase(entry.name), folded); });
+        if (name != L"*") {  // Which every name matches.
+            std::erase_if(mEntries,
+                          [&](auto const& entry) { return !Matches(platform::FoldCase(entry.name), folded); });
+        }
     } else if (listing == Listing_t::Strict && platform::IsFolder(OrWorkingFolder(mFolder))) {
         throw FileError_t(mFolder);
     }

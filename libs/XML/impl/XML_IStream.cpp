@@ -75,13 +75,13 @@ private:
 
 }  // namespace
 
-IStream_t::IStream_t(std::unique_ptr<xerces::InputSource> source, Namespaces_t namespaces)
+IStream_t::IStream_t(std::unique_ptr<xerces::InputSource> source, SharedNamespaces_t namespaces)
     : mSource(std::move(source)), mNamespaces(std::move(namespaces)) {}
 
 IStream_t::~IStream_t() = default;
 
 WildcardPtr_t IStream_t::Wildcard(glo::Optional_t<glo::Encoding_t>& encoding) {
-    auto const parser = LSParser_t::Borrow(mNamespaces);
+    auto const parser = LSParser_t::Borrow(*mNamespaces);
     auto const finish = [&] {
         parser->Finish();
         encoding = DeclaredEncoding(parser->EncodingName());
@@ -119,7 +119,9 @@ IStream_t::ReadEach_t const* IStream_t::ReaderInstead(void const* memberTag) con
 }
 
 void IStream_t::AddNamespaces(Namespaces_t namespaces) {
-    mNamespaces.merge(namespaces);
+    auto merged = std::make_shared<Namespaces_t>(*mNamespaces);  // Others may share the registry.
+    merged->merge(namespaces);
+    mNamespaces = std::move(merged);
     mLastUri = glo::Optional_t<XercesString_t>();
 }
 
@@ -132,17 +134,23 @@ WildcardFactoryBase_t const* IStream_t::FindFactory(Node_t const& node) const {
 
 Classes_t const* IStream_t::ClassesOf(XercesView_t uri) const {
     if (!mLastUri.IsKnown() || XercesView_t(mLastUri.Value()) != uri) {
-        auto const classes = mNamespaces.find(uri);
-        mLastClasses = classes == mNamespaces.end() ? nullptr : &classes->second;
+        auto const classes = mNamespaces->find(uri);
+        mLastClasses = classes == mNamespaces->end() ? nullptr : &classes->second;
         mLastUri = XercesString_t(uri);
     }
     return mLastClasses;
 }
 
 IFileStream_t::IFileStream_t(std::wstring const& path, Namespaces_t namespaces)
+    : IFileStream_t(path, std::make_shared<Namespaces_t const>(std::move(namespaces))) {}
+
+IFileStream_t::IFileStream_t(std::wstring const& path, SharedNamespaces_t namespaces)
     : IStream_t(MakeParserObject<FileSource_t>(path), std::move(namespaces)) {}
 
 IStringStream_t::IStringStream_t(std::string bytes, Namespaces_t namespaces)
+    : IStringStream_t(std::move(bytes), std::make_shared<Namespaces_t const>(std::move(namespaces))) {}
+
+IStringStream_t::IStringStream_t(std::string bytes, SharedNamespaces_t namespaces)
     : IStream_t(MakeParserObject<StringSource_t>(std::move(bytes)), std::move(namespaces)) {}
 
 IResourceStream_t::IResourceStream_t(win::ResourceId_t const& id) : IStringStream_t(win::LoadResourceBytes(id)) {}

@@ -7,8 +7,10 @@
 
 namespace xml {
 
+// The root keeps its buffers, and those of the nodes below it, for the next document; starting it clears the rest.
 void TreeBuilder_t::Clear() {
-    mRoot = {};
+    mRoot.mName.clear();
+    mRoot.mParser = nullptr;
     mOpen.clear();
     mDepth = 0;
     mIsSkipping = false;

@@ -28,11 +28,8 @@ bool Rebuffer(mdb_fbitbuf_tag_type* reader) {
 bool FillForward(mdb_fbitbuf_tag_type* reader, std::uint32_t need) {
     while (reader->count < need) {
         if (reader->next == reader->end && !Rebuffer(reader)) return false;
-        std::uint32_t const room = (64 - reader->count) / 8;
         if (reader->end - reader->next >= 8) {
-            reader->bits |= (LoadLittle64(reader->next) & Mask(8 * room)) << reader->count;
-            reader->next += room;
-            reader->count += 8 * room;
+            mdb_fbitbuf_top_up(reader);
         } else {
             reader->bits |= std::uint64_t{*reader->next++} << reader->count;
             reader->count += 8;
@@ -110,6 +107,14 @@ int mdb_fbitbuf_init_custom(fil::FilePtr_t const& file, std::uint32_t position, 
     if (!Rebuffer(reader)) return 1;
     std::uint32_t ignored = 0;
     return skip % 8 == 0 ? 0 : mdb_fbitbuf_fetch(reader, &ignored, skip % 8);
+}
+
+void mdb_fbitbuf_init_on(fil::FilePtr_t const& file, std::uint32_t position, std::uint8_t const* bytes,
+                         std::uint32_t count, mdb_fbitbuf_rebuf_type rebuf, void* context,
+                         mdb_fbitbuf_tag_type* reader) {
+    Start(file, position, rebuf, context, false, reader);
+    reader->begin = reader->next = bytes;
+    reader->end = bytes + count;
 }
 
 int mdb_fbitbuf_rev_init_custom(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_rebuf_type rebuf,

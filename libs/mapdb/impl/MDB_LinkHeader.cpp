@@ -83,11 +83,8 @@ int ReadFormat2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {
     std::uint64_t const end = std::uint64_t{net.value67} + net.value71;
     if (position >= end || end > 0xFFFFFFFFull) return 1;
     mdb_fbitbuf_tag_type reader;
-    // A header is a few bytes: the reader copies no whole block.
-    if (mdb_fbitbuf_init_custom(wa->net.files[0], static_cast<std::uint32_t>(position), 0, mdb_fbitbuf_file_rebuf_short,
-                                nullptr, &reader) != 0) {
-        return 1;
-    }
+    // A header is a few bytes, read before anything else reads the file: the reader copies no block.
+    if (mdb_fbitbuf_init_in_place(wa->net.files[0], static_cast<std::uint32_t>(position), &reader) != 0) return 1;
     std::uint32_t flags = 0;
     if (Fetch(&reader, 8, &flags) != 0) return 1;
     int labels = 1;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -58,9 +59,10 @@ NameIndex_t const& IndexOf(std::wstring const& folder) {
     NameIndex_t& index = cache[folder];
     auto const stamp = Stamp_t::Of(folder);
     if (!stamp || stamp != index.stamp) {
-        auto listed = ListFolderEntries(folder);  // A folder that cannot be listed may still let its entries be opened.
+        auto listed =
+            FolderNames_t::List(folder);  // A folder that cannot be listed may still let its entries be opened.
         index = {.stamp = stamp && stamp->IsSettled() && listed ? stamp : std::nullopt,
-                 .names = FolderNames_t(std::move(listed).value_or(std::vector<FolderEntry_t>()))};
+                 .names = std::move(listed).value_or(FolderNames_t())};
     }
     return index;
 }
@@ -77,16 +79,53 @@ std::optional<std::wstring> NameIn(FolderNames_t const& names, std::wstring cons
     return entry ? std::optional(entry->name) : std::nullopt;
 }
 
-// As Inspect() would tell it. Only a link, or an entry of a kind that the listing does not tell, costs a look.
-EntryKind_t KindOf(dirent const& entry, std::wstring const& path) {
-    if (entry.d_type == DT_REG) return EntryKind_t::File;
-    if (entry.d_type == DT_DIR) return EntryKind_t::Folder;
-    return Inspect(path).kind;
-}
-
 struct CloseListing_t {
     void operator()(DIR* listing) const { closedir(listing); }
 };
+
+// As Inspect() would tell it. Only a link, or an entry of a kind that the listing does not tell, costs a look.
+EntryKind_t KindOf(dirent const& entry, std::wstring const& folder, std::wstring const& name) {
+    if (entry.d_type == DT_REG) return EntryKind_t::File;
+    if (entry.d_type == DT_DIR) return EntryKind_t::Folder;
+    return Inspect(folder + L'/' + name).kind;
+}
+
+// Each entry with its folded name, sorted by that and then by name.
+struct Listed_t {
+    std::vector<FolderEntry_t> entries;
+    std::vector<std::wstring> folded;
+};
+
+std::optional<Listed_t> ListSorted(std::wstring const& folder) {
+    std::unique_ptr<DIR, CloseListing_t> const listing(opendir(ToNative(folder).c_str()));
+    if (!listing) return std::nullopt;
+    Listed_t listed;
+    for (;;) {
+        errno = 0;  // The end of the listing leaves it so; a failure sets it.
+        dirent const* const entry = readdir(listing.get());
+        if (!entry) break;
+        std::string_view const native = entry->d_name;
+        if (native == "." || native == "..") continue;
+        std::wstring name = FromNative(native);
+        EntryKind_t const kind = KindOf(*entry, folder, name);
+        listed.folded.push_back(FoldCase(name));
+        listed.entries.push_back({std::move(name), kind});
+    }
+    if (errno != 0) return std::nullopt;
+
+    // Places move faster than names.
+    std::vector<std::size_t> order(listed.entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::sort(order, {}, [&](std::size_t at) { return std::tie(listed.folded[at], listed.entries[at].name); });
+    Listed_t sorted;
+    sorted.entries.reserve(order.size());
+    sorted.folded.reserve(order.size());
+    for (std::size_t const at : order) {
+        sorted.entries.push_back(std::move(listed.entries[at]));
+        sorted.folded.push_back(std::move(listed.folded[at]));
+    }
+    return sorted;
+}
 
 std::function<std::uint64_t()>& FreeSpaceOverride() {
     static std::function<std::uint64_t()> answer;
@@ -112,33 +151,9 @@ std::optional<std::wstring> ResolvePath(std::wstring const& path) {
 }
 
 std::optional<std::vector<FolderEntry_t>> ListFolderEntries(std::wstring const& folder) {
-    struct Listed_t {
-        std::wstring folded;
-        FolderEntry_t entry;
-    };
-    std::unique_ptr<DIR, CloseListing_t> const listing(opendir(ToNative(folder).c_str()));
-    if (!listing) return std::nullopt;
-    std::vector<Listed_t> listed;
-    for (;;) {
-        errno = 0;  // The end of the listing leaves it so; a failure sets it.
-        dirent const* const entry = readdir(listing.get());
-        if (!entry) break;
-        std::string_view const native = entry->d_name;
-        if (native == "." || native == "..") continue;
-        std::wstring name = FromNative(native);
-        EntryKind_t const kind = KindOf(*entry, folder + L'/' + name);
-        listed.push_back({FoldCase(name), {std::move(name), kind}});
-    }
-    if (errno != 0) return std::nullopt;
-
-    // Places move faster than names.
-    std::vector<std::size_t> order(listed.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::sort(order, {}, [&](std::size_t at) { return std::tie(listed[at].folded, listed[at].entry.name); });
-    std::vector<FolderEntry_t> entries;
-    entries.reserve(listed.size());
-    for (std::size_t const at : order) entries.push_back(std::move(listed[at].entry));
-    return entries;
+    auto listed = ListSorted(folder);
+    if (!listed) return std::nullopt;
+    return std::move(listed->entries);
 }
 
 bool CanList(std::wstring const& folder) {
@@ -154,17 +169,26 @@ std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder) 
     return names;
 }
 
-FolderNames_t::FolderNames_t(std::vector<FolderEntry_t> entries) : mEntries(std::move(entries)) {
+FolderNames_t::FolderNames_t(std::vector<FolderEntry_t> entries, std::vector<std::wstring> folded)
+    : mEntries(std::move(entries)) {
+    mRuns.reserve(mEntries.size());
     for (std::size_t at = 0; at < mEntries.size(); ++at) {
-        mExact.emplace(mEntries[at].name, at);
-        mFolded.emplace(FoldCase(mEntries[at].name), at);
+        ++mRuns.try_emplace(std::move(folded[at]), Run_t{at, 0}).first->second.count;
     }
 }
 
-FolderEntry_t const* FolderNames_t::Find(std::wstring const& name) const {
-    if (auto const exact = mExact.find(name); exact != mExact.end()) return &mEntries[exact->second];
-    auto const folded = mFolded.find(FoldCase(name));
-    return folded == mFolded.end() ? nullptr : &mEntries[folded->second];
+std::optional<FolderNames_t> FolderNames_t::List(std::wstring const& folder) {
+    auto listed = ListSorted(folder);
+    if (!listed) return std::nullopt;
+    return FolderNames_t(std::move(listed->entries), std::move(listed->folded));
+}
+
+FolderEntry_t const* FolderNames_t::Find(std::wstring_view name) const {
+    auto const run = mRuns.find(FoldCase(name));
+    if (run == mRuns.end()) return nullptr;
+    auto const entries = std::span(mEntries).subspan(run->second.first, run->second.count);
+    auto const exact = std::ranges::find(entries, name, &FolderEntry_t::name);
+    return exact == entries.end() ? &entries.front() : &*exact;
 }
 
 std::optional<std::wstring> FindName(std::wstring const& folder, std::wstring const& name) {

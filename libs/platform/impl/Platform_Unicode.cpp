@@ -1,6 +1,7 @@
 #include "Platform_Unicode.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include <unicode/uchar.h>
@@ -24,6 +25,16 @@ std::wstring MapCase(std::wstring_view text, decltype(&u_strToUpper) map) {
     UErrorCode status = U_ZERO_ERROR;
     auto const length = map(mapped.data(), Length(mapped), units.data(), Length(units), "", &status);
     return U_SUCCESS(status) ? FromUtf16({mapped.data(), static_cast<std::size_t>(length)}) : std::wstring(text);
+}
+
+// ASCII maps letter for letter in every language that the root locale stands for; nothing if the text is not ASCII.
+std::optional<std::wstring> MapAsciiCase(std::wstring_view text, wchar_t from, wchar_t to) {
+    std::wstring mapped(text);
+    for (wchar_t& character : mapped) {
+        if (character < 0 || character >= 0x80) return std::nullopt;
+        if (character >= from && character <= from + (L'z' - L'a')) character += to - from;
+    }
+    return mapped;
 }
 
 UCollator const* Collator() {
@@ -55,10 +66,12 @@ CharacterClass_t ClassOf(wchar_t character) {
 }
 
 std::wstring ToUpper(std::wstring_view text) {
+    if (auto upper = MapAsciiCase(text, L'a', L'A')) return *std::move(upper);
     return MapCase(text, u_strToUpper);
 }
 
 std::wstring ToLower(std::wstring_view text) {
+    if (auto lower = MapAsciiCase(text, L'A', L'a')) return *std::move(lower);
     return MapCase(text, u_strToLower);
 }
 

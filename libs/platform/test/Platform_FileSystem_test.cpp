@@ -30,6 +30,23 @@ TEST(Text, FoldsCaseInAsciiAndBeyond) {
     EXPECT_EQ(FoldCase(L"\u00C4\u00DF\u0130\u03A3\U00010400"), L"\u00E4\u00DF\u0130\u03C3\U00010428");
 }
 
+TEST(Text, MapsCaseInAsciiAndBeyond) {
+    struct {
+        wchar_t const* text;
+        wchar_t const* upper;
+        wchar_t const* lower;
+    } const cases[] = {
+        {L"@AZ[`az{ 09.Bmp\x7F", L"@AZ[`AZ{ 09.BMP\x7F", L"@az[`az{ 09.bmp\x7F"},
+        // Full mapping, which may take several code points for one.
+        {L"Stra\u00DFe \u00C4", L"STRASSE \u00C4", L"stra\u00DFe \u00E4"},
+        {L"I\u0130i", L"I\u0130I", L"ii\u0307i"},
+    };
+    for (auto const& [text, upper, lower] : cases) {
+        EXPECT_EQ(ToUpper(text), upper) << text;
+        EXPECT_EQ(ToLower(text), lower) << text;
+    }
+}
+
 TEST(MountPoint, IsTheHighestFolderOnTheSameDevice) {
     EXPECT_EQ(MountPoint(L"/"), L"/");
     EXPECT_EQ(MountPoint(L"/proc/self/status"), L"/proc");  // A file system of its own.
@@ -63,13 +80,15 @@ TEST(Listing, TellsEachKindAsInspectDoesAndFindsNamesAsFindNameDoes) {
                                    std::pair(L"C", Folder), std::pair(L"d", Missing), std::pair(L"e", File)));
     EXPECT_FALSE(ListFolderEntries(folder / L"missing"));
 
-    FolderNames_t const names(std::move(*entries));
+    auto const names = FolderNames_t::List(folder.Path());
+    ASSERT_TRUE(names);
+    EXPECT_FALSE(FolderNames_t::List(folder / L"missing"));
     struct {
         wchar_t const* name;
         std::optional<std::wstring> found;
     } const cases[] = {{L"a", L"a"}, {L"A", L"A"}, {L"c", L"C"}, {L"B", L"b"}, {L"E", L"e"}, {L"f", std::nullopt}};
     for (auto const& [name, found] : cases) {
-        FolderEntry_t const* const entry = names.Find(name);
+        FolderEntry_t const* const entry = names->Find(name);
         EXPECT_EQ(entry ? std::optional(entry->name) : std::nullopt, found) << name;
         EXPECT_EQ(FindName(folder.Path(), name), found) << name;
     }
