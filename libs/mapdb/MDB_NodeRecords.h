@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -141,7 +142,7 @@ struct MDB_nod_pages_type {
     static constexpr std::uint32_t large_page = 8192;
     static constexpr std::size_t page_max = bytes_size / small_page;
     explicit MDB_nod_pages_type(std::uint32_t pageSize)  // small_page or large_page.
-        : page_size(pageSize), page_cnt(bytes_size / pageSize) {
+        : page_size(pageSize), page_cnt(bytes_size / pageSize), page_shift(std::countr_zero(pageSize)) {
         starts.fill(~std::uint64_t{0});  // All ones: an empty page. The bytes stay unset.
     }
     std::uint8_t const* Bytes(std::size_t page) const { return bytes->data() + page * page_size; }
@@ -149,6 +150,7 @@ struct MDB_nod_pages_type {
 
     std::uint32_t page_size;
     std::uint32_t page_cnt;
+    std::uint32_t page_shift;  // Sizes and counts are powers of two.
     std::array<std::uint64_t, page_max> starts;
     std::array<std::uint32_t, page_max> lengths{};
     std::uint32_t last = 0;       // The page used last, looked at first.
@@ -177,8 +179,8 @@ struct MDB_nod_forward_type {
 struct MDB_nod_forwards_type {
     static constexpr std::size_t entry_cnt = 8192;
     static constexpr std::size_t way_cnt = 4;
-    // Empty, or `entry_cnt` of them: each pair in the set of `way_cnt` entries that its hash gives, the latest kept
-    // first.
+    // Empty, or `entry_cnt` of them: each node's records in the set of `way_cnt` entries that its id gives, the latest
+    // kept first.
     std::vector<MDB_nod_forward_type> entries;
 };
 

@@ -82,7 +82,8 @@ void ReadEstimate(ListBits_t& bits, std::uint8_t* angle, std::uint8_t* ratio) {
 }
 
 // The flags that both formats take from the link's attributes.
-std::uint32_t LinkFlags(std::uint32_t attributes, std::uint16_t value, bool forward, std::uint32_t level) {
+[[gnu::always_inline]] inline std::uint32_t LinkFlags(std::uint32_t attributes, std::uint16_t value, bool forward,
+                                                      std::uint32_t level) {
     std::uint32_t flags = 0;
     if (attributes & 8u) flags |= forward ? MDB_ADJ_ONEWAY_ALONG : MDB_ADJ_ONEWAY_AGAINST;
     flags |= (level & 7u) << MDB_ADJ_LEVEL_SHIFT;
@@ -324,14 +325,14 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
 
 namespace {
 
-bool Get(adj_prv_workarea_type* s, std::uint32_t* value, std::uint32_t bits) {
+[[gnu::always_inline]] inline bool Get(adj_prv_workarea_type* s, std::uint32_t* value, std::uint32_t bits) {
     *value = 0;
     if (bits == 0) return !s->failed;
     s->failed = s->failed || bits > 32 || mdb_fbitbuf_fetch(&s->bits, value, bits) != 0;
     return !s->failed;
 }
 
-std::uint32_t Take(adj_prv_workarea_type* s, std::uint32_t bits) {
+[[gnu::always_inline]] inline std::uint32_t Take(adj_prv_workarea_type* s, std::uint32_t bits) {
     std::uint32_t value = 0;
     Get(s, &value, bits);
     return value;
@@ -389,6 +390,23 @@ std::uint32_t StraightLength(scposn_type const& a, scposn_type const& b, std::in
     return mdb_seglen(dlon, dlat, cosine);
 }
 
+// A record copied field by field: its fields were just stored one by one, and a copy in wider pieces would wait for
+// those stores to land.
+[[gnu::always_inline]] inline void Put(MDB_adj_node_info_type& to, MDB_adj_node_info_type const& from) {
+    to.adj_node = from.adj_node;
+    to.adj_lnk_ofs = from.adj_lnk_ofs;
+    to.adj_dist_m = from.adj_dist_m;
+    to.adj_dist = from.adj_dist;
+    to.adj_flags = from.adj_flags;
+    to.adj_lnk_ndx = from.adj_lnk_ndx;
+    to.adj_bearing = from.adj_bearing;
+    to.adj_est_angle = from.adj_est_angle;
+    to.adj_est_ratio = from.adj_est_ratio;
+    to.adj_first_node = from.adj_first_node;
+    to.adj_rec_flags = from.adj_rec_flags;
+    to.adj_class = from.adj_class;
+}
+
 // Pending bearings take the mean of their own and the next known bearing, on the side that halves the gap.
 void ResolvePending(MDB_adj_node_info_type* out, std::uint8_t count, std::uint8_t bearing) {
     for (std::uint8_t i = 0; i < count; ++i) {
@@ -418,7 +436,9 @@ int init_prv_wa(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
     return 0;
 }
 
-int fetch_adj_flags(adj_prv_workarea_type* state, std::uint8_t first) {
+namespace {
+
+[[gnu::always_inline]] inline int FetchFlags(adj_prv_workarea_type* state, std::uint8_t first) {
     std::uint32_t value = 0;
     if (!Get(state, &value, state->flag_bits)) return 1;
     std::uint32_t f = value << (8 - state->flag_bits);
@@ -435,7 +455,7 @@ int fetch_adj_flags(adj_prv_workarea_type* state, std::uint8_t first) {
     return 0;
 }
 
-int classify_adj_type_frmt2(adj_prv_workarea_type* state) {
+[[gnu::always_inline]] inline int Classify(adj_prv_workarea_type* state) {
     std::uint32_t const f = state->f;
     if (state->absolute) {
         bool const none = f & 0x10u;
@@ -454,7 +474,7 @@ int classify_adj_type_frmt2(adj_prv_workarea_type* state) {
     return 0;
 }
 
-int read_adj_dist_frmt2(adj_prv_workarea_type* state) {
+[[gnu::always_inline]] inline int ReadDistance(adj_prv_workarea_type* state) {
     state->shape_flag = 1;
     if (state->absolute && state->kind == 1 && state->distance_flag_due) {
         state->shape_flag = static_cast<std::uint8_t>(Take(state, 1));
@@ -472,7 +492,7 @@ int read_adj_dist_frmt2(adj_prv_workarea_type* state) {
     return 0;
 }
 
-int read_adj_node_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
+[[gnu::always_inline]] inline int ReadNeighbour(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
     std::uint32_t group = Take(state, 9);
     if (!state->externals) group <<= 1;
     state->external = state->externals && (group & 1u);
@@ -491,7 +511,8 @@ int read_adj_node_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* sta
     return 0;
 }
 
-int read_posn_est(mdb_fbitbuf_tag_type* bits, std::uint8_t* angle, std::uint8_t* ratio) {
+[[gnu::always_inline]] inline int ReadPositionEstimate(mdb_fbitbuf_tag_type* bits, std::uint8_t* angle,
+                                                       std::uint8_t* ratio) {
     std::uint32_t b = 0, second = 0;
     if (mdb_fbitbuf_fetch(bits, &b, 8) != 0) return 1;
     if ((b >> 5) == 0) {
@@ -505,9 +526,9 @@ int read_posn_est(mdb_fbitbuf_tag_type* bits, std::uint8_t* angle, std::uint8_t*
     return 0;
 }
 
-int read_opt_adj_data(MDB_nod_wa_type* nod, mdb_fbitbuf_tag_type* bits) {
+[[gnu::always_inline]] inline int SkipOptional(std::uint32_t netFlags, mdb_fbitbuf_tag_type* bits) {
     std::uint32_t value = 0;
-    switch ((NodHeader_t(nod).NetFlags() >> 3) & 3u) {
+    switch ((netFlags >> 3) & 3u) {
         case 1: return mdb_fbitbuf_fetch(bits, &value, 8);
         case 2: return mdb_fbitbuf_fetch(bits, &value, 16);
         case 3:
@@ -518,6 +539,33 @@ int read_opt_adj_data(MDB_nod_wa_type* nod, mdb_fbitbuf_tag_type* bits) {
             return 0;
         default: return 0;
     }
+}
+
+}  // namespace
+
+// The decoder's steps, each inlined into the list reader and kept whole for the walks.
+int fetch_adj_flags(adj_prv_workarea_type* state, std::uint8_t first) {
+    return FetchFlags(state, first);
+}
+
+int classify_adj_type_frmt2(adj_prv_workarea_type* state) {
+    return Classify(state);
+}
+
+int read_adj_dist_frmt2(adj_prv_workarea_type* state) {
+    return ReadDistance(state);
+}
+
+int read_adj_node_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
+    return ReadNeighbour(request, state);
+}
+
+int read_posn_est(mdb_fbitbuf_tag_type* bits, std::uint8_t* angle, std::uint8_t* ratio) {
+    return ReadPositionEstimate(bits, angle, ratio);
+}
+
+int read_opt_adj_data(MDB_nod_wa_type* nod, mdb_fbitbuf_tag_type* bits) {
+    return SkipOptional(NodHeader_t(nod).NetFlags(), bits);
 }
 
 namespace {
@@ -552,24 +600,25 @@ std::uint32_t BlockDigest(MDB_rte_node_block_type const* block) {
     return static_cast<std::uint32_t>(digest ^ (digest >> 32));
 }
 
-// The set of entries that a node and neighbour may be kept in, its room taken when `keep` asks for it; null when the
-// part keeps none.
-MDB_nod_forward_type* ForwardSet(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour, bool keep) {
+// The set of entries that a node's forward records may be kept in, its room taken when `keep` asks for it; null when
+// the part keeps none. Four node ids share a set: a reading through the node section goes from set to set, and the
+// records that its reverse records look back at lie in the sets it passed a moment before.
+[[gnu::always_inline]] inline MDB_nod_forward_type* ForwardSet(MDB_nod_wa_type const* nod, std::uint32_t node,
+                                                               bool keep) {
     if (!nod->forwards) return nullptr;
     std::vector<MDB_nod_forward_type>& entries = nod->forwards->entries;
     if (entries.empty()) {
         if (!keep) return nullptr;
         entries.resize(MDB_nod_forwards_type::entry_cnt);
     }
-    std::uint32_t const hash = (node * 0x9E3779B1u) ^ (neighbour * 0x85EBCA77u);
-    std::size_t const sets = entries.size() / MDB_nod_forwards_type::way_cnt;
-    return &entries[(hash ^ (hash >> 15)) % sets * MDB_nod_forwards_type::way_cnt];
+    constexpr std::size_t sets = MDB_nod_forwards_type::entry_cnt / MDB_nod_forwards_type::way_cnt;
+    return &entries[(node >> 2) % sets * MDB_nod_forwards_type::way_cnt];
 }
 
 // Keeps a node's first forward record towards a neighbour at the front of its set, in place of an older record of
 // the same pair or else of the set's oldest.
 void KeepForward(MDB_rte_adj_wa_type const* request, std::uint32_t digest, MDB_adj_node_info_type const& entry) {
-    MDB_nod_forward_type* set = ForwardSet(request->nod, request->node->node_id, entry.adj_node, true);
+    MDB_nod_forward_type* set = ForwardSet(request->nod, request->node->node_id, true);
     if (!set) return;
     std::size_t way = 0;
     while (way + 1 < MDB_nod_forwards_type::way_cnt &&
@@ -587,7 +636,7 @@ void KeepForward(MDB_rte_adj_wa_type const* request, std::uint32_t digest, MDB_a
 // A node's first forward record towards a neighbour as a list read against the same block kept it; null when none.
 MDB_nod_forward_type const* KeptForward(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour,
                                         MDB_rte_node_block_type const* block, std::uint32_t digest) {
-    MDB_nod_forward_type const* set = ForwardSet(nod, node, neighbour, false);
+    MDB_nod_forward_type const* set = ForwardSet(nod, node, false);
     if (!set) return nullptr;
     for (std::size_t way = 0; way < MDB_nod_forwards_type::way_cnt; ++way) {
         MDB_nod_forward_type const& slot = set[way];
@@ -607,7 +656,7 @@ MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block
     constexpr std::size_t ways = MDB_nod_link_tables_type::way_cnt;
     if (store->tables.empty()) store->tables.resize(MDB_nod_link_tables_type::table_cnt);
     std::uint32_t const hash = block->blk_id * 0x9E3779B1u;
-    std::size_t const first = (hash ^ (hash >> 16)) % (store->tables.size() / ways) * ways;
+    std::size_t const first = (hash ^ (hash >> 16)) % (MDB_nod_link_tables_type::table_cnt / ways) * ways;
     MDB_nod_link_table_type* oldest = &store->tables[first];
     for (std::size_t way = first; way < first + ways; ++way) {
         MDB_nod_link_table_type& table = store->tables[way];
@@ -731,13 +780,16 @@ int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_worka
     }
     state->neighbour_posn = neighbour.posn;
     state->cosine = MeanCosine(request->node->posn, neighbour.posn);
+    std::uint8_t bearing = state->entry.adj_bearing;
     if (!state->has_distance) {
-        state->entry.adj_bearing = DirectBearing(request->node->posn, neighbour.posn, state->cosine);
+        bearing = state->entry.adj_bearing = DirectBearing(request->node->posn, neighbour.posn, state->cosine);
     }
     if (!state->forward_seen) {
         if (state->pair_cnt >= cMaxPairs) return 2;
-        state->pairs[state->pair_cnt++] = {static_cast<std::uint8_t>(state->entry.adj_lnk_ndx),
-                                           state->entry.adj_bearing};
+        // Each byte from where it was made: a pair read back from the record's two bytes would wait on their stores.
+        std::array<std::uint8_t, 2>& pair = state->pairs[state->pair_cnt++];
+        pair[0] = static_cast<std::uint8_t>(state->entry.adj_lnk_ndx);
+        pair[1] = bearing;
     }
     return 0;
 }
@@ -833,9 +885,9 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
         state.entry = {};
         state.entry.adj_lnk_ndx = block->lnk_cnt;
         state.external = false;
-        if (fetch_adj_flags(&state, record == 0) != 0) return 1;
+        if (FetchFlags(&state, record == 0) != 0) return 1;
         last = state.f & 0x80u;
-        classify_adj_type_frmt2(&state);
+        Classify(&state);
         std::uint32_t linkIndex = state.prev_link;
         if (state.has_link) {
             linkIndex = Take(&state, 8);
@@ -854,15 +906,15 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
             if (state.absolute) return 1;
             pending = true;
         }
-        if (state.has_distance && read_adj_dist_frmt2(&state) != 0) return 1;
-        if (state.has_neighbour && read_adj_node_frmt2(request, &state) != 0) return 1;
+        if (state.has_distance && ReadDistance(&state) != 0) return 1;
+        if (state.has_neighbour && ReadNeighbour(request, &state) != 0) return 1;
         std::uint8_t angle = 0, ratio = 0;
         bool estimate = false;
         if (state.absolute && (state.f & 8u)) {
-            if (read_posn_est(&state.bits, &angle, &ratio) != 0) return 1;
+            if (ReadPositionEstimate(&state.bits, &angle, &ratio) != 0) return 1;
             estimate = true;
         }
-        if (read_opt_adj_data(request->nod, &state.bits) != 0 || state.failed) return 1;
+        if (SkipOptional(netFlags, &state.bits) != 0 || state.failed) return 1;
         MDB_adj_node_info_type& entry = state.entry;
         if (state.external) {
             // A whole list takes the ids from the block's table, as its links.
@@ -876,6 +928,16 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
             if (int const status = table ? TableExternal(view, table, block, state.external_index, &entry.adj_node)
                                          : ExternalId(view, route, block, state.external_index, &entry.adj_node)) {
                 return status;
+            }
+        }
+        if (state.has_neighbour && state.kind != 2) {
+            // A forward record is kept by node and neighbour, a reverse one looks up the neighbour's: the set is
+            // fetched from memory while the record is worked out.
+            MDB_nod_forward_type const* set =
+                ForwardSet(request->nod, state.kind == 1 ? request->node->node_id : entry.adj_node, false);
+            if (set) {
+                __builtin_prefetch(set);
+                __builtin_prefetch(set + MDB_nod_forwards_type::way_cnt - 1);
             }
         }
         // Only the first forward record towards a neighbour is what that neighbour's reverse record borrows.
@@ -1036,13 +1098,12 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
             entry.adj_est_angle = entry.adj_bearing;
             entry.adj_est_ratio = 255;
         }
-        (void)netFlags;
         if (firstTowards) KeepForward(request, state.block_digest, entry);
         if (pending) entry.adj_rec_flags |= cPending;
         if (!replace && count >= request->capacity) return 3;
         std::uint8_t const slot = replace ? static_cast<std::uint8_t>(count - 1) : count;
         if (!rawOnly) entry.adj_dist_m = Metres(entry.adj_dist);
-        out[slot] = entry;
+        Put(out[slot], entry);
         if (!replace) ++count;
         if (rawOnly) return 0;
     }

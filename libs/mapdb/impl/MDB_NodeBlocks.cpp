@@ -54,6 +54,18 @@ int ReadAt(MDB_nod_wa_type const* nod, std::uint64_t position, void* buffer, std
     return NodRead(nod, nod->files[0], position, buffer, length);
 }
 
+// The `length` bytes at `position` followed by 8 readable bytes, for the field loads of MemoryBits_t: in place in the
+// page that holds them, else copied into `buffer` (room for length + 8 bytes, the 8 set to 0); null when the read
+// fails. The page's bytes are the file's; they stay in place until the next read.
+std::uint8_t const* InPlace(MDB_nod_wa_type const* nod, std::uint64_t position, std::uint32_t length,
+                            std::uint8_t* buffer) {
+    std::uint32_t available = 0;
+    std::uint8_t const* bytes = NodBytes(nod, nod->files[0], position, &available);
+    if (bytes && available >= length + 8) return bytes;
+    std::memset(buffer + length, 0, 8);
+    return ReadAt(nod, position, buffer, length) == 0 ? buffer : nullptr;
+}
+
 std::uint32_t ReadValue(MDB_nod_wa_type const* nod, std::uint64_t position, std::uint32_t bytes, int* status) {
     std::uint8_t raw[4] = {};
     *status = bytes > 4 ? 1 : ReadAt(nod, position, raw, bytes);
@@ -86,10 +98,11 @@ std::size_t FindHeader(MDB_nod_caches_type& caches, Match const& match) {
 // The page that holds `position`, filled from the file into its slot when the slot holds another; -1 where the file has
 // no bytes or cannot be read, which the caller leaves to the file.
 int Page(MDB_nod_pages_type& store, fil::FilePtr_t const& file, std::uint64_t position) {
-    std::uint64_t const start = position / store.page_size * store.page_size;
+    std::uint64_t const number = position >> store.page_shift;
+    std::uint64_t const start = number << store.page_shift;
     if (!MDB_fopen_chk(file)) return -1;
     if (store.starts[store.last] == start) return static_cast<int>(store.last);
-    std::size_t const slot = start / store.page_size % store.page_cnt;
+    std::size_t const slot = number & (store.page_cnt - 1);
     if (store.starts[slot] == start) {
         store.last = static_cast<std::uint32_t>(slot);
         return static_cast<int>(slot);
@@ -577,10 +590,11 @@ int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type co
         !InSection(h.Node2Offset(), h.Node2Size(), relative, &position)) {
         return 1;
     }
-    std::uint8_t raw[16] = {};  // 8 for the record, 8 of room for the field loads
+    std::uint8_t raw[16];  // 8 for the record, 8 of room for the field loads
     auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, h.Node2Size() - relative));
-    if (ReadAt(nod, position, raw, length) != 0) return 1;
-    MemoryBits_t bits(raw, length, 0);
+    std::uint8_t const* record = InPlace(nod, position, length, raw);
+    if (!record) return 1;
+    MemoryBits_t bits(record, length, 0);
     std::uint32_t flags = 0;
     if (!bits.Get(&flags, 8) || (flags & 7u) == 7) return 1;
     auto const [lonBits, latBits] = cNodeWidths[flags & 7u];
@@ -924,19 +938,27 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
     std::uint64_t const to =
         std::min(sectionEnd, table + std::uint64_t{last - 1} * block->lnk_bits / 8 + cLinkEntryWindow);
     if (from >= to || to - from > cLinkTableBytes) return 1;
-    std::array<std::uint8_t, cLinkTableBytes + 8> raw;  // 8 of room for the field loads
-    if (ReadAt(nod, from, raw.data(), static_cast<std::uint32_t>(to - from)) != 0) return 1;
-    std::fill_n(raw.begin() + static_cast<std::ptrdiff_t>(to - from), 8, std::uint8_t{0});
     // The link values too, when they can be read together; otherwise each link reads its own.
     std::array<std::uint8_t, 2 * 255> values;
     bool const valuesRead = block->val_cnt != 0 && ReadAt(nod, position + Block2ValuesStart(h, block), values.data(),
                                                           2u * block->val_cnt) == 0;
+    // The entries are decoded in place in their page unless a link may still read its value from the file.
+    auto const length = static_cast<std::uint32_t>(to - from);
+    std::array<std::uint8_t, cLinkTableBytes + 8> raw;  // 8 of room for the field loads
+    std::uint8_t const* entries = nullptr;
+    if (valuesRead || block->val_cnt == 0) {
+        entries = InPlace(nod, from, length, raw.data());
+    } else if (ReadAt(nod, from, raw.data(), length) == 0) {
+        std::fill_n(raw.begin() + length, 8, std::uint8_t{0});
+        entries = raw.data();
+    }
+    if (!entries) return 1;
     for (std::uint32_t i = first; i < last; ++i) {
         std::uint64_t const bit = std::uint64_t{i} * block->lnk_bits;
         std::uint64_t const start = table + bit / 8;
         if (start >= sectionEnd) break;
-        auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(cLinkEntryWindow, sectionEnd - start));
-        MemoryBits_t bits(raw.data() + (start - from), length, static_cast<std::uint32_t>(bit % 8));
+        auto const window = static_cast<std::uint32_t>(std::min<std::uint64_t>(cLinkEntryWindow, sectionEnd - start));
+        MemoryBits_t bits(entries + (start - from), window, static_cast<std::uint32_t>(bit % 8));
         mdb_rte_link_info_frmt2_type& info = out[i - first];
         info = {};
         info.blk_id = block->blk_id;
