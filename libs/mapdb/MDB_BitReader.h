@@ -54,9 +54,19 @@ int mdb_fbitbuf_init_custom(fil::FilePtr_t const& file, std::uint32_t position, 
                             mdb_fbitbuf_rebuf_type rebuf, void* context, mdb_fbitbuf_tag_type* reader);
 // Starts a forward reader on `count` bytes (1 or more) of the caller's that hold the stream from `position` on, read
 // where they lie; `rebuf` serves what lies beyond them.
-void mdb_fbitbuf_init_on(fil::FilePtr_t const& file, std::uint32_t position, std::uint8_t const* bytes,
-                         std::uint32_t count, mdb_fbitbuf_rebuf_type rebuf, void* context,
-                         mdb_fbitbuf_tag_type* reader);
+inline void mdb_fbitbuf_init_on(fil::FilePtr_t const& file, std::uint32_t position, std::uint8_t const* bytes,
+                                std::uint32_t count, mdb_fbitbuf_rebuf_type rebuf, void* context,
+                                mdb_fbitbuf_tag_type* reader) {
+    reader->file = file;
+    reader->bits = 0;
+    reader->count = 0;
+    reader->begin = reader->next = bytes;
+    reader->end = bytes + count;
+    reader->base = position;
+    reader->backward = false;
+    reader->rebuf = rebuf;
+    reader->context = context;
+}
 // Starts a backward reader whose first byte is the one before `position`.
 int mdb_fbitbuf_rev_init_custom(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_rebuf_type rebuf,
                                 void* context, mdb_fbitbuf_tag_type* reader);

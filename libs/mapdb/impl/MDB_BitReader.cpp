@@ -58,14 +58,8 @@ bool FillBackward(mdb_fbitbuf_tag_type* reader, std::uint32_t need) {
 
 void Start(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_rebuf_type rebuf, void* context,
            bool backward, mdb_fbitbuf_tag_type* reader) {
-    reader->file = file;
-    reader->bits = 0;
-    reader->count = 0;
-    reader->next = reader->begin = reader->end = nullptr;
-    reader->base = position;
+    mdb_fbitbuf_init_on(file, position, nullptr, 0, rebuf, context, reader);  // The first refill brings the window.
     reader->backward = backward;
-    reader->rebuf = rebuf;
-    reader->context = context;
 }
 
 // Drops the bits that are left of a started byte.
@@ -107,14 +101,6 @@ int mdb_fbitbuf_init_custom(fil::FilePtr_t const& file, std::uint32_t position, 
     if (!Rebuffer(reader)) return 1;
     std::uint32_t ignored = 0;
     return skip % 8 == 0 ? 0 : mdb_fbitbuf_fetch(reader, &ignored, skip % 8);
-}
-
-void mdb_fbitbuf_init_on(fil::FilePtr_t const& file, std::uint32_t position, std::uint8_t const* bytes,
-                         std::uint32_t count, mdb_fbitbuf_rebuf_type rebuf, void* context,
-                         mdb_fbitbuf_tag_type* reader) {
-    Start(file, position, rebuf, context, false, reader);
-    reader->begin = reader->next = bytes;
-    reader->end = bytes + count;
 }
 
 int mdb_fbitbuf_rev_init_custom(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_rebuf_type rebuf,
