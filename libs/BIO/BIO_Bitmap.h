@@ -8,6 +8,8 @@
 #include <span>
 
 struct BIO_image_def_typ {
+    bool operator==(BIO_image_def_typ const&) const = default;
+
     std::uint8_t depth = 0;        // Bits in a pixel.
     std::uint8_t orientation = 0;  // Quarter turns from upright, 0 to 3.
     std::int16_t rows = 0;

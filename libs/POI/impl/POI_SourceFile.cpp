@@ -1,6 +1,8 @@
 #include "POI_SourceFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "FIL_Exception.h"
 #include "FIL_File.h"
@@ -23,6 +25,14 @@ std::wstring Stem(std::wstring const& path) {
     return path.substr(0, path.rfind(L'.'));
 }
 
+std::string_view BytesOf(auto const& values) {
+    return {reinterpret_cast<char const*>(values.data()), values.size() * sizeof values.front()};
+}
+
+bool IsSamePicture(Symbol_t const& a, Symbol_t const& b) {
+    return a.definition == b.definition && a.pixels == b.pixels && a.colours == b.colours;
+}
+
 }  // namespace
 
 glo::Optional_t<std::wstring> SideFiles_t::Find(std::wstring const& path) {
@@ -39,6 +49,17 @@ glo::Optional_t<std::wstring> SideFiles_t::Find(std::wstring const& path) {
     platform::FolderEntry_t const* const entry = listed->second->Find(name);
     if (!entry || entry->kind != platform::EntryKind_t::File) return {};
     return win::JoinPath(folder, entry->name);
+}
+
+std::shared_ptr<Symbol_t> SideFiles_t::Share(std::shared_ptr<Symbol_t> picture) {
+    if (!picture) return picture;
+    std::size_t const hash = std::hash<std::string_view>()(BytesOf(picture->pixels));
+    auto const [first, last] = mPictures.equal_range(hash);
+    auto const same =
+        std::find_if(first, last, [&](auto const& held) { return IsSamePicture(*held.second, *picture); });
+    if (same != last) return same->second;
+    mPictures.emplace(hash, picture);
+    return picture;
 }
 
 SourceFile_t::SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, SideFiles_t& sides,
@@ -79,7 +100,9 @@ void SourceFile_t::FindSymbol() {
 Id_t SourceFile_t::AddSymbol(std::wstring const& bitmap) {
     bool const isRead = group.pictures.contains(bitmap);
     std::shared_ptr<Symbol_t> picture;
-    if (!isRead && !Open(bitmap, [&](fil::File_t& file) { picture = ReadBitmap(file, bitmap); })) return {};
+    if (!isRead && !Open(bitmap, [&](fil::File_t& file) { picture = sideFiles.Share(ReadBitmap(file, bitmap)); })) {
+        return {};
+    }
     Id_t const id = group.AddSymbol(bitmap);
     if (!id.IsKnown()) leftOut.AskAboutSideFile(bitmap, Text(gcTooManySymbols, group.name));
     if (id.IsKnown() && !isRead) group.pictures.emplace(bitmap, std::move(picture));

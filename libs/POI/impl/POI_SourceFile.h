@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "GLO_Optional.h"
@@ -11,6 +13,7 @@
 #include "POI_GroupDraft.h"
 #include "POI_LeftOut.h"
 #include "POI_Poi.h"
+#include "POI_Symbol.h"
 #include "Platform_FileSystem.h"
 #include "THR_Event.h"
 
@@ -26,8 +29,13 @@ class SideFiles_t {
 public:
     glo::Optional_t<std::wstring> Find(std::wstring const& path);  // Only a regular file.
 
+    // The picture read before that is the same as this one, if there is one: many files show the same bitmap under
+    // their own names, and a load holds it once.
+    std::shared_ptr<Symbol_t> Share(std::shared_ptr<Symbol_t> picture);
+
 private:
     std::map<std::wstring, std::optional<platform::FolderNames_t>, std::less<>> mFolders;  // None if not listable.
+    std::unordered_multimap<std::size_t, std::shared_ptr<Symbol_t>> mPictures;             // By their content's hash.
 };
 
 // A point file about to be read into its group, with what all of its points share.

@@ -154,6 +154,30 @@ TEST_F(Builder, ASideFileIsARegularFileAndItsExactNameComesFirst) {
     EXPECT_EQ(pixelsOf(3), Hex("01 01 01 00"));
 }
 
+// Files that show one picture under their own names share it, and each group gives it an id of its own. The same
+// indexes with other colours are another picture.
+TEST_F(Builder, APictureSharedByGroupsTakesEachGroupsId) {
+    mFolder.Write(L"c.csv", "1,2,c");
+    mFolder.Write(L"S/a.csv", "1,2,a");
+    mFolder.Write(L"S/b.csv", "1,2,b");
+    mFolder.Write(L"c.bmp", Bmp_t{.bits = 8, .pixels = "00 00 00 00", .table = "01 02 03 00"}.File());
+    mFolder.Write(L"S/a.bmp", Bmp_t{.bits = 8, .pixels = "00 00 00 00", .table = "04 05 06 00"}.File());
+    mFolder.Write(L"S/b.bmp", Bmp_t{.bits = 8, .pixels = "00 00 00 00", .table = "01 02 03 00"}.File());
+
+    auto const vpi = Build();
+    ASSERT_EQ(vpi.Outline(), "c: c; S: a b");
+    auto const firstColourOf = [&](std::size_t group, char const* point) {
+        auto const& colours = vpi.groups.at(group).symbols.at(vpi.groups.at(group).Point(point).symbol.value()).colours;
+        return test::Bytes_t(colours.begin(), colours.begin() + 4);
+    };
+    EXPECT_EQ(vpi.groups[0].Point("c").symbol, 0);
+    EXPECT_EQ(firstColourOf(0, "c"), Hex("03 02 01 00"));
+    EXPECT_EQ(vpi.groups[1].Point("a").symbol, 0);
+    EXPECT_EQ(firstColourOf(1, "a"), Hex("06 05 04 00"));
+    EXPECT_EQ(vpi.groups[1].Point("b").symbol, 1);
+    EXPECT_EQ(firstColourOf(1, "b"), Hex("03 02 01 00"));
+}
+
 TEST_F(Builder, AThirtyThirdCategoryEndsTheRun) {
     for (int file = 0; file < 32; ++file) mFolder.Write(L"S/" + std::to_wstring(file) + L".csv", "1,2,p");
     EXPECT_EQ(Build().groups.at(0).categories.size(), 32U);

@@ -7,8 +7,14 @@
 
 namespace xml {
 
-// The root keeps its buffers, and those of the nodes below it, for the next document; starting it clears the rest.
+// The root keeps its buffers, and those of the nodes below it, for the next document, unless they may hold much;
+// starting it clears the rest.
 void TreeBuilder_t::Clear() {
+    if (mNodesKept > mcMostKeptNodes || mTextKept > mcMostKeptText) {
+        mRoot = {};
+        mNodesKept = 0;
+        mTextKept = 0;
+    }
     mRoot.mName.clear();
     mRoot.mParser = nullptr;
     mOpen.clear();
@@ -61,7 +67,9 @@ void TreeBuilder_t::startElement(XMLCh const* uri, XMLCh const*, XMLCh const* na
         Node_t& attribute = element.mAttributes.Add();
         Start(attribute, attributes.getURI(i), attributes.getQName(i));
         attribute.mText = attributes.getValue(i);
+        mTextKept += attribute.mText.size();
     }
+    mNodesKept += 1 + attributes.getLength();
     element.mParser = &mParser;
     mOpen.push_back(&element);
     mIsInPiece = false;
@@ -82,6 +90,7 @@ void TreeBuilder_t::characters(XMLCh const* text, XMLSize_t length) {
     Node_t& element = *mOpen.back();
     if (!mIsInPiece) element.mPieceStarts.push_back({element.mText.size(), element.mChildren.Nodes().size()});
     element.mText.append(text, length);
+    mTextKept += length;
     mIsInPiece = true;
 }
 

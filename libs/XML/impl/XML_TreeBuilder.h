@@ -17,6 +17,9 @@ public:
     static constexpr std::size_t mcDeepest = 256;
     // A few entities, each used a few times, could otherwise expand to gigabytes.
     static constexpr std::size_t mcMostEntityText = 1024 * 1024;
+    // The nodes of small documents stay for the next one; these bound what they may hold.
+    static constexpr std::size_t mcMostKeptNodes = 4096;
+    static constexpr std::size_t mcMostKeptText = 64 * 1024;  // In characters.
 
     TreeBuilder_t(LSParser_t& parser, FirstError_t& error) : mParser(parser), mError(error) {}
 
@@ -60,6 +63,8 @@ private:
     bool mIsInPiece = false;
     std::size_t mEntityDepth = 0;
     std::size_t mEntityText = 0;  // Of the whole document, in characters.
+    std::size_t mNodesKept = 0;   // Made, or made again, since the nodes were last freed.
+    std::size_t mTextKept = 0;
 };
 
 }  // namespace xml
