@@ -2,8 +2,8 @@
 //
 // A reader keeps up to 64 bits in a register and refills it in bulk from a window of bytes. A file's window is a
 // copy of the file's own read block, so reads through other copies of the handle (which share its position) cannot
-// spoil it; every refill seeks first. A memory block is its own window, and so is the file's block for a reader
-// started in place, which must be done before the handle reads or moves again.
+// spoil it; every refill seeks first. A memory block is its own window, and so are bytes of the caller's that a
+// reader is started on.
 //
 // The forward reader takes bytes in file order. `mdb_fbitbuf_fetch` takes each byte's bits least significant first;
 // `mdb_fbitbuf_fetch_rev` takes them from bit 7 down, the first bit becoming the value's top bit. The backward reader
@@ -116,10 +116,6 @@ int mdb_fbitbuf_init(fil::FilePtr_t const& file, std::uint32_t position, std::ui
                      mdb_fbitbuf_tag_type* reader);
 // Starts a backward reader whose first byte is the one before `position`.
 int mdb_fbitbuf_rev_init(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_tag_type* reader);
-// Starts a forward reader at a byte position on the file's own read block, in place; refills copy, as
-// mdb_fbitbuf_file_rebuf_short does. For a short record read before anything else reads or moves the handle, which
-// may replace the block. 0, or 1 when the file yields no data there.
-int mdb_fbitbuf_init_in_place(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_tag_type* reader);
 // The refill hook of both: the file's block at the reader's position, copied.
 int mdb_fbitbuf_file_rebuf(mdb_fbitbuf_tag_type* reader, void* context);
 // The same, forward at most 64 bytes at a time: for short records, which need not copy a whole block.

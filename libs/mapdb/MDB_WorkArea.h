@@ -178,7 +178,10 @@ struct MDB_net_wa_type {
         std::uint32_t block_value;
         std::int32_t base_offset;  // Of the subfile in its file.
     } values{};
+    // The road-network readers' buffer: a copy of the file block of the first handle that the last link header was
+    // read from, which lies at `buffer_at`. Link records are short and read in runs.
     std::vector<std::uint8_t> buffer;
+    std::uint32_t buffer_at = 0;
 };
 
 struct MDB_nod_wa_type {

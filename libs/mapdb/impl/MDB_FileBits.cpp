@@ -62,16 +62,6 @@ int mdb_fbitbuf_rev_init(fil::FilePtr_t const& file, std::uint32_t position, mdb
     return mdb_fbitbuf_rev_init_custom(file, position, mdb_fbitbuf_file_rebuf, nullptr, reader);
 }
 
-int mdb_fbitbuf_init_in_place(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_tag_type* reader) {
-    if (mdb_fseek(file, position, 0) < 0) return 1;
-    void const* bytes = nullptr;
-    std::uint32_t const available = mdb_get_fbuf(file, &bytes, nullptr);
-    if (available == 0 || bytes == nullptr) return 1;
-    mdb_fbitbuf_init_on(file, position, static_cast<std::uint8_t const*>(bytes), available,
-                        mdb_fbitbuf_file_rebuf_short, nullptr, reader);
-    return 0;
-}
-
 int mdb_get_var_fld_size(fil::FilePtr_t const& file, std::uint32_t* position, std::uint32_t* value) {
     *value = 0;
     std::uint8_t bytes[4] = {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "MDB_BitReader.h"
 #include "MDB_Features.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr std::uint32_t cWindow = 46;  // The classic record's labels, flags, length and level counts.
+constexpr std::uint32_t cNetBlock = 512;
 constexpr int cLabels = 4;
 constexpr char const* cCompassLetters[13] = {"", "N", "S", "E", "W", "N", "S", "E", "O", "N", "S", "E", "O"};
 constexpr MDB_bbox_type_tag cWholeWorld{0x40000000, 0x7FFFFFFF, static_cast<std::int32_t>(0xC0000000u),
@@ -46,10 +48,47 @@ void Defaults(MDB_work_area_tag_type const* wa, MDB_ulnk_hdr_type* hdr, std::uin
     hdr->reverse = reverse;
 }
 
-// One byte of the NET subfile at a position that may lie before its start.
-int ByteAt(MDB_work_area_tag_type const* wa, std::int64_t position, std::uint8_t* byte) {
-    if (position < 0) return 1;
-    return mdb_fread(wa->net.files[0], position, byte, 1, nullptr);
+// The bytes of the NET file from `position` to the end of its file block, from the road-network buffer, which is
+// filled with the block when it holds another; none where the file has no bytes there.
+std::span<std::uint8_t const> NetBlock(MDB_net_wa_type* net, std::uint32_t position) {
+    std::vector<std::uint8_t>& block = net->buffer;
+    if (block.empty() || position < net->buffer_at || position - net->buffer_at >= block.size()) {
+        block.clear();
+        std::uint32_t const start = position / cNetBlock * cNetBlock;
+        void const* bytes = nullptr;
+        if (mdb_fseek(net->files[0], start, 0) < 0) return {};
+        std::uint32_t const available = mdb_get_fbuf(net->files[0], &bytes, nullptr);
+        if (available == 0 || bytes == nullptr) return {};
+        auto const* first = static_cast<std::uint8_t const*>(bytes);
+        block.assign(first, first + std::min(available, cNetBlock));
+        net->buffer_at = start;
+        if (position - start >= block.size()) return {};
+    }
+    return std::span<std::uint8_t const>(block).subspan(position - net->buffer_at);
+}
+
+// `length` bytes of the NET file at `position`: in place where the road-network buffer's block holds them, else
+// read into `scratch`; null when that read fails. `fill` lets it fill the buffer with the position's block first;
+// without it, bytes in place from an earlier call stay valid.
+std::uint8_t const* NetBytes(MDB_work_area_tag_type* wa, std::int64_t position, std::uint32_t length,
+                             std::uint8_t* scratch, bool fill) {
+    MDB_net_wa_type const& net = wa->net;
+    bool const held = !net.buffer.empty() && position >= net.buffer_at &&
+                      position + length <= std::int64_t{net.buffer_at} + static_cast<std::int64_t>(net.buffer.size());
+    if (held) return net.buffer.data() + (position - net.buffer_at);
+    if (fill && position >= 0 && position <= 0xFFFFFFFF) {
+        std::span<std::uint8_t const> const bytes = NetBlock(&wa->net, static_cast<std::uint32_t>(position));
+        if (bytes.size() >= length) return bytes.data();
+    }
+    return mdb_fread(wa->net.files[0], position, scratch, length, nullptr) == 0 ? scratch : nullptr;
+}
+
+// One byte of the NET subfile at a position that may lie before its start, below a record read in place.
+int ByteAt(MDB_work_area_tag_type* wa, std::int64_t position, std::uint8_t* byte) {
+    std::uint8_t const* at = position < 0 ? nullptr : NetBytes(wa, position, 1, byte, false);
+    if (at == nullptr) return 1;
+    *byte = *at;
+    return 0;
 }
 
 // Moves a forward reader `count` bytes on, past its started byte.
@@ -82,9 +121,11 @@ int ReadFormat2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {
     std::uint64_t const position = std::uint64_t{net.value67} + (std::uint64_t{hdr->lnk_id} << net.value75);
     std::uint64_t const end = std::uint64_t{net.value67} + net.value71;
     if (position >= end || end > 0xFFFFFFFFull) return 1;
+    std::span<std::uint8_t const> const bytes = NetBlock(&wa->net, static_cast<std::uint32_t>(position));
+    if (bytes.empty()) return 1;
     mdb_fbitbuf_tag_type reader;
-    // A header is a few bytes, read before anything else reads the file: the reader copies no block.
-    if (mdb_fbitbuf_init_in_place(wa->net.files[0], static_cast<std::uint32_t>(position), &reader) != 0) return 1;
+    mdb_fbitbuf_init_on(wa->net.files[0], static_cast<std::uint32_t>(position), bytes.data(),
+                        static_cast<std::uint32_t>(bytes.size()), mdb_fbitbuf_file_rebuf_short, nullptr, &reader);
     std::uint32_t flags = 0;
     if (Fetch(&reader, 8, &flags) != 0) return 1;
     int labels = 1;
@@ -170,9 +211,10 @@ int ReadPrefix(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint32_t
     }
     if (std::uint32_t const width = 2 * ((extension >> 2) & 3); width != 0 && counted > 0) {
         std::uint32_t const bytes = (counted * width + 7) / 8;
-        std::uint8_t packed[3] = {};
+        std::uint8_t scratch[3] = {};
         below -= bytes;
-        if (below < 0 || mdb_fread(wa->net.files[0], below, packed, bytes, nullptr) != 0) return 1;
+        std::uint8_t const* packed = below < 0 ? nullptr : NetBytes(wa, below, bytes, scratch, false);
+        if (packed == nullptr) return 1;
         std::uint32_t const bits = Little(packed, static_cast<int>(bytes));
         for (int i = 0; i < counted; ++i)
             hdr->lbl_lang[i] = static_cast<std::uint8_t>((bits >> (i * width)) & ((1u << width) - 1));
@@ -225,8 +267,9 @@ int ReadClassic(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_uline_ty
     std::uint64_t const position = std::uint64_t{net.link_offset} + shifted;
     std::uint64_t const end = std::uint64_t{net.link_offset} + net.link_size;
     auto const size = static_cast<std::uint32_t>(std::min<std::uint64_t>(cWindow, end - position));
-    std::uint8_t window[cWindow] = {};
-    if (mdb_fread(wa->net.files[0], static_cast<std::int64_t>(position), window, size, nullptr) != 0) return 1;
+    std::uint8_t scratch[cWindow] = {};
+    std::uint8_t const* window = NetBytes(wa, static_cast<std::int64_t>(position), size, scratch, true);
+    if (window == nullptr) return 1;
 
     std::uint32_t at = 0;
     auto const take = [&](std::uint32_t width, std::uint32_t* value) {

@@ -53,22 +53,22 @@ TEST(FileBitReader, ReadsAcrossBlocksWhileCopiesOfTheHandleMove) {
     }
     std::uint32_t rest = 0;
     EXPECT_EQ(mdb_fbitbuf_fetch(&forward, &rest, 8), 1);
-    // In place, the reader takes the file's block where it lies and copies the blocks after it.
-    mdb_fbitbuf_tag_type inPlace;
-    ASSERT_EQ(mdb_fbitbuf_init_in_place(lsbFile.file, 37, &inPlace), 0);
+    // On bytes of the caller's, the reader takes them where they lie and the file's blocks after them.
+    Bytes_t held = lsb.Bytes();
+    held.resize(100);
+    mdb_fbitbuf_tag_type on;
+    mdb_fbitbuf_init_on(lsbFile.file, 37, held.data(), 100, mdb_fbitbuf_file_rebuf, nullptr, &on);
     std::uint64_t bitsRead = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         std::uint32_t a = 0;
-        ASSERT_EQ(mdb_fbitbuf_fetch(&inPlace, &a, fields[i].second), 0) << i;
+        ASSERT_EQ(mdb_fbitbuf_fetch(&on, &a, fields[i].second), 0) << i;
         ASSERT_EQ(a, fields[i].first) << i;
         bitsRead += fields[i].second;
-        ASSERT_EQ(mdb_fbitbuf_position(&inPlace), 37 + (bitsRead + 7) / 8) << i;
+        ASSERT_EQ(mdb_fbitbuf_position(&on), 37 + (bitsRead + 7) / 8) << i;
     }
-    EXPECT_EQ(mdb_fbitbuf_fetch(&inPlace, &rest, 8), 1);
+    EXPECT_EQ(mdb_fbitbuf_fetch(&on, &rest, 8), 1);
     mdb_fbitbuf_tag_type past;
     EXPECT_EQ(mdb_fbitbuf_init(lsbFile.file, 5000, 0, &past), 1);
-    EXPECT_EQ(mdb_fbitbuf_init_in_place(lsbFile.file, 5000, &past), 1);
-    EXPECT_EQ(mdb_fbitbuf_init_in_place({}, 0, &past), 1);
     mdb_fbitbuf_tag_type none;
     EXPECT_EQ(mdb_fbitbuf_init({}, 0, 0, &none), 1);
 }

@@ -421,6 +421,67 @@ TEST(LinkHeader, PackedLineIds) {
 }
 
 // Every header, street entry and block lookup over NET files cut short and damaged: any status, no crash.
+// Records of a few bytes to a few dozen, some across the file's 512-byte blocks or with their prefix in the block
+// before, read forwards, scattered and backwards through one work area.
+TEST(LinkHeader, RecordsInAnyOrder) {
+    constexpr std::uint32_t cLinks = 400;
+    auto const labels = [](std::uint32_t i) {
+        std::vector<test::NetLabel_t> list;
+        for (std::uint32_t k = 0; k <= i % 4; ++k) list.push_back({.id = 1000 * k + i + 1});
+        return list;
+    };
+    auto const directions = [&](std::uint32_t i) {
+        return std::vector<std::uint8_t>(i % 4 + 1, static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i % 13));
+    };
+    test::NetFile_t file;
+    for (std::uint32_t i = 0; i < cLinks; ++i) {
+        test::ClassicLink_t classic{.labels = labels(i), .length = i, .lines = {{Line(2, 1)}}};
+        if (i % 2 == 0) classic.auxFlags = static_cast<std::uint8_t>(i);
+        classic.extension = i % 3 != 0;
+        if (classic.extension) classic.directions = directions(i);
+        classic.languageWidth = i % 3 == 1 ? 3 : 0;
+        if (classic.languageWidth != 0) classic.languages.assign(i % 4 + 1, static_cast<std::uint8_t>(i % 64));
+        file.classic.push_back(classic);
+        test::Format2Link_t format2{.labels = labels(i)};
+        if (i % 3 != 0) format2.directions = directions(i);
+        if (i % 5 == 0) format2.address = Bytes_t(i % 7, 0xAB);
+        file.format2.push_back(format2);
+    }
+    for (bool classic : {true, false}) {
+        SCOPED_TRACE(classic);
+        test::NetFile_t layout = file;
+        if (classic) {
+            layout.format2.clear();
+        } else {
+            layout.classic.clear();
+        }
+        NetMap_t net(layout);
+        bool acrossBlocks = false;
+        for (std::uint32_t i = 1; i < cLinks; ++i) acrossBlocks |= net.net.recordAt[i] % 512 < (classic ? 6 : 1);
+        ASSERT_TRUE(acrossBlocks);
+        for (std::uint32_t step : {1u, 37u, cLinks - 1}) {
+            for (std::uint32_t n = 0, i = 0; n < cLinks; ++n, i = (i + step) % cLinks) {
+                MDB_ulnk_hdr_type hdr;
+                ASSERT_EQ(net.Header(i, &hdr), 0) << i;
+                for (std::uint32_t k = 0; k < 4; ++k) {
+                    bool const labelled = k <= i % 4;
+                    ASSERT_EQ(hdr.lbl[k].lbl_id, labelled ? 1000 * k + i + 1 : cNone) << i << " " << k;
+                    ASSERT_EQ(hdr.lbl_dir[k], labelled && i % 3 != 0 ? i % 13 : 0) << i << " " << k;
+                    if (classic) {
+                        ASSERT_EQ(hdr.lbl_lang[k], labelled && i % 3 == 1 ? i % 64 : 0) << i << " " << k;
+                    }
+                }
+                if (classic) {
+                    ASSERT_EQ(hdr.lnk_len, static_cast<std::int32_t>(i << 8)) << i;
+                    ASSERT_EQ(hdr.aux_flags, i % 2 == 0 ? i % 256 : 0xF0) << i;
+                } else {
+                    ASSERT_EQ(hdr.has_adr, i % 5 == 0 ? 1 : 0) << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(LinkHeader, DamagedNetFiles) {
     test::ClassicLink_t classic{.labels = {{.id = 1, .netId = 3}, {.id = 2}, {.id = 3}}, .length = 0x40};
     classic.lines = {{Line(2, 1)}, {Line(1, 1)}};
