@@ -581,22 +581,18 @@ int NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId, MDB_rte_node_bloc
     return location.blk_id < 0 ? 1 : 0;
 }
 
-// A digest of the block fields that a list's decoding reads.
+// A digest of the block fields that a list's decoding reads: four words of them, each through its own odd multiplier,
+// so that the products do not wait on each other.
 std::uint32_t BlockDigest(MDB_rte_node_block_type const* block) {
-    std::uint32_t const fields[] = {static_cast<std::uint32_t>(block->lat_base),
-                                    static_cast<std::uint32_t>(block->lon_base),
-                                    block->lnk_base,
-                                    block->dr_len,
-                                    std::uint32_t{block->lnk_cnt} | std::uint32_t{block->ext_cnt} << 8 |
-                                        std::uint32_t{block->val_cnt} << 16 | std::uint32_t{block->type_cnt} << 24,
-                                    std::uint32_t{block->lnk_bits} | std::uint32_t{block->blk_flags} << 16,
-                                    std::uint32_t{block->opt_mask} | std::uint32_t{block->cnt3} << 8};
-    // Each field through its own odd multiplier, so that the products do not wait on each other.
-    constexpr std::uint64_t cMultipliers[] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                                              0xD6E8FEB86659FD93ull, 0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull,
-                                              0x94D049BB133111EBull};
-    std::uint64_t digest = 0;
-    for (std::size_t i = 0; i < std::size(fields); ++i) digest ^= (fields[i] + i) * cMultipliers[i];
+    std::uint64_t const bases = std::uint64_t{static_cast<std::uint32_t>(block->lat_base)} |
+                                std::uint64_t{static_cast<std::uint32_t>(block->lon_base)} << 32;
+    std::uint64_t const lengths = std::uint64_t{block->lnk_base} | std::uint64_t{block->dr_len} << 32;
+    std::uint64_t const counts = std::uint64_t{block->lnk_cnt} | std::uint64_t{block->ext_cnt} << 8 |
+                                 std::uint64_t{block->val_cnt} << 16 | std::uint64_t{block->type_cnt} << 24 |
+                                 std::uint64_t{block->lnk_bits} << 32 | std::uint64_t{block->blk_flags} << 48;
+    std::uint64_t const masks = std::uint64_t{block->opt_mask} | std::uint64_t{block->cnt3} << 8;
+    std::uint64_t const digest = bases * 0x9E3779B97F4A7C15ull ^ (lengths + 1) * 0xC2B2AE3D27D4EB4Full ^
+                                 (counts + 2) * 0x165667B19E3779F9ull ^ (masks + 3) * 0xD6E8FEB86659FD93ull;
     return static_cast<std::uint32_t>(digest ^ (digest >> 32));
 }
 
