@@ -183,8 +183,11 @@ private:
 
     void ReadChild(xml::Node_t const& child) {
         using enum Version_t;
-        if (mVersion == Gpx10 && mStream.FindFactory(child)) mExtensions.push_back(mStream.Wildcard(&child));
-        if (child.Namespace() != mWaypoint->Namespace()) return;
+        if (child.Namespace() != mWaypoint->Namespace()) {
+            // In a valid document, only a child of another namespace can be an extension.
+            if (mVersion == Gpx10 && mStream.FindFactory(child)) mExtensions.push_back(mStream.Wildcard(&child));
+            return;
+        }
         xml::XercesView_t const name = child.LocalName();
         if (name == u"name") {
             Take(child, mName);
