@@ -56,6 +56,10 @@ int mdb_get_extern_node_ids_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type 
 // `rnd_lat`/`rnd_lon` to that many significant bits. Width code 7 is 1.
 int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
                                 MDB_rte_node_info_type* node, std::uint8_t roundBits);
+// The position of node `nodeId` as mdb_rte_get_node_info_frmt2 decodes it against `block`, or, with no block, against
+// the block that mdb_find_node_block_frmt2 finds for it: 0, or 1 when either fails or finds none.
+int mdb_get_node_posn_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t nodeId,
+                            scposn_type* posn);
 // The format-1 header of block `blk_id` and its optional fields: the link counts in the low bytes of the bases,
 // `cnt3`, and the block flags in `blk_flags`.
 int mdb_get_node_block_header_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block);

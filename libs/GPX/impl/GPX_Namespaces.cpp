@@ -9,8 +9,8 @@ namespace gpx {
 
 namespace {
 
-xml::Namespaces_t MakeAllNamespaces() {
-    xml::Namespaces_t all = gpx10::Namespaces({L"GPXv10.xsd", xml::gXsdRsrcType});
+xml::Namespaces_t MakeNamespaces(wchar_t const* gpx10Schema) {
+    xml::Namespaces_t all = gpx10::Namespaces({gpx10Schema, xml::gXsdRsrcType});
     all.merge(gpx11::Namespaces({L"GPXv11.xsd", xml::gXsdRsrcType}));
     all.merge(gpxx2::Namespaces({L"GpxExtensionsv2.xsd", xml::gXsdRsrcType}));
     all.merge(gpxx3::Namespaces({L"GpxExtensionsv3.xsd", xml::gXsdRsrcType}));
@@ -21,8 +21,15 @@ xml::Namespaces_t MakeAllNamespaces() {
 
 xml::SharedNamespaces_t const& AllNamespaces() {
     // The factories count their references without locking, so each thread keeps its own.
-    thread_local xml::SharedNamespaces_t const all = std::make_shared<xml::Namespaces_t const>(MakeAllNamespaces());
+    thread_local xml::SharedNamespaces_t const all =
+        std::make_shared<xml::Namespaces_t const>(MakeNamespaces(L"GPXv10.xsd"));
     return all;
+}
+
+xml::SharedNamespaces_t const& ClosedNamespaces() {
+    thread_local xml::SharedNamespaces_t const closed =
+        std::make_shared<xml::Namespaces_t const>(MakeNamespaces(L"GPXv10Closed.xsd"));
+    return closed;
 }
 
 }  // namespace gpx

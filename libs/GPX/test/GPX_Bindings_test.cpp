@@ -177,6 +177,30 @@ TEST(Gpx, OneInvalidValueRejectsTheDocument) {
         EXPECT_THAT(ErrorOf(text), StartsWith("Error: \nFile Path: String Stream, line: 1,")) << text;
 }
 
+TEST(Gpx, TheClosedSchemasRefuseForeignElementsAndNothingElse) {
+    auto const validBy = [](xml::SharedNamespaces_t const& namespaces, std::string const& text) {
+        xml::IStringStream_t stream(text, namespaces);
+        try {
+            xml::Document_t().Read(stream);
+            return true;
+        } catch (xml::Exception_t const&) {
+            return false;
+        }
+    };
+    // A foreign element in each place where GPX 1.0 allows one.
+    for (auto const& text : {Sample(L"1.0"), Gpx('0', Wpt("<name>a</name><o:a/>")), Gpx('0', Wpt("") + "<o:a/>"),
+                             Gpx('0', "<rte><o:a/><rtept lat='1' lon='2'/></rte>"),
+                             Gpx('0', "<trk><trkseg><trkpt lat='1' lon='2'><o:a/></trkpt></trkseg></trk>")}) {
+        EXPECT_TRUE(validBy(AllNamespaces(), text)) << text;
+        EXPECT_FALSE(validBy(ClosedNamespaces(), text)) << text;
+    }
+    std::vector<std::string> others = InvalidDocuments();
+    others.insert(others.end(), {Sample(L"1.1"), Gpx('0', Wpt("<o:a/><name>a</name>")),
+                                 Gpx('0', Wpt("<name>a</name><cmt>b</cmt>") + "<rte><rtept lat='1' lon='2'/></rte>")});
+    for (auto const& text : others)
+        EXPECT_EQ(validBy(ClosedNamespaces(), text), validBy(AllNamespaces(), text)) << text;
+}
+
 TEST(Gpx, WaypointsReadAsTheyComeAreNotKeptAndTheDocumentIsStillChecked) {
     std::vector<std::u16string> seen;
     auto const readEach = [&](xml::IStream_t& stream, bool isLooking) {

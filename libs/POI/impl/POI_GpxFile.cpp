@@ -183,8 +183,11 @@ private:
 
     void ReadChild(xml::Node_t const& child) {
         using enum Version_t;
-        if (mVersion == Gpx10 && mStream.FindFactory(child)) mExtensions.push_back(mStream.Wildcard(&child));
-        if (child.Namespace() != mWaypoint->Namespace()) return;
+        if (child.Namespace() != mWaypoint->Namespace()) {
+            // In a valid document, only a child of another namespace can be an extension.
+            if (mVersion == Gpx10 && mStream.FindFactory(child)) mExtensions.push_back(mStream.Wildcard(&child));
+            return;
+        }
         xml::XercesView_t const name = child.LocalName();
         if (name == u"name") {
             Take(child, mName);
@@ -289,6 +292,17 @@ void ReadWaypoints(xml::Document_t const& document, std::deque<Draft_t>& drafts,
     }
 }
 
+// The document, with its waypoints as drafts.
+void ReadDocument(std::wstring const& path, xml::SharedNamespaces_t const& namespaces, xml::Document_t& document,
+                  std::deque<Draft_t>& drafts) {
+    xml::IFileStream_t stream(path, namespaces);
+    WaypointReader_t gpx10(stream, Version_t::Gpx10, drafts);
+    WaypointReader_t gpx11(stream, Version_t::Gpx11, drafts);
+    stream.ReadEachInstead<&gpx10::Gpx_t::wpt>([&](xml::Node_t const& waypoint) { gpx10.Read(waypoint); });
+    stream.ReadEachInstead<&gpx11::gpxType::wpt>([&](xml::Node_t const& waypoint) { gpx11.Read(waypoint); });
+    document.Read(stream);
+}
+
 }  // namespace
 
 bool ReadGpxFile(SourceFile_t& file) {
@@ -298,12 +312,14 @@ bool ReadGpxFile(SourceFile_t& file) {
     std::deque<Draft_t> drafts;  // The waypoints, which the document's root does not keep.
     std::wstring why = L"It is XML, but not GPX.";
     try {
-        xml::IFileStream_t stream(file.path, gpx::AllNamespaces());
-        WaypointReader_t gpx10(stream, Version_t::Gpx10, drafts);
-        WaypointReader_t gpx11(stream, Version_t::Gpx11, drafts);
-        stream.ReadEachInstead<&gpx10::Gpx_t::wpt>([&](xml::Node_t const& waypoint) { gpx10.Read(waypoint); });
-        stream.ReadEachInstead<&gpx11::gpxType::wpt>([&](xml::Node_t const& waypoint) { gpx11.Read(waypoint); });
-        document.Read(stream);
+        // Most files have no foreign elements where GPX 1.0 allows them, and are checked faster without. A file that
+        // fails so is read again by the full schemas, whose verdict and errors stand.
+        try {
+            ReadDocument(file.path, gpx::ClosedNamespaces(), document, drafts);
+        } catch (xml::Exception_t const&) {  // The document keeps no root.
+            drafts.clear();
+            ReadDocument(file.path, gpx::AllNamespaces(), document, drafts);
+        }
     } catch (xml::Exception_t const& error) {
         drafts.clear();
         if (!xml::IsXmlFile(file.path)) return false;

@@ -150,6 +150,9 @@ TEST_F(Gpx, AnInvalidFileGivesNoPointAndTheUserDecidesKnowingWhy) {
     mFolder.Write(L"d.gpx", "<v3:TrackExtension xmlns:v3='http://www.taldex.example/xmlschemas/GpxExtensions/v3'/>");
     mFolder.Write(L"e.gpx", Document('1', Waypoint("p")));
     mFolder.Write(L"f.gpx", Document('0', "<trk><trkseg><trkpt lat='1' lon='2'/></trkseg></trk>"));
+    // The full schemas tell the first fault, not an extension before it, and the content that they allow.
+    mFolder.Write(L"g.gpx", Document('0', Waypoint("good", Proximity("v3", 250)) + "\n\n<wpt lat='91'\nlon='0'/>"));
+    mFolder.Write(L"h.gpx", Document('0', Waypoint("a", "<ele>1</ele>")));
     auto const built = Build();
     EXPECT_EQ(built.Outline(), "e: p");
     EXPECT_TRUE(built.groups.at(0).symbols.empty());
@@ -158,15 +161,23 @@ TEST_F(Gpx, AnInvalidFileGivesNoPointAndTheUserDecidesKnowingWhy) {
     };
     EXPECT_THAT(
         mUser.messages,
-        ElementsAre(refusal(L"b.gpx", L"It is not valid GPX 1.0 or 1.1:\nError: \nFile Path: " + mFolder / L"b.gpx" +
-                                          L", line: 4, char: 10\nMessage: value '91' must be less than or equal "
-                                          L"to maxInclusive facet value '90'"),
-                    refusal(L"c.gpx", L"It is not valid GPX 1.0 or 1.1:\nError: \nFile Path: " + mFolder / L"c.gpx" +
-                                          L", line: 1, char: 7\nMessage: grammar not found for namespace ''"),
-                    refusal(L"d.gpx", L"It is XML, but not GPX."),
-                    L"The file " + mFolder / L"f.gpx" +
-                        L" holds routes or tracks but no waypoint, and of a GPX file only the waypoints are "
-                        L"read.\nDo you want to continue?"));
+        ElementsAre(
+            refusal(L"b.gpx", L"It is not valid GPX 1.0 or 1.1:\nError: \nFile Path: " + mFolder / L"b.gpx" +
+                                  L", line: 4, char: 10\nMessage: value '91' must be less than or equal "
+                                  L"to maxInclusive facet value '90'"),
+            refusal(L"c.gpx", L"It is not valid GPX 1.0 or 1.1:\nError: \nFile Path: " + mFolder / L"c.gpx" +
+                                  L", line: 1, char: 7\nMessage: grammar not found for namespace ''"),
+            refusal(L"d.gpx", L"It is XML, but not GPX."),
+            L"The file " + mFolder / L"f.gpx" +
+                L" holds routes or tracks but no waypoint, and of a GPX file only the waypoints are "
+                L"read.\nDo you want to continue?",
+            refusal(L"g.gpx", L"It is not valid GPX 1.0 or 1.1:\nError: \nFile Path: " + mFolder / L"g.gpx" +
+                                  L", line: 4, char: 10\nMessage: value '91' must be less than or equal "
+                                  L"to maxInclusive facet value '90'"),
+            refusal(L"h.gpx", L"It is not valid GPX 1.0 or 1.1:\nError: \nFile Path: " + mFolder / L"h.gpx" +
+                                  L", line: 1, char: 260\nMessage: element 'ele' is not allowed for content "
+                                  L"model '(ele?,time?,magvar?,geoidheight?,name?,cmt?,desc?,src?,url?,"
+                                  L"urlname?,sym?,type?,fix?,sat?,hdop?,vdop?,pdop?,ageofdgpsdata?,dgpsid?,)'")));
 
     mUser.answer = afx::Answer_t::No;
     EXPECT_THAT(test::Raised<glo::InvalidInput_t>([&] { Build(); }).Text(),

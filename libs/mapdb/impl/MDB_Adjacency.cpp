@@ -866,19 +866,28 @@ void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rt
     }
 }
 
+// Link `index` of the block into the table, which lacks it.
+int TableLinkFill(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
+                  std::uint32_t index, rte_link_info_type* info) {
+    FillTable(view, table, block, index);
+    if (table->known[index]) return 0;
+    if (int const status = rte_get_link_info(view, nullptr, info, block)) return status;
+    MDB_rte_link_type_frmt2_type run;
+    if (int const status = mdb_find_link_type_frmt2(&view->nod, block, index, &run)) return status;
+    table->links[index] = {info->lnk_ofs, info->lnk_val, info->lnk_attr, run.lnk_type};
+    table->known[index] = 1;
+    return 0;
+}
+
 // Link `index` of the block and its run's line type, through the table.
-int TableLink(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
-              std::uint32_t index, rte_link_info_type* info, std::int16_t* type) {
+[[gnu::always_inline]] inline int TableLink(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table,
+                                            MDB_rte_node_block_type const* block, std::uint32_t index,
+                                            rte_link_info_type* info, std::int16_t* type) {
     if (index >= table->links.size()) return 1;
-    MDB_nod_link_table_type::link_type& l = table->links[index];
-    if (!table->known[index]) FillTable(view, table, block, index);
     if (!table->known[index]) {
-        if (int const status = rte_get_link_info(view, nullptr, info, block)) return status;
-        MDB_rte_link_type_frmt2_type run;
-        if (int const status = mdb_find_link_type_frmt2(&view->nod, block, index, &run)) return status;
-        l = {info->lnk_ofs, info->lnk_val, info->lnk_attr, run.lnk_type};
-        table->known[index] = 1;
+        if (int const status = TableLinkFill(view, table, block, index, info)) return status;
     }
+    MDB_nod_link_table_type::link_type const& l = table->links[index];
     info->map_id = view->values.map_id;
     info->lnk_ofs = l.lnk_ofs;
     info->lnk_val = l.lnk_val;
@@ -915,24 +924,18 @@ bool CountedLinks(RTE_wa_type const* route) {
 }  // namespace
 
 int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
-    MDB_rte_node_block_type own;
-    MDB_rte_node_block_type const* block = request->block;
-    if (state->external && !(request->known && request->known->node_id == state->entry.adj_node)) {
-        if (NeighbourBlock(request->nod, state->entry.adj_node, &own) != 0) return 1;
-        block = &own;
+    scposn_type posn;
+    if (request->known && request->known->node_id == state->entry.adj_node) {
+        posn = request->known->posn;
+    } else if (mdb_get_node_posn_frmt2(request->nod, state->external ? nullptr : request->block, state->entry.adj_node,
+                                       &posn) != 0) {
+        return 1;  // An external neighbour's block is found through the location index.
     }
-    MDB_rte_node_info_type neighbour;
-    neighbour.node_id = state->entry.adj_node;
-    if (request->known && request->known->node_id == neighbour.node_id) {
-        neighbour.posn = request->known->posn;
-    } else if (int const status = mdb_rte_get_node_info_frmt2(request->nod, block, &neighbour, 0)) {
-        return status;
-    }
-    state->neighbour_posn = neighbour.posn;
-    state->cosine = MeanCosine(request->node->posn, neighbour.posn);
+    state->neighbour_posn = posn;
+    state->cosine = MeanCosine(request->node->posn, posn);
     std::uint8_t bearing = state->entry.adj_bearing;
     if (!state->has_distance) {
-        bearing = state->entry.adj_bearing = DirectBearing(request->node->posn, neighbour.posn, state->cosine);
+        bearing = state->entry.adj_bearing = DirectBearing(request->node->posn, posn, state->cosine);
     }
     if (!state->forward_seen) {
         if (state->pair_cnt >= cMaxPairs) return 2;

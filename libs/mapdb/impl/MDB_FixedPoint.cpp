@@ -71,6 +71,12 @@ std::int32_t mdb_fxd_div_s32(std::int32_t a, std::int32_t b) {
 }
 
 std::uint32_t mdb_fxd_sqrt_u64(std::uint64_t value) {
+    if (value < (std::uint64_t{1} << 52)) {
+        // The value is exact as a double, and its correctly rounded root lies within 2^-28 of the true root, which
+        // lies at least 2^-27 below the next integer: the truncated root is the floor.
+        auto const floor = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(static_cast<std::int64_t>(value))));
+        return static_cast<std::uint32_t>(floor + (value - floor * floor > floor ? 1 : 0));
+    }
     std::uint64_t root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(value)));
     // The double estimate may be off by one either way; settle on the floor.
     while (root > 0 && (root > 0xFFFFFFFFu || root * root > value)) --root;

@@ -65,8 +65,23 @@ inline int NodRead(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::
 }
 // The bytes of the pages from `position` on, up to the end of its page (`*count` of them); null where the pages do
 // not hold it.
-std::uint8_t const* NodBytes(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
-                             std::uint32_t* count);
+std::uint8_t const* NodBytesPaged(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
+                                  std::uint32_t* count);
+inline std::uint8_t const* NodBytes(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
+                                    std::uint32_t* count) {
+    // The page that holds the position in its slot, which then becomes the page used last.
+    if (MDB_nod_pages_type* store = nod->pages.get(); store && file) {
+        std::uint64_t const number = position >> store->page_shift;
+        std::size_t const slot = number & (store->page_cnt - 1);
+        std::uint64_t const offset = position - (number << store->page_shift);
+        if (store->starts[slot] == (number << store->page_shift) && offset < store->lengths[slot]) {
+            store->last = static_cast<std::uint32_t>(slot);
+            *count = static_cast<std::uint32_t>(store->lengths[slot] - offset);
+            return store->Bytes(slot) + offset;
+        }
+    }
+    return NodBytesPaged(nod, file, position, count);
+}
 // A forward bit reader from `position` on, refilled from the pages: 0, or 1 when there are no bytes there.
 int NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
             mdb_fbitbuf_tag_type* reader);

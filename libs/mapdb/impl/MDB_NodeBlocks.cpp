@@ -167,8 +167,8 @@ int mdb::NodReadPaged(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, st
     return position > 0xFFFFFFFFu ? 1 : mdb_fread(file, static_cast<std::int64_t>(position), out, length, nullptr);
 }
 
-std::uint8_t const* mdb::NodBytes(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
-                                  std::uint32_t* count) {
+std::uint8_t const* mdb::NodBytesPaged(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
+                                       std::uint32_t* count) {
     *count = 0;
     return nod->pages ? Paged(*nod->pages, file, position, count) : nullptr;
 }
@@ -507,22 +507,36 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
 
 }  // namespace
 
+namespace {
+
+// The found block that holds a relative node position; null when none does.
+MDB_nod_found_block_type const* FoundBlock(MDB_nod_wa_type const* nod, std::uint32_t position) {
+    using Found_t = MDB_nod_found_blocks_type;
+    Found_t const* found = nod->found_blocks.get();
+    if (!found || found->blocks.empty()) return nullptr;
+    std::uint32_t const stretch = position >> Found_t::span_shift;
+    MDB_nod_found_block_type const* set = &found->blocks[stretch % Found_t::set_cnt * Found_t::way_cnt];
+    for (std::size_t way = 0; way < Found_t::way_cnt; ++way) {
+        // Only where the record is the lowest that holds the position: above its start, or record 0.
+        MDB_rte_blk_lctn_type const& l = set[way].location;
+        if (l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end) {
+            return &set[way];
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location,
                               MDB_rte_node_block_type* block) {
     using Found_t = MDB_nod_found_blocks_type;
     Found_t* found = nod->found_blocks.get();
     std::uint32_t const stretch = position >> Found_t::span_shift;
-    if (found && !found->blocks.empty()) {
-        MDB_nod_found_block_type const* set = &found->blocks[stretch % Found_t::set_cnt * Found_t::way_cnt];
-        for (std::size_t way = 0; way < Found_t::way_cnt; ++way) {
-            // Only where the record is the lowest that holds the position: above its start, or record 0.
-            MDB_rte_blk_lctn_type const& l = set[way].location;
-            if (l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end) {
-                *location = l;
-                *block = set[way].block;
-                return 0;
-            }
-        }
+    if (MDB_nod_found_block_type const* hit = FoundBlock(nod, position)) {
+        *location = hit->location;
+        *block = hit->block;
+        return 0;
     }
     if (int const status = mdb_find_blk_lctn_type_frmt2(nod, position, location)) return status;
     if (location->blk_id < 0) return 0;
@@ -582,11 +596,21 @@ std::int32_t Rounded(std::int32_t value, std::uint32_t bits) {
 
 }  // namespace
 
-int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
-                                MDB_rte_node_info_type* node, std::uint8_t roundBits) {
-    NodHeader_t const h(nod);
+namespace {
+
+// A format-2 node record as it lies in the file.
+struct Node2_t {
+    std::uint32_t lat, lon;
+    std::uint32_t flags;
+    std::uint32_t length;  // In bytes, before the adjacency data.
+};
+
+// The record of node `nodeId` against a block at those bases: 0, or 1 when it lies beyond the section, cannot be read
+// or does not decode.
+[[gnu::always_inline]] inline int DecodeNode2(MDB_nod_wa_type* nod, NodHeader_t const& h, std::uint32_t nodeId,
+                                              std::int32_t lonBase, std::int32_t latBase, Node2_t* out) {
     std::uint64_t relative = 0, position = 0;
-    if (!h.Format2() || !Shifted(node->node_id, h.NodeShift(), &relative) ||
+    if (!h.Format2() || !Shifted(nodeId, h.NodeShift(), &relative) ||
         !InSection(h.Node2Offset(), h.Node2Size(), relative, &position)) {
         return 1;
     }
@@ -594,37 +618,76 @@ int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type co
     auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, h.Node2Size() - relative));
     std::uint8_t const* record = InPlace(nod, position, length, raw);
     if (!record) return 1;
-    MemoryBits_t bits(record, length, 0);
-    std::uint32_t flags = 0;
-    if (!bits.Get(&flags, 8) || (flags & 7u) == 7) return 1;
+    // The record's fields take at most 56 bits: they are taken from one word, once the record is known to hold them.
+    std::uint64_t word = 0;
+    std::memcpy(&word, record, sizeof word);  // 8 readable bytes from the record on
+    std::uint32_t const flags = word & 0xFFu;
+    if ((flags & 7u) == 7) return 1;
     auto const [lonBits, latBits] = cNodeWidths[flags & 7u];
-    std::uint32_t lonDelta = 0, latDelta = 0;
-    if (!bits.Get(&lonDelta, lonBits) || !bits.Get(&latDelta, latBits)) return 1;
     std::uint32_t const precision = h.Precision();
+    std::uint32_t const fractionBits = (flags & 8u) && precision <= 27 ? 28 - precision : 0;
+    if (8u + lonBits + latBits + 2 * fractionBits > 8 * length) return 1;
+    auto const field = [&](std::uint32_t at, std::uint32_t bits) {
+        return static_cast<std::uint32_t>((word >> at) & ((std::uint64_t{1} << bits) - 1));
+    };
     std::uint32_t const shift = 32 - precision;
-    std::uint32_t lon =
-        static_cast<std::uint32_t>(block->lon_base) + (static_cast<std::uint32_t>(Signed(lonDelta, lonBits)) << shift);
-    std::uint32_t lat =
-        static_cast<std::uint32_t>(block->lat_base) + (static_cast<std::uint32_t>(Signed(latDelta, latBits)) << shift);
-    std::uint32_t length2 = 1 + (lonBits + latBits) / 8u;
-    if ((flags & 8u) && precision <= 27) {
-        std::uint32_t lonFraction = 0, latFraction = 0;
-        if (!bits.Get(&lonFraction, 28 - precision) || !bits.Get(&latFraction, 28 - precision)) return 1;
-        lon |= lonFraction << 4;
-        lat |= latFraction << 4;
-        ++length2;
+    out->lon =
+        static_cast<std::uint32_t>(lonBase) + (static_cast<std::uint32_t>(Signed(field(8, lonBits), lonBits)) << shift);
+    out->lat = static_cast<std::uint32_t>(latBase) +
+               (static_cast<std::uint32_t>(Signed(field(8 + lonBits, latBits), latBits)) << shift);
+    out->length = 1 + (lonBits + latBits) / 8u;
+    if (fractionBits != 0) {
+        std::uint32_t const at = 8u + lonBits + latBits;
+        out->lon |= field(at, fractionBits) << 4;
+        out->lat |= field(at + fractionBits, fractionBits) << 4;
+        ++out->length;
     }
-    node->posn = {static_cast<std::int32_t>(lat), static_cast<std::int32_t>(lon)};
-    node->node_flags = static_cast<std::uint8_t>(flags & 0x78u);
+    out->flags = flags;
+    return 0;
+}
+
+}  // namespace
+
+int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
+                                MDB_rte_node_info_type* node, std::uint8_t roundBits) {
+    NodHeader_t const h(nod);
+    Node2_t record;
+    if (DecodeNode2(nod, h, node->node_id, block->lon_base, block->lat_base, &record) != 0) return 1;
+    node->posn = {static_cast<std::int32_t>(record.lat), static_cast<std::int32_t>(record.lon)};
+    node->node_flags = static_cast<std::uint8_t>(record.flags & 0x78u);
     node->blk_id = block->blk_id;
     node->blk_dist = 0;
-    node->rec_len = static_cast<std::uint8_t>(length2);
+    node->rec_len = static_cast<std::uint8_t>(record.length);
     node->rnd_lat = node->posn.lat;
     node->rnd_lon = node->posn.lon;
-    if (roundBits != 0 && precision >= roundBits) {
+    if (roundBits != 0 && h.Precision() >= roundBits) {
         node->rnd_lat = Rounded(node->posn.lat, roundBits);
         node->rnd_lon = Rounded(node->posn.lon, roundBits);
     }
+    return 0;
+}
+
+int mdb_get_node_posn_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t nodeId,
+                            scposn_type* posn) {
+    NodHeader_t const h(nod);
+    MDB_rte_node_block_type found;
+    if (!block) {
+        std::uint64_t relative = 0;
+        if (!Shifted(nodeId, h.NodeShift(), &relative)) return 1;
+        if (MDB_nod_found_block_type const* hit = FoundBlock(nod, static_cast<std::uint32_t>(relative))) {
+            block = &hit->block;
+        } else {
+            MDB_rte_blk_lctn_type location;
+            if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, &found) != 0 ||
+                location.blk_id < 0) {
+                return 1;
+            }
+            block = &found;
+        }
+    }
+    Node2_t record;
+    if (DecodeNode2(nod, h, nodeId, block->lon_base, block->lat_base, &record) != 0) return 1;
+    *posn = {static_cast<std::int32_t>(record.lat), static_cast<std::int32_t>(record.lon)};
     return 0;
 }
 
@@ -826,20 +889,57 @@ int mdb_find_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const
 
 namespace {
 
+constexpr std::array<std::uint32_t, 4> cClassBits = {0, 3, 3, 4};  // By block flags bits 13-14.
 constexpr std::uint32_t cLinkEntryWindow = 16;   // The bytes an entry is read from, from its first byte on.
 constexpr std::uint32_t cLinkTableBytes = 2048;  // A table read whole; a wider one is read entry by entry.
 
-// The fields of a link entry from the bits of its window, the block at `position`.
-int DecodeLink(MDB_nod_wa_type* nod, NodHeader_t const& h, MDB_rte_node_block_type const* block, std::uint64_t position,
-               MemoryBits_t& bits, mdb_rte_link_info_frmt2_type* info, std::uint8_t full, std::uint8_t firstNode,
-               std::uint8_t const* values = nullptr) {
-    std::uint32_t const referenceBits = 8 + ((block->blk_flags >> 2) & 0x1Fu);
-    std::uint32_t const backBits = (block->blk_flags >> 7) & 0xFu;
+// The fields of an entry that lie in one 64-bit word, taken from it in turn: for entries that cannot run out of bits.
+struct WordBits_t {
+    bool Get(std::uint32_t* value, std::uint32_t bits) {
+        *value = static_cast<std::uint32_t>(word & ((std::uint64_t{1} << bits) - 1));
+        word >>= bits;
+        return true;
+    }
+    std::uint64_t word;
+    static constexpr bool failed = false;
+};
+
+// The widths of the fields of a block's link entries, the same for all of them.
+struct LinkLayout_t {
+    LinkLayout_t(NodHeader_t const& h, MDB_rte_node_block_type const* block)
+        : reference(8 + ((block->blk_flags >> 2) & 0x1Fu)),
+          back((block->blk_flags >> 7) & 0xFu),
+          coding((block->blk_flags >> 13) & 3u),
+          rush(FlagBit(h.NetFlags(), 14) ? 6 : 0) {
+        if (FlagBit(block->blk_flags, 11)) {
+            value = 1;  // As many as V needs, 1 when V is 0 or 1.
+            while ((std::uint32_t{block->val_cnt} >> value) != 0) ++value;
+        }
+        for (std::uint32_t maskBit = 0; maskBit < 3; ++maskBit) optional += FlagBit(block->opt_mask, maskBit);
+        most = 12 + reference;
+        mostFull = most + value + rush + cClassBits[coding] + optional;
+    }
+    std::uint32_t reference;  // B
+    std::uint32_t back;       // R
+    std::uint32_t coding;     // Of the class.
+    std::uint32_t rush;
+    std::uint32_t value = 0;  // 0 without value indices.
+    std::uint32_t optional = 0;
+    std::uint32_t most;      // The most bits an entry's offset and node take, with the reference whole.
+    std::uint32_t mostFull;  // The same with the fields of the full entry.
+};
+
+// The fields of a link entry from `bits`, the block at `position`.
+template <class Bits>
+[[gnu::always_inline]] inline int DecodeFields(MDB_nod_wa_type* nod, NodHeader_t const& h,
+                                               MDB_rte_node_block_type const* block, LinkLayout_t const& layout,
+                                               std::uint64_t position, Bits& bits, mdb_rte_link_info_frmt2_type* info,
+                                               std::uint8_t full, std::uint8_t firstNode, std::uint8_t const* values) {
     std::uint32_t word = 0;
     if (!bits.Get(&word, 12)) return 1;
     info->lnk_attr = (word & 0xFFu) | ((word >> 8) << 16);
     bool const relative = FlagBit(word, 8);
-    std::uint32_t const offsetBits = relative ? referenceBits - backBits : referenceBits;
+    std::uint32_t const offsetBits = relative ? layout.reference - layout.back : layout.reference;
     std::uint32_t offset = 0;
     if (offsetBits >= 32 || !bits.Get(&offset, offsetBits)) return 1;
     if (relative) {
@@ -848,7 +948,7 @@ int DecodeLink(MDB_nod_wa_type* nod, NodHeader_t const& h, MDB_rte_node_block_ty
         info->lnk_ofs = static_cast<std::uint32_t>(sum);
         if (full || firstNode) {
             std::uint32_t back = 0;
-            if (!bits.Get(&back, backBits)) return 1;
+            if (!bits.Get(&back, layout.back)) return 1;
             if (firstNode) {
                 std::uint64_t const blockPosition = std::uint64_t{block->blk_id} << h.BlockShift();
                 if (back > blockPosition || h.NodeShift() >= 32) return 1;
@@ -860,25 +960,23 @@ int DecodeLink(MDB_nod_wa_type* nod, NodHeader_t const& h, MDB_rte_node_block_ty
     }
     if (!full) return 0;
     std::uint32_t valueIndex = 0;
-    if (FlagBit(block->blk_flags, 11)) {
-        std::uint32_t width = 1;
-        while ((std::uint32_t{block->val_cnt} >> width) != 0) ++width;
-        if (!bits.Get(&valueIndex, width)) return 1;
-    }
+    if (layout.value != 0 && !bits.Get(&valueIndex, layout.value)) return 1;
     std::uint32_t ignored = 0;
-    if (FlagBit(h.NetFlags(), 14) && !bits.Get(&ignored, 6)) return 1;
+    if (layout.rush != 0 && !bits.Get(&ignored, layout.rush)) return 1;
     std::uint32_t linkClass = 7;
-    switch ((block->blk_flags >> 13) & 3u) {
+    switch (layout.coding) {
         case 1: bits.Get(&linkClass, 3); break;
         case 2: linkClass = bits.Get(&linkClass, 3) ? linkClass + 8 : 0; break;
         case 3: bits.Get(&linkClass, 4); break;
         default: break;
     }
     info->lnk_attr |= linkClass << 8;
-    for (std::uint32_t maskBit = 0; maskBit < 3; ++maskBit) {
-        std::uint32_t optional = 0;
-        if (FlagBit(block->opt_mask, static_cast<int>(maskBit)) && bits.Get(&optional, 1)) {
-            info->lnk_attr |= optional << (12 + maskBit);
+    if (layout.optional != 0) {
+        for (std::uint32_t maskBit = 0; maskBit < 3; ++maskBit) {
+            std::uint32_t optional = 0;
+            if (FlagBit(block->opt_mask, static_cast<int>(maskBit)) && bits.Get(&optional, 1)) {
+                info->lnk_attr |= optional << (12 + maskBit);
+            }
         }
     }
     if (bits.failed) return 1;
@@ -892,6 +990,24 @@ int DecodeLink(MDB_nod_wa_type* nod, NodHeader_t const& h, MDB_rte_node_block_ty
         if (status != 0) return 1;
     }
     return 0;
+}
+
+// The fields of a link entry from the bits of its window, the block at `position`. Most entries lie whole in the
+// window's first word with room to spare: they are taken from that word.
+[[gnu::always_inline]] inline int DecodeLink(MDB_nod_wa_type* nod, NodHeader_t const& h,
+                                             MDB_rte_node_block_type const* block, LinkLayout_t const& layout,
+                                             std::uint64_t position, MemoryBits_t& bits,
+                                             mdb_rte_link_info_frmt2_type* info, std::uint8_t full,
+                                             std::uint8_t firstNode, std::uint8_t const* values = nullptr) {
+    std::uint32_t const most = full ? layout.mostFull : layout.most;
+    std::uint64_t const skip = bits.bit % 8;
+    if (layout.reference < 32 && !bits.failed && skip + most <= 64 && bits.bit + most <= bits.limit) {
+        WordBits_t word;
+        std::memcpy(&word.word, bits.bytes + bits.bit / 8, sizeof word.word);  // 8 readable bytes from there on
+        word.word >>= skip;
+        return DecodeFields(nod, h, block, layout, position, word, info, full, firstNode, values);
+    }
+    return DecodeFields(nod, h, block, layout, position, bits, info, full, firstNode, values);
 }
 
 }  // namespace
@@ -916,7 +1032,7 @@ int mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
     auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(cLinkEntryWindow, sectionEnd - start));
     if (ReadAt(nod, start, raw, length) != 0) return 1;
     MemoryBits_t bits(raw, length, static_cast<std::uint32_t>(bit % 8));
-    return DecodeLink(nod, h, block, position, bits, info, full, firstNode);
+    return DecodeLink(nod, h, block, LinkLayout_t(h, block), position, bits, info, full, firstNode);
 }
 
 int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t first,
@@ -953,6 +1069,7 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
         entries = raw.data();
     }
     if (!entries) return 1;
+    LinkLayout_t const layout(h, block);
     for (std::uint32_t i = first; i < last; ++i) {
         std::uint64_t const bit = std::uint64_t{i} * block->lnk_bits;
         std::uint64_t const start = table + bit / 8;
@@ -963,7 +1080,9 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
         info = {};
         info.blk_id = block->blk_id;
         info.lnk_ndx = static_cast<std::uint8_t>(i);
-        if (DecodeLink(nod, h, block, position, bits, &info, 1, 0, valuesRead ? values.data() : nullptr) != 0) break;
+        if (DecodeLink(nod, h, block, layout, position, bits, &info, 1, 0, valuesRead ? values.data() : nullptr) != 0) {
+            break;
+        }
         ++*count;
     }
     return 0;

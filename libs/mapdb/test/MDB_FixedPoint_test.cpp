@@ -2,6 +2,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,19 @@ TEST(FixedPoint, ProductsQuotientsAndRoots) {
                        {~std::uint64_t{0}, 0xFFFFFFFF},
                        {0xFFFFFFFE00000001ull, 0xFFFFFFFF}};
     for (auto const& root : roots) EXPECT_EQ(mdb_fxd_sqrt_u64(root.value), root.root) << root.value;
+    // Around k² and (k + ½)², where an estimate a little off gives the wrong root: k² − 1 rounds up to k, k² + k
+    // stays at k, k² + k + 1 is k + 1. Up to 2^26 the roots of values below 2^52, and a few beyond.
     std::mt19937_64 random(3);
+    std::vector<std::uint64_t> bases = {
+        2, 3, (1ull << 26) - 2, (1ull << 26) - 1, 1ull << 26, (1ull << 26) + 1, 0xFFFFFFFEull};
+    for (int i = 0; i < 200; ++i) bases.push_back(2 + random() % ((1ull << 26) - 2));
+    for (std::uint64_t const k : bases) {
+        std::uint64_t const square = k * k;
+        EXPECT_EQ(mdb_fxd_sqrt_u64(square - 1), k) << k;
+        EXPECT_EQ(mdb_fxd_sqrt_u64(square), k) << k;
+        EXPECT_EQ(mdb_fxd_sqrt_u64(square + k), k) << k;
+        EXPECT_EQ(mdb_fxd_sqrt_u64(square + k + 1), k + 1) << k;
+    }
     for (int i = 0; i < 1000; ++i) {
         std::uint64_t const value = random() >> (random() % 64);
         long double const exact = std::sqrt(static_cast<long double>(value));
