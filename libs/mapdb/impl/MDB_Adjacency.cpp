@@ -1242,13 +1242,7 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
                         table = state.link_table = LinkTable(view, block, digest);
                     }
                 }
-                if (table && linkIndex < table->links.size() && table->known[linkIndex]) {
-                    MDB_nod_link_table_type::link_type const& known = table->links[linkIndex];
-                    link.lnk_ofs = known.lnk_ofs;
-                    link.lnk_val = known.lnk_val;
-                    link.lnk_attr = known.lnk_attr;
-                    linkType = known.lnk_type;
-                } else if (table) {
+                if (table) {
                     if (int const status = TableLink(view, table, block, linkIndex, &link, &linkType)) return status;
                 } else {
                     if (int const status = rte_get_link_info(view, route, &link, block)) return status;
