@@ -724,15 +724,20 @@ int read_opt_adj_data(MDB_nod_wa_type* nod, mdb_fbitbuf_tag_type* bits) {
 
 namespace {
 
-// The block of an external neighbour, found by its position in the node section.
-int NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId, MDB_rte_node_block_type* block) {
+// The block of an external neighbour, found by its position in the node section: in the NOD part's found blocks, or
+// else read into `block`. Null when none is found; what it points to holds until the next search for a block.
+MDB_rte_node_block_type const* NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId,
+                                              MDB_rte_node_block_type* block) {
     NodHeader_t const h(nod);
     std::uint64_t relative = 0;
-    if (!Shifted(nodeId, h.NodeShift(), &relative)) return 1;
+    if (!Shifted(nodeId, h.NodeShift(), &relative)) return nullptr;
     // The caches hold exact copies of what was read, so they serve here too.
+    if (MDB_rte_node_block_type const* found = mdb_found_node_block_frmt2(nod, static_cast<std::uint32_t>(relative))) {
+        return found;
+    }
     MDB_rte_blk_lctn_type location;
-    if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, block) != 0) return 1;
-    return location.blk_id < 0 ? 1 : 0;
+    if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, block) != 0) return nullptr;
+    return location.blk_id < 0 ? nullptr : block;
 }
 
 // A digest of the block fields that a list's decoding reads: four words of them, each through its own odd multiplier,
@@ -775,7 +780,13 @@ void KeepForward(MDB_rte_adj_wa_type const* request, std::uint32_t digest, MDB_a
            !(set[way].node == request->node->node_id && set[way].neighbour == entry.adj_node)) {
         ++way;
     }
-    std::copy_backward(set, set + way, set + way + 1);
+    static_assert(MDB_nod_forwards_type::way_cnt == 4);
+    switch (way) {  // The older entries move back one place, one by one: a loop would become a call.
+        case 3: set[3] = set[2]; [[fallthrough]];
+        case 2: set[2] = set[1]; [[fallthrough]];
+        case 1: set[1] = set[0]; break;
+        default: break;
+    }
     set[0] = {request->node->node_id, entry.adj_node,
               request->block->blk_id, digest,
               entry.adj_dist,         entry.adj_lnk_ofs,
@@ -843,7 +854,9 @@ int TableExternal(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB
 // block's first link on, later from `first` on; up to the first that does not decode, which the caller reads alone.
 void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
                std::uint32_t first) {
-    std::array<mdb_rte_link_info_frmt2_type, 64> links;  // A few blocks have more; the rest wait for their turn.
+    // A few blocks have more than 64 links; the rest wait for their turn.
+    std::vector<mdb_rte_link_info_frmt2_type>& links = view->nod.link_tables->decoded;
+    if (links.empty()) links.resize(64);
     std::uint32_t count = 0;
     if (!table->filled && first < links.size()) first = 0;
     table->filled = true;
@@ -949,12 +962,17 @@ int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_worka
 
 int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state,
                                  RTE_wa_type* route) {
-    MDB_rte_node_block_type own = *request->block;
-    if (state->external && NeighbourBlock(request->nod, state->entry.adj_node, &own) != 0) return 1;
+    // The neighbour's block: this one, or for an external neighbour the one its position finds, which is copied
+    // only when its list must be read.
+    MDB_rte_node_block_type header;
+    MDB_rte_node_block_type const* neighbourBlock = request->block;
+    if (state->external && !(neighbourBlock = NeighbourBlock(request->nod, state->entry.adj_node, &header))) return 1;
+    std::uint32_t const neighbourBlockId = neighbourBlock->blk_id;
     std::uint32_t const self = request->node->node_id;
     MDB_adj_node_info_type forward;
-    std::uint32_t const digest = state->external ? BlockDigest(&own) : state->block_digest;
-    if (MDB_nod_forward_type const* kept = KeptForward(request->nod, state->entry.adj_node, self, &own, digest)) {
+    std::uint32_t const digest = state->external ? BlockDigest(neighbourBlock) : state->block_digest;
+    if (MDB_nod_forward_type const* kept =
+            KeptForward(request->nod, state->entry.adj_node, self, neighbourBlock, digest)) {
         forward.adj_dist = kept->dist;
         forward.adj_lnk_ofs = kept->lnk_ofs;
         forward.adj_lnk_ndx = kept->lnk_ndx;
@@ -962,6 +980,7 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
         forward.adj_est_ratio = kept->est_ratio;
         forward.adj_flags = kept->estimate ? std::uint32_t{MDB_ADJ_ESTIMATE} : 0u;
     } else {
+        MDB_rte_node_block_type own = *neighbourBlock;
         MDB_rte_node_info_type neighbour;
         neighbour.node_id = state->entry.adj_node;
         if (int const status = mdb_rte_get_node_info_frmt2(request->nod, &own, &neighbour, 0)) return status;
@@ -974,7 +993,7 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
         if (found != 1) return 1;
     }
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
-    if (own.blk_id != request->block->blk_id) {
+    if (neighbourBlockId != request->block->blk_id) {
         // The neighbour's link index counts in its own block: find the link by its offset in this one.
         MDB_nod_link_table_type* table = state->link_table;
         if (!table || table->blk_id != request->block->blk_id || table->blk_digest != state->block_digest) {
@@ -1002,10 +1021,7 @@ namespace {
 int LazyBearing(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state, std::uint8_t* bearing) {
     MDB_rte_node_block_type own;
     MDB_rte_node_block_type const* block = request->block;
-    if (state->lazy_external) {
-        if (NeighbourBlock(request->nod, state->lazy_node, &own) != 0) return 1;
-        block = &own;
-    }
+    if (state->lazy_external && !(block = NeighbourBlock(request->nod, state->lazy_node, &own))) return 1;
     MDB_rte_node_info_type neighbour;
     neighbour.node_id = state->lazy_node;
     if (int const status = mdb_rte_get_node_info_frmt2(request->nod, block, &neighbour, 0)) return status;

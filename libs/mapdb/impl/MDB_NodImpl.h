@@ -67,24 +67,33 @@ inline int NodRead(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::
 // not hold it.
 std::uint8_t const* NodBytesPaged(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
                                   std::uint32_t* count);
+// The same from the page that holds the position in its slot, which then becomes the page used last; null when the
+// slot holds another page.
+inline std::uint8_t const* PageBytes(MDB_nod_pages_type* store, fil::FilePtr_t const& file, std::uint64_t position,
+                                     std::uint32_t* count) {
+    if (!file) return nullptr;
+    std::uint64_t const number = position >> store->page_shift;
+    std::size_t const slot = number & (store->page_cnt - 1);
+    std::uint64_t const offset = position - (number << store->page_shift);
+    if (store->starts[slot] != (number << store->page_shift) || offset >= store->lengths[slot]) return nullptr;
+    store->last = static_cast<std::uint32_t>(slot);
+    *count = static_cast<std::uint32_t>(store->lengths[slot] - offset);
+    return store->Bytes(slot) + offset;
+}
 inline std::uint8_t const* NodBytes(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
                                     std::uint32_t* count) {
-    // The page that holds the position in its slot, which then becomes the page used last.
-    if (MDB_nod_pages_type* store = nod->pages.get(); store && file) {
-        std::uint64_t const number = position >> store->page_shift;
-        std::size_t const slot = number & (store->page_cnt - 1);
-        std::uint64_t const offset = position - (number << store->page_shift);
-        if (store->starts[slot] == (number << store->page_shift) && offset < store->lengths[slot]) {
-            store->last = static_cast<std::uint32_t>(slot);
-            *count = static_cast<std::uint32_t>(store->lengths[slot] - offset);
-            return store->Bytes(slot) + offset;
-        }
+    if (MDB_nod_pages_type* store = nod->pages.get()) {
+        if (std::uint8_t const* bytes = PageBytes(store, file, position, count)) return bytes;
     }
     return NodBytesPaged(nod, file, position, count);
 }
 // A forward bit reader from `position` on, refilled from the pages: 0, or 1 when there are no bytes there.
 int NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
             mdb_fbitbuf_tag_type* reader);
+
+// The header of the block that the NOD part's found blocks hold for a relative node position, as
+// mdb_find_node_block_frmt2 would give it; null when they hold none. It holds until the next search for a block.
+MDB_rte_node_block_type const* mdb_found_node_block_frmt2(MDB_nod_wa_type const* nod, std::uint32_t position);
 
 // value << shift, or false when the shift or the result leaves 32 bits.
 inline bool Shifted(std::uint64_t value, std::uint32_t shift, std::uint64_t* out) {

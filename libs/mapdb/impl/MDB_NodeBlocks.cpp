@@ -138,10 +138,16 @@ int PagesRebuf(mdb_fbitbuf_tag_type* reader, void* context) {
     constexpr std::uint32_t cRefill = 64;
     std::uint64_t const position = reader->base + static_cast<std::uint64_t>(reader->next - reader->begin);
     std::uint32_t available = 0;
-    std::uint8_t const* bytes = Paged(*static_cast<MDB_nod_pages_type*>(context), reader->file, position, &available);
+    auto* store = static_cast<MDB_nod_pages_type*>(context);
+    std::uint8_t const* bytes = PageBytes(store, reader->file, position, &available);
+    if (bytes == nullptr) bytes = Paged(*store, reader->file, position, &available);
     if (bytes == nullptr) return mdb_fbitbuf_file_rebuf(reader, nullptr);
     std::uint32_t const count = std::min(cRefill, available);
-    std::memcpy(reader->window.data(), bytes, count);
+    if (count == cRefill) {
+        std::memcpy(reader->window.data(), bytes, cRefill);  // Most refills: a copy of known size.
+    } else {
+        std::memcpy(reader->window.data(), bytes, count);
+    }
     reader->begin = reader->next = reader->window.data();
     reader->end = reader->window.data() + count;
     reader->base = position;
@@ -177,7 +183,9 @@ int mdb::NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::ui
                  mdb_fbitbuf_tag_type* reader) {
     if (position > 0xFFFFFFFFu) return 1;
     if (!nod->pages) return mdb_fbitbuf_init(file, static_cast<std::uint32_t>(position), 0, reader);
-    return mdb_fbitbuf_init_custom(file, static_cast<std::uint32_t>(position), 0, PagesRebuf, nod->pages.get(), reader);
+    // As mdb_fbitbuf_init_custom starts it: empty, then refilled.
+    mdb_fbitbuf_init_on(file, static_cast<std::uint32_t>(position), nullptr, 0, PagesRebuf, nod->pages.get(), reader);
+    return PagesRebuf(reader, nod->pages.get()) == 0 ? 0 : 1;
 }
 
 void MDB_reset_nod_caches(MDB_nod_caches_type* caches) {
@@ -527,6 +535,11 @@ MDB_nod_found_block_type const* FoundBlock(MDB_nod_wa_type const* nod, std::uint
 }
 
 }  // namespace
+
+MDB_rte_node_block_type const* mdb::mdb_found_node_block_frmt2(MDB_nod_wa_type const* nod, std::uint32_t position) {
+    MDB_nod_found_block_type const* hit = FoundBlock(nod, position);
+    return hit ? &hit->block : nullptr;
+}
 
 int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location,
                               MDB_rte_node_block_type* block) {
