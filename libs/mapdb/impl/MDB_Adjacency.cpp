@@ -1047,10 +1047,13 @@ namespace {
     state->entry.adj_flags = flags;
 }
 
+// A list of either coding, node flag bit 5: each has a reader of its own, which knows what it decodes.
+template <bool Absolute>
 int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route, std::uint8_t& count) {
     Decoder_t d;
     std::uint64_t position = 0;
     if (!StartList(request, &d, &position)) return 1;
+    d.absolute = Absolute;
     ListSource_t source(request->nod);
     d.source = &source;
     Window_t const window = NextWindow(source, position);
@@ -1388,7 +1391,8 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
     if (request->end) *request->end = 0;
     // The count is kept apart from the array: a store into the array's byte fields could otherwise be the count's.
     std::uint8_t count = 0;
-    int const status = ReadList(view, request, route, count);
+    int const status = (request->node->node_flags & 0x20u) ? ReadList<true>(view, request, route, count)
+                                                           : ReadList<false>(view, request, route, count);
     *request->count = count;
     return status;
 }
