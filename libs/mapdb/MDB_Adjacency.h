@@ -44,7 +44,8 @@ struct adj_prv_workarea_type {
     std::uint32_t f = 0;
     std::uint8_t kind = 2, prev_kind = 2;
     std::uint8_t level = 6;
-    std::array<std::array<std::uint8_t, 2>, 30> pairs{};  // Link index and bearing of this node's forward records.
+    // Link index and bearing of this node's forward records, `pair_cnt` of them.
+    std::array<std::array<std::uint8_t, 2>, 30> pairs;
     std::uint8_t pair_cnt = 0;
     scposn_type neighbour_posn;
     std::int32_t cosine = 0;  // Of the mean latitude, Q31.

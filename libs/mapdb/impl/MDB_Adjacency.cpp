@@ -345,6 +345,158 @@ namespace {
     return value;
 }
 
+[[gnu::always_inline]] inline bool Failed(adj_prv_workarea_type const* s) {
+    return s->failed;
+}
+
+[[gnu::always_inline]] inline int Fetch(mdb_fbitbuf_tag_type* bits, std::uint32_t* value, std::uint32_t count) {
+    return mdb_fbitbuf_fetch(bits, value, count);
+}
+
+constexpr std::uint64_t cNoPage = ~std::uint64_t{0};
+
+// Where the list reader takes its bytes: in place in the NOD page that holds them, or else from a copy of the next
+// few. Reading a list reads other nodes' records and lists, which may give the page's slot to another page; the
+// reader then ends its window where it stands, and its next fill finds the bytes again.
+struct ListSource_t {
+    explicit ListSource_t(MDB_nod_wa_type const* part) : nod(part) {}
+    // Whether the page that holds the window is still in its slot.
+    bool Holds() const { return page_start == cNoPage || nod->pages->starts[slot] == page_start; }
+
+    MDB_nod_wa_type const* nod;
+    std::uint64_t base = 0;  // The stream position of `begin`.
+    std::uint8_t const* begin = nullptr;
+    std::uint64_t page_start = cNoPage;  // Of the page that holds the window; cNoPage for the copy.
+    std::size_t slot = 0;
+    bool failed = false;  // A fill found no more bytes; the reader's bits are 0 from then on.
+    std::array<std::uint8_t, 64> copy;
+};
+
+struct Window_t {
+    std::uint8_t const* next;
+    std::uint8_t const* end;
+};
+
+// The bytes from `position` on: the rest of the page that holds them, or a copy of up to 64 read through the file
+// where no page does. Empty where the file has none.
+[[gnu::noinline]] Window_t NextWindow(ListSource_t& source, std::uint64_t position) {
+    MDB_nod_wa_type const* nod = source.nod;
+    source.base = position;
+    std::uint32_t available = 0;
+    if (std::uint8_t const* bytes = NodBytes(nod, nod->files[1], position, &available)) {
+        MDB_nod_pages_type const& store = *nod->pages;
+        source.slot = static_cast<std::size_t>(bytes - store.Bytes(0)) >> store.page_shift;
+        source.page_start = store.starts[source.slot];
+        source.begin = bytes;
+        return {bytes, bytes + available};
+    }
+    source.page_start = cNoPage;
+    source.begin = source.copy.data();
+    std::uint32_t count = 0;
+    mdb_fbitbuf_tag_type reader;
+    if (NodBits(nod, nod->files[1], position, &reader) == 0) {
+        for (std::uint32_t value = 0; count < source.copy.size() && mdb_fbitbuf_fetch(&reader, &value, 8) == 0;) {
+            source.copy[count++] = static_cast<std::uint8_t>(value);
+        }
+    }
+    return {source.copy.data(), source.copy.data() + count};
+}
+
+// The list reader's register, least significant bit next, as the forward bit reader keeps it: `count` bits of whole
+// bytes taken from the window, less those read.
+struct Register_t {
+    std::uint8_t const* next;
+    std::uint8_t const* end;
+    std::uint64_t word;
+    std::uint32_t count;
+};
+
+[[gnu::always_inline]] inline void TopUp(Register_t& r) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, r.next, sizeof word);  // The hosts we build for are little-endian.
+    std::uint32_t const room = (64 - r.count) / 8;
+    r.word |= (word << r.count) & (~std::uint64_t{0} >> (64 - r.count) % 8);
+    r.next += room;
+    r.count += 8 * room;
+}
+
+// At least `bits` bits in the register, near a window's end: byte by byte, then from the next window. It works on a
+// copy of the register, so that the reader's own never needs an address.
+[[gnu::noinline]] void Fill(ListSource_t& source, Register_t* r, std::uint32_t bits) {
+    while (r->count < bits) {
+        if (r->end - r->next >= 8) {
+            TopUp(*r);
+        } else if (r->next != r->end) {
+            r->word |= std::uint64_t{*r->next++} << r->count;
+            r->count += 8;
+        } else {
+            Window_t const window =
+                NextWindow(source, source.base + static_cast<std::uint64_t>(r->next - source.begin));
+            r->next = window.next;
+            r->end = window.end;
+            if (r->next == r->end) {
+                source.failed = true;
+                *r = {r->next, r->end, 0, 64};
+                return;
+            }
+        }
+    }
+}
+
+// The list reader's state: the node's coding and the record in hand, as locals of the reader that hold no address,
+// so that they stay in registers. The steps below read it under the names of `adj_prv_workarea_type`.
+struct Decoder_t {
+    struct Entry_t {
+        std::uint32_t adj_node = 0xFFFFFFFF;
+        std::uint32_t adj_dist = 0;
+        std::uint8_t adj_rec_flags = 0;
+    };
+    bool absolute = false;
+    bool externals = false;
+    bool external = false;
+    bool has_neighbour = false, has_distance = false, has_link = false, has_bearing = false;
+    std::uint32_t f = 0;
+    std::uint8_t kind = 2, prev_kind = 2;
+    std::uint8_t level = 6;
+    std::uint8_t bearing_bits = 8;
+    std::uint8_t flag_bits = 8;
+    std::uint32_t prev_link = 0;
+    std::uint32_t shift = 8;
+    std::uint8_t shape_flag = 0;
+    std::uint32_t external_index = 0;
+    bool distance_flag_due = true;
+    Entry_t entry;
+    Register_t r;  // Set on the first window.
+    ListSource_t* source = nullptr;
+};
+
+[[gnu::always_inline]] inline std::uint32_t Take(Decoder_t* d, std::uint32_t bits) {
+    Register_t& r = d->r;
+    if (r.count < bits) [[unlikely]] {
+        if (r.end - r.next >= 8) {
+            TopUp(r);
+        } else {
+            Register_t spill = r;
+            Fill(*d->source, &spill, bits);
+            r = spill;
+        }
+    }
+    auto const value = static_cast<std::uint32_t>(r.word & ((std::uint64_t{1} << bits) - 1));
+    r.word >>= bits;
+    r.count -= bits;
+    return value;
+}
+
+// The list reader looks at its source's failure once per record, after the record's bits.
+[[gnu::always_inline]] inline bool Failed(Decoder_t const*) {
+    return false;
+}
+
+[[gnu::always_inline]] inline int Fetch(Decoder_t* d, std::uint32_t* value, std::uint32_t count) {
+    *value = Take(d, count);
+    return 0;
+}
+
 // The relative-coding record codes: kind, then which parts are present.
 struct Code_t {
     std::uint8_t kind;
@@ -397,23 +549,6 @@ std::uint32_t StraightLength(scposn_type const& a, scposn_type const& b, std::in
     return mdb_seglen(dlon, dlat, cosine);
 }
 
-// A record copied field by field: its fields were just stored one by one, and a copy in wider pieces would wait for
-// those stores to land.
-[[gnu::always_inline]] inline void Put(MDB_adj_node_info_type& to, MDB_adj_node_info_type const& from) {
-    to.adj_node = from.adj_node;
-    to.adj_lnk_ofs = from.adj_lnk_ofs;
-    to.adj_dist_m = from.adj_dist_m;
-    to.adj_dist = from.adj_dist;
-    to.adj_flags = from.adj_flags;
-    to.adj_lnk_ndx = from.adj_lnk_ndx;
-    to.adj_bearing = from.adj_bearing;
-    to.adj_est_angle = from.adj_est_angle;
-    to.adj_est_ratio = from.adj_est_ratio;
-    to.adj_first_node = from.adj_first_node;
-    to.adj_rec_flags = from.adj_rec_flags;
-    to.adj_class = from.adj_class;
-}
-
 // Pending bearings take the mean of their own and the next known bearing, on the side that halves the gap.
 void ResolvePending(MDB_adj_node_info_type* out, std::uint8_t count, std::uint8_t bearing) {
     for (std::uint8_t i = 0; i < count; ++i) {
@@ -428,26 +563,40 @@ void ResolvePending(MDB_adj_node_info_type* out, std::uint8_t count, std::uint8_
 
 }  // namespace
 
-int init_prv_wa(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
+namespace {
+
+// The coding of the node's list, and the position of its first byte: false when the map has no format-2 section or
+// the list lies beyond what a position can name.
+template <class S>
+[[gnu::always_inline]] inline bool StartList(MDB_rte_adj_wa_type const* request, S* state, std::uint64_t* position) {
     NodHeader_t const h(request->nod);
     std::uint64_t relative = 0;
-    if (!h.Format2() || !Shifted(request->node->node_id, h.NodeShift(), &relative)) return 1;
-    std::uint64_t const position = std::uint64_t{h.Node2Offset()} + relative + request->node->rec_len;
-    if (NodBits(request->nod, request->nod->files[1], position, &state->bits) != 0) return 1;
+    if (!h.Format2() || !Shifted(request->node->node_id, h.NodeShift(), &relative)) return false;
+    *position = std::uint64_t{h.Node2Offset()} + relative + request->node->rec_len;
+    if (*position > 0xFFFFFFFFu) return false;
     state->absolute = request->node->node_flags & 0x20u;
     state->externals = request->node->node_flags & 0x40u;
     std::uint32_t const netFlags = h.NetFlags();
     std::uint32_t const s = (netFlags >> 5) & 7u;
     state->shift = (netFlags & (1u << 13)) ? 8 - s : 8 + s;
     state->prev_link = request->block->lnk_cnt;
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int init_prv_wa(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
+    std::uint64_t position = 0;
+    if (!StartList(request, state, &position)) return 1;
+    return NodBits(request->nod, request->nod->files[1], position, &state->bits) != 0 ? 1 : 0;
 }
 
 namespace {
 
-[[gnu::always_inline]] inline int FetchFlags(adj_prv_workarea_type* state, std::uint8_t first) {
-    std::uint32_t value = 0;
-    if (!Get(state, &value, state->flag_bits)) return 1;
+template <class S>
+[[gnu::always_inline]] inline int FetchFlags(S* state, std::uint8_t first) {
+    std::uint32_t const value = Take(state, state->flag_bits);
+    if (Failed(state)) return 1;
     std::uint32_t f = value << (8 - state->flag_bits);
     if (state->flag_bits == 8) {
         state->level = static_cast<std::uint8_t>(f & 7u);
@@ -462,7 +611,8 @@ namespace {
     return 0;
 }
 
-[[gnu::always_inline]] inline int Classify(adj_prv_workarea_type* state) {
+template <class S>
+[[gnu::always_inline]] inline int Classify(S* state) {
     std::uint32_t const f = state->f;
     if (state->absolute) {
         bool const none = f & 0x10u;
@@ -481,7 +631,8 @@ namespace {
     return 0;
 }
 
-[[gnu::always_inline]] inline int ReadDistance(adj_prv_workarea_type* state) {
+template <class S>
+[[gnu::always_inline]] inline int ReadDistance(S* state) {
     state->shape_flag = 1;
     if (state->absolute && state->kind == 1 && state->distance_flag_due) {
         state->shape_flag = static_cast<std::uint8_t>(Take(state, 1));
@@ -492,38 +643,40 @@ namespace {
     while (k < 4 && ((c >> k) & 1u)) ++k;
     std::uint32_t const more = Take(state, 4 * (k + 1));
     std::uint32_t const value = (c >> (k + 1)) | (more << (4 - std::min<std::uint32_t>(k + 1, 4)));
-    if (state->failed) return 1;
+    if (Failed(state)) return 1;
     std::uint64_t const raw = std::uint64_t{value} << state->shift;
     if (raw > 0xFFFFFFFFu) return 1;
     state->entry.adj_dist = static_cast<std::uint32_t>(raw);
     return 0;
 }
 
-[[gnu::always_inline]] inline int ReadNeighbour(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
+// The neighbour of a record of node `self`.
+template <class S>
+[[gnu::always_inline]] inline int ReadNeighbour(S* state, std::uint32_t self) {
     std::uint32_t group = Take(state, 9);
     if (!state->externals) group <<= 1;
     state->external = state->externals && (group & 1u);
     if (state->external) {
         state->external_index = group >> 1;
-        return state->failed ? 1 : 0;
+        return Failed(state) ? 1 : 0;
     }
     std::uint32_t const length = (group >> 1) & 7u;
     std::uint32_t const lowBits = state->externals ? 5 : 6;
     std::uint32_t const low = group >> 4;
     std::uint32_t const high = Take(state, length + (state->externals ? 2 : 1));
-    if (state->failed) return 1;
+    if (Failed(state)) return 1;
     std::uint32_t const value = low | (high << lowBits);
-    state->entry.adj_node = request->node->node_id + static_cast<std::uint32_t>(Signed(value, length + 7));
+    state->entry.adj_node = self + static_cast<std::uint32_t>(Signed(value, length + 7));
     state->entry.adj_rec_flags |= 2;
     return 0;
 }
 
-[[gnu::always_inline]] inline int ReadPositionEstimate(mdb_fbitbuf_tag_type* bits, std::uint8_t* angle,
-                                                       std::uint8_t* ratio) {
+template <class B>
+[[gnu::always_inline]] inline int ReadPositionEstimate(B* bits, std::uint8_t* angle, std::uint8_t* ratio) {
     std::uint32_t b = 0, second = 0;
-    if (mdb_fbitbuf_fetch(bits, &b, 8) != 0) return 1;
+    if (Fetch(bits, &b, 8) != 0) return 1;
     if ((b >> 5) == 0) {
-        if (mdb_fbitbuf_fetch(bits, &second, 8) != 0) return 1;
+        if (Fetch(bits, &second, 8) != 0) return 1;
         *ratio = static_cast<std::uint8_t>(b * 8);
         *angle = static_cast<std::uint8_t>(second);
     } else {
@@ -533,15 +686,16 @@ namespace {
     return 0;
 }
 
-[[gnu::always_inline]] inline int SkipOptional(std::uint32_t netFlags, mdb_fbitbuf_tag_type* bits) {
+template <class B>
+[[gnu::always_inline]] inline int SkipOptional(std::uint32_t netFlags, B* bits) {
     std::uint32_t value = 0;
     switch ((netFlags >> 3) & 3u) {
-        case 1: return mdb_fbitbuf_fetch(bits, &value, 8);
-        case 2: return mdb_fbitbuf_fetch(bits, &value, 16);
+        case 1: return Fetch(bits, &value, 8);
+        case 2: return Fetch(bits, &value, 16);
         case 3:
-            if (mdb_fbitbuf_fetch(bits, &value, 8) != 0) return 1;
+            if (Fetch(bits, &value, 8) != 0) return 1;
             for (std::uint32_t n = (value & 15u) + 1; n > 0; --n) {
-                if (mdb_fbitbuf_fetch(bits, &value, 8) != 0) return 1;
+                if (Fetch(bits, &value, 8) != 0) return 1;
             }
             return 0;
         default: return 0;
@@ -564,7 +718,7 @@ int read_adj_dist_frmt2(adj_prv_workarea_type* state) {
 }
 
 int read_adj_node_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
-    return ReadNeighbour(request, state);
+    return ReadNeighbour(state, request->node->node_id);
 }
 
 int read_posn_est(mdb_fbitbuf_tag_type* bits, std::uint8_t* angle, std::uint8_t* ratio) {
@@ -877,78 +1031,133 @@ int LazyBearing(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state, std:
 
 }  // namespace
 
-int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route) {
-    *request->count = 0;
-    if (request->end) *request->end = 0;
+namespace {
+
+// What the forward and reverse record readers read of the record in hand, written where they are called.
+[[gnu::always_inline]] inline void Hand(adj_prv_workarea_type* state, Decoder_t const& d, std::uint32_t node,
+                                        std::uint32_t linkIndex, std::uint8_t bearing, std::uint32_t flags,
+                                        bool forwardSeen) {
+    state->external = d.external;
+    state->has_distance = d.has_distance;
+    state->forward_seen = forwardSeen;
+    state->entry.adj_node = node;
+    state->entry.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
+    state->entry.adj_bearing = bearing;
+    state->entry.adj_flags = flags;
+}
+
+int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route, std::uint8_t& count) {
+    Decoder_t d;
+    std::uint64_t position = 0;
+    if (!StartList(request, &d, &position)) return 1;
+    ListSource_t source(request->nod);
+    d.source = &source;
+    Window_t const window = NextWindow(source, position);
+    if (window.next == window.end) return 1;
+    d.r = {window.next, window.end, 0, 0};
+    // The steps outside the reader take their part of its state from here.
     adj_prv_workarea_type state;
-    if (init_prv_wa(request, &state) != 0) return 1;
+    state.absolute = d.absolute;
+    state.externals = d.externals;
+    state.shift = d.shift;
+    state.prev_link = d.prev_link;
     NodHeader_t const h(request->nod);
     std::uint32_t const netFlags = h.NetFlags();
     MDB_rte_node_block_type const* block = request->block;
     MDB_adj_node_info_type* const out = request->out;
-    std::uint8_t& count = *request->count;
-    bool const rawOnly = request->neighbour && request->kind && *request->kind == 1;
+    std::uint32_t const self = request->node->node_id;
+    std::uint32_t const linkCount = block->lnk_cnt;
+    std::uint32_t const externalCount = block->ext_cnt;
+    std::uint32_t const blockId = block->blk_id;
+    std::uint8_t const minLevel = request->min_level;
+    std::uint8_t const capacity = request->capacity;
+    bool const allLevels = request->all_levels;
+    // The filters, each with the value it asks for.
+    bool const byNeighbour = request->neighbour, byLink = request->link, byKind = request->kind;
+    std::uint32_t const neighbourWanted = byNeighbour ? *request->neighbour : 0;
+    std::uint32_t const linkWanted = byLink ? *request->link : 0;
+    std::uint8_t const kindAsked = byKind ? *request->kind : 0;
+    bool const rawOnly = byNeighbour && byKind && kindAsked == 1;
+    bool const rushHour = route && route->cfg && route->cfg->adj_opt != 0 && (netFlags & (1u << 14));
     // Each record takes at least four bits of the node section.
     std::uint64_t const steps = std::uint64_t{h.Node2Size()} * 2 + 1;
     std::array<std::uint32_t, 32> seen;  // Neighbours of the forward records so far.
     std::size_t seenCount = 0;
-    state.block_digest = BlockDigest(block);
+    std::uint32_t const digest = state.block_digest = BlockDigest(block);
+    bool forwardSeen = false, reverseSeen = false;
+    std::uint32_t prevLink = d.prev_link;
+    std::uint8_t prevBearing = 0;
+    std::int32_t firstBearing = -1;
+    std::uint64_t running = 0;
+    bool lazy = false;
+    bool pendingStored = false;  // Whether some stored entry may still wait for its bearing.
+    // The link of the records in hand, read once for a run of records with its index.
+    std::int32_t linkRead = -1;
+    std::int16_t linkType = static_cast<std::int16_t>(cNoType);
+    std::uint32_t linkOffset = 0xFFFFFFFF;
+    std::uint16_t linkValue = 0, linkAttributes = 0;
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
         if (record >= steps) return 1;
-        state.entry = {};
-        state.entry.adj_lnk_ndx = block->lnk_cnt;
-        state.external = false;
-        if (FetchFlags(&state, record == 0) != 0) return 1;
-        last = state.f & 0x80u;
-        Classify(&state);
-        std::uint32_t linkIndex = state.prev_link;
-        if (state.has_link) {
-            linkIndex = Take(&state, 8);
-            state.distance_flag_due = true;
-        } else if (!state.has_neighbour) {
-            linkIndex = block->lnk_cnt;
+        if (!source.Holds()) d.r.end = d.r.next;
+        d.entry = {};
+        d.external = false;
+        FetchFlags(&d, record == 0);
+        last = d.f & 0x80u;
+        Classify(&d);
+        std::uint32_t linkIndex = prevLink;
+        if (d.has_link) {
+            linkIndex = Take(&d, 8);
+            d.distance_flag_due = true;
+        } else if (!d.has_neighbour) {
+            linkIndex = linkCount;
         }
-        if (linkIndex != state.prev_link) state.forward_seen = false;
-        state.entry.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
-        state.entry.adj_bearing = state.prev_bearing;
+        if (linkIndex != prevLink) forwardSeen = false;
+        std::uint8_t bearing = prevBearing;
         bool pending = false;
-        if (state.has_bearing) {
-            state.entry.adj_bearing =
-                static_cast<std::uint8_t>(Take(&state, state.bearing_bits) << (8 - state.bearing_bits));
-        } else if (state.kind == 2) {
-            if (state.absolute) return 1;
+        if (d.has_bearing) {
+            bearing = static_cast<std::uint8_t>(Take(&d, d.bearing_bits) << (8 - d.bearing_bits));
+        } else if (d.kind == 2) {
+            if (d.absolute) return 1;
             pending = true;
         }
-        if (state.has_distance && ReadDistance(&state) != 0) return 1;
-        if (state.has_neighbour && ReadNeighbour(request, &state) != 0) return 1;
-        std::uint8_t angle = 0, ratio = 0;
-        bool estimate = false;
-        if (state.absolute && (state.f & 8u)) {
-            if (ReadPositionEstimate(&state.bits, &angle, &ratio) != 0) return 1;
-            estimate = true;
+        if (d.has_distance && ReadDistance(&d) != 0) return 1;
+        if (d.has_neighbour) ReadNeighbour(&d, self);
+        std::uint8_t estimateAngle = 0, estimateRatio = 0;
+        std::uint32_t flags = 0;
+        if (d.absolute && (d.f & 8u)) {
+            ReadPositionEstimate(&d, &estimateAngle, &estimateRatio);
+            flags |= MDB_ADJ_ESTIMATE;
         }
-        if (SkipOptional(netFlags, &state.bits) != 0 || state.failed) return 1;
-        MDB_adj_node_info_type& entry = state.entry;
-        if (state.external) {
+        SkipOptional(netFlags, &d);
+        if (source.failed) return 1;
+        std::uint32_t node = d.entry.adj_node;
+        std::uint32_t distance = d.entry.adj_dist;
+        bool const kind1 = d.kind == 1;
+        if (d.external) {
             // A whole list takes the ids from the block's table, as its links.
             MDB_nod_link_table_type* table = nullptr;
             if (!rawOnly && !CountedBlocks(route)) {
                 table = state.link_table;
-                if (!table || table->blk_id != block->blk_id || table->blk_digest != state.block_digest) {
-                    table = state.link_table = LinkTable(view, block, state.block_digest);
+                if (!table || table->blk_id != blockId || table->blk_digest != digest) {
+                    table = state.link_table = LinkTable(view, block, digest);
                 }
             }
-            if (int const status = table ? TableExternal(view, table, block, state.external_index, &entry.adj_node)
-                                         : ExternalId(view, route, block, state.external_index, &entry.adj_node)) {
-                return status;
+            if (table && table->externals_read == 0 && d.external_index < externalCount) {
+                node = table->externals[d.external_index];  // The table has them all.
+            } else {
+                std::uint32_t id = node;
+                if (int const status = table ? TableExternal(view, table, block, d.external_index, &id)
+                                             : ExternalId(view, route, block, d.external_index, &id)) {
+                    return status;
+                }
+                node = id;
             }
         }
-        if (state.has_neighbour && state.kind != 2) {
+        if (d.has_neighbour && d.kind != 2) {
             // A forward record is kept by node and neighbour, a reverse one looks up the neighbour's: the set is
             // fetched from memory while the record is worked out.
-            MDB_nod_forward_type const* set =
-                ForwardSet(request->nod, state.kind == 1 ? request->node->node_id : entry.adj_node, false);
+            MDB_nod_forward_type const* set = ForwardSet(request->nod, kind1 ? self : node, false);
             if (set) {
                 __builtin_prefetch(set);
                 __builtin_prefetch(set + MDB_nod_forwards_type::way_cnt - 1);
@@ -956,179 +1165,231 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
         }
         // Only the first forward record towards a neighbour is what that neighbour's reverse record borrows.
         bool firstTowards = false;
-        if (state.kind == 1 && state.has_neighbour && seenCount < seen.size()) {
-            firstTowards =
-                std::find(seen.begin(), seen.begin() + seenCount, entry.adj_node) == seen.begin() + seenCount;
-            if (firstTowards) seen[seenCount++] = entry.adj_node;
+        if (kind1 && d.has_neighbour && seenCount < seen.size()) {
+            firstTowards = std::find(seen.begin(), seen.begin() + seenCount, node) == seen.begin() + seenCount;
+            if (firstTowards) seen[seenCount++] = node;
         }
-        if (estimate) {
-            entry.adj_est_angle = angle;
-            entry.adj_est_ratio = ratio;
-            entry.adj_flags |= MDB_ADJ_ESTIMATE;
+        if (d.absolute && d.has_distance) {
+            running = d.has_bearing ? distance : running + distance;
+            if (running > 0xFFFFFFFFu) return 1;
+            distance = static_cast<std::uint32_t>(running);
         }
-        if (state.absolute && state.has_distance) {
-            state.running = state.has_bearing ? entry.adj_dist : state.running + entry.adj_dist;
-            if (state.running > 0xFFFFFFFFu) return 1;
-            entry.adj_dist = static_cast<std::uint32_t>(state.running);
-        }
-        bool const kindWanted = !request->kind || *request->kind == state.kind;
-        if (!state.absolute && state.kind == 0 && state.has_neighbour && kindWanted) {
+        bool const kindWanted = !byKind || kindAsked == d.kind;
+        if (!d.absolute && d.kind == 0 && d.has_neighbour && kindWanted) {
+            Hand(&state, d, node, linkIndex, bearing, flags, forwardSeen);
             if (int const status = fetch_reverse_dist_idx_frmt2(view, request, &state, route)) return status;
-            linkIndex = entry.adj_lnk_ndx;
-            if (state.kind != state.prev_kind || linkIndex != state.prev_link) state.reverse_seen = false;
-            if (!state.reverse_seen && !state.has_bearing) {
+            distance = state.entry.adj_dist;
+            linkIndex = state.entry.adj_lnk_ndx;
+            estimateAngle = state.entry.adj_est_angle;
+            estimateRatio = state.entry.adj_est_ratio;
+            flags = state.entry.adj_flags;
+            if (d.kind != d.prev_kind || linkIndex != prevLink) reverseSeen = false;
+            if (!reverseSeen && !d.has_bearing) {
                 std::int32_t pair = -1;
                 for (std::uint8_t i = 0; i < state.pair_cnt && pair < 0; ++i) {
                     if (state.pairs[i][0] == linkIndex) pair = i;
                 }
                 if (pair < 0) return 1;
-                entry.adj_bearing = static_cast<std::uint8_t>(state.pairs[static_cast<std::size_t>(pair)][1] - 128);
+                bearing = static_cast<std::uint8_t>(state.pairs[static_cast<std::size_t>(pair)][1] - 128);
             }
         }
-        bool lazy = false;
-        if (!state.absolute && state.kind == 1) {
+        bool recordLazy = false;
+        scposn_type neighbourPosition{};
+        std::int32_t cosine = 0;
+        if (!d.absolute && kind1) {
             // A search for one neighbour's forward record needs no other neighbour's position.
-            bool const passedOver =
-                request->neighbour && request->kind && *request->kind == 1 && entry.adj_node != *request->neighbour;
-            if (passedOver) {
-                if (!state.has_bearing && !state.has_distance) {
-                    lazy = true;
-                    state.lazy_node = entry.adj_node;
-                    state.lazy_external = state.external;
-                } else if (!state.has_bearing) {
-                    lazy = state.lazy;
+            if (rawOnly && node != neighbourWanted) {
+                if (!d.has_bearing && !d.has_distance) {
+                    recordLazy = true;
+                    state.lazy_node = node;
+                    state.lazy_external = d.external;
+                } else if (!d.has_bearing) {
+                    recordLazy = lazy;
                 }
             } else {
-                if (!state.has_bearing && state.has_distance && state.lazy) {
-                    if (int const status = LazyBearing(request, &state, &entry.adj_bearing)) return status;
+                if (!d.has_bearing && d.has_distance && lazy) {
+                    state.lazy = true;
+                    std::uint8_t direct = bearing;
+                    if (int const status = LazyBearing(request, &state, &direct)) return status;
+                    bearing = direct;
                 }
+                Hand(&state, d, node, linkIndex, bearing, flags, forwardSeen);
                 if (int const status = fetch_forward_dist_bearing_frmt2(request, &state)) return status;
+                bearing = state.entry.adj_bearing;
+                neighbourPosition = state.neighbour_posn;
+                cosine = state.cosine;
             }
         }
-        if (state.has_neighbour || state.has_bearing) state.lazy = lazy;
-        if (state.has_neighbour || state.has_bearing) {
-            state.prev_link = linkIndex;
-            state.prev_bearing = entry.adj_bearing;
-            state.prev_kind = state.kind;
-            if (record == 0) state.first_bearing = entry.adj_bearing;
-            ResolvePending(out, count, entry.adj_bearing);
+        if (d.has_neighbour || d.has_bearing) {
+            lazy = recordLazy;
+            prevLink = linkIndex;
+            prevBearing = bearing;
+            d.prev_kind = d.kind;
+            if (record == 0) firstBearing = bearing;
+            if (pendingStored) ResolvePending(out, count, bearing);
+            pendingStored = false;
         }
         bool continuation = false;
-        if (state.has_neighbour) {
-            if (state.kind == 1 && !state.forward_seen) {
-                state.forward_seen = true;
-            } else if (state.kind == 0 && !state.reverse_seen) {
-                state.reverse_seen = true;
+        if (d.has_neighbour) {
+            if (kind1 && !forwardSeen) {
+                forwardSeen = true;
+            } else if (d.kind == 0 && !reverseSeen) {
+                reverseSeen = true;
             } else {
                 continuation = true;
             }
         }
-        if (request->neighbour && entry.adj_node != *request->neighbour) continue;
+        if (byNeighbour && node != neighbourWanted) continue;
         if (!kindWanted) continue;
         std::int16_t type = static_cast<std::int16_t>(cNoType);
         bool levelPass = false;
         std::uint32_t attributes = 0;
-        if (state.has_neighbour) {
-            if (state.link_index_read != static_cast<std::int32_t>(linkIndex)) {
-                state.link = {};
-                state.link.blk_id = block->blk_id;
-                state.link.lnk_ndx = static_cast<std::uint8_t>(linkIndex);
+        if (d.has_neighbour) {
+            if (linkRead != static_cast<std::int32_t>(linkIndex)) {
+                rte_link_info_type link;
+                link.blk_id = blockId;
+                link.lnk_ndx = static_cast<std::uint8_t>(linkIndex);
                 // A search for one forward record reads one link: only whole lists take the block's table.
                 MDB_nod_link_table_type* table = nullptr;
                 if (!rawOnly && !CountedLinks(route)) {
                     table = state.link_table;
-                    if (!table || table->blk_id != block->blk_id || table->blk_digest != state.block_digest) {
-                        table = state.link_table = LinkTable(view, block, state.block_digest);
+                    if (!table || table->blk_id != blockId || table->blk_digest != digest) {
+                        table = state.link_table = LinkTable(view, block, digest);
                     }
                 }
                 if (table) {
-                    if (int const status = TableLink(view, table, block, linkIndex, &state.link, &state.link_type)) {
-                        return status;
-                    }
+                    if (int const status = TableLink(view, table, block, linkIndex, &link, &linkType)) return status;
                 } else {
-                    if (int const status = rte_get_link_info(view, route, &state.link, block)) return status;
+                    if (int const status = rte_get_link_info(view, route, &link, block)) return status;
                     MDB_rte_link_type_frmt2_type run;
                     if (int const status = mdb_find_link_type_frmt2(request->nod, block, linkIndex, &run)) {
                         return status;
                     }
-                    state.link_type = run.lnk_type;
+                    linkType = run.lnk_type;
                 }
-                state.link_index_read = static_cast<std::int32_t>(linkIndex);
+                linkOffset = link.lnk_ofs;
+                linkValue = link.lnk_val;
+                linkAttributes = link.lnk_attr;
+                linkRead = static_cast<std::int32_t>(linkIndex);
             }
-            type = state.link_type;
-            attributes = state.link.lnk_attr;
-            levelPass = state.level >= request->min_level || ((attributes >> 4) & 7u) >= request->min_level;
+            type = linkType;
+            attributes = linkAttributes;
+            levelPass = d.level >= minLevel || ((attributes >> 4) & 7u) >= minLevel;
         }
         bool replace = false;
         if (continuation && count > 0 && out[count - 1].adj_lnk_ndx == linkIndex &&
-            ((out[count - 1].adj_flags & MDB_ADJ_FORWARD) != 0) == (state.kind == 1)) {
-            if (((out[count - 1].adj_flags >> MDB_ADJ_LEVEL_SHIFT) & 7u) < request->min_level) {
+            ((out[count - 1].adj_flags & MDB_ADJ_FORWARD) != 0) == kind1) {
+            if (((out[count - 1].adj_flags >> MDB_ADJ_LEVEL_SHIFT) & 7u) < minLevel) {
                 replace = true;
-            } else if (!request->all_levels) {
+            } else if (!allLevels) {
                 continue;
             }
-        } else if (!levelPass && !request->all_levels) {
+        } else if (!levelPass && !allLevels) {
             continue;
         }
-        if (request->link && (!state.has_neighbour || state.link.lnk_ofs != *request->link)) continue;
-        if (!state.absolute && state.kind == 1) {
-            std::uint32_t const straight = StraightLength(request->node->posn, state.neighbour_posn, state.cosine);
-            std::uint64_t const unit = 1ull << state.shift;
-            std::uint64_t const rounded = (std::uint64_t{straight} + unit / 2) >> state.shift << state.shift;
-            std::uint64_t const total = rounded + (state.has_distance ? entry.adj_dist : 0);
+        if (byLink && (!d.has_neighbour || linkOffset != linkWanted)) continue;
+        std::uint8_t recordFlags = d.entry.adj_rec_flags;
+        if (!d.absolute && kind1) {
+            std::uint32_t const straight = StraightLength(request->node->posn, neighbourPosition, cosine);
+            std::uint64_t const unit = 1ull << d.shift;
+            std::uint64_t const rounded = (std::uint64_t{straight} + unit / 2) >> d.shift << d.shift;
+            std::uint64_t const total = rounded + (d.has_distance ? distance : 0);
             if (total > 0xFFFFFFFFu) return 1;
-            if (state.has_distance && total != 0) {
-                std::uint8_t const direct = DirectBearing(request->node->posn, state.neighbour_posn, state.cosine);
-                if (entry.adj_bearing != direct || total > rounded) {
+            if (d.has_distance && total != 0) {
+                std::uint8_t const direct = DirectBearing(request->node->posn, neighbourPosition, cosine);
+                if (bearing != direct || total > rounded) {
                     std::uint64_t const scaled = rounded * 256 / total;
                     auto low = static_cast<std::uint8_t>(scaled);
                     if (low == 0 && rounded == total) low = 255;
-                    entry.adj_est_angle = direct;
-                    entry.adj_est_ratio = low;
-                    entry.adj_flags |= MDB_ADJ_ESTIMATE;
+                    estimateAngle = direct;
+                    estimateRatio = low;
+                    flags |= MDB_ADJ_ESTIMATE;
                 }
             }
-            entry.adj_dist = static_cast<std::uint32_t>(total);
-            if (state.has_distance) entry.adj_rec_flags |= state.shape_flag;
-        } else if (state.absolute && state.kind == 1 && state.has_distance) {
-            entry.adj_rec_flags |= state.shape_flag;
+            distance = static_cast<std::uint32_t>(total);
+            if (d.has_distance) recordFlags |= d.shape_flag;
+        } else if (d.absolute && kind1 && d.has_distance) {
+            recordFlags |= d.shape_flag;
         }
-        if (state.has_neighbour) {
-            entry.adj_flags |= LinkFlags(attributes, state.link.lnk_val, state.kind == 1, state.level);
-            if (state.kind == 2) entry.adj_flags &= ~(MDB_ADJ_ONEWAY_ALONG | MDB_ADJ_ONEWAY_AGAINST);
-            if (state.kind == 1) entry.adj_flags |= MDB_ADJ_FORWARD;
-            if (type == cRoundaboutType) entry.adj_flags |= MDB_ADJ_ROUNDABOUT;
-            if (type == cUnpavedType) entry.adj_flags |= MDB_ADJ_UNPAVED;
+        std::uint8_t linkClass8 = 0;
+        if (d.has_neighbour) {
+            flags |= LinkFlags(attributes, linkValue, kind1, d.level);
+            if (d.kind == 2) flags &= ~(MDB_ADJ_ONEWAY_ALONG | MDB_ADJ_ONEWAY_AGAINST);
+            if (kind1) flags |= MDB_ADJ_FORWARD;
+            if (type == cRoundaboutType) flags |= MDB_ADJ_ROUNDABOUT;
+            if (type == cUnpavedType) flags |= MDB_ADJ_UNPAVED;
             std::uint32_t linkClass = (attributes >> 8) & 7u;
-            if (int const status = RushHour(view, route, block, linkIndex, &entry.adj_flags, &linkClass)) return status;
-            entry.adj_class = static_cast<std::uint8_t>(linkClass | (((attributes >> 11) & 15u) << 3) |
-                                                        (type == 26 || type == 27 ? 0x80u : 0u));
-            entry.adj_lnk_ofs = state.link.lnk_ofs;
+            if (rushHour) {
+                std::uint32_t replaced = flags;
+                if (int const status = RushHour(view, route, block, linkIndex, &replaced, &linkClass)) return status;
+                flags = replaced;
+            }
+            linkClass8 = static_cast<std::uint8_t>(linkClass | (((attributes >> 11) & 15u) << 3) |
+                                                   (type == 26 || type == 27 ? 0x80u : 0u));
         } else {
-            entry.adj_flags |= (std::uint32_t{state.level} & 7u) << MDB_ADJ_LEVEL_SHIFT;
+            flags |= (std::uint32_t{d.level} & 7u) << MDB_ADJ_LEVEL_SHIFT;
         }
-        if (continuation) entry.adj_flags |= MDB_ADJ_CONTINUATION;
-        if (!(entry.adj_flags & MDB_ADJ_ESTIMATE) && (state.absolute || state.kind != 0)) {
-            entry.adj_est_angle = entry.adj_bearing;
-            entry.adj_est_ratio = 255;
+        if (continuation) flags |= MDB_ADJ_CONTINUATION;
+        if (!(flags & MDB_ADJ_ESTIMATE) && (d.absolute || d.kind != 0)) {
+            estimateAngle = bearing;
+            estimateRatio = 255;
         }
-        if (firstTowards) KeepForward(request, state.block_digest, entry);
-        if (pending) entry.adj_rec_flags |= cPending;
-        if (!replace && count >= request->capacity) return 3;
-        std::uint8_t const slot = replace ? static_cast<std::uint8_t>(count - 1) : count;
-        if (!rawOnly) entry.adj_dist_m = Metres(entry.adj_dist);
-        Put(out[slot], entry);
+        std::uint32_t const linkOfs = d.has_neighbour ? linkOffset : 0xFFFFFFFF;
+        if (firstTowards) {
+            MDB_adj_node_info_type kept;
+            kept.adj_node = node;
+            kept.adj_lnk_ofs = linkOfs;
+            kept.adj_dist = distance;
+            kept.adj_flags = flags;
+            kept.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
+            kept.adj_est_angle = estimateAngle;
+            kept.adj_est_ratio = estimateRatio;
+            KeepForward(request, digest, kept);
+        }
+        if (pending) recordFlags |= cPending;
+        pendingStored = pendingStored || pending;
+        if (!replace && count >= capacity) return 3;
+        // Each field stored once, from where it was worked out.
+        MDB_adj_node_info_type& entry = out[replace ? count - 1 : count];
+        entry.adj_node = node;
+        entry.adj_lnk_ofs = linkOfs;
+        entry.adj_dist_m = rawOnly ? 0 : Metres(distance);
+        entry.adj_dist = distance;
+        entry.adj_flags = flags;
+        entry.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
+        entry.adj_bearing = bearing;
+        entry.adj_est_angle = estimateAngle;
+        entry.adj_est_ratio = estimateRatio;
+        entry.adj_first_node = 0xFFFFFFFF;
+        entry.adj_rec_flags = recordFlags;
+        entry.adj_class = linkClass8;
         if (!replace) ++count;
         if (rawOnly) return 0;
     }
-    for (std::uint8_t i = 0; i < count; ++i) {
+    for (std::uint8_t i = 0; pendingStored && i < count; ++i) {
         if ((out[i].adj_rec_flags & 0x0Cu) != cPending) continue;
-        if (state.first_bearing < 0) return 1;
-        ResolvePending(out, count, static_cast<std::uint8_t>(state.first_bearing));
+        if (firstBearing < 0) return 1;
+        ResolvePending(out, count, static_cast<std::uint8_t>(firstBearing));
         break;
     }
-    if (request->end) *request->end = static_cast<std::uint32_t>(mdb_fbitbuf_position(&state.bits));
+    if (request->end) {
+        Register_t const& r = d.r;
+        *request->end =
+            static_cast<std::uint32_t>(source.base + static_cast<std::uint64_t>(r.next - source.begin) - r.count / 8);
+    }
     return 0;
+}
+
+}  // namespace
+
+int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route) {
+    *request->count = 0;
+    if (request->end) *request->end = 0;
+    // The count is kept apart from the array: a store into the array's byte fields could otherwise be the count's.
+    std::uint8_t count = 0;
+    int const status = ReadList(view, request, route, count);
+    *request->count = count;
+    return status;
 }
 
 int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
