@@ -220,6 +220,7 @@ struct MDB_nod_link_tables_type {
 struct MDB_nod_found_block_type {
     MDB_rte_blk_lctn_type location;  // Start equal to end: empty.
     MDB_rte_node_block_type block;
+    std::uint32_t blk_digest = 0;  // Of the header's fields, as the forward records have it.
 };
 
 // Beside them, for searches that range over many blocks: the block-location records, read whole once when their

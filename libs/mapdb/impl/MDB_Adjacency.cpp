@@ -94,13 +94,10 @@ void ReadEstimate(ListBits_t& bits, std::uint8_t* angle, std::uint8_t* ratio) {
     return flags;
 }
 
-// The route search's configuration may ask for the link's rush-hour category in place of its speed class; the link
-// class then becomes 7. A link without categories keeps its speed class.
-int RushHour(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rte_node_block_type const* block,
-             std::uint32_t linkIndex, std::uint32_t* flags, std::uint32_t* linkClass) {
-    if (!route || !route->cfg || route->cfg->adj_opt == 0 || !(NodHeader_t(&view->nod).NetFlags() & (1u << 14))) {
-        return 0;
-    }
+// The link's rush-hour category in place of its speed class, the link class then 7. A link without categories keeps
+// its speed class.
+int RushHourCategory(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rte_node_block_type const* block,
+                     std::uint32_t linkIndex, std::uint32_t* flags, std::uint32_t* linkClass) {
     std::uint8_t first = 0, second = 0;
     int const status = mdb_get_rushhour_cats(&view->nod, block, linkIndex, &first, &second);
     if (status == 3) return 0;  // Nothing there: the speed class stays.
@@ -109,6 +106,16 @@ int RushHour(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rte_node_b
     *flags = (*flags & ~(7u << MDB_ADJ_SPEED_SHIFT)) | (category & 7u) << MDB_ADJ_SPEED_SHIFT;
     *linkClass = 7;
     return 0;
+}
+
+// The route search's configuration may ask for the rush-hour category; most reads are made without.
+[[gnu::always_inline]] inline int RushHour(MDB_rte_nod_wa_type* view, RTE_wa_type const* route,
+                                           MDB_rte_node_block_type const* block, std::uint32_t linkIndex,
+                                           std::uint32_t* flags, std::uint32_t* linkClass) {
+    if (!route || !route->cfg || route->cfg->adj_opt == 0 || !(NodHeader_t(&view->nod).NetFlags() & (1u << 14))) {
+        return 0;
+    }
+    return RushHourCategory(view, route, block, linkIndex, flags, linkClass);
 }
 
 bool CountedBlocks(RTE_wa_type const* route) {
@@ -724,35 +731,24 @@ int read_opt_adj_data(MDB_nod_wa_type* nod, mdb_fbitbuf_tag_type* bits) {
 
 namespace {
 
-// The block of an external neighbour, found by its position in the node section: in the NOD part's found blocks, or
-// else read into `block`. Null when none is found; what it points to holds until the next search for a block.
+// The block of an external neighbour, found by its position in the node section, with its digest: in the NOD part's
+// found blocks, or else read into `block`. Null when none is found; what it points to holds until the next search for
+// a block.
 MDB_rte_node_block_type const* NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId,
-                                              MDB_rte_node_block_type* block) {
+                                              MDB_rte_node_block_type* block, std::uint32_t* digest) {
     NodHeader_t const h(nod);
     std::uint64_t relative = 0;
     if (!Shifted(nodeId, h.NodeShift(), &relative)) return nullptr;
     // The caches hold exact copies of what was read, so they serve here too.
-    if (MDB_rte_node_block_type const* found = mdb_found_node_block_frmt2(nod, static_cast<std::uint32_t>(relative))) {
-        return found;
+    if (MDB_nod_found_block_type const* found = mdb_found_node_block_frmt2(nod, static_cast<std::uint32_t>(relative))) {
+        *digest = found->blk_digest;
+        return &found->block;
     }
     MDB_rte_blk_lctn_type location;
     if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, block) != 0) return nullptr;
-    return location.blk_id < 0 ? nullptr : block;
-}
-
-// A digest of the block fields that a list's decoding reads: four words of them, each through its own odd multiplier,
-// so that the products do not wait on each other.
-std::uint32_t BlockDigest(MDB_rte_node_block_type const* block) {
-    std::uint64_t const bases = std::uint64_t{static_cast<std::uint32_t>(block->lat_base)} |
-                                std::uint64_t{static_cast<std::uint32_t>(block->lon_base)} << 32;
-    std::uint64_t const lengths = std::uint64_t{block->lnk_base} | std::uint64_t{block->dr_len} << 32;
-    std::uint64_t const counts = std::uint64_t{block->lnk_cnt} | std::uint64_t{block->ext_cnt} << 8 |
-                                 std::uint64_t{block->val_cnt} << 16 | std::uint64_t{block->type_cnt} << 24 |
-                                 std::uint64_t{block->lnk_bits} << 32 | std::uint64_t{block->blk_flags} << 48;
-    std::uint64_t const masks = std::uint64_t{block->opt_mask} | std::uint64_t{block->cnt3} << 8;
-    std::uint64_t const digest = bases * 0x9E3779B97F4A7C15ull ^ (lengths + 1) * 0xC2B2AE3D27D4EB4Full ^
-                                 (counts + 2) * 0x165667B19E3779F9ull ^ (masks + 3) * 0xD6E8FEB86659FD93ull;
-    return static_cast<std::uint32_t>(digest ^ (digest >> 32));
+    if (location.blk_id < 0) return nullptr;
+    *digest = BlockDigest(block);
+    return block;
 }
 
 // The set of entries that a node's forward records may be kept in, its room taken when `keep` asks for it; null when
@@ -966,11 +962,13 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     // only when its list must be read.
     MDB_rte_node_block_type header;
     MDB_rte_node_block_type const* neighbourBlock = request->block;
-    if (state->external && !(neighbourBlock = NeighbourBlock(request->nod, state->entry.adj_node, &header))) return 1;
+    std::uint32_t digest = state->block_digest;
+    if (state->external && !(neighbourBlock = NeighbourBlock(request->nod, state->entry.adj_node, &header, &digest))) {
+        return 1;
+    }
     std::uint32_t const neighbourBlockId = neighbourBlock->blk_id;
     std::uint32_t const self = request->node->node_id;
     MDB_adj_node_info_type forward;
-    std::uint32_t const digest = state->external ? BlockDigest(neighbourBlock) : state->block_digest;
     if (MDB_nod_forward_type const* kept =
             KeptForward(request->nod, state->entry.adj_node, self, neighbourBlock, digest)) {
         forward.adj_dist = kept->dist;
@@ -1021,7 +1019,8 @@ namespace {
 int LazyBearing(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state, std::uint8_t* bearing) {
     MDB_rte_node_block_type own;
     MDB_rte_node_block_type const* block = request->block;
-    if (state->lazy_external && !(block = NeighbourBlock(request->nod, state->lazy_node, &own))) return 1;
+    std::uint32_t digest = 0;
+    if (state->lazy_external && !(block = NeighbourBlock(request->nod, state->lazy_node, &own, &digest))) return 1;
     MDB_rte_node_info_type neighbour;
     neighbour.node_id = state->lazy_node;
     if (int const status = mdb_rte_get_node_info_frmt2(request->nod, block, &neighbour, 0)) return status;

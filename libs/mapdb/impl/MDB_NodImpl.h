@@ -91,9 +91,24 @@ inline std::uint8_t const* NodBytes(MDB_nod_wa_type const* nod, fil::FilePtr_t c
 int NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
             mdb_fbitbuf_tag_type* reader);
 
-// The header of the block that the NOD part's found blocks hold for a relative node position, as
+// The block that the NOD part's found blocks hold for a relative node position, its header as
 // mdb_find_node_block_frmt2 would give it; null when they hold none. It holds until the next search for a block.
-MDB_rte_node_block_type const* mdb_found_node_block_frmt2(MDB_nod_wa_type const* nod, std::uint32_t position);
+MDB_nod_found_block_type const* mdb_found_node_block_frmt2(MDB_nod_wa_type const* nod, std::uint32_t position);
+
+// A digest of the block fields that a list's decoding reads: four words of them, each through its own odd multiplier,
+// so that the products do not wait on each other.
+inline std::uint32_t BlockDigest(MDB_rte_node_block_type const* block) {
+    std::uint64_t const bases = std::uint64_t{static_cast<std::uint32_t>(block->lat_base)} |
+                                std::uint64_t{static_cast<std::uint32_t>(block->lon_base)} << 32;
+    std::uint64_t const lengths = std::uint64_t{block->lnk_base} | std::uint64_t{block->dr_len} << 32;
+    std::uint64_t const counts = std::uint64_t{block->lnk_cnt} | std::uint64_t{block->ext_cnt} << 8 |
+                                 std::uint64_t{block->val_cnt} << 16 | std::uint64_t{block->type_cnt} << 24 |
+                                 std::uint64_t{block->lnk_bits} << 32 | std::uint64_t{block->blk_flags} << 48;
+    std::uint64_t const masks = std::uint64_t{block->opt_mask} | std::uint64_t{block->cnt3} << 8;
+    std::uint64_t const digest = bases * 0x9E3779B97F4A7C15ull ^ (lengths + 1) * 0xC2B2AE3D27D4EB4Full ^
+                                 (counts + 2) * 0x165667B19E3779F9ull ^ (masks + 3) * 0xD6E8FEB86659FD93ull;
+    return static_cast<std::uint32_t>(digest ^ (digest >> 32));
+}
 
 // value << shift, or false when the shift or the result leaves 32 bits.
 inline bool Shifted(std::uint64_t value, std::uint32_t shift, std::uint64_t* out) {

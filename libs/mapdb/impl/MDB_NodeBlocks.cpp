@@ -57,8 +57,8 @@ int ReadAt(MDB_nod_wa_type const* nod, std::uint64_t position, void* buffer, std
 // The `length` bytes at `position` followed by 8 readable bytes, for the field loads of MemoryBits_t: in place in the
 // page that holds them, else copied into `buffer` (room for length + 8 bytes, the 8 set to 0); null when the read
 // fails. The page's bytes are the file's; they stay in place until the next read.
-std::uint8_t const* InPlace(MDB_nod_wa_type const* nod, std::uint64_t position, std::uint32_t length,
-                            std::uint8_t* buffer) {
+[[gnu::always_inline]] inline std::uint8_t const* InPlace(MDB_nod_wa_type const* nod, std::uint64_t position,
+                                                          std::uint32_t length, std::uint8_t* buffer) {
     std::uint32_t available = 0;
     std::uint8_t const* bytes = NodBytes(nod, nod->files[0], position, &available);
     if (bytes && available >= length + 8) return bytes;
@@ -536,9 +536,8 @@ MDB_nod_found_block_type const* FoundBlock(MDB_nod_wa_type const* nod, std::uint
 
 }  // namespace
 
-MDB_rte_node_block_type const* mdb::mdb_found_node_block_frmt2(MDB_nod_wa_type const* nod, std::uint32_t position) {
-    MDB_nod_found_block_type const* hit = FoundBlock(nod, position);
-    return hit ? &hit->block : nullptr;
+MDB_nod_found_block_type const* mdb::mdb_found_node_block_frmt2(MDB_nod_wa_type const* nod, std::uint32_t position) {
+    return FoundBlock(nod, position);
 }
 
 int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location,
@@ -561,10 +560,12 @@ int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_
         std::uint32_t const low =
             std::max(location->lctn_start >> Found_t::span_shift, stretch - std::min(stretch, Found_t::reach));
         std::uint32_t const high = std::min(location->lctn_end >> Found_t::span_shift, stretch + Found_t::reach);
+        MDB_nod_found_block_type const entry{*location, *block, BlockDigest(block)};
         for (std::uint32_t k = low; k <= high; ++k) {
             MDB_nod_found_block_type* set = &found->blocks[k % Found_t::set_cnt * Found_t::way_cnt];
-            std::copy_backward(set, set + Found_t::way_cnt - 1, set + Found_t::way_cnt);
-            set[0] = {*location, *block};
+            static_assert(Found_t::way_cnt == 2);
+            set[1] = set[0];
+            set[0] = entry;
         }
     }
     return 0;
@@ -1083,19 +1084,31 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
     }
     if (!entries) return 1;
     LinkLayout_t const layout(h, block);
+    std::uint8_t const* const valueBytes = valuesRead ? values.data() : nullptr;
+    // Where every field of an entry lies in the first word of its window, and the window holds that word, the entry
+    // is taken from the word straight away.
+    bool const fits = layout.reference < 32 && layout.mostFull + 7 <= 64;
     for (std::uint32_t i = first; i < last; ++i) {
         std::uint64_t const bit = std::uint64_t{i} * block->lnk_bits;
         std::uint64_t const start = table + bit / 8;
         if (start >= sectionEnd) break;
-        auto const window = static_cast<std::uint32_t>(std::min<std::uint64_t>(cLinkEntryWindow, sectionEnd - start));
-        MemoryBits_t bits(entries + (start - from), window, static_cast<std::uint32_t>(bit % 8));
         mdb_rte_link_info_frmt2_type& info = out[i - first];
         info = {};
         info.blk_id = block->blk_id;
         info.lnk_ndx = static_cast<std::uint8_t>(i);
-        if (DecodeLink(nod, h, block, layout, position, bits, &info, 1, 0, valuesRead ? values.data() : nullptr) != 0) {
-            break;
+        int status = 0;
+        if (fits && sectionEnd - start >= sizeof(std::uint64_t)) {
+            WordBits_t word;
+            std::memcpy(&word.word, entries + (start - from), sizeof word.word);
+            word.word >>= bit % 8;
+            status = DecodeFields(nod, h, block, layout, position, word, &info, 1, 0, valueBytes);
+        } else {
+            auto const window =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(cLinkEntryWindow, sectionEnd - start));
+            MemoryBits_t bits(entries + (start - from), window, static_cast<std::uint32_t>(bit % 8));
+            status = DecodeLink(nod, h, block, layout, position, bits, &info, 1, 0, valueBytes);
         }
+        if (status != 0) break;
         ++*count;
     }
     return 0;
