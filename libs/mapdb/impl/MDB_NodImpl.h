@@ -93,7 +93,21 @@ int NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_
 
 // The block that the NOD part's found blocks hold for a relative node position, its header as
 // mdb_find_node_block_frmt2 would give it; null when they hold none. It holds until the next search for a block.
-MDB_nod_found_block_type const* mdb_found_node_block_frmt2(MDB_nod_wa_type const* nod, std::uint32_t position);
+inline MDB_nod_found_block_type const* mdb_found_node_block_frmt2(MDB_nod_wa_type const* nod, std::uint32_t position) {
+    using Found_t = MDB_nod_found_blocks_type;
+    Found_t const* found = nod->found_blocks.get();
+    if (!found || found->blocks.empty()) return nullptr;
+    MDB_nod_found_block_type const* set =
+        &found->blocks[(position >> Found_t::span_shift) % Found_t::set_cnt * Found_t::way_cnt];
+    for (std::size_t way = 0; way < Found_t::way_cnt; ++way) {
+        // Only where the record is the lowest that holds the position: above its start, or record 0.
+        MDB_rte_blk_lctn_type const& l = set[way].location;
+        if (l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end) {
+            return &set[way];
+        }
+    }
+    return nullptr;
+}
 
 // A digest of the block fields that a list's decoding reads: four words of them, each through its own odd multiplier,
 // so that the products do not wait on each other.

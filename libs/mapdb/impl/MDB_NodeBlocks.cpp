@@ -515,37 +515,12 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
 
 }  // namespace
 
-namespace {
-
-// The found block that holds a relative node position; null when none does.
-MDB_nod_found_block_type const* FoundBlock(MDB_nod_wa_type const* nod, std::uint32_t position) {
-    using Found_t = MDB_nod_found_blocks_type;
-    Found_t const* found = nod->found_blocks.get();
-    if (!found || found->blocks.empty()) return nullptr;
-    std::uint32_t const stretch = position >> Found_t::span_shift;
-    MDB_nod_found_block_type const* set = &found->blocks[stretch % Found_t::set_cnt * Found_t::way_cnt];
-    for (std::size_t way = 0; way < Found_t::way_cnt; ++way) {
-        // Only where the record is the lowest that holds the position: above its start, or record 0.
-        MDB_rte_blk_lctn_type const& l = set[way].location;
-        if (l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end) {
-            return &set[way];
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-MDB_nod_found_block_type const* mdb::mdb_found_node_block_frmt2(MDB_nod_wa_type const* nod, std::uint32_t position) {
-    return FoundBlock(nod, position);
-}
-
 int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location,
                               MDB_rte_node_block_type* block) {
     using Found_t = MDB_nod_found_blocks_type;
     Found_t* found = nod->found_blocks.get();
     std::uint32_t const stretch = position >> Found_t::span_shift;
-    if (MDB_nod_found_block_type const* hit = FoundBlock(nod, position)) {
+    if (MDB_nod_found_block_type const* hit = mdb_found_node_block_frmt2(nod, position)) {
         *location = hit->location;
         *block = hit->block;
         return 0;
@@ -688,7 +663,8 @@ int mdb_get_node_posn_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
     if (!block) {
         std::uint64_t relative = 0;
         if (!Shifted(nodeId, h.NodeShift(), &relative)) return 1;
-        if (MDB_nod_found_block_type const* hit = FoundBlock(nod, static_cast<std::uint32_t>(relative))) {
+        if (MDB_nod_found_block_type const* hit =
+                mdb_found_node_block_frmt2(nod, static_cast<std::uint32_t>(relative))) {
             block = &hit->block;
         } else {
             MDB_rte_blk_lctn_type location;
