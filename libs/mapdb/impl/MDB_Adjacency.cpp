@@ -1088,6 +1088,7 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
     std::size_t seenCount = 0;
     std::uint32_t const digest = state.block_digest = BlockDigest(block);
     bool forwardSeen = false, reverseSeen = false;
+    std::uint32_t forwardFirst = 0xFFFFFFFF, reverseFirst = 0xFFFFFFFF;  // The neighbours of the runs' first records.
     std::uint32_t prevLink = d.prev_link;
     std::uint8_t prevBearing = 0;
     std::int32_t firstBearing = -1;
@@ -1236,8 +1237,10 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         if (d.has_neighbour) {
             if (kind1 && !forwardSeen) {
                 forwardSeen = true;
+                forwardFirst = node;
             } else if (d.kind == 0 && !reverseSeen) {
                 reverseSeen = true;
+                reverseFirst = node;
             } else {
                 continuation = true;
             }
@@ -1363,7 +1366,7 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         entry.adj_bearing = bearing;
         entry.adj_est_angle = estimateAngle;
         entry.adj_est_ratio = estimateRatio;
-        entry.adj_first_node = 0xFFFFFFFF;
+        entry.adj_first_node = !d.has_neighbour ? 0xFFFFFFFF : kind1 ? forwardFirst : reverseFirst;
         entry.adj_rec_flags = recordFlags;
         entry.adj_class = linkClass8;
         if (!replace) ++count;

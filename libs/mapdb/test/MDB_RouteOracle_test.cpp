@@ -100,25 +100,28 @@ TEST(NetworkGenerator, ReadsBackThroughTheRoutingReaders) {
             MDB_adj_node_info_type list[30];
             std::uint8_t count = 0;
             ASSERT_EQ(MDB_get_node_adj_list(&view, node.node_id, list, 30, &count, nullptr, nullptr, 1), 0);
-            // The model's records: each single step, and the continuation to the link's end.
-            using Record_t = std::tuple<std::uint32_t, std::uint32_t, bool, bool>;  // neighbour, link, forward, cont.
+            // The model's records: each single step, and the continuation to the link's end. Both name the step's
+            // neighbour as the first node of their run.
+            using Record_t = std::tuple<std::uint32_t, std::uint32_t, bool, bool, std::uint32_t>;  // ... first node.
             std::multiset<Record_t> expected, got;
             std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> units;
             for (std::uint32_t a : oracle.ArcsFrom(n)) {
                 test::OracleArc_t const& arc = oracle.Arcs()[a];
                 test::NetLink_t const& link = model.links[arc.link];
-                expected.insert({arc.to, arc.link, arc.forward, false});
+                expected.insert({arc.to, arc.link, arc.forward, false, arc.to});
                 units[{arc.to, arc.link}] = arc.units;
                 std::uint32_t const end = arc.forward ? link.nodes.back() : link.nodes.front();
-                if (end != arc.to) expected.insert({end, arc.link, arc.forward, true});
+                if (end != arc.to) expected.insert({end, arc.link, arc.forward, true, arc.to});
             }
             for (std::uint8_t i = 0; i < count; ++i) {
                 MDB_adj_node_info_type const& a = list[i];
                 ASSERT_TRUE(modelNode.count(a.adj_node));
                 ASSERT_TRUE(modelLink.count(a.adj_lnk_ofs));
+                ASSERT_TRUE(modelNode.count(a.adj_first_node));
                 std::uint32_t const l = modelLink[a.adj_lnk_ofs];
                 bool const forward = a.adj_flags & MDB_ADJ_FORWARD;
-                got.insert({modelNode[a.adj_node], l, forward, (a.adj_flags & MDB_ADJ_CONTINUATION) != 0});
+                got.insert({modelNode[a.adj_node], l, forward, (a.adj_flags & MDB_ADJ_CONTINUATION) != 0,
+                            modelNode[a.adj_first_node]});
                 test::NetLink_t const& link = model.links[l];
                 EXPECT_EQ((a.adj_flags >> MDB_ADJ_SPEED_SHIFT) & 7u, link.speedClass);
                 EXPECT_EQ((a.adj_flags >> MDB_ADJ_ROAD_SHIFT) & 7u, link.roadClass);
