@@ -1470,6 +1470,46 @@ TEST(RoutingNodes, ListsFromTheBlocksLinkTableAreThoseOfSingleLinkReads) {
     EXPECT_GT(area.stats.lnk_misses, 0u);
 }
 
+// A list reader takes its bytes in place from a page, and the reads that it makes for its records may give that page's
+// slot to another page. With a single slot, nearly every list loses its page midway: the lists, their ends and their
+// statuses are still those of a part with its whole store.
+TEST(RoutingNodes, AListWhosePageIsReplacedMidwayReadsTheSame) {
+    NetworkModel_t const model = test::GenerateNetwork({.nodes = 4000, .seed = 6});
+    test::RoadMapFiles_t const files = test::WriteRoadMap(model, 2);
+    std::array<std::unique_ptr<test::OpenedFiles_t>, 2> maps;
+    std::array<MDB_rte_nod_wa_type, 2> views;
+    for (std::size_t k = 0; k < 2; ++k) {
+        maps[k] = std::make_unique<test::OpenedFiles_t>(files.subfiles);
+        ASSERT_EQ(maps[k]->status, 0);
+        ASSERT_EQ(MDB_open_rte_nod_work_area(&maps[k]->wa, &views[k], 0, 0), 0);
+    }
+    ASSERT_TRUE(views[1].nod.pages);
+    views[1].nod.pages->page_cnt = 1;
+    auto const fields = [](MDB_adj_node_info_type const& a) {
+        return std::tie(a.adj_node, a.adj_lnk_ofs, a.adj_dist_m, a.adj_dist, a.adj_flags, a.adj_lnk_ndx, a.adj_bearing,
+                        a.adj_est_angle, a.adj_est_ratio, a.adj_first_node, a.adj_rec_flags, a.adj_class);
+    };
+    std::size_t records = 0;
+    for (std::uint8_t const allLevels : {std::uint8_t{1}, std::uint8_t{0}}) {
+        for (std::uint32_t const id : files.nod.layout.nodeIds) {
+            std::array<std::array<MDB_adj_node_info_type, 30>, 2> lists;
+            std::array<std::uint8_t, 2> counts{};
+            std::array<std::uint32_t, 2> ends{};
+            std::array<int, 2> statuses{};
+            for (std::size_t k = 0; k < 2; ++k) {
+                statuses[k] =
+                    MDB_get_node_adj_list(&views[k], id, lists[k].data(), 30, &counts[k], &ends[k], nullptr, allLevels);
+            }
+            ASSERT_EQ(statuses[1], statuses[0]) << id;
+            ASSERT_EQ(counts[1], counts[0]) << id;
+            EXPECT_EQ(ends[1], ends[0]) << id;
+            for (std::uint8_t i = 0; i < counts[0]; ++i) EXPECT_EQ(fields(lists[1][i]), fields(lists[0][i])) << id;
+            records += counts[0];
+        }
+    }
+    EXPECT_GT(records, 4 * files.nod.layout.nodeIds.size());
+}
+
 TEST(RoutingNodes, ReadsThroughTheNodPartsMemoriesAreThoseOfAFreshView) {
     // Every node and list read in a scattered order on views that share one NOD part, which remembers found blocks,
     // the last node, link tables, external ids and forward records, against each read on a view of its own files that
