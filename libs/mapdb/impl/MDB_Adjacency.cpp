@@ -1325,9 +1325,12 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
             if (type == cRoundaboutType) flags |= MDB_ADJ_ROUNDABOUT;
             if (type == cUnpavedType) flags |= MDB_ADJ_UNPAVED;
             std::uint32_t linkClass = (attributes >> 8) & 7u;
+            // RushHour's test, made once for the whole list.
             if (rushHour) {
-                std::uint32_t replaced = flags;
-                if (int const status = RushHour(view, route, block, linkIndex, &replaced, &linkClass)) return status;
+                std::uint32_t replaced = flags;  // So that `flags` needs no address.
+                if (int const status = RushHourCategory(view, route, block, linkIndex, &replaced, &linkClass)) {
+                    return status;
+                }
                 flags = replaced;
             }
             linkClass8 = static_cast<std::uint8_t>(linkClass | (((attributes >> 11) & 15u) << 3) |
