@@ -209,6 +209,7 @@ struct MDB_nod_link_tables_type {
     // Empty, or `table_cnt` of them: a block's table in one of the `way_cnt` places of the set that its id gives.
     std::vector<MDB_nod_link_table_type> tables;
     std::uint32_t clock = 0;
+    std::size_t last = 0;                               // The table found last, looked at first.
     std::vector<mdb_rte_link_info_frmt2_type> decoded;  // Room for the links a table takes from one read.
 };
 

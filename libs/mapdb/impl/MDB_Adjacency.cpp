@@ -812,6 +812,12 @@ MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block
     if (!store) return nullptr;
     constexpr std::size_t ways = MDB_nod_link_tables_type::way_cnt;
     if (store->tables.empty()) store->tables.resize(MDB_nod_link_tables_type::table_cnt);
+    // The lists of a block's nodes come one after the other.
+    if (MDB_nod_link_table_type& last = store->tables[store->last];
+        last.blk_id == block->blk_id && last.blk_digest == digest) {
+        last.used = ++store->clock;
+        return &last;
+    }
     std::uint32_t const hash = block->blk_id * 0x9E3779B1u;
     std::size_t const first = (hash ^ (hash >> 16)) % (MDB_nod_link_tables_type::table_cnt / ways) * ways;
     MDB_nod_link_table_type* oldest = &store->tables[first];
@@ -819,10 +825,12 @@ MDB_nod_link_table_type* LinkTable(MDB_rte_nod_wa_type* view, MDB_rte_node_block
         MDB_nod_link_table_type& table = store->tables[way];
         if (table.blk_id == block->blk_id && table.blk_digest == digest) {
             table.used = ++store->clock;
+            store->last = way;
             return &table;
         }
         if (table.used < oldest->used) oldest = &table;
     }
+    store->last = static_cast<std::size_t>(oldest - store->tables.data());
     oldest->blk_id = block->blk_id;
     oldest->blk_digest = digest;
     oldest->used = ++store->clock;
@@ -1409,8 +1417,21 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
     *count = 0;
     if (end) *end = 0;
     if (mdb_nod_is_frmt2(&view->nod)) {
-        MDB_rte_adj_wa_type request{&view->nod, node,      block, minLevel, out,     capacity, count,
-                                    end,        neighbour, link,  0,        nullptr, allLevels};
+        // Filled field by field: a braced request is cleared whole first, at more cost than the list's first records.
+        MDB_rte_adj_wa_type request;
+        request.nod = &view->nod;
+        request.node = node;
+        request.block = block;
+        request.min_level = minLevel;
+        request.out = out;
+        request.capacity = capacity;
+        request.count = count;
+        request.end = end;
+        request.neighbour = neighbour;
+        request.link = link;
+        request.reserved = 0;
+        request.kind = nullptr;
+        request.all_levels = allLevels;
         return rte_get_node_adj_list_frmt2(view, &request, route);
     }
     int const status =

@@ -268,8 +268,9 @@ MDB_rte_node_block_type* HeaderSlot(MDB_nod_wa_type const* nod, std::uint32_t id
     return &store->headers[id % MDB_nod_found_blocks_type::header_cnt];
 }
 
+// The header through the header cache, and with `slots` through the found-block store's slot by id as well.
 int CachedHeader(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block,
-                 int (*read)(MDB_nod_wa_type*, MDB_rte_node_block_type*)) {
+                 int (*read)(MDB_nod_wa_type*, MDB_rte_node_block_type*), bool slots = true) {
     MDB_nod_caches_type& caches = nod->values.caches;
     std::uint32_t const id = block->blk_id;
     std::uint32_t const mapId = block->map_id;
@@ -282,7 +283,8 @@ int CachedHeader(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block,
     }
     // A header read by block id does not know its location record.
     block->lctn_ndx = 0xFFFFFFFF;
-    MDB_rte_node_block_type* const slot = HeaderSlot(nod, id, read == mdb_get_node_block_header_frmt2);
+    MDB_rte_node_block_type* const slot =
+        slots ? HeaderSlot(nod, id, read == mdb_get_node_block_header_frmt2) : nullptr;
     if (slot && slot->blk_id == id && id != AllOnes().blk_id) {  // All ones marks a slot that holds nothing.
         *block = *slot;
         block->map_id = mapId;
@@ -523,11 +525,12 @@ int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_
         *block = hit->block;
         return 0;
     }
+    // The found blocks stand in for the store's memos by position and by id here.
     if (int const status = FindLocation(nod, position, location)) return status;
     if (location->blk_id < 0) return 0;
     *block = {};
     block->blk_id = static_cast<std::uint32_t>(location->blk_id);
-    if (int const status = mdb_get_node_block_header_cached_frmt2(nod, block)) return status;
+    if (int const status = CachedHeader(nod, block, mdb_get_node_block_header_frmt2, false)) return status;
     if (found) {
         if (found->blocks.empty()) found->blocks.resize(Found_t::set_cnt * Found_t::way_cnt);
         std::uint32_t const low =
