@@ -1046,8 +1046,9 @@ namespace {
     state->entry.adj_flags = flags;
 }
 
-// A list of either coding, node flag bit 5: each has a reader of its own, which knows what it decodes.
-template <bool Absolute>
+// A list of either coding, node flag bit 5: each has a reader of its own, which knows what it decodes. A `Whole` list
+// is asked for without a filter, as most are: its reader tests none.
+template <bool Absolute, bool Whole>
 int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route, std::uint8_t& count) {
     Decoder_t d;
     std::uint64_t position = 0;
@@ -1076,7 +1077,8 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
     std::uint8_t const capacity = request->capacity;
     bool const allLevels = request->all_levels;
     // The filters, each with the value it asks for.
-    bool const byNeighbour = request->neighbour, byLink = request->link, byKind = request->kind;
+    bool const byNeighbour = !Whole && request->neighbour, byLink = !Whole && request->link,
+               byKind = !Whole && request->kind;
     std::uint32_t const neighbourWanted = byNeighbour ? *request->neighbour : 0;
     std::uint32_t const linkWanted = byLink ? *request->link : 0;
     std::uint8_t const kindAsked = byKind ? *request->kind : 0;
@@ -1396,8 +1398,15 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
     if (request->end) *request->end = 0;
     // The count is kept apart from the array: a store into the array's byte fields could otherwise be the count's.
     std::uint8_t count = 0;
-    int const status = (request->node->node_flags & 0x20u) ? ReadList<true>(view, request, route, count)
-                                                           : ReadList<false>(view, request, route, count);
+    bool const absolute = request->node->node_flags & 0x20u;
+    int status = 0;
+    if (!request->neighbour && !request->link && !request->kind) {
+        status = absolute ? ReadList<true, true>(view, request, route, count)
+                          : ReadList<false, true>(view, request, route, count);
+    } else {
+        status = absolute ? ReadList<true, false>(view, request, route, count)
+                          : ReadList<false, false>(view, request, route, count);
+    }
     *request->count = count;
     return status;
 }
