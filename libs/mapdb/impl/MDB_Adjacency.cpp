@@ -766,14 +766,12 @@ MDB_rte_node_block_type const* NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_
     return &entries[(node >> 2) % sets * MDB_nod_forwards_type::way_cnt];
 }
 
-// Keeps a node's first forward record towards a neighbour at the front of its set, in place of an older record of
-// the same pair or else of the set's oldest.
-void KeepForward(MDB_rte_adj_wa_type const* request, std::uint32_t digest, MDB_adj_node_info_type const& entry) {
-    MDB_nod_forward_type* set = ForwardSet(request->nod, request->node->node_id, true);
-    if (!set) return;
+// Keeps a node's first forward record towards a neighbour at the front of the node's set, in place of an older record
+// of the same pair or else of the set's oldest.
+[[gnu::always_inline]] inline void KeepForward(MDB_nod_forward_type* set, MDB_nod_forward_type const& record) {
     std::size_t way = 0;
     while (way + 1 < MDB_nod_forwards_type::way_cnt &&
-           !(set[way].node == request->node->node_id && set[way].neighbour == entry.adj_node)) {
+           !(set[way].node == record.node && set[way].neighbour == record.neighbour)) {
         ++way;
     }
     static_assert(MDB_nod_forwards_type::way_cnt == 4);
@@ -783,25 +781,27 @@ void KeepForward(MDB_rte_adj_wa_type const* request, std::uint32_t digest, MDB_a
         case 1: set[1] = set[0]; break;
         default: break;
     }
-    set[0] = {request->node->node_id, entry.adj_node,
-              request->block->blk_id, digest,
-              entry.adj_dist,         entry.adj_lnk_ofs,
-              entry.adj_lnk_ndx,      entry.adj_est_angle,
-              entry.adj_est_ratio,    static_cast<std::uint8_t>((entry.adj_flags & MDB_ADJ_ESTIMATE) != 0)};
+    set[0] = record;
 }
 
-// A node's first forward record towards a neighbour as a list read against the same block kept it; null when none.
-MDB_nod_forward_type const* KeptForward(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour,
-                                        MDB_rte_node_block_type const* block, std::uint32_t digest) {
-    MDB_nod_forward_type const* set = ForwardSet(nod, node, false);
-    if (!set) return nullptr;
+// A node's first forward record towards a neighbour in the node's set, as a list read against the same block kept
+// it; null when none.
+[[gnu::always_inline]] inline MDB_nod_forward_type const* KeptIn(MDB_nod_forward_type const* set, std::uint32_t node,
+                                                                 std::uint32_t neighbour, std::uint32_t blockId,
+                                                                 std::uint32_t digest) {
     for (std::size_t way = 0; way < MDB_nod_forwards_type::way_cnt; ++way) {
         MDB_nod_forward_type const& slot = set[way];
         if (slot.node == node && slot.neighbour == neighbour) {
-            return slot.blk_id == block->blk_id && slot.blk_digest == digest ? &slot : nullptr;
+            return slot.blk_id == blockId && slot.blk_digest == digest ? &slot : nullptr;
         }
     }
     return nullptr;
+}
+
+MDB_nod_forward_type const* KeptForward(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour,
+                                        MDB_rte_node_block_type const* block, std::uint32_t digest) {
+    MDB_nod_forward_type const* set = ForwardSet(nod, node, false);
+    return set ? KeptIn(set, node, neighbour, block->blk_id, digest) : nullptr;
 }
 
 // The NOD part's table of a format-2 block's links, emptied when the block takes another's place; null when the
@@ -1160,10 +1160,11 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
                 node = id;
             }
         }
+        // A forward record is kept by node and neighbour, a reverse one looks up the neighbour's: the set is fetched
+        // from memory while the record is worked out. The sets' room, once taken, stays where it is.
+        MDB_nod_forward_type* set = nullptr;
         if (d.has_neighbour && d.kind != 2) {
-            // A forward record is kept by node and neighbour, a reverse one looks up the neighbour's: the set is
-            // fetched from memory while the record is worked out.
-            MDB_nod_forward_type const* set = ForwardSet(request->nod, kind1 ? self : node, false);
+            set = ForwardSet(request->nod, kind1 ? self : node, false);
             if (set) {
                 __builtin_prefetch(set);
                 __builtin_prefetch(set + MDB_nod_forwards_type::way_cnt - 1);
@@ -1182,13 +1183,23 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         }
         bool const kindWanted = !byKind || kindAsked == d.kind;
         if (!d.absolute && d.kind == 0 && d.has_neighbour && kindWanted) {
-            Hand(&state, d, node, linkIndex, bearing, flags, forwardSeen);
-            if (int const status = fetch_reverse_dist_idx_frmt2(view, request, &state, route)) return status;
-            distance = state.entry.adj_dist;
-            linkIndex = state.entry.adj_lnk_ndx;
-            estimateAngle = state.entry.adj_est_angle;
-            estimateRatio = state.entry.adj_est_ratio;
-            flags = state.entry.adj_flags;
+            // A neighbour in this block whose record is kept needs no reader: its link index counts in this block.
+            MDB_nod_forward_type const* kept = set && !d.external ? KeptIn(set, node, self, blockId, digest) : nullptr;
+            if (kept) {
+                distance = kept->dist;
+                linkIndex = kept->lnk_ndx;
+                estimateAngle = static_cast<std::uint8_t>(kept->est_angle + 128);
+                estimateRatio = kept->est_ratio;
+                if (kept->estimate) flags |= MDB_ADJ_ESTIMATE;
+            } else {
+                Hand(&state, d, node, linkIndex, bearing, flags, forwardSeen);
+                if (int const status = fetch_reverse_dist_idx_frmt2(view, request, &state, route)) return status;
+                distance = state.entry.adj_dist;
+                linkIndex = state.entry.adj_lnk_ndx;
+                estimateAngle = state.entry.adj_est_angle;
+                estimateRatio = state.entry.adj_est_ratio;
+                flags = state.entry.adj_flags;
+            }
             if (d.kind != d.prev_kind || linkIndex != prevLink) reverseSeen = false;
             if (!reverseSeen && !d.has_bearing) {
                 std::int32_t pair = -1;
@@ -1347,15 +1358,11 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         }
         std::uint32_t const linkOfs = d.has_neighbour ? linkOffset : 0xFFFFFFFF;
         if (firstTowards) {
-            MDB_adj_node_info_type kept;
-            kept.adj_node = node;
-            kept.adj_lnk_ofs = linkOfs;
-            kept.adj_dist = distance;
-            kept.adj_flags = flags;
-            kept.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
-            kept.adj_est_angle = estimateAngle;
-            kept.adj_est_ratio = estimateRatio;
-            KeepForward(request, digest, kept);
+            if (MDB_nod_forward_type* const keep = set ? set : ForwardSet(request->nod, self, true)) {
+                KeepForward(keep,
+                            {self, node, blockId, digest, distance, linkOfs, static_cast<std::uint8_t>(linkIndex),
+                             estimateAngle, estimateRatio, static_cast<std::uint8_t>((flags & MDB_ADJ_ESTIMATE) != 0)});
+            }
         }
         if (pending) recordFlags |= cPending;
         pendingStored = pendingStored || pending;
