@@ -5,7 +5,10 @@
 // wrap as unsigned numbers.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 
 #include "MDB_Geometry.h"
 
@@ -20,8 +23,18 @@ std::int32_t mdb_fxd_sin_s32(std::int32_t angle);
 std::int32_t mdb_fxd_mul_s32(std::int32_t a, std::int32_t b);
 // a × 2^31 / b, truncated; 2^31 − 1 (same signs) or −2^31 (different signs) when |a| ≥ |b|, which covers b = 0.
 std::int32_t mdb_fxd_div_s32(std::int32_t a, std::int32_t b);
+namespace mdb {
+// The square root of mdb_fxd_sqrt_u64 for values that a double does not hold exactly.
+std::uint32_t WideSqrt(std::uint64_t value);
+}  // namespace mdb
 // The integer nearest to the square root, at most 2^32 − 1.
-std::uint32_t mdb_fxd_sqrt_u64(std::uint64_t value);
+inline std::uint32_t mdb_fxd_sqrt_u64(std::uint64_t value) {
+    if (value >= (std::uint64_t{1} << 52)) return mdb::WideSqrt(value);
+    // The value is exact as a double, and its correctly rounded root lies within 2^-28 of the true root, which lies
+    // at least 2^-27 below the next integer: the truncated root is the floor.
+    auto const floor = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(static_cast<std::int64_t>(value))));
+    return static_cast<std::uint32_t>(floor + (value - floor * floor > floor ? 1 : 0));
+}
 // The angle of (x, y) anticlockwise from the x axis, 2^31 to half a turn. Exactly half a turn gives 0x80000001;
 // x = 0 gives 2^30 when y ≥ 0 (the zero vector too) and −2^30 when y < 0.
 std::int32_t mdb_fxd_atan2_s32(std::int32_t x, std::int32_t y);
@@ -30,7 +43,16 @@ std::int32_t mdb_fxd_atan2_s32(std::int32_t x, std::int32_t y);
 std::int32_t mdb_scale_s32(std::int32_t a, std::int32_t b, std::int32_t c);
 // The flat length of a segment: the longitude difference is scaled by the Q31 cosine. A cosine of −2^31 leaves the
 // difference's magnitude unscaled.
-std::uint32_t mdb_seglen(std::int32_t longitudeDifference, std::int32_t latitudeDifference, std::int32_t cosine);
+inline std::uint32_t mdb_seglen(std::int32_t longitudeDifference, std::int32_t latitudeDifference,
+                                std::int32_t cosine) {
+    std::int64_t const magnitude = longitudeDifference == std::numeric_limits<std::int32_t>::min()
+                                       ? std::numeric_limits<std::int32_t>::max()
+                                       : std::llabs(longitudeDifference);
+    std::int64_t const scaled = (magnitude * cosine) >> 31;
+    std::uint64_t const sum = static_cast<std::uint64_t>(scaled * scaled) +
+                              static_cast<std::uint64_t>(std::int64_t{latitudeDifference} * latitudeDifference);
+    return mdb_fxd_sqrt_u64(sum);
+}
 // The flat distance from the position to the nearest point of the segment, which goes to `nearest`: the start for a
 // segment of length 0 or a projection at or before it, the end at or beyond it, otherwise the projection.
 std::uint32_t mdb_nearest_segpnt(scposn_type const* start, scposn_type const* end, scposn_type const* position,

@@ -70,13 +70,7 @@ std::int32_t mdb_fxd_div_s32(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>((std::int64_t{a} * (std::int64_t{1} << 31)) / b);
 }
 
-std::uint32_t mdb_fxd_sqrt_u64(std::uint64_t value) {
-    if (value < (std::uint64_t{1} << 52)) {
-        // The value is exact as a double, and its correctly rounded root lies within 2^-28 of the true root, which
-        // lies at least 2^-27 below the next integer: the truncated root is the floor.
-        auto const floor = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(static_cast<std::int64_t>(value))));
-        return static_cast<std::uint32_t>(floor + (value - floor * floor > floor ? 1 : 0));
-    }
+std::uint32_t mdb::WideSqrt(std::uint64_t value) {
     std::uint64_t root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(value)));
     // The double estimate may be off by one either way; settle on the floor.
     while (root > 0 && (root > 0xFFFFFFFFu || root * root > value)) --root;
@@ -100,15 +94,6 @@ std::int32_t mdb_scale_s32(std::int32_t a, std::int32_t b, std::int32_t c) {
     Int128_t const doubled = (2 * product) / c;   // Truncates toward zero.
     Int128_t const rounded = (doubled + 1) >> 1;  // Arithmetic: halves go up.
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(rounded)));
-}
-
-std::uint32_t mdb_seglen(std::int32_t longitudeDifference, std::int32_t latitudeDifference, std::int32_t cosine) {
-    std::int64_t const magnitude =
-        longitudeDifference == std::numeric_limits<std::int32_t>::min() ? cOne : std::llabs(longitudeDifference);
-    std::int64_t const scaled = (magnitude * cosine) >> 31;
-    std::uint64_t const sum = static_cast<std::uint64_t>(scaled * scaled) +
-                              static_cast<std::uint64_t>(std::int64_t{latitudeDifference} * latitudeDifference);
-    return mdb_fxd_sqrt_u64(sum);
 }
 
 std::uint32_t mdb_nearest_segpnt(scposn_type const* start, scposn_type const* end, scposn_type const* position,

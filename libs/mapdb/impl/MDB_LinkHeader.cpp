@@ -48,21 +48,28 @@ void Defaults(MDB_work_area_tag_type const* wa, MDB_ulnk_hdr_type* hdr, std::uin
     hdr->reverse = reverse;
 }
 
+// The road-network buffer filled with the file block that holds `position`; none where the file has no bytes there.
+[[gnu::noinline]] std::span<std::uint8_t const> FillNetBlock(MDB_net_wa_type* net, std::uint32_t position) {
+    std::vector<std::uint8_t>& block = net->buffer;
+    block.clear();
+    std::uint32_t const start = position / cNetBlock * cNetBlock;
+    void const* bytes = nullptr;
+    if (mdb_fseek(net->files[0], start, 0) < 0) return {};
+    std::uint32_t const available = mdb_get_fbuf(net->files[0], &bytes, nullptr);
+    if (available == 0 || bytes == nullptr) return {};
+    auto const* first = static_cast<std::uint8_t const*>(bytes);
+    block.assign(first, first + std::min(available, cNetBlock));
+    net->buffer_at = start;
+    if (position - start >= block.size()) return {};
+    return std::span<std::uint8_t const>(block).subspan(position - start);
+}
+
 // The bytes of the NET file from `position` to the end of its file block, from the road-network buffer, which is
 // filled with the block when it holds another; none where the file has no bytes there.
 std::span<std::uint8_t const> NetBlock(MDB_net_wa_type* net, std::uint32_t position) {
-    std::vector<std::uint8_t>& block = net->buffer;
+    std::vector<std::uint8_t> const& block = net->buffer;
     if (block.empty() || position < net->buffer_at || position - net->buffer_at >= block.size()) {
-        block.clear();
-        std::uint32_t const start = position / cNetBlock * cNetBlock;
-        void const* bytes = nullptr;
-        if (mdb_fseek(net->files[0], start, 0) < 0) return {};
-        std::uint32_t const available = mdb_get_fbuf(net->files[0], &bytes, nullptr);
-        if (available == 0 || bytes == nullptr) return {};
-        auto const* first = static_cast<std::uint8_t const*>(bytes);
-        block.assign(first, first + std::min(available, cNetBlock));
-        net->buffer_at = start;
-        if (position - start >= block.size()) return {};
+        return FillNetBlock(net, position);
     }
     return std::span<std::uint8_t const>(block).subspan(position - net->buffer_at);
 }
@@ -115,43 +122,52 @@ int Fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t bits, std::uint32_t* value
     return mdb_fbitbuf_fetch(reader, value, bits);
 }
 
-int ReadFormat2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {
-    auto const& net = wa->net.values;
-    if (net.value75 >= 32) return 1;
-    std::uint64_t const position = std::uint64_t{net.value67} + (std::uint64_t{hdr->lnk_id} << net.value75);
-    std::uint64_t const end = std::uint64_t{net.value67} + net.value71;
-    if (position >= end || end > 0xFFFFFFFFull) return 1;
-    std::span<std::uint8_t const> const bytes = NetBlock(&wa->net, static_cast<std::uint32_t>(position));
-    if (bytes.empty()) return 1;
+// The labels of a format-2 record with flag bit 0, each entry as `next` gives it (false when it cannot): their count,
+// or -1. Without the flag the record names label 0.
+template <class Next>
+[[gnu::always_inline]] inline int Labels(MDB_ulnk_hdr_type* hdr, std::uint32_t flags, Next const& next) {
+    if ((flags & 1) == 0) {
+        hdr->lbl[0].lbl_id = 0;
+        return 1;
+    }
+    // The leading labels with bit 22 set may serve as local names; the first without it fixes the marker.
+    int labels = 0;
+    int firstPlain = -1;
+    while (labels < cLabels) {
+        std::uint32_t entry = 0;
+        if (!next(&entry)) return -1;
+        hdr->lbl[labels].lbl_id = entry & 0x3FFFFF;
+        if (firstPlain < 0 && (entry & 0x400000) == 0) firstPlain = labels;
+        ++labels;
+        if (entry & 0x800000) break;
+    }
+    int const j = firstPlain < 0 ? cLabels : firstPlain;
+    if (j > 0) hdr->aux_flags = static_cast<std::uint8_t>(hdr->aux_flags | (j + 1));
+    return labels;
+}
+
+void Flags(MDB_ulnk_hdr_type* hdr, std::uint32_t flags) {
+    hdr->form_flag = static_cast<std::uint8_t>((flags >> 2) & 1);
+    hdr->rte_flag5 = static_cast<std::uint8_t>((flags >> 3) & 1);
+    hdr->side_flag = static_cast<std::uint8_t>((flags >> 4) & 1);
+}
+
+// The format-2 record at `position` through a bit reader, from its bytes in the road-network buffer on.
+[[gnu::noinline]] int ReadFormat2Bits(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint64_t position,
+                                      std::uint64_t end, std::span<std::uint8_t const> bytes) {
+    std::uint32_t const flags = bytes[0];
     mdb_fbitbuf_tag_type reader;
     mdb_fbitbuf_init_on(wa->net.files[0], static_cast<std::uint32_t>(position), bytes.data(),
                         static_cast<std::uint32_t>(bytes.size()), mdb_fbitbuf_file_rebuf_short, nullptr, &reader);
-    std::uint32_t flags = 0;
-    if (Fetch(&reader, 8, &flags) != 0) return 1;
-    int labels = 1;
-    if (flags & 1) {
-        // The leading labels with bit 22 set may serve as local names; the first without it fixes the marker.
-        int firstPlain = -1;
-        for (labels = 0; labels < cLabels;) {
-            std::uint32_t entry = 0;
-            if (Fetch(&reader, 24, &entry) != 0) return 1;
-            hdr->lbl[labels].lbl_id = entry & 0x3FFFFF;
-            if (firstPlain < 0 && (entry & 0x400000) == 0) firstPlain = labels;
-            ++labels;
-            if (entry & 0x800000) break;
-        }
-        int const j = firstPlain < 0 ? cLabels : firstPlain;
-        if (j > 0) hdr->aux_flags = static_cast<std::uint8_t>(hdr->aux_flags | (j + 1));
-    } else {
-        hdr->lbl[0].lbl_id = 0;
-    }
+    std::uint32_t known = 0;  // The flags again.
+    if (Fetch(&reader, 8, &known) != 0) return 1;
+    int const labels = Labels(hdr, flags, [&](std::uint32_t* entry) { return Fetch(&reader, 24, entry) == 0; });
+    if (labels < 0) return 1;
     if (flags & 2) {
         hdr->has_adr = 1;
         if (SkipBlock(&reader, end, &hdr->adr_ofst) != 0) return 1;
     }
-    hdr->form_flag = static_cast<std::uint8_t>((flags >> 2) & 1);
-    hdr->rte_flag5 = static_cast<std::uint8_t>((flags >> 3) & 1);
-    hdr->side_flag = static_cast<std::uint8_t>((flags >> 4) & 1);
+    Flags(hdr, flags);
     if ((flags & 0x20) == 0) return 0;
     mdb_fbitbuf_align(&reader);
     std::uint32_t second = 0;
@@ -183,6 +199,27 @@ int ReadFormat2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {
         mdb_fbitbuf_align(&reader);
         hdr->guid_ofst = static_cast<std::uint32_t>(mdb_fbitbuf_position(&reader));
     }
+    return 0;
+}
+
+int ReadFormat2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {
+    auto const& net = wa->net.values;
+    if (net.value75 >= 32) return 1;
+    std::uint64_t const position = std::uint64_t{net.value67} + (std::uint64_t{hdr->lnk_id} << net.value75);
+    std::uint64_t const end = std::uint64_t{net.value67} + net.value71;
+    if (position >= end || end > 0xFFFFFFFFull) return 1;
+    std::span<std::uint8_t const> const bytes = NetBlock(&wa->net, static_cast<std::uint32_t>(position));
+    if (bytes.empty()) return 1;
+    std::uint32_t const flags = bytes[0];
+    // Most records hold their flags and labels alone, whole in the block's bytes: they are read in place.
+    if ((flags & 0x22) != 0 || bytes.size() < 1 + 3 * cLabels) return ReadFormat2Bits(wa, hdr, position, end, bytes);
+    std::size_t at = 1;
+    Labels(hdr, flags, [&](std::uint32_t* entry) {
+        *entry = Little(bytes.data() + at, 3);
+        at += 3;
+        return true;
+    });
+    Flags(hdr, flags);
     return 0;
 }
 
@@ -360,17 +397,17 @@ void ltoh_pckd_ids(void*, void*) {}
 int MDB_get_lnk_hdr(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t reverse, MDB_uline_type* line,
                     std::uint16_t capacity) {
     Defaults(wa, hdr, reverse);
-    hdr->bbox = cWholeWorld;
+    bool const format2 = wa->net.values.value71 != 0;
+    // The format-2 record keeps the map's box, whatever the read answers.
+    hdr->bbox = format2 && hdr->lnk_id != cNone ? wa->values.bbox : cWholeWorld;
     if (hdr->lnk_id == cNone) return 3;
-    if (wa->net.values.value71 != 0) {
+    if (format2) {
         hdr->node_blk_ndx = hdr->nxt_lnk_id = cNone;
         hdr->node_info_ndx = hdr->line_cnt = 0xFFFF;
         hdr->dest_list1_ofst = hdr->dest_list2_ofst = hdr->guid_ofst = 0;
         hdr->guid_kind = hdr->form_flag = 0;
         hdr->has_nod = 1;
-        int const status = ReadFormat2(wa, hdr);
-        hdr->bbox = wa->values.bbox;
-        return status;
+        return ReadFormat2(wa, hdr);
     }
     bool boxRead = false;
     int const status = ReadClassic(wa, hdr, line, capacity, &boxRead);

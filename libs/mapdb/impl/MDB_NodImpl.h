@@ -109,6 +109,11 @@ inline MDB_nod_found_block_type const* mdb_found_node_block_frmt2(MDB_nod_wa_typ
     return nullptr;
 }
 
+// mdb_rte_get_node_info_frmt2, and the same fields into `kept` (null: none) as they are worked out: a copy of the
+// record read back at once would have to wait for the record's stores.
+int NodeInfo2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, MDB_rte_node_info_type* node,
+              std::uint8_t roundBits, MDB_rte_node_info_type* kept);
+
 // A digest of the block fields that a list's decoding reads: four words of them, each through its own odd multiplier,
 // so that the products do not wait on each other.
 inline std::uint32_t BlockDigest(MDB_rte_node_block_type const* block) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "MDB_NodImpl.h"
 #include "MDB_Search.h"
@@ -386,21 +387,18 @@ private:
     std::uint8_t const* table;
 };
 
-int ReadLocation(MDB_nod_wa_type const* nod, std::uint32_t index, std::uint32_t* blockId, std::uint32_t* end) {
-    return Locations_t(nod).Read(index, blockId, end);
-}
-
 }  // namespace
 
 int mdb_get_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_blk_lctn_type* location, std::uint32_t index) {
     *location = {0, 0, index, -1};
+    Locations_t const table(nod);
     std::uint32_t id = 0, end = 0;
-    if (ReadLocation(nod, index, &id, &end) != 0) return 1;
+    if (table.Read(index, &id, &end) != 0) return 1;
     location->blk_id = static_cast<std::int32_t>(id);
     location->lctn_end = end;
     if (index == 0) return 0;
     std::uint32_t previous = 0;
-    return ReadLocation(nod, index - 1, &previous, &location->lctn_start);
+    return table.Read(index - 1, &previous, &location->lctn_start);
 }
 
 int blk_lctn_bscf_frmt2(void* context, std::uint32_t index) {
@@ -525,7 +523,7 @@ int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_
         *block = hit->block;
         return 0;
     }
-    if (int const status = mdb_find_blk_lctn_type_frmt2(nod, position, location)) return status;
+    if (int const status = FindLocation(nod, position, location)) return status;
     if (location->blk_id < 0) return 0;
     *block = {};
     block->blk_id = static_cast<std::uint32_t>(location->blk_id);
@@ -611,55 +609,84 @@ struct Node2_t {
     std::uint64_t word = 0;
     std::memcpy(&word, record, sizeof word);  // 8 readable bytes from the record on
     std::uint32_t const flags = word & 0xFFu;
-    if ((flags & 7u) == 7) return 1;
-    auto const [lonBits, latBits] = cNodeWidths[flags & 7u];
     std::uint32_t const precision = h.Precision();
     std::uint32_t const fractionBits = (flags & 8u) && precision <= 27 ? 28 - precision : 0;
-    if (8u + lonBits + latBits + 2 * fractionBits > 8 * length) return 1;
-    auto const field = [&](std::uint32_t at, std::uint32_t bits) {
-        return static_cast<std::uint32_t>((word >> at) & ((std::uint64_t{1} << bits) - 1));
+    bool decoded = false;
+    // Each width code with its widths as constants.
+    auto const fields = [&]<std::size_t Code>() {
+        constexpr std::uint32_t LonBits = cNodeWidths[Code][0], LatBits = cNodeWidths[Code][1];
+        if (8u + LonBits + LatBits + 2 * fractionBits > 8 * length) return;
+        std::uint32_t const shift = 32 - precision;
+        out->lon = static_cast<std::uint32_t>(lonBase) +
+                   (static_cast<std::uint32_t>(
+                        Signed(static_cast<std::uint32_t>((word >> 8) & ((1u << LonBits) - 1)), LonBits))
+                    << shift);
+        out->lat = static_cast<std::uint32_t>(latBase) +
+                   (static_cast<std::uint32_t>(
+                        Signed(static_cast<std::uint32_t>((word >> (8 + LonBits)) & ((1u << LatBits) - 1)), LatBits))
+                    << shift);
+        out->length = 1 + (LonBits + LatBits) / 8u;
+        if (fractionBits != 0) {
+            std::uint64_t const fraction = word >> (8 + LonBits + LatBits);
+            std::uint64_t const mask = (std::uint64_t{1} << fractionBits) - 1;
+            out->lon |= static_cast<std::uint32_t>(fraction & mask) << 4;
+            out->lat |= static_cast<std::uint32_t>((fraction >> fractionBits) & mask) << 4;
+            ++out->length;
+        }
+        decoded = true;
     };
-    std::uint32_t const shift = 32 - precision;
-    out->lon =
-        static_cast<std::uint32_t>(lonBase) + (static_cast<std::uint32_t>(Signed(field(8, lonBits), lonBits)) << shift);
-    out->lat = static_cast<std::uint32_t>(latBase) +
-               (static_cast<std::uint32_t>(Signed(field(8 + lonBits, latBits), latBits)) << shift);
-    out->length = 1 + (lonBits + latBits) / 8u;
-    if (fractionBits != 0) {
-        std::uint32_t const at = 8u + lonBits + latBits;
-        out->lon |= field(at, fractionBits) << 4;
-        out->lat |= field(at + fractionBits, fractionBits) << 4;
-        ++out->length;
+    switch (flags & 7u) {
+        case 0: fields.operator()<0>(); break;
+        case 1: fields.operator()<1>(); break;
+        case 2: fields.operator()<2>(); break;
+        case 3: fields.operator()<3>(); break;
+        case 4: fields.operator()<4>(); break;
+        case 5: fields.operator()<5>(); break;
+        case 6: fields.operator()<6>(); break;
+        default: break;  // Code 7 is invalid.
     }
+    if (!decoded) return 1;
     out->flags = flags;
     return 0;
 }
 
 }  // namespace
 
-int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
-                                MDB_rte_node_info_type* node, std::uint8_t roundBits) {
+int mdb::NodeInfo2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, MDB_rte_node_info_type* node,
+                   std::uint8_t roundBits, MDB_rte_node_info_type* kept) {
     NodHeader_t const h(nod);
+    std::uint32_t const nodeId = node->node_id;
     Node2_t record;
-    if (DecodeNode2(nod, h, node->node_id, block->lon_base, block->lat_base, &record) != 0) return 1;
-    node->posn = {static_cast<std::int32_t>(record.lat), static_cast<std::int32_t>(record.lon)};
-    node->node_flags = static_cast<std::uint8_t>(record.flags & 0x78u);
-    node->blk_id = block->blk_id;
-    node->blk_dist = 0;
-    node->rec_len = static_cast<std::uint8_t>(record.length);
-    node->rnd_lat = node->posn.lat;
-    node->rnd_lon = node->posn.lon;
+    if (DecodeNode2(nod, h, nodeId, block->lon_base, block->lat_base, &record) != 0) return 1;
+    scposn_type const posn{static_cast<std::int32_t>(record.lat), static_cast<std::int32_t>(record.lon)};
+    std::int32_t roundedLat = posn.lat, roundedLon = posn.lon;
     if (roundBits != 0 && h.Precision() >= roundBits) {
-        node->rnd_lat = Rounded(node->posn.lat, roundBits);
-        node->rnd_lon = Rounded(node->posn.lon, roundBits);
+        roundedLat = Rounded(posn.lat, roundBits);
+        roundedLon = Rounded(posn.lon, roundBits);
+    }
+    for (MDB_rte_node_info_type* out : {node, kept}) {
+        if (!out) continue;
+        out->node_id = nodeId;
+        out->posn = posn;
+        out->node_flags = static_cast<std::uint8_t>(record.flags & 0x78u);
+        out->blk_id = block->blk_id;
+        out->blk_dist = 0;
+        out->rec_len = static_cast<std::uint8_t>(record.length);
+        out->rnd_lat = roundedLat;
+        out->rnd_lon = roundedLon;
     }
     return 0;
+}
+
+int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
+                                MDB_rte_node_info_type* node, std::uint8_t roundBits) {
+    return NodeInfo2(nod, block, node, roundBits, nullptr);
 }
 
 int mdb_get_node_posn_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t nodeId,
                             scposn_type* posn) {
     NodHeader_t const h(nod);
-    MDB_rte_node_block_type found;
+    std::optional<MDB_rte_node_block_type> found;  // Made only when the found blocks lack the block.
     if (!block) {
         std::uint64_t relative = 0;
         if (!Shifted(nodeId, h.NodeShift(), &relative)) return 1;
@@ -668,11 +695,12 @@ int mdb_get_node_posn_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
             block = &hit->block;
         } else {
             MDB_rte_blk_lctn_type location;
-            if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, &found) != 0 ||
+            MDB_rte_node_block_type* const read = &found.emplace();
+            if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, read) != 0 ||
                 location.blk_id < 0) {
                 return 1;
             }
-            block = &found;
+            block = read;
         }
     }
     Node2_t record;
@@ -919,6 +947,83 @@ struct LinkLayout_t {
     std::uint32_t mostFull;  // The same with the fields of the full entry.
 };
 
+// The fields of a full link entry that lies whole in one word, as DecodeFields takes them from it, with the field
+// positions worked out once per block: after the 12 bits of the head, an absolute offset of B bits or a relative one
+// of B - R and its back-reference, so the fields behind lie at the same place in both.
+struct LinkWord_t {
+    explicit LinkWord_t(LinkLayout_t const& layout)
+        : absolute(Mask(layout.reference)),
+          relative(Mask(layout.reference - layout.back)),
+          behind(12 + layout.reference),
+          value(Mask(layout.value)),
+          skip(layout.value + layout.rush),
+          coding(layout.coding),
+          optional(layout.optional) {}
+    static std::uint64_t Mask(std::uint32_t bits) { return (std::uint64_t{1} << bits) - 1; }
+
+    // 0, or 1 where DecodeFields refuses the entry.
+    [[gnu::always_inline]] int Decode(MDB_nod_wa_type* nod, NodHeader_t const& h, MDB_rte_node_block_type const* block,
+                                      std::uint64_t position, std::uint64_t word, std::uint8_t const* values,
+                                      mdb_rte_link_info_frmt2_type* info) const {
+        std::uint32_t const head = word & 0xFFFu;
+        std::uint32_t attributes = (head & 0xFFu) | ((head >> 8) << 16);
+        if (FlagBit(head, 8)) {
+            std::uint64_t const sum = std::uint64_t{block->lnk_base} + ((word >> 12) & relative);
+            if (sum > 0xFFFFFFFFu) return 1;
+            info->lnk_ofs = static_cast<std::uint32_t>(sum);
+        } else {
+            info->lnk_ofs = static_cast<std::uint32_t>((word >> 12) & absolute);
+        }
+        std::uint64_t rest = word >> behind;
+        auto const valueIndex = static_cast<std::uint32_t>(rest & value);
+        rest >>= skip;
+        std::uint32_t linkClass = 7;
+        switch (coding) {
+            case 1:
+                linkClass = rest & 7u;
+                rest >>= 3;
+                break;
+            case 2:
+                linkClass = (rest & 7u) + 8;
+                rest >>= 3;
+                break;
+            case 3:
+                linkClass = rest & 15u;
+                rest >>= 4;
+                break;
+            default: break;
+        }
+        attributes |= linkClass << 8;
+        if (optional != 0) {
+            for (std::uint32_t maskBit = 0; maskBit < 3; ++maskBit) {
+                if (FlagBit(block->opt_mask, static_cast<int>(maskBit))) {
+                    attributes |= static_cast<std::uint32_t>(rest & 1u) << (12 + maskBit);
+                    rest >>= 1;
+                }
+            }
+        }
+        info->lnk_attr = attributes;
+        info->lnk_val = 0;
+        if (valueIndex != 0) {
+            if (valueIndex > block->val_cnt) return 1;
+            int status = 0;
+            info->lnk_val =
+                values ? static_cast<std::uint16_t>(U16(values, 2 * (valueIndex - 1)))
+                       : static_cast<std::uint16_t>(ReadValue(
+                             nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
+            if (status != 0) return 1;
+        }
+        return 0;
+    }
+
+    std::uint64_t absolute, relative;  // The offset's masks.
+    std::uint32_t behind;              // Where the value index starts.
+    std::uint64_t value;
+    std::uint32_t skip;  // The value index and the rush-hour bits.
+    std::uint32_t coding;
+    std::uint32_t optional;
+};
+
 // The fields of a link entry from `bits`, the block at `position`.
 template <class Bits>
 [[gnu::always_inline]] inline int DecodeFields(MDB_nod_wa_type* nod, NodHeader_t const& h,
@@ -1064,21 +1169,24 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
     // Where every field of an entry lies in the first word of its window, and the window holds that word, the entry
     // is taken from the word straight away.
     bool const fits = layout.reference < 32 && layout.mostFull + 7 <= 64;
+    LinkWord_t const fields(layout);
     for (std::uint32_t i = first; i < last; ++i) {
         std::uint64_t const bit = std::uint64_t{i} * block->lnk_bits;
         std::uint64_t const start = table + bit / 8;
         if (start >= sectionEnd) break;
         mdb_rte_link_info_frmt2_type& info = out[i - first];
-        info = {};
         info.blk_id = block->blk_id;
+        info.lnk_node = 0;
         info.lnk_ndx = static_cast<std::uint8_t>(i);
         int status = 0;
         if (fits && sectionEnd - start >= sizeof(std::uint64_t)) {
-            WordBits_t word;
-            std::memcpy(&word.word, entries + (start - from), sizeof word.word);
-            word.word >>= bit % 8;
-            status = DecodeFields(nod, h, block, layout, position, word, &info, 1, 0, valueBytes);
+            std::uint64_t word = 0;
+            std::memcpy(&word, entries + (start - from), sizeof word);
+            status = fields.Decode(nod, h, block, position, word >> (bit % 8), valueBytes, &info);
         } else {
+            info.lnk_ofs = 0xFFFFFFFF;
+            info.lnk_attr = 0;
+            info.lnk_val = 0;
             auto const window =
                 static_cast<std::uint32_t>(std::min<std::uint64_t>(cLinkEntryWindow, sectionEnd - start));
             MemoryBits_t bits(entries + (start - from), window, static_cast<std::uint32_t>(bit % 8));

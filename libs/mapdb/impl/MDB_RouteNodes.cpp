@@ -149,10 +149,24 @@ int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
                 return status;
             }
             if (location.blk_id < 0) return 1;
+            // The kept copies are made from the values as they are stored, not read back from the caller's records.
+            std::uint32_t const locationIndex = block->lctn_ndx == 0xFFFFFFFF ? location.lctn_ndx : block->lctn_ndx;
+            if (found) {
+                found->last_node.valid = false;
+                found->last_node.block = *block;
+                found->last_node.block.map_id = view->values.map_id;
+                found->last_node.block.lctn_ndx = locationIndex;
+            }
             block->map_id = view->values.map_id;
-            if (block->lctn_ndx == 0xFFFFFFFF) block->lctn_ndx = location.lctn_ndx;
-            if (int const status = mdb_rte_get_node_info_frmt2(&view->nod, block, node, roundBits)) return status;
-            if (found) found->last_node = {true, roundBits, *block, *node};
+            block->lctn_ndx = locationIndex;
+            if (int const status =
+                    NodeInfo2(&view->nod, block, node, roundBits, found ? &found->last_node.node : nullptr)) {
+                return status;
+            }
+            if (found) {
+                found->last_node.valid = true;
+                found->last_node.round_bits = roundBits;
+            }
             return 0;
         }
         if (int const status =
