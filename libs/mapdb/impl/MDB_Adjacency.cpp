@@ -932,28 +932,53 @@ bool CountedLinks(RTE_wa_type const* route) {
 
 }  // namespace
 
-int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
+namespace {
+
+// A forward record's neighbour position and the cosine of the mean latitude, its direct bearing where it codes no
+// distance, and the pair of link index and bearing of the first forward record over a link. The list reader hands
+// over what it holds in registers.
+[[gnu::always_inline]] inline int ForwardDistBearing(MDB_rte_adj_wa_type const* request, adj_prv_workarea_type* state,
+                                                     std::uint32_t node, bool external, bool hasDistance,
+                                                     bool forwardSeen, std::uint32_t linkIndex, std::uint8_t* bearing,
+                                                     scposn_type* position, std::int32_t* cosine) {
     scposn_type posn;
-    if (request->known && request->known->node_id == state->entry.adj_node) {
+    if (request->known && request->known->node_id == node) {
         posn = request->known->posn;
-    } else if (mdb_get_node_posn_frmt2(request->nod, state->external ? nullptr : request->block, state->entry.adj_node,
-                                       &posn) != 0) {
+    } else if (mdb_get_node_posn_frmt2(request->nod, external ? nullptr : request->block, node, &posn) != 0) {
         return 1;  // An external neighbour's block is found through the location index.
     }
-    state->neighbour_posn = posn;
-    state->cosine = MeanCosine(request->node->posn, posn);
-    std::uint8_t bearing = state->entry.adj_bearing;
-    if (!state->has_distance) {
-        bearing = state->entry.adj_bearing = DirectBearing(request->node->posn, posn, state->cosine);
-    }
-    if (!state->forward_seen) {
+    *position = posn;
+    *cosine = MeanCosine(request->node->posn, posn);
+    if (!hasDistance) *bearing = DirectBearing(request->node->posn, posn, *cosine);
+    if (!forwardSeen) {
         if (state->pair_cnt >= cMaxPairs) return 2;
         // Each byte from where it was made: a pair read back from the record's two bytes would wait on their stores.
         std::array<std::uint8_t, 2>& pair = state->pairs[state->pair_cnt++];
-        pair[0] = static_cast<std::uint8_t>(state->entry.adj_lnk_ndx);
-        pair[1] = bearing;
+        pair[0] = static_cast<std::uint8_t>(linkIndex);
+        pair[1] = *bearing;
     }
     return 0;
+}
+
+// The index in the list's block of the link that a neighbour of another block names by its offset.
+int LinkInBlock(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type const* request, adj_prv_workarea_type* state,
+                std::uint32_t offset, std::uint32_t* index) {
+    MDB_nod_link_table_type* table = state->link_table;
+    if (!table || table->blk_id != request->block->blk_id || table->blk_digest != state->block_digest) {
+        table = state->link_table = LinkTable(view, request->block, state->block_digest);
+    }
+    if (!(table && TableOffset(view, table, request->block, offset, index))) {
+        if (int const read = mdb_find_link_by_offset_frmt2(request->nod, request->block, offset, index)) return read;
+    }
+    return *index == 0xFFFFFFFF ? 1 : 0;
+}
+
+}  // namespace
+
+int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
+    return ForwardDistBearing(request, state, state->entry.adj_node, state->external, state->has_distance,
+                              state->forward_seen, state->entry.adj_lnk_ndx, &state->entry.adj_bearing,
+                              &state->neighbour_posn, &state->cosine);
 }
 
 int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state,
@@ -993,17 +1018,7 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
     if (neighbourBlockId != request->block->blk_id) {
         // The neighbour's link index counts in its own block: find the link by its offset in this one.
-        MDB_nod_link_table_type* table = state->link_table;
-        if (!table || table->blk_id != request->block->blk_id || table->blk_digest != state->block_digest) {
-            table = state->link_table = LinkTable(view, request->block, state->block_digest);
-        }
-        if (!(table && TableOffset(view, table, request->block, forward.adj_lnk_ofs, &linkIndex))) {
-            if (int const read =
-                    mdb_find_link_by_offset_frmt2(request->nod, request->block, forward.adj_lnk_ofs, &linkIndex)) {
-                return read;
-            }
-        }
-        if (linkIndex == 0xFFFFFFFF) return 1;
+        if (int const status = LinkInBlock(view, request, state, forward.adj_lnk_ofs, &linkIndex)) return status;
     }
     state->entry.adj_dist = forward.adj_dist;
     state->entry.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
@@ -1183,14 +1198,32 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         }
         bool const kindWanted = !byKind || kindAsked == d.kind;
         if (!d.absolute && d.kind == 0 && d.has_neighbour && kindWanted) {
-            // A neighbour in this block whose record is kept needs no reader: its link index counts in this block.
-            MDB_nod_forward_type const* kept = set && !d.external ? KeptIn(set, node, self, blockId, digest) : nullptr;
+            // A neighbour whose record is kept needs no reader. Of an external neighbour, the block is found by its
+            // position and the link by its offset in this block.
+            MDB_nod_forward_type const* kept = nullptr;
+            std::uint32_t keptBlock = blockId;
+            if (set && !d.external) {
+                kept = KeptIn(set, node, self, blockId, digest);
+            } else if (set) {
+                MDB_rte_node_block_type header;
+                std::uint32_t neighbourDigest = 0;
+                if (MDB_rte_node_block_type const* other =
+                        NeighbourBlock(request->nod, node, &header, &neighbourDigest)) {
+                    keptBlock = other->blk_id;
+                    kept = KeptIn(set, node, self, keptBlock, neighbourDigest);
+                }
+            }
             if (kept) {
                 distance = kept->dist;
                 linkIndex = kept->lnk_ndx;
                 estimateAngle = static_cast<std::uint8_t>(kept->est_angle + 128);
                 estimateRatio = kept->est_ratio;
                 if (kept->estimate) flags |= MDB_ADJ_ESTIMATE;
+                if (keptBlock != blockId) {
+                    if (int const status = LinkInBlock(view, request, &state, kept->lnk_ofs, &linkIndex)) {
+                        return status;
+                    }
+                }
             } else {
                 Hand(&state, d, node, linkIndex, bearing, flags, forwardSeen);
                 if (int const status = fetch_reverse_dist_idx_frmt2(view, request, &state, route)) return status;
@@ -1230,11 +1263,11 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
                     if (int const status = LazyBearing(request, &state, &direct)) return status;
                     bearing = direct;
                 }
-                Hand(&state, d, node, linkIndex, bearing, flags, forwardSeen);
-                if (int const status = fetch_forward_dist_bearing_frmt2(request, &state)) return status;
-                bearing = state.entry.adj_bearing;
-                neighbourPosition = state.neighbour_posn;
-                cosine = state.cosine;
+                if (int const status =
+                        ForwardDistBearing(request, &state, node, d.external, d.has_distance, forwardSeen, linkIndex,
+                                           &bearing, &neighbourPosition, &cosine)) {
+                    return status;
+                }
             }
         }
         if (d.has_neighbour || d.has_bearing) {
