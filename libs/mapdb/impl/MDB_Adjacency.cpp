@@ -766,14 +766,12 @@ MDB_rte_node_block_type const* NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_
     return &entries[(node >> 2) % sets * MDB_nod_forwards_type::way_cnt];
 }
 
-// Keeps a node's first forward record towards a neighbour at the front of its set, in place of an older record of
-// the same pair or else of the set's oldest.
-void KeepForward(MDB_rte_adj_wa_type const* request, std::uint32_t digest, MDB_adj_node_info_type const& entry) {
-    MDB_nod_forward_type* set = ForwardSet(request->nod, request->node->node_id, true);
-    if (!set) return;
+// Keeps a node's first forward record towards a neighbour at the front of the node's set, in place of an older record
+// of the same pair or else of the set's oldest.
+[[gnu::always_inline]] inline void KeepForward(MDB_nod_forward_type* set, MDB_nod_forward_type const& record) {
     std::size_t way = 0;
     while (way + 1 < MDB_nod_forwards_type::way_cnt &&
-           !(set[way].node == request->node->node_id && set[way].neighbour == entry.adj_node)) {
+           !(set[way].node == record.node && set[way].neighbour == record.neighbour)) {
         ++way;
     }
     static_assert(MDB_nod_forwards_type::way_cnt == 4);
@@ -783,25 +781,27 @@ void KeepForward(MDB_rte_adj_wa_type const* request, std::uint32_t digest, MDB_a
         case 1: set[1] = set[0]; break;
         default: break;
     }
-    set[0] = {request->node->node_id, entry.adj_node,
-              request->block->blk_id, digest,
-              entry.adj_dist,         entry.adj_lnk_ofs,
-              entry.adj_lnk_ndx,      entry.adj_est_angle,
-              entry.adj_est_ratio,    static_cast<std::uint8_t>((entry.adj_flags & MDB_ADJ_ESTIMATE) != 0)};
+    set[0] = record;
 }
 
-// A node's first forward record towards a neighbour as a list read against the same block kept it; null when none.
-MDB_nod_forward_type const* KeptForward(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour,
-                                        MDB_rte_node_block_type const* block, std::uint32_t digest) {
-    MDB_nod_forward_type const* set = ForwardSet(nod, node, false);
-    if (!set) return nullptr;
+// A node's first forward record towards a neighbour in the node's set, as a list read against the same block kept
+// it; null when none.
+[[gnu::always_inline]] inline MDB_nod_forward_type const* KeptIn(MDB_nod_forward_type const* set, std::uint32_t node,
+                                                                 std::uint32_t neighbour, std::uint32_t blockId,
+                                                                 std::uint32_t digest) {
     for (std::size_t way = 0; way < MDB_nod_forwards_type::way_cnt; ++way) {
         MDB_nod_forward_type const& slot = set[way];
         if (slot.node == node && slot.neighbour == neighbour) {
-            return slot.blk_id == block->blk_id && slot.blk_digest == digest ? &slot : nullptr;
+            return slot.blk_id == blockId && slot.blk_digest == digest ? &slot : nullptr;
         }
     }
     return nullptr;
+}
+
+MDB_nod_forward_type const* KeptForward(MDB_nod_wa_type const* nod, std::uint32_t node, std::uint32_t neighbour,
+                                        MDB_rte_node_block_type const* block, std::uint32_t digest) {
+    MDB_nod_forward_type const* set = ForwardSet(nod, node, false);
+    return set ? KeptIn(set, node, neighbour, block->blk_id, digest) : nullptr;
 }
 
 // The NOD part's table of a format-2 block's links, emptied when the block takes another's place; null when the
@@ -940,28 +940,53 @@ bool CountedLinks(RTE_wa_type const* route) {
 
 }  // namespace
 
-int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
+namespace {
+
+// A forward record's neighbour position and the cosine of the mean latitude, its direct bearing where it codes no
+// distance, and the pair of link index and bearing of the first forward record over a link. The list reader hands
+// over what it holds in registers.
+[[gnu::always_inline]] inline int ForwardDistBearing(MDB_rte_adj_wa_type const* request, adj_prv_workarea_type* state,
+                                                     std::uint32_t node, bool external, bool hasDistance,
+                                                     bool forwardSeen, std::uint32_t linkIndex, std::uint8_t* bearing,
+                                                     scposn_type* position, std::int32_t* cosine) {
     scposn_type posn;
-    if (request->known && request->known->node_id == state->entry.adj_node) {
+    if (request->known && request->known->node_id == node) {
         posn = request->known->posn;
-    } else if (mdb_get_node_posn_frmt2(request->nod, state->external ? nullptr : request->block, state->entry.adj_node,
-                                       &posn) != 0) {
+    } else if (mdb_get_node_posn_frmt2(request->nod, external ? nullptr : request->block, node, &posn) != 0) {
         return 1;  // An external neighbour's block is found through the location index.
     }
-    state->neighbour_posn = posn;
-    state->cosine = MeanCosine(request->node->posn, posn);
-    std::uint8_t bearing = state->entry.adj_bearing;
-    if (!state->has_distance) {
-        bearing = state->entry.adj_bearing = DirectBearing(request->node->posn, posn, state->cosine);
-    }
-    if (!state->forward_seen) {
+    *position = posn;
+    *cosine = MeanCosine(request->node->posn, posn);
+    if (!hasDistance) *bearing = DirectBearing(request->node->posn, posn, *cosine);
+    if (!forwardSeen) {
         if (state->pair_cnt >= cMaxPairs) return 2;
         // Each byte from where it was made: a pair read back from the record's two bytes would wait on their stores.
         std::array<std::uint8_t, 2>& pair = state->pairs[state->pair_cnt++];
-        pair[0] = static_cast<std::uint8_t>(state->entry.adj_lnk_ndx);
-        pair[1] = bearing;
+        pair[0] = static_cast<std::uint8_t>(linkIndex);
+        pair[1] = *bearing;
     }
     return 0;
+}
+
+// The index in the list's block of the link that a neighbour of another block names by its offset.
+int LinkInBlock(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type const* request, adj_prv_workarea_type* state,
+                std::uint32_t offset, std::uint32_t* index) {
+    MDB_nod_link_table_type* table = state->link_table;
+    if (!table || table->blk_id != request->block->blk_id || table->blk_digest != state->block_digest) {
+        table = state->link_table = LinkTable(view, request->block, state->block_digest);
+    }
+    if (!(table && TableOffset(view, table, request->block, offset, index))) {
+        if (int const read = mdb_find_link_by_offset_frmt2(request->nod, request->block, offset, index)) return read;
+    }
+    return *index == 0xFFFFFFFF ? 1 : 0;
+}
+
+}  // namespace
+
+int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
+    return ForwardDistBearing(request, state, state->entry.adj_node, state->external, state->has_distance,
+                              state->forward_seen, state->entry.adj_lnk_ndx, &state->entry.adj_bearing,
+                              &state->neighbour_posn, &state->cosine);
 }
 
 int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state,
@@ -1001,17 +1026,7 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
     if (neighbourBlockId != request->block->blk_id) {
         // The neighbour's link index counts in its own block: find the link by its offset in this one.
-        MDB_nod_link_table_type* table = state->link_table;
-        if (!table || table->blk_id != request->block->blk_id || table->blk_digest != state->block_digest) {
-            table = state->link_table = LinkTable(view, request->block, state->block_digest);
-        }
-        if (!(table && TableOffset(view, table, request->block, forward.adj_lnk_ofs, &linkIndex))) {
-            if (int const read =
-                    mdb_find_link_by_offset_frmt2(request->nod, request->block, forward.adj_lnk_ofs, &linkIndex)) {
-                return read;
-            }
-        }
-        if (linkIndex == 0xFFFFFFFF) return 1;
+        if (int const status = LinkInBlock(view, request, state, forward.adj_lnk_ofs, &linkIndex)) return status;
     }
     state->entry.adj_dist = forward.adj_dist;
     state->entry.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
@@ -1054,8 +1069,9 @@ namespace {
     state->entry.adj_flags = flags;
 }
 
-// A list of either coding, node flag bit 5: each has a reader of its own, which knows what it decodes.
-template <bool Absolute>
+// A list of either coding, node flag bit 5: each has a reader of its own, which knows what it decodes. A `Whole` list
+// is asked for without a filter, as most are: its reader tests none.
+template <bool Absolute, bool Whole>
 int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route, std::uint8_t& count) {
     Decoder_t d;
     std::uint64_t position = 0;
@@ -1084,7 +1100,8 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
     std::uint8_t const capacity = request->capacity;
     bool const allLevels = request->all_levels;
     // The filters, each with the value it asks for.
-    bool const byNeighbour = request->neighbour, byLink = request->link, byKind = request->kind;
+    bool const byNeighbour = !Whole && request->neighbour, byLink = !Whole && request->link,
+               byKind = !Whole && request->kind;
     std::uint32_t const neighbourWanted = byNeighbour ? *request->neighbour : 0;
     std::uint32_t const linkWanted = byLink ? *request->link : 0;
     std::uint8_t const kindAsked = byKind ? *request->kind : 0;
@@ -1166,10 +1183,11 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
                 node = id;
             }
         }
+        // A forward record is kept by node and neighbour, a reverse one looks up the neighbour's: the set is fetched
+        // from memory while the record is worked out. The sets' room, once taken, stays where it is.
+        MDB_nod_forward_type* set = nullptr;
         if (d.has_neighbour && d.kind != 2) {
-            // A forward record is kept by node and neighbour, a reverse one looks up the neighbour's: the set is
-            // fetched from memory while the record is worked out.
-            MDB_nod_forward_type const* set = ForwardSet(request->nod, kind1 ? self : node, false);
+            set = ForwardSet(request->nod, kind1 ? self : node, false);
             if (set) {
                 __builtin_prefetch(set);
                 __builtin_prefetch(set + MDB_nod_forwards_type::way_cnt - 1);
@@ -1188,13 +1206,41 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         }
         bool const kindWanted = !byKind || kindAsked == d.kind;
         if (!d.absolute && d.kind == 0 && d.has_neighbour && kindWanted) {
-            Hand(&state, d, node, linkIndex, bearing, flags, forwardSeen);
-            if (int const status = fetch_reverse_dist_idx_frmt2(view, request, &state, route)) return status;
-            distance = state.entry.adj_dist;
-            linkIndex = state.entry.adj_lnk_ndx;
-            estimateAngle = state.entry.adj_est_angle;
-            estimateRatio = state.entry.adj_est_ratio;
-            flags = state.entry.adj_flags;
+            // A neighbour whose record is kept needs no reader. Of an external neighbour, the block is found by its
+            // position and the link by its offset in this block.
+            MDB_nod_forward_type const* kept = nullptr;
+            std::uint32_t keptBlock = blockId;
+            if (set && !d.external) {
+                kept = KeptIn(set, node, self, blockId, digest);
+            } else if (set) {
+                MDB_rte_node_block_type header;
+                std::uint32_t neighbourDigest = 0;
+                if (MDB_rte_node_block_type const* other =
+                        NeighbourBlock(request->nod, node, &header, &neighbourDigest)) {
+                    keptBlock = other->blk_id;
+                    kept = KeptIn(set, node, self, keptBlock, neighbourDigest);
+                }
+            }
+            if (kept) {
+                distance = kept->dist;
+                linkIndex = kept->lnk_ndx;
+                estimateAngle = static_cast<std::uint8_t>(kept->est_angle + 128);
+                estimateRatio = kept->est_ratio;
+                if (kept->estimate) flags |= MDB_ADJ_ESTIMATE;
+                if (keptBlock != blockId) {
+                    if (int const status = LinkInBlock(view, request, &state, kept->lnk_ofs, &linkIndex)) {
+                        return status;
+                    }
+                }
+            } else {
+                Hand(&state, d, node, linkIndex, bearing, flags, forwardSeen);
+                if (int const status = fetch_reverse_dist_idx_frmt2(view, request, &state, route)) return status;
+                distance = state.entry.adj_dist;
+                linkIndex = state.entry.adj_lnk_ndx;
+                estimateAngle = state.entry.adj_est_angle;
+                estimateRatio = state.entry.adj_est_ratio;
+                flags = state.entry.adj_flags;
+            }
             if (d.kind != d.prev_kind || linkIndex != prevLink) reverseSeen = false;
             if (!reverseSeen && !d.has_bearing) {
                 std::int32_t pair = -1;
@@ -1225,11 +1271,11 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
                     if (int const status = LazyBearing(request, &state, &direct)) return status;
                     bearing = direct;
                 }
-                Hand(&state, d, node, linkIndex, bearing, flags, forwardSeen);
-                if (int const status = fetch_forward_dist_bearing_frmt2(request, &state)) return status;
-                bearing = state.entry.adj_bearing;
-                neighbourPosition = state.neighbour_posn;
-                cosine = state.cosine;
+                if (int const status =
+                        ForwardDistBearing(request, &state, node, d.external, d.has_distance, forwardSeen, linkIndex,
+                                           &bearing, &neighbourPosition, &cosine)) {
+                    return status;
+                }
             }
         }
         if (d.has_neighbour || d.has_bearing) {
@@ -1353,15 +1399,11 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         }
         std::uint32_t const linkOfs = d.has_neighbour ? linkOffset : 0xFFFFFFFF;
         if (firstTowards) {
-            MDB_adj_node_info_type kept;
-            kept.adj_node = node;
-            kept.adj_lnk_ofs = linkOfs;
-            kept.adj_dist = distance;
-            kept.adj_flags = flags;
-            kept.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
-            kept.adj_est_angle = estimateAngle;
-            kept.adj_est_ratio = estimateRatio;
-            KeepForward(request, digest, kept);
+            if (MDB_nod_forward_type* const keep = set ? set : ForwardSet(request->nod, self, true)) {
+                KeepForward(keep,
+                            {self, node, blockId, digest, distance, linkOfs, static_cast<std::uint8_t>(linkIndex),
+                             estimateAngle, estimateRatio, static_cast<std::uint8_t>((flags & MDB_ADJ_ESTIMATE) != 0)});
+            }
         }
         if (pending) recordFlags |= cPending;
         pendingStored = pendingStored || pending;
@@ -1404,8 +1446,15 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
     if (request->end) *request->end = 0;
     // The count is kept apart from the array: a store into the array's byte fields could otherwise be the count's.
     std::uint8_t count = 0;
-    int const status = (request->node->node_flags & 0x20u) ? ReadList<true>(view, request, route, count)
-                                                           : ReadList<false>(view, request, route, count);
+    bool const absolute = request->node->node_flags & 0x20u;
+    int status = 0;
+    if (!request->neighbour && !request->link && !request->kind) {
+        status = absolute ? ReadList<true, true>(view, request, route, count)
+                          : ReadList<false, true>(view, request, route, count);
+    } else {
+        status = absolute ? ReadList<true, false>(view, request, route, count)
+                          : ReadList<false, false>(view, request, route, count);
+    }
     *request->count = count;
     return status;
 }
