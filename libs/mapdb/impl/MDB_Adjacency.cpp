@@ -1465,7 +1465,7 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
                           std::uint32_t const* neighbour, std::uint32_t const* link, std::uint8_t allLevels) {
     *count = 0;
     if (end) *end = 0;
-    if (mdb_nod_is_frmt2(&view->nod)) {
+    if (NodHeader_t(&view->nod).Format2()) {
         // Filled field by field: a braced request is cleared whole first, at more cost than the list's first records.
         MDB_rte_adj_wa_type request;
         request.nod = &view->nod;

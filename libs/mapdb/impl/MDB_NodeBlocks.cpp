@@ -1173,7 +1173,25 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
     // is taken from the word straight away.
     bool const fits = layout.reference < 32 && layout.mostFull + 7 <= 64;
     LinkWord_t const fields(layout);
-    for (std::uint32_t i = first; i < last; ++i) {
+    std::uint32_t i = first;
+    // Most tables end a word or more before the section: their entries need no test of the end on the way.
+    if (fits && table + std::uint64_t{last - 1} * block->lnk_bits / 8 + sizeof(std::uint64_t) <= sectionEnd) {
+        std::uint64_t const skipped = from - table;  // The bytes before the first entry's.
+        std::uint32_t decoded = 0;
+        for (std::uint64_t bit = std::uint64_t{i} * block->lnk_bits; i < last; ++i, bit += block->lnk_bits) {
+            mdb_rte_link_info_frmt2_type& info = out[i - first];
+            info.blk_id = block->blk_id;
+            info.lnk_node = 0;
+            info.lnk_ndx = static_cast<std::uint8_t>(i);
+            std::uint64_t word = 0;
+            std::memcpy(&word, entries + (bit / 8 - skipped), sizeof word);
+            if (fields.Decode(nod, h, block, position, word >> (bit % 8), valueBytes, &info) != 0) break;
+            ++decoded;
+        }
+        *count = decoded;
+        return 0;
+    }
+    for (; i < last; ++i) {
         std::uint64_t const bit = std::uint64_t{i} * block->lnk_bits;
         std::uint64_t const start = table + bit / 8;
         if (start >= sectionEnd) break;

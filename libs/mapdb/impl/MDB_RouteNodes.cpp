@@ -20,7 +20,7 @@ __extension__ typedef __int128 Wide_t;  // For the product with the 64-bit latit
 constexpr std::uint32_t cMaxAdjacencies = 30;
 
 bool Format2(MDB_rte_nod_wa_type const* view) {
-    return mdb_nod_is_frmt2(&view->nod);
+    return NodHeader_t(&view->nod).Format2();
 }
 
 std::span<MDB_rte_node_block_type> BlockCache(RTE_wa_type* route) {
