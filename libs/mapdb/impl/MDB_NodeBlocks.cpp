@@ -950,6 +950,21 @@ struct LinkLayout_t {
     std::uint32_t mostFull;  // The same with the fields of the full entry.
 };
 
+// The link value of value index `valueIndex` (0: none, which leaves `*value`), from the block's values in memory
+// or else from the file: 1 beyond V or when the read fails.
+[[gnu::always_inline]] inline int LinkValue(MDB_nod_wa_type const* nod, NodHeader_t const& h,
+                                            MDB_rte_node_block_type const* block, std::uint64_t position,
+                                            std::uint32_t valueIndex, std::uint8_t const* values,
+                                            std::uint16_t* value) {
+    if (valueIndex == 0) return 0;
+    if (valueIndex > block->val_cnt) return 1;
+    int status = 0;
+    *value = values ? static_cast<std::uint16_t>(U16(values, 2 * (valueIndex - 1)))
+                    : static_cast<std::uint16_t>(
+                          ReadValue(nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
+    return status != 0 ? 1 : 0;
+}
+
 // The fields of a full link entry that lies whole in one word, as DecodeFields takes them from it, with the field
 // positions worked out once per block: after the 12 bits of the head, an absolute offset of B bits or a relative one
 // of B - R and its back-reference, so the fields behind lie at the same place in both.
@@ -1007,16 +1022,7 @@ struct LinkWord_t {
         }
         info->lnk_attr = attributes;
         info->lnk_val = 0;
-        if (valueIndex != 0) {
-            if (valueIndex > block->val_cnt) return 1;
-            int status = 0;
-            info->lnk_val =
-                values ? static_cast<std::uint16_t>(U16(values, 2 * (valueIndex - 1)))
-                       : static_cast<std::uint16_t>(ReadValue(
-                             nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
-            if (status != 0) return 1;
-        }
-        return 0;
+        return LinkValue(nod, h, block, position, valueIndex, values, &info->lnk_val);
     }
 
     std::uint64_t absolute, relative;  // The offset's masks.
@@ -1078,16 +1084,7 @@ template <class Bits>
         }
     }
     if (bits.failed) return 1;
-    if (valueIndex != 0) {
-        if (valueIndex > block->val_cnt) return 1;
-        int status = 0;
-        info->lnk_val = values
-                            ? static_cast<std::uint16_t>(U16(values, 2 * (valueIndex - 1)))
-                            : static_cast<std::uint16_t>(ReadValue(
-                                  nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
-        if (status != 0) return 1;
-    }
-    return 0;
+    return LinkValue(nod, h, block, position, valueIndex, values, &info->lnk_val);
 }
 
 // The fields of a link entry from the bits of its window, the block at `position`. Most entries lie whole in the
