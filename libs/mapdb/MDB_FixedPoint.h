@@ -32,7 +32,9 @@ inline std::uint32_t mdb_fxd_sqrt_u64(std::uint64_t value) {
     if (value >= (std::uint64_t{1} << 52)) return mdb::WideSqrt(value);
     // The value is exact as a double, and its correctly rounded root lies within 2^-28 of the true root, which lies
     // at least 2^-27 below the next integer: the truncated root is the floor.
-    auto const floor = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(static_cast<std::int64_t>(value))));
+    // Through a signed integer: the root lies below 2^26, and a conversion to unsigned would test for 2^63 first.
+    auto const floor = static_cast<std::uint64_t>(
+        static_cast<std::int64_t>(std::sqrt(static_cast<double>(static_cast<std::int64_t>(value)))));
     return static_cast<std::uint32_t>(floor + (value - floor * floor > floor ? 1 : 0));
 }
 // The angle of (x, y) anticlockwise from the x axis, 2^31 to half a turn. Exactly half a turn gives 0x80000001;
