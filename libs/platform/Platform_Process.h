@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,11 @@ namespace platform {
 
 std::uint32_t ProcessId();
 std::uint32_t ThreadId();
+std::size_t Processors();  // That the process may run on; one at least.
+
+// Gives the heap's free pages back to the system. What one thread frees of another's allocations otherwise stays free
+// for that other thread alone.
+void ReturnFreeMemory();
 
 // Runs a program without a shell and gives its exit status, or nothing when it could not be started.
 // The first word is the program; without a slash it is looked for in PATH.

@@ -1,8 +1,12 @@
 // Of a GPX file only the waypoints count. Each becomes a point, with what its first link and its extension add.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,10 +21,12 @@
 #include "POI_Registry.h"
 #include "POI_SourceFile.h"
 #include "Platform_FileSystem.h"
+#include "Platform_Process.h"
 #include "WIN_Exception.h"
 #include "WIN_FoundFile.h"
 #include "WIN_Path.h"
 #include "XML_Document.h"
+#include "XML_Parts.h"
 
 namespace poi {
 namespace {
@@ -155,6 +161,8 @@ struct Draft_t {
     std::unique_ptr<Rare_t> rare;  // Null for a waypoint with neither a link nor details.
 };
 
+using Drafts_t = std::vector<std::deque<Draft_t>>;  // In the order of the parts of the file that hold them.
+
 enum class Version_t { Gpx10, Gpx11 };
 
 // Reads what the point needs straight from a waypoint's element, each text and each number once, and keeps nothing
@@ -279,12 +287,15 @@ void MakePoint(Draft_t& draft, glo::Encoding_t linkEncoding, SourceFile_t& file)
 }
 
 template <class Root>
-void ReadWaypoints(xml::Document_t const& document, std::deque<Draft_t>& drafts, SourceFile_t& file) {
+void ReadWaypoints(xml::Document_t const& document, Drafts_t& drafts, SourceFile_t& file) {
     glo::Encoding_t const encoding = document.Encoding().ValueOr(win::Utf8Encoding());
     Root const& root = document.Root().Make<Root>();
-    bool const hasWaypoints = !drafts.empty();
+    bool const hasWaypoints = std::ranges::any_of(drafts, [](auto const& part) { return !part.empty(); });
     // Each draft is freed once its point is made, so that the two are not all held at once.
-    for (; !drafts.empty(); drafts.pop_front()) MakePoint(drafts.front(), encoding, file);
+    for (std::deque<Draft_t>& part : drafts) {
+        for (; !part.empty(); part.pop_front()) MakePoint(part.front(), encoding, file);
+        if (drafts.size() > 1) platform::ReturnFreeMemory();  // Another thread's, which this one cannot reuse.
+    }
     if (!hasWaypoints && !(root.rte.empty() && root.trk.empty())) {
         file.leftOut.Ask(Omission_t::File, L"The file " + file.path +
                                                L" holds routes or tracks but no waypoint, and of a GPX file only the "
@@ -293,9 +304,7 @@ void ReadWaypoints(xml::Document_t const& document, std::deque<Draft_t>& drafts,
 }
 
 // The document, with its waypoints as drafts.
-void ReadDocument(std::wstring const& path, xml::SharedNamespaces_t const& namespaces, xml::Document_t& document,
-                  std::deque<Draft_t>& drafts) {
-    xml::IFileStream_t stream(path, namespaces);
+void ReadDocument(xml::IStream_t& stream, xml::Document_t& document, std::deque<Draft_t>& drafts) {
     WaypointReader_t gpx10(stream, Version_t::Gpx10, drafts);
     WaypointReader_t gpx11(stream, Version_t::Gpx11, drafts);
     stream.ReadEachInstead<&gpx10::Gpx_t::wpt>([&](xml::Node_t const& waypoint) { gpx10.Read(waypoint); });
@@ -303,35 +312,90 @@ void ReadDocument(std::wstring const& path, xml::SharedNamespaces_t const& names
     document.Read(stream);
 }
 
+void ReadDocument(std::wstring const& path, xml::SharedNamespaces_t const& namespaces, xml::Document_t& document,
+                  std::deque<Draft_t>& drafts) {
+    xml::IFileStream_t stream(path, namespaces);
+    ReadDocument(stream, document, drafts);
+}
+
+constexpr std::size_t cMostParts = 8;
+constexpr std::uint64_t cLeastPartBytes = 512 * 1024;  // Each thread first compiles the schemas for itself.
+
+// A long file that cuts between waypoints is read in parts at once, on threads of their own. The document is valid
+// exactly when every part is: in both versions of GPX the root's waypoints stand in one run of their own, and no
+// schema constrains identities. Gives the first part's document, or null where the file must be read whole: when it
+// does not cut, or anything goes wrong in a part, as the whole then gives the verdict and errors that count.
+std::unique_ptr<xml::Document_t> ReadInParts(std::wstring const& path, Drafts_t& drafts) {
+    static xml::XercesView_t const cUris[] = {gpx10::gXmlNamespace, gpx11::gXmlNamespace};
+    auto const parts = xml::DocumentParts_t::Cut(path, {.root = "gpx", .uris = cUris, .child = "wpt"},
+                                                 std::min(cMostParts, platform::Processors()), cLeastPartBytes);
+    if (!parts) return nullptr;
+
+    struct Part_t {
+        std::unique_ptr<xml::Document_t> document = std::make_unique<xml::Document_t>();
+        std::deque<Draft_t> drafts;
+        bool isRead = false;
+    };
+    std::vector<Part_t> read(parts->Count());
+    std::atomic<std::size_t> next = 1;  // The first part is this thread's, so that its document is, too.
+    std::atomic<bool> hasFailed = false;
+    auto const readParts = [&](std::size_t index) {
+        for (; index < read.size() && !hasFailed; index = next++) {
+            try {
+                xml::IPartStream_t stream(*parts, index, gpx::ClosedNamespaces());
+                ReadDocument(stream, *read[index].document, read[index].drafts);
+                read[index].isRead = true;
+            } catch (...) {  // The whole file is read again.
+                hasFailed = true;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        try {
+            while (threads.size() + 1 < read.size()) threads.emplace_back([&] { readParts(next++); });
+        } catch (std::system_error const&) {  // Those that there are read all the parts.
+        }
+        readParts(0);
+    }
+
+    if (!std::ranges::all_of(read, &Part_t::isRead)) return nullptr;
+    for (Part_t& part : read) drafts.push_back(std::move(part.drafts));
+    return std::move(read.front().document);
+}
+
 }  // namespace
 
 bool ReadGpxFile(SourceFile_t& file) {
     // A file that is named as GPX nearly always is, and reading it answers the question without a second pass.
     if (!IsGpxFile(file.path) && !xml::IsXmlFile(file.path)) return false;
-    xml::Document_t document;
-    std::deque<Draft_t> drafts;  // The waypoints, which the document's root does not keep.
+    Drafts_t drafts;  // The waypoints, which the document's root does not keep.
+    std::unique_ptr<xml::Document_t> document = ReadInParts(file.path, drafts);
     std::wstring why = L"It is XML, but not GPX.";
-    try {
-        // Most files have no foreign elements where GPX 1.0 allows them, and are checked faster without. A file that
-        // fails so is read again by the full schemas, whose verdict and errors stand.
+    if (!document) {
+        document = std::make_unique<xml::Document_t>();
         try {
-            ReadDocument(file.path, gpx::ClosedNamespaces(), document, drafts);
-        } catch (xml::Exception_t const&) {  // The document keeps no root.
+            // Most files have no foreign elements where GPX 1.0 allows them, and are checked faster without. A file
+            // that fails so is read again by the full schemas, whose verdict and errors stand.
+            try {
+                ReadDocument(file.path, gpx::ClosedNamespaces(), *document, drafts.emplace_back());
+            } catch (xml::Exception_t const&) {  // The document keeps no root.
+                drafts.clear();
+                ReadDocument(file.path, gpx::AllNamespaces(), *document, drafts.emplace_back());
+            }
+        } catch (xml::Exception_t const& error) {
             drafts.clear();
-            ReadDocument(file.path, gpx::AllNamespaces(), document, drafts);
+            if (!xml::IsXmlFile(file.path)) return false;
+            why = L"It is not valid GPX 1.0 or 1.1:\n" + error.Message();
         }
-    } catch (xml::Exception_t const& error) {
-        drafts.clear();
-        if (!xml::IsXmlFile(file.path)) return false;
-        why = L"It is not valid GPX 1.0 or 1.1:\n" + error.Message();
     }
 
     file.JoinGroup();  // Without a category, if there is none left.
     file.FindSymbol();
-    if (document.Root().Is<gpx10::Gpx_t>()) {
-        ReadWaypoints<gpx10::Gpx_t>(document, drafts, file);
-    } else if (document.Root().Is<gpx11::gpxType>()) {
-        ReadWaypoints<gpx11::gpxType>(document, drafts, file);
+    if (document->Root().Is<gpx10::Gpx_t>()) {
+        ReadWaypoints<gpx10::Gpx_t>(*document, drafts, file);
+    } else if (document->Root().Is<gpx11::gpxType>()) {
+        ReadWaypoints<gpx11::gpxType>(*document, drafts, file);
     } else {
         file.leftOut.ReportInvalidFile(file.path, why);
     }

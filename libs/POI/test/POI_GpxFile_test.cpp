@@ -184,6 +184,55 @@ TEST_F(Gpx, AnInvalidFileGivesNoPointAndTheUserDecidesKnowingWhy) {
                 testing::StartsWith(L"No valid data was found"));
 }
 
+// Enough waypoints that a file of them is read in parts, where there are processors for them, with `inserted` at a
+// share of the way.
+std::string ManyWaypoints(int count, double share, std::string const& inserted, std::string const& rest = "") {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (i == static_cast<int>(count * share)) text += inserted;
+        text += "\n<wpt lat='" + std::to_string(i % 80) + ".5' lon='-" + std::to_string(i % 170) + ".25'><name>p " +
+                std::to_string(i) + (i % 100 == 0 ? " @ 50" : "") + "</name><cmt>c</cmt>" + (i % 7 == 0 ? rest : "") +
+                "</wpt>";
+    }
+    return text + "\n";
+}
+
+TEST_F(Gpx, ALongFileReadsInPartsAsItDoesWhole) {
+    constexpr int cCount = 20'000;
+    // The file is cut in two halves: a fault in the second must count, and one at the cut must not be hidden by it.
+    std::string const cases[] = {
+        Document('1', ManyWaypoints(cCount, 0.5, Waypoint("m", Link("https://a.example/") + cAddress))),
+        Document('0',
+                 ManyWaypoints(cCount, 0.75, Waypoint("m", Proximity("v3", 250)), "<url>https://a.example/</url>")),
+        Document('1', ManyWaypoints(cCount, 0.75, "\n<wpt lat='91' lon='0'/>")),
+        Document('1', ManyWaypoints(cCount, 0.5, "\n<rte/>")),
+        Document('0', ManyWaypoints(cCount, 0.5, "\n<wpt xmlns='urn:x' lat='1' lon='2'/>")),
+    };
+    mFolder.Write(L"sound.csv", "1,2,p");
+    for (std::string const& content : cases) {
+        mFolder.Write(L"a.gpx", content);
+        VpiFile_t inParts;
+        inParts.InitializeSourceFiles(mFolder.Path());
+        test::Bytes_t cut = BuildBytes(inParts);
+        auto const cutMessages = mUser.messages;
+
+        // A document type declaration keeps a file whole.
+        mFolder.Write(L"a.gpx", "<!DOCTYPE gpx>" + content);
+        VpiFile_t whole;
+        whole.InitializeSourceFiles(mFolder.Path());
+        test::Bytes_t read = BuildBytes(whole);
+        for (test::Bytes_t* bytes : {&cut, &read}) std::fill_n(bytes->begin() + 16, 4, 0);  // The creation time.
+
+        EXPECT_EQ(cut, read) << content.substr(0, 300);
+        EXPECT_EQ(cutMessages, mUser.messages);
+        bool const isValid = &content < &cases[2];
+        EXPECT_EQ(cutMessages.empty(), isValid) << testing::PrintToString(cutMessages);
+        if (isValid) {
+            EXPECT_EQ(test::DecodeVpi(cut).groups.at(0).points.size(), cCount + 1u);  // The group of a.gpx.
+        }
+    }
+}
+
 TEST_F(Gpx, DamagedFilesDoNoHarm) {
     ExpectDamageIsSurvived(L"a.gpx", test::Bytes(Document('1', Waypoint("p@50", Link("a%41/") + cAddress))), 200);
 }

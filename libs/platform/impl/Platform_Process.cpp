@@ -1,10 +1,13 @@
 #include "Platform_Process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 
 #include <linux/futex.h>
+#include <malloc.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,6 +24,17 @@ std::uint32_t ProcessId() {
 
 std::uint32_t ThreadId() {
     return static_cast<std::uint32_t>(gettid());
+}
+
+std::size_t Processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
+}
+
+void ReturnFreeMemory() {
+    malloc_trim(0);
 }
 
 std::optional<int> Run(std::vector<std::wstring> const& command) {

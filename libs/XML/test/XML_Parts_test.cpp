@@ -1,0 +1,126 @@
+#include <string>
+#include <vector>
+
+#include "Test_Expect.h"
+#include "Test_Files.h"
+#include "XML_Exception.h"
+#include "XML_Node.h"
+#include "XML_Parts.h"
+#include "XML_Reader.h"
+
+namespace xml {
+namespace {
+
+XercesView_t const cUris[] = {u"urn:q", u"urn:r"};
+DocumentParts_t::Shape_t const cShape{.root = "r", .uris = cUris, .child = "c"};
+
+// Each part as the file's bytes and the ranges make it.
+std::vector<std::string> TextsOf(DocumentParts_t const& parts, std::string const& file) {
+    std::vector<std::string> texts;
+    for (std::size_t part = 0; part < parts.Count(); ++part) {
+        auto const ranges = parts.RangesOf(part);
+        std::string text;
+        for (auto const& [from, to] : ranges.spans) text += file.substr(from, to - from);
+        texts.push_back(text + ranges.end);
+    }
+    return texts;
+}
+
+std::vector<std::wstring> ChildrenOf(Node_t const& root) {
+    std::vector<std::wstring> names;
+    root.ForEachChild([&](Node_t const& child) { names.push_back(XercesToWide(child.NodeName())); });
+    return names;
+}
+
+TEST(DocumentParts, CutsBeforeAChildThatFollowsAnotherOfTheRoot) {
+    std::string const head =
+        "<?xml version='1.0' encoding='utf-8'?>\n<!-- <r> --><?pi x?>\n<r a='1' xmlns='urn:r' xmlns:p='urn:p'>";
+    // Not before the first child, nor after a child that declares a namespace, nor beside one of another name.
+    std::string const file = head + "\n<m/>\n<c>1</c>\n" + "<c a='&gt;x>'>2</c><!-- <c> -->\n" +
+                             "<c/><c xmlns='urn:o'>4</c><c>5</c>" +
+                             "<c>6<![CDATA[<c>]]><c>in</c></c><p:c/><c>8</c>\n</r>\n";
+    test::TempFolder_t const folder;
+    auto const parts = DocumentParts_t::Cut(folder.Write(L"a.xml", file), cShape, 100, 1);
+    ASSERT_TRUE(parts.has_value());
+    EXPECT_THAT(TextsOf(*parts, file),
+                testing::ElementsAre(head + "\n<m/>\n<c>1</c>\n</r>", head + "<c a='&gt;x>'>2</c><!-- <c> -->\n</r>",
+                                     head + "<c/><c xmlns='urn:o'>4</c><c>5</c></r>",
+                                     head + "<c>6<![CDATA[<c>]]><c>in</c></c><p:c/><c>8</c>\n</r>\n"));
+
+    // Each part reads as a document of its own, from the file.
+    std::vector<std::vector<std::wstring>> const children = {
+        {L"m", L"c"}, {L"c"}, {L"c", L"c", L"c"}, {L"c", L"p:c", L"c"}};
+    for (std::size_t part = 0; part < parts->Count(); ++part) {
+        IPartStream_t stream(*parts, part, std::make_shared<Namespaces_t const>());
+        Reader_t const reader(stream.InputSource(), Namespaces_t());
+        EXPECT_EQ(ChildrenOf(reader.Node()), children[part]) << part;
+        EXPECT_NE(FindAttributeByName(&reader.Node(), L"a"), nullptr);
+    }
+}
+
+TEST(DocumentParts, PartsAreAsEvenAsTheChildrenAllowAndNoSmallerThanAsked) {
+    std::string file = "<r xmlns='urn:q'>";
+    for (int i = 0; i < 100; ++i) file += "<c>x</c>";
+    file += "</r>";
+    test::TempFolder_t const folder;
+    std::wstring const path = folder.Write(L"a.xml", file);
+
+    // 804 bytes after the root's start tag, so the quarters start at the first child from 201, 402 and 603 on.
+    auto const parts = DocumentParts_t::Cut(path, cShape, 4, 1);
+    ASSERT_TRUE(parts.has_value());
+    std::vector<std::size_t> counts;
+    for (std::string const& text : TextsOf(*parts, file)) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = text.find("<c>", at)) != std::string::npos; ++at) ++count;
+        counts.push_back(count);
+    }
+    EXPECT_THAT(counts, testing::ElementsAre(26, 25, 25, 24));
+
+    EXPECT_EQ(DocumentParts_t::Cut(path, cShape, 4, 402)->Count(), 2u);
+    EXPECT_FALSE(DocumentParts_t::Cut(path, cShape, 4, 403).has_value());
+    EXPECT_FALSE(DocumentParts_t::Cut(path, cShape, 1, 1).has_value());
+}
+
+TEST(DocumentParts, OnlyADocumentThatFitsIsCut) {
+    std::string const children = "<c/><c/></r>";
+    struct {
+        std::string content;
+        bool isCut;
+    } const cases[] = {
+        {"<r xmlns='urn:r'>" + children, true},
+        {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><r xmlns = \"urn:q\">" + children, true},
+        {"<?xml version='1.0' encoding='windows-1252'?><r xmlns='urn:r'>" + children, true},
+        {"<!DOCTYPE r><r xmlns='urn:r'>" + children, false},
+        {"<?xml version='1.0' encoding='UTF-16'?><r xmlns='urn:r'>" + children, false},
+        {"<?xml version='1.0' encoding='Shift_JIS'?><r xmlns='urn:r'>" + children, false},
+        {"<p:r xmlns:p='urn:r'><p:c/><p:c/></p:r>", false},
+        {"<r xmlns='urn:other'>" + children, false},
+        {"<r>" + children, false},
+        {"<r xmlns='urn:r'/>", false},
+        {"<r xmlns='urn:r'><c/><d/><c/><d/></r>", false},
+        {"<r xmlns='urn:r'><c/></r><c/>", false},
+        {"<!-- <r xmlns='urn:r'>" + children, false},
+        {"<r xmlns='urn:r'><c a='" + std::string(70'000, 'x') + "'/><c/></r>", false},
+        {"<r xmlns='urn:r'><!DOCTYPE r><c/><c/></r>", false},
+    };
+    test::TempFolder_t const folder;
+    for (auto const& [content, isCut] : cases) {
+        EXPECT_EQ(DocumentParts_t::Cut(folder.Write(L"a.xml", content), cShape, 10, 1).has_value(), isCut)
+            << content.substr(0, 80);
+    }
+    EXPECT_FALSE(DocumentParts_t::Cut(folder / L"missing", cShape, 10, 1).has_value());
+    EXPECT_FALSE(DocumentParts_t::Cut(folder.Path(), cShape, 10, 1).has_value());
+}
+
+TEST(DocumentParts, APartIsReadFromTheFileAsItWasWhenCut) {
+    test::TempFolder_t const folder;
+    std::wstring const path = folder.Write(L"a.xml", "<r xmlns='urn:r'><c>1</c><c>2</c></r>");
+    auto const parts = DocumentParts_t::Cut(path, cShape, 10, 1);
+    ASSERT_TRUE(parts.has_value());
+    folder.Write(L"a.xml", "<r xmlns='urn:r'><c>1</c>");
+    IPartStream_t stream(*parts, 1, std::make_shared<Namespaces_t const>());
+    EXPECT_THROW(Reader_t(stream.InputSource(), Namespaces_t()), Exception_t);
+}
+
+}  // namespace
+}  // namespace xml
