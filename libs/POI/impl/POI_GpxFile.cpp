@@ -1,9 +1,13 @@
 // Of a GPX file only the waypoints count. Each becomes a point, with what its first link and its extension add.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -318,88 +322,251 @@ void ReadDocument(std::wstring const& path, xml::SharedNamespaces_t const& names
     ReadDocument(stream, document, drafts);
 }
 
-constexpr std::size_t cMostParts = 8;
-constexpr std::uint64_t cLeastPartBytes = 512 * 1024;  // Each thread first compiles the schemas for itself.
+// All that a file alone tells of its points, which needs nothing of the load: whether it is XML, and if so its
+// document and its waypoints as drafts, or why it is not GPX.
+struct Reading_t {
+    bool isXml = false;
+    std::unique_ptr<xml::Document_t> document = std::make_unique<xml::Document_t>();
+    Drafts_t drafts;  // The waypoints, which the document's root does not keep.
+    std::wstring why = L"It is XML, but not GPX.";
+};
 
-// A long file that cuts between waypoints is read in parts at once, on threads of their own. The document is valid
-// exactly when every part is: in both versions of GPX the root's waypoints stand in one run of their own, and no
-// schema constrains identities. Gives the first part's document, or null where the file must be read whole: when it
-// does not cut, or anything goes wrong in a part, as the whole then gives the verdict and errors that count.
-std::unique_ptr<xml::Document_t> ReadInParts(std::wstring const& path, Drafts_t& drafts) {
-    static xml::XercesView_t const cUris[] = {gpx10::gXmlNamespace, gpx11::gXmlNamespace};
-    auto const parts = xml::DocumentParts_t::Cut(path, {.root = "gpx", .uris = cUris, .child = "wpt"},
-                                                 std::min(cMostParts, platform::Processors()), cLeastPartBytes);
-    if (!parts) return nullptr;
+// The file read whole, once it is known to be XML or named as GPX.
+Reading_t ReadWhole(std::wstring const& path) {
+    Reading_t reading;
+    try {
+        // Most files have no foreign elements where GPX 1.0 allows them, and are checked faster without. A file that
+        // fails so is read again by the full schemas, whose verdict and errors stand.
+        try {
+            ReadDocument(path, gpx::ClosedNamespaces(), *reading.document, reading.drafts.emplace_back());
+        } catch (xml::Exception_t const&) {  // The document keeps no root.
+            reading.drafts.clear();
+            ReadDocument(path, gpx::AllNamespaces(), *reading.document, reading.drafts.emplace_back());
+        }
+    } catch (xml::Exception_t const& error) {
+        reading.drafts.clear();
+        if (!xml::IsXmlFile(path)) return reading;
+        reading.why = L"It is not valid GPX 1.0 or 1.1:\n" + error.Message();
+    }
+    reading.isXml = true;
+    return reading;
+}
 
+// Makes the points of a file from what it alone tells.
+bool UseReading(SourceFile_t& file, Reading_t reading) {
+    if (!reading.isXml) return false;
+    file.JoinGroup();  // Without a category, if there is none left.
+    file.FindSymbol();
+    xml::Document_t const& document = *reading.document;
+    if (document.Root().Is<gpx10::Gpx_t>()) {
+        ReadWaypoints<gpx10::Gpx_t>(document, reading.drafts, file);
+    } else if (document.Root().Is<gpx11::gpxType>()) {
+        ReadWaypoints<gpx11::gpxType>(document, reading.drafts, file);
+    } else {
+        file.leftOut.ReportInvalidFile(file.path, reading.why);
+    }
+    return true;
+}
+
+constexpr std::size_t cMostThreads = 8;
+constexpr std::uint64_t cLeastPartBytes = 512 * 1024;  // A smaller part would hardly pay for its start.
+constexpr std::size_t cMostFilesAhead = 32;
+constexpr std::uint64_t cMostBytesAhead = 64 * 1024 * 1024;  // Of files read ahead, whose drafts take about as much.
+
+}  // namespace
+
+// Each thread takes the next part of a file that is being read, or else starts the next file, while the load is not
+// too far behind. A long file that cuts between waypoints is read in parts: the document is valid exactly when every
+// part is, as in both versions of GPX the root's waypoints stand in one run of their own, and no schema constrains
+// identities. Where anything goes wrong in a part, the whole file is read again, and gives the verdict and the errors.
+class GpxFiles_t::Impl_t {
+public:
+    explicit Impl_t(std::vector<std::wstring> const& paths) : mFiles(paths.size()) {
+        for (std::size_t index = 0; index < paths.size(); ++index) mFiles[index].path = paths[index];
+        std::size_t const threads = paths.empty() ? 0 : std::min(cMostThreads, platform::Processors());
+        try {
+            while (mThreads.size() < threads) mThreads.emplace_back([this] { Work(); });
+        } catch (std::system_error const&) {  // Those that there are read all; without any, the load itself does.
+        }
+    }
+
+    ~Impl_t() {
+        {
+            std::lock_guard const lock(mMutex);
+            mIsStopping = true;
+        }
+        mChanged.notify_all();
+        mThreads.clear();  // Each ends once it has done what it is doing.
+    }
+
+    bool ReadNext(SourceFile_t& file) {
+        std::unique_lock lock(mMutex);
+        File_t& next = mFiles.at(mTaken);
+        glo::Assert(next.path == file.path);
+        while (!next.isDone) {
+            if (!mThreads.empty()) {
+                mChanged.wait(lock);
+            } else {
+                bool const hasStepped = Step(lock);
+                glo::Assert(hasStepped);
+            }
+        }
+        ++mTaken;
+        mBytesAhead -= next.size;
+        mChanged.notify_all();
+        Reading_t reading = std::move(next.reading);
+        std::exception_ptr const failure = std::exchange(next.failure, nullptr);
+        lock.unlock();
+
+        if (failure) std::rethrow_exception(failure);
+        return UseReading(file, std::move(reading));
+    }
+
+private:
     struct Part_t {
         std::unique_ptr<xml::Document_t> document = std::make_unique<xml::Document_t>();
         std::deque<Draft_t> drafts;
         bool isRead = false;
     };
-    std::vector<Part_t> read(parts->Count());
-    std::atomic<std::size_t> next = 1;  // The first part is this thread's, so that its document is, too.
-    std::atomic<bool> hasFailed = false;
-    auto const readParts = [&](std::size_t index) {
-        for (; index < read.size() && !hasFailed; index = next++) {
-            try {
-                xml::IPartStream_t stream(*parts, index, gpx::ClosedNamespaces());
-                ReadDocument(stream, *read[index].document, read[index].drafts);
-                read[index].isRead = true;
-            } catch (...) {  // The whole file is read again.
-                hasFailed = true;
-            }
-        }
+
+    struct File_t {
+        std::wstring path;
+        std::uint64_t size = 0;
+        std::optional<xml::DocumentParts_t> parts;
+        std::vector<Part_t> read;
+        std::size_t partsLeft = 0;
+        std::atomic<bool> hasFailed = false;  // A part has, so the others need not be read.
+        bool isDone = false;
+        Reading_t reading;
+        std::exception_ptr failure;
     };
-    {
-        std::vector<std::jthread> threads;
-        try {
-            while (threads.size() + 1 < read.size()) threads.emplace_back([&] { readParts(next++); });
-        } catch (std::system_error const&) {  // Those that there are read all the parts.
-        }
-        readParts(0);
+
+    bool CanStart() const {
+        return mStarted < mFiles.size() &&
+               (mStarted == mTaken || (mStarted < mTaken + cMostFilesAhead && mBytesAhead < cMostBytesAhead));
     }
 
-    if (!std::ranges::all_of(read, &Part_t::isRead)) return nullptr;
-    for (Part_t& part : read) drafts.push_back(std::move(part.drafts));
-    return std::move(read.front().document);
-}
+    void Work() {
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            mChanged.wait(lock, [&] { return mIsStopping || !mParts.empty() || CanStart(); });
+            if (mIsStopping) return;
+            Step(lock);
+        }
+    }
 
-}  // namespace
+    // Reads a part or starts a file, without the lock; false when there is nothing to do.
+    bool Step(std::unique_lock<std::mutex>& lock) {
+        if (!mParts.empty()) {
+            auto const [index, part] = mParts.front();
+            mParts.pop_front();
+            lock.unlock();
+            ReadPart(mFiles[index], part);
+        } else if (CanStart()) {
+            std::size_t const index = mStarted++;
+            lock.unlock();
+            Start(mFiles[index]);
+        } else {
+            return false;
+        }
+        lock.lock();
+        return true;
+    }
 
-bool ReadGpxFile(SourceFile_t& file) {
-    // A file that is named as GPX nearly always is, and reading it answers the question without a second pass.
-    if (!IsGpxFile(file.path) && !xml::IsXmlFile(file.path)) return false;
-    Drafts_t drafts;  // The waypoints, which the document's root does not keep.
-    std::unique_ptr<xml::Document_t> document = ReadInParts(file.path, drafts);
-    std::wstring why = L"It is XML, but not GPX.";
-    if (!document) {
-        document = std::make_unique<xml::Document_t>();
+    void Start(File_t& file) {
         try {
-            // Most files have no foreign elements where GPX 1.0 allows them, and are checked faster without. A file
-            // that fails so is read again by the full schemas, whose verdict and errors stand.
-            try {
-                ReadDocument(file.path, gpx::ClosedNamespaces(), *document, drafts.emplace_back());
-            } catch (xml::Exception_t const&) {  // The document keeps no root.
-                drafts.clear();
-                ReadDocument(file.path, gpx::AllNamespaces(), *document, drafts.emplace_back());
+            file.size = platform::Inspect(file.path).size;
+            {
+                std::lock_guard const lock(mMutex);
+                mBytesAhead += file.size;
             }
-        } catch (xml::Exception_t const& error) {
-            drafts.clear();
-            if (!xml::IsXmlFile(file.path)) return false;
-            why = L"It is not valid GPX 1.0 or 1.1:\n" + error.Message();
+            // A file that is named as GPX nearly always is, and reading it answers the question without a second
+            // pass.
+            if (!IsGpxFile(file.path) && !xml::IsXmlFile(file.path)) return Finish(file, {});
+            static xml::XercesView_t const cUris[] = {gpx10::gXmlNamespace, gpx11::gXmlNamespace};
+            file.parts = xml::DocumentParts_t::Cut(file.path, {.root = "gpx", .uris = cUris, .child = "wpt"},
+                                                   std::min(cMostThreads, platform::Processors()), cLeastPartBytes);
+            if (!file.parts) return Finish(file, ReadWhole(file.path));
+
+            file.read.resize(file.parts->Count());
+            file.partsLeft = file.read.size();
+            auto const index = static_cast<std::size_t>(&file - mFiles.data());
+            std::lock_guard const lock(mMutex);
+            for (std::size_t part = 1; part < file.read.size(); ++part) mParts.emplace_back(index, part);
+        } catch (...) {
+            return Fail(file);
         }
+        mChanged.notify_all();
+        ReadPart(file, 0);
     }
 
-    file.JoinGroup();  // Without a category, if there is none left.
-    file.FindSymbol();
-    if (document->Root().Is<gpx10::Gpx_t>()) {
-        ReadWaypoints<gpx10::Gpx_t>(*document, drafts, file);
-    } else if (document->Root().Is<gpx11::gpxType>()) {
-        ReadWaypoints<gpx11::gpxType>(*document, drafts, file);
-    } else {
-        file.leftOut.ReportInvalidFile(file.path, why);
+    void ReadPart(File_t& file, std::size_t index) {
+        Part_t& part = file.read[index];
+        if (!file.hasFailed) {
+            try {
+                xml::IPartStream_t stream(*file.parts, index, gpx::ClosedNamespaces());
+                ReadDocument(stream, *part.document, part.drafts);
+                part.isRead = true;
+            } catch (...) {
+                file.hasFailed = true;
+            }
+        }
+        {
+            std::lock_guard const lock(mMutex);
+            if (--file.partsLeft > 0) return;
+        }
+
+        // The last part to end puts them together.
+        if (file.hasFailed) {
+            file.read.clear();
+            try {
+                return Finish(file, ReadWhole(file.path));
+            } catch (...) {
+                return Fail(file);
+            }
+        }
+        Reading_t reading{.isXml = true, .document = std::move(file.read.front().document)};
+        for (Part_t& read : file.read) reading.drafts.push_back(std::move(read.drafts));
+        file.read.clear();
+        Finish(file, std::move(reading));
     }
-    return true;
+
+    void Finish(File_t& file, Reading_t reading) {
+        {
+            std::lock_guard const lock(mMutex);
+            file.reading = std::move(reading);
+            file.isDone = true;
+        }
+        mChanged.notify_all();
+    }
+
+    // As the load would have failed, once it comes to the file.
+    void Fail(File_t& file) {
+        {
+            std::lock_guard const lock(mMutex);
+            file.failure = std::current_exception();
+            file.isDone = true;
+        }
+        mChanged.notify_all();
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<File_t> mFiles;
+    std::deque<std::pair<std::size_t, std::size_t>> mParts;  // Waiting to be read: a file's index, a part's.
+    std::size_t mStarted = 0;
+    std::size_t mTaken = 0;
+    std::uint64_t mBytesAhead = 0;  // Of the files started and not yet taken.
+    bool mIsStopping = false;
+    std::vector<std::jthread> mThreads;  // Last, so that they end before the rest goes.
+};
+
+GpxFiles_t::GpxFiles_t(std::vector<std::wstring> const& paths) : mImpl(std::make_unique<Impl_t>(paths)) {}
+
+GpxFiles_t::~GpxFiles_t() = default;
+
+bool GpxFiles_t::ReadNext(SourceFile_t& file) {
+    return mImpl->ReadNext(file);
 }
 
 }  // namespace poi

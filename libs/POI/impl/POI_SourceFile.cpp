@@ -17,10 +17,6 @@
 namespace poi {
 namespace {
 
-std::wstring FullPath(std::wstring const& relativePath) {
-    return win::JoinPath(Registry().directory.Get(), relativePath);
-}
-
 std::wstring Stem(std::wstring const& path) {
     return path.substr(0, path.rfind(L'.'));
 }
@@ -127,6 +123,10 @@ bool SourceFile_t::Open(std::wstring const& sideFile, std::function<void(fil::Fi
                                                L", so the points of " + path + L" go without it.");
         return false;
     }
+}
+
+std::wstring FullPath(std::wstring const& relativePath) {
+    return win::JoinPath(Registry().directory.Get(), relativePath);
 }
 
 std::wstring SubFolderOf(std::wstring const& relativePath) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GLO_NonCopyable.h"
 #include "GLO_Optional.h"
 #include "POI_FileInfo.h"
 #include "POI_GroupDraft.h"
@@ -71,11 +72,28 @@ struct SourceFile_t {
     thr::Event_t const& cancel;
 };
 
+// A path from the scan, within the chosen folder, as a whole.
+std::wstring FullPath(std::wstring const& relativePath);
+
 // The sub-folder in a path from the scan; empty for a file of the folder itself.
 std::wstring SubFolderOf(std::wstring const& relativePath);
 
-// Both add the file's points to its group and tell the user of what is wrong with it.
+// Adds the file's points to its group and tells the user of what is wrong with it.
 void ReadCsvFile(SourceFile_t& file);
-bool ReadGpxFile(SourceFile_t& file);  // False, having done nothing, when the file is not well-formed XML.
+
+// Reads the GPX files of a load ahead of it, on threads of their own, as far as each file alone decides; the parts of a
+// long file are read at once.
+class GpxFiles_t : glo::NonCopyable_t {
+public:
+    explicit GpxFiles_t(std::vector<std::wstring> const& paths);  // In the order that the load takes them.
+    ~GpxFiles_t();
+
+    // As ReadCsvFile(), for the next of the files; false, having done nothing, when it is not well-formed XML.
+    bool ReadNext(SourceFile_t& file);
+
+private:
+    class Impl_t;
+    std::unique_ptr<Impl_t> mImpl;
+};
 
 }  // namespace poi

@@ -21,9 +21,9 @@ namespace poi {
 namespace {
 
 // It is the content that decides, not the extension.
-void Read(SourceFile_t file) {
+void Read(SourceFile_t file, GpxFiles_t& gpxFiles) {
     file.cancel.ThrowIfSet();
-    if (!ReadGpxFile(file)) ReadCsvFile(file);
+    if (!gpxFiles.ReadNext(file)) ReadCsvFile(file);
 }
 
 }  // namespace
@@ -73,11 +73,16 @@ void VpiFile_t::Create() {
         mProgress->Phase(Phase_t::Reading, static_cast<std::uint32_t>(std::ranges::count_if(
                                                mSourceFiles, [](FileInfo_t const& file) { return !file.isIgnored; })));
     }
+    std::vector<std::wstring> paths;
+    for (FileInfo_t const& file : mSourceFiles) {
+        if (!file.isIgnored) paths.push_back(FullPath(file.path));
+    }
+    GpxFiles_t gpxFiles(paths);
     GroupDraft_t group;
     SideFiles_t sideFiles;
     for (auto file = mSourceFiles.begin(); file != mSourceFiles.end(); ++file) {
         if (!file->isIgnored) {
-            Read({*file, group, sideFiles, mIncompatibleWavFiles, mLeftOut, mCancel});
+            Read({*file, group, sideFiles, mIncompatibleWavFiles, mLeftOut, mCancel}, gpxFiles);
             if (mProgress) ++*mProgress;
         }
 

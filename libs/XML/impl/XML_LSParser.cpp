@@ -1,10 +1,12 @@
 #include "XML_LSParser.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
@@ -47,6 +49,9 @@ std::vector<std::unique_ptr<LSParser_t>>& IdleParsers() {
 // SAX has no event for the XML declaration.
 class LSParser_t::Sax_t final : public xerces::SAX2XMLReaderImpl {
 public:
+    explicit Sax_t(xerces::XMLGrammarPool* grammars)
+        : SAX2XMLReaderImpl(xerces::XMLPlatformUtils::fgMemoryManager, grammars) {}
+
     XercesString_t encodingName;
 
 private:
@@ -108,11 +113,11 @@ private:
     TreeBuilder_t const& mBuilder;
 };
 
-LSParser_t::LSParser_t()
+LSParser_t::LSParser_t(xerces::XMLGrammarPool* grammars)
     : mBuilder(*this, mError),
       mWatch(std::make_unique<Watch_t>(*this)),
       mResolver(std::make_unique<LSResourceResolver_t>(mBuilder)),
-      mSax(MakeParserObject<Sax_t>()) {
+      mSax(MakeParserObject<Sax_t>(grammars)) {
     mSax->setContentHandler(&mBuilder);
     mSax->setLexicalHandler(&mBuilder);
     mSax->setErrorHandler(mWatch.get());
@@ -147,12 +152,34 @@ LSParser_t::Loan_t LendIdle(Registry const& schemas, auto const& schemaOf) {
     return parser;
 }
 
+// Compiled once, and shared by the parsers of every thread from then on, as a pool of grammars that is locked may be.
+xerces::XMLGrammarPool* SharedGrammars(Schemas_t const& schemas) {
+    Lib_t const lib;  // Ready before the grammars are made, so that it ends after they do.
+    static std::mutex mutex;
+    static std::vector<std::pair<Schemas_t, std::unique_ptr<xerces::XMLGrammarPool>>> compiled;
+    std::lock_guard const lock(mutex);
+    auto const found = std::ranges::find(
+        compiled, schemas, [](auto const& entry) -> auto const& { return entry.first; });
+    if (found != compiled.end()) return found->second.get();
+
+    std::unique_ptr<xerces::XMLGrammarPool> grammars =
+        MakeParserObject<xerces::XMLGrammarPoolImpl>(xerces::XMLPlatformUtils::fgMemoryManager);
+    {
+        LSParser_t compiler(grammars.get());
+        compiler.SetSchemaValidation(schemas);
+        compiler.LoadSchemas(schemas);
+    }
+    Guarded([&] { grammars->lockPool(); });
+    return compiled.emplace_back(schemas, std::move(grammars)).second.get();
+}
+
 }  // namespace
 
 LSParser_t::Loan_t LSParser_t::Borrow(Schemas_t const& schemas) {
     if (auto parser = LendIdle(schemas, std::identity())) return parser;
-    auto parser = std::make_unique<LSParser_t>();
-    if (!schemas.empty()) parser->SetSchemaValidation(schemas);
+    if (schemas.empty()) return Loan_t(std::make_unique<LSParser_t>().release());
+    auto parser = std::make_unique<LSParser_t>(SharedGrammars(schemas));
+    parser->SetSchemaValidation(schemas);
     return Loan_t(parser.release());
 }
 
@@ -191,15 +218,18 @@ void LSParser_t::SetSchemaValidation(Schemas_t const& schemas) {
     SetFeature(XMLUni::fgXercesSchemaFullChecking, true);
     SetFeature(XMLUni::fgXercesSkipDTDValidation, true);  // A document must not bring its own rules.
     SetFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
+    if (schemas.contains(u"")) {
+        SetProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, XercesString_t().data());
+    }
+    mSchemas = schemas;
+}
 
-    Guarded([&] { mSax->resetCachedGrammarPool(); });
+void LSParser_t::LoadSchemas(Schemas_t const& schemas) {
     for (auto const& [uri, resource] : schemas) {
         IResourceStream_t schema(resource);
         Guarded([&] { mSax->loadGrammar(schema.InputSource(), xerces::Grammar::SchemaGrammarType, true); });
         mError.RaiseIfAny();
-        if (uri.empty()) SetProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, XercesString_t().data());
     }
-    mSchemas = schemas;
 }
 
 Node_t LSParser_t::Parse(xerces::InputSource& input) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 
+#include <xercesc/framework/XMLGrammarPool.hpp>
 #include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 
@@ -18,11 +19,12 @@ class LSParser_t : glo::NonCopyable_t {
 public:
     enum class ValidationScheme_t { Never, Always, Auto };  // Auto: if the DTD in the document declares elements.
 
-    LSParser_t();
+    // With grammars that are shared, or to be compiled into.
+    explicit LSParser_t(xerces::XMLGrammarPool* grammars = nullptr);
     ~LSParser_t();
 
-    // Compiling schemas takes far longer than reading a small file, so each thread keeps the parsers that it has set
-    // up, and lends them out. Without schemas the scheme is Auto.
+    // Each thread keeps the parsers that it has set up, and lends them out; the schemas that they validate by are
+    // compiled once for all threads. Without schemas the scheme is Auto.
     struct GiveBack_t {
         void operator()(LSParser_t* parser) const;
     };
@@ -34,7 +36,8 @@ public:
     void SetProperty(XMLCh const* name, void* value);
     void SetDoNamespaces(bool value);
     void SetValidationScheme(ValidationScheme_t scheme) { mScheme = scheme; }
-    void SetSchemaValidation(Schemas_t const& schemas);
+    void SetSchemaValidation(Schemas_t const& schemas);  // By the grammars that the parser has, or will have.
+    void LoadSchemas(Schemas_t const& schemas);          // Compiles them into its grammars.
 
     Node_t Parse(xerces::InputSource& input);  // All of it.
 
