@@ -15,20 +15,23 @@
 namespace xml {
 
 // Each part reads as a document of its own: the document's start up to the end of the root's start tag, the part's
-// children, and the root's end tag; the first part has no second start, and the last no added end. Where every part is
-// well-formed, so is the document. Where, in addition, the root's content lets the children repeat, nothing else in
-// it can match one of them, and the schemas constrain no identities across elements, the document is valid exactly
-// when each part is, and the parts hold the root's children in order.
+// children, and, but for the last part, a child of the caller's and the root's end tag; the first part has no second
+// start. A cut is only a guess at where a child starts, which reading the parts checks: where each part is well-formed,
+// every cut lies between children of the root, and the document is well-formed too. Where, in addition, the root's
+// content lets the children repeat, a child of that name cannot follow anything that a run of them cannot, and no
+// schema constrains identities across elements, the document is valid exactly when each part is, and the parts hold
+// the root's children in order, each part's own child last but for the last part.
 class DocumentParts_t {
 public:
     struct Shape_t {
         std::string_view root;               // Its name, without a prefix.
         std::span<XercesView_t const> uris;  // The root declares one of these as the default namespace.
-        std::string_view child;              // The name of the children to cut between, without a prefix.
+        std::string_view child;              // The name of the children to cut before, without a prefix.
+        std::string_view closing;            // A whole child of that name, valid anywhere that one is.
     };
 
-    // Cuts before a child of that name that follows another, where neither declares a namespace, as near as it can to
-    // parts of even size. Nothing when the file gives fewer than two parts of `leastBytes` at least, cannot be read,
+    // Cuts before the start tag of a child of that name that declares no namespace, where one comes first after each
+    // share of even size. Nothing when the file gives fewer than two parts of `leastBytes` at least, cannot be read,
     // has a document type declaration, or may be in an encoding other than UTF-8 or a single-byte one like ASCII.
     static std::optional<DocumentParts_t> Cut(std::wstring const& path, Shape_t const& shape, std::size_t mostParts,
                                               std::uint64_t leastBytes);
@@ -50,7 +53,7 @@ private:
     std::uint64_t mSize = 0;             // Of the file, when it was cut.
     std::uint64_t mHeadEnd = 0;          // Where the root's start tag ends.
     std::vector<std::uint64_t> mStarts;  // Where the children of each part start; the first at mHeadEnd.
-    std::string mRootEnd;
+    std::string mEnd;                    // Of each part but the last: its own child and the root's end tag.
 };
 
 // One part of a document, as a document of its own. It reads the file as it was when it was cut.

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -371,13 +372,15 @@ bool UseReading(SourceFile_t& file, Reading_t reading) {
 constexpr std::size_t cMostThreads = 8;
 constexpr std::uint64_t cLeastPartBytes = 512 * 1024;  // A smaller part would hardly pay for its start.
 constexpr std::size_t cMostFilesAhead = 32;
+// Ends each part but the last, so that its validity tells that a waypoint may follow its own last element.
+constexpr std::string_view cClosingWaypoint = "<wpt lat='0' lon='0'/>";
 constexpr std::uint64_t cMostBytesAhead = 64 * 1024 * 1024;  // Of files read ahead, whose drafts take about as much.
 
 }  // namespace
 
 // Each thread takes the next part of a file that is being read, or else starts the next file, while the load is not
-// too far behind. A long file that cuts between waypoints is read in parts: the document is valid exactly when every
-// part is, as in both versions of GPX the root's waypoints stand in one run of their own, and no schema constrains
+// too far behind. A long file is cut before waypoints and read in parts: the document is valid exactly when every part
+// is, as in both versions of GPX the root's waypoints stand in one run of their own, and no schema constrains
 // identities. Where anything goes wrong in a part, the whole file is read again, and gives the verdict and the errors.
 class GpxFiles_t::Impl_t {
 public:
@@ -484,8 +487,10 @@ private:
             // pass.
             if (!IsGpxFile(file.path) && !xml::IsXmlFile(file.path)) return Finish(file, {});
             static xml::XercesView_t const cUris[] = {gpx10::gXmlNamespace, gpx11::gXmlNamespace};
-            file.parts = xml::DocumentParts_t::Cut(file.path, {.root = "gpx", .uris = cUris, .child = "wpt"},
-                                                   std::min(cMostThreads, platform::Processors()), cLeastPartBytes);
+            xml::DocumentParts_t::Shape_t const shape{
+                .root = "gpx", .uris = cUris, .child = "wpt", .closing = cClosingWaypoint};
+            file.parts = xml::DocumentParts_t::Cut(file.path, shape, std::min(cMostThreads, platform::Processors()),
+                                                   cLeastPartBytes);
             if (!file.parts) return Finish(file, ReadWhole(file.path));
 
             file.read.resize(file.parts->Count());
@@ -506,6 +511,7 @@ private:
             try {
                 xml::IPartStream_t stream(*file.parts, index, gpx::ClosedNamespaces());
                 ReadDocument(stream, *part.document, part.drafts);
+                if (index + 1 < file.read.size()) part.drafts.pop_back();  // The part's closing waypoint.
                 part.isRead = true;
             } catch (...) {
                 file.hasFailed = true;

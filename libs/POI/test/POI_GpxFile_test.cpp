@@ -200,10 +200,11 @@ std::string ManyWaypoints(int count, double share, std::string const& inserted, 
 TEST_F(Gpx, ALongFileReadsInPartsAsItDoesWhole) {
     constexpr int cCount = 20'000;
     // The file is cut in two halves: a fault in the second must count, and one at the cut must not be hidden by it.
+    // An extension in GPX 1.0 has the file read whole.
     std::string const cases[] = {
         Document('1', ManyWaypoints(cCount, 0.5, Waypoint("m", Link("https://a.example/") + cAddress))),
-        Document('0',
-                 ManyWaypoints(cCount, 0.75, Waypoint("m", Proximity("v3", 250)), "<url>https://a.example/</url>")),
+        Document('0', ManyWaypoints(cCount, 0.5, Waypoint("m"), "<url>https://a.example/</url>")),
+        Document('0', ManyWaypoints(cCount, 0.75, Waypoint("m", Proximity("v3", 250)))),
         Document('1', ManyWaypoints(cCount, 0.75, "\n<wpt lat='91' lon='0'/>")),
         Document('1', ManyWaypoints(cCount, 0.5, "\n<rte/>")),
         Document('0', ManyWaypoints(cCount, 0.5, "\n<wpt xmlns='urn:x' lat='1' lon='2'/>")),
@@ -225,7 +226,7 @@ TEST_F(Gpx, ALongFileReadsInPartsAsItDoesWhole) {
 
         EXPECT_EQ(cut, read) << content.substr(0, 300);
         EXPECT_EQ(cutMessages, mUser.messages);
-        bool const isValid = &content < &cases[2];
+        bool const isValid = &content < &cases[3];
         EXPECT_EQ(cutMessages.empty(), isValid) << testing::PrintToString(cutMessages);
         if (isValid) {
             EXPECT_EQ(test::DecodeVpi(cut).groups.at(0).points.size(), cCount + 1u);  // The group of a.gpx.

@@ -15,7 +15,7 @@
 namespace xml {
 namespace {
 
-constexpr std::size_t cBlock = 1024 * 1024;
+constexpr std::size_t cBlock = 64 * 1024;
 constexpr std::size_t cLongestTag = 64 * 1024;  // A longer one ends the cutting, so that the window stays small.
 constexpr std::string_view cSpace = " \t\r\n";
 
@@ -33,6 +33,10 @@ public:
 
     // What there is from `from` on: `count` bytes at least, unless the file ends first.
     std::string_view From(std::uint64_t from, std::size_t count) {
+        if (from > mBase + mBytes.size()) {  // What lies between is not read.
+            mBytes.clear();
+            mBase = from;
+        }
         std::uint64_t const wanted = std::min<std::uint64_t>(from + count, mSize);
         while (mBase + mBytes.size() < wanted) Load();
         return from >= mBase + mBytes.size() ? std::string_view() : std::string_view(mBytes).substr(from - mBase);
@@ -59,18 +63,15 @@ public:
     // Where the tag that starts at `from` ends, at its '>'.
     std::optional<std::uint64_t> TagEnd(std::uint64_t from) {
         std::string_view const tag = From(from, cLongestTag).substr(0, cLongestTag);
-        char quote = 0;
-        for (std::size_t at = 1; at < tag.size(); ++at) {
-            char const c = tag[at];
-            if (quote != 0) {
-                quote = c == quote ? 0 : quote;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                return from + at;
-            }
+        for (std::size_t at = 1;;) {
+            std::size_t const end = tag.find('>', at);
+            if (end == std::string_view::npos) return std::nullopt;
+            std::size_t const quote = std::min(tag.substr(0, end).find('"', at), tag.substr(0, end).find('\'', at));
+            if (quote == std::string_view::npos) return from + end;
+            std::size_t const close = tag.find(tag[quote], quote + 1);
+            if (close == std::string_view::npos) return std::nullopt;
+            at = close + 1;
         }
-        return std::nullopt;
     }
 
     std::uint64_t SkipSpace(std::uint64_t from) {
@@ -270,46 +271,26 @@ std::optional<DocumentParts_t> DocumentParts_t::Cut(std::wstring const& path, Sh
     parts.mPath = path;
     parts.mHeadEnd = *headEnd;
     parts.mStarts = {*headEnd};
-    parts.mRootEnd = "</" + std::string(shape.root) + ">";
+    parts.mEnd = std::string(shape.closing) + "</" + std::string(shape.root) + ">";
 
-    // Only the children of the root count, and of those only whether each is one to cut between.
-    std::size_t depth = 1;
-    bool isAfterChild = false;
-    for (std::uint64_t at = *headEnd; parts.mStarts.size() < count;) {
-        std::uint64_t const start = bytes.Find(at, "<");
-        if (start == bytes.Size()) break;
-        std::string_view marker;
-        if (bytes.Has(start, "<!--")) {
-            marker = "-->";
-        } else if (bytes.Has(start, "<![CDATA[")) {
-            marker = "]]>";
-        } else if (bytes.Has(start, "<?")) {
-            marker = "?>";
-        } else if (bytes.Has(start, "<!")) {
-            break;  // No well-formed document has that here.
+    // The first start tag of such a child in each share, which need not be all that it looks.
+    std::string const opening = "<" + std::string(shape.child);
+    for (std::size_t share = 1; share < count; ++share) {
+        std::uint64_t const shareEnd = *headEnd + body * (share + 1) / count;
+        for (std::uint64_t at = *headEnd + body * share / count; at < shareEnd; ++at) {
+            at = bytes.Find(at, opening);
+            if (at >= shareEnd) break;
+            if (cSpace.find(static_cast<char>(bytes.At(at + opening.size()))) == std::string_view::npos &&
+                bytes.At(at + opening.size()) != '/' && bytes.At(at + opening.size()) != '>') {
+                continue;
+            }
+            auto const end = bytes.TagEnd(at);
+            if (!end || bytes.From(at, *end - at).substr(0, *end - at).find("xmlns") != std::string_view::npos) {
+                continue;
+            }
+            if (at > parts.mStarts.back()) parts.mStarts.push_back(at);
+            break;
         }
-        if (!marker.empty()) {
-            at = bytes.Find(start + 2, marker);
-            if (at == bytes.Size()) break;
-            at += marker.size();
-            continue;
-        }
-
-        auto const end = bytes.TagEnd(start);
-        if (!end) break;
-        at = *end + 1;
-        std::string_view const tag = bytes.From(start, at - start).substr(0, at - start);
-        if (tag[1] == '/') {
-            if (--depth == 0) break;
-            continue;
-        }
-        if (depth == 1) {
-            bool const isChild = NameOf(tag) == shape.child && tag.find("xmlns") == std::string_view::npos;
-            std::uint64_t const target = *headEnd + body * parts.mStarts.size() / count;
-            if (isChild && isAfterChild && start >= target) parts.mStarts.push_back(start);
-            isAfterChild = isChild;
-        }
-        depth += !tag.ends_with("/>");
     }
     if (!bytes.IsWhole() || parts.mStarts.size() < 2) return std::nullopt;
     parts.mSize = bytes.Size();
@@ -319,7 +300,7 @@ std::optional<DocumentParts_t> DocumentParts_t::Cut(std::wstring const& path, Sh
 DocumentParts_t::Ranges_t DocumentParts_t::RangesOf(std::size_t part) const {
     bool const isLast = part + 1 == mStarts.size();
     std::uint64_t const end = isLast ? mSize : mStarts[part + 1];
-    Ranges_t ranges{.end = isLast ? std::string() : mRootEnd};
+    Ranges_t ranges{.end = isLast ? std::string() : mEnd};
     if (part == 0) {
         ranges.spans = {{0, end}};
     } else {

@@ -12,7 +12,7 @@ namespace xml {
 namespace {
 
 XercesView_t const cUris[] = {u"urn:q", u"urn:r"};
-DocumentParts_t::Shape_t const cShape{.root = "r", .uris = cUris, .child = "c"};
+DocumentParts_t::Shape_t const cShape{.root = "r", .uris = cUris, .child = "c", .closing = "<c a='0'/>"};
 
 // Each part as the file's bytes and the ranges make it.
 std::vector<std::string> TextsOf(DocumentParts_t const& parts, std::string const& file) {
@@ -32,26 +32,30 @@ std::vector<std::wstring> ChildrenOf(Node_t const& root) {
     return names;
 }
 
-TEST(DocumentParts, CutsBeforeAChildThatFollowsAnotherOfTheRoot) {
+TEST(DocumentParts, CutsWhereAChildSeemsToStartAndReadingTellsWhereItDoes) {
     std::string const head =
         "<?xml version='1.0' encoding='utf-8'?>\n<!-- <r> --><?pi x?>\n<r a='1' xmlns='urn:r' xmlns:p='urn:p'>";
-    // Not before the first child, nor after a child that declares a namespace, nor beside one of another name.
-    std::string const file = head + "\n<m/>\n<c>1</c>\n" + "<c a='&gt;x>'>2</c><!-- <c> -->\n" +
-                             "<c/><c xmlns='urn:o'>4</c><c>5</c>" +
-                             "<c>6<![CDATA[<c>]]><c>in</c></c><p:c/><c>8</c>\n</r>\n";
+    // With a share for each byte, every start tag of a child that declares no namespace is a cut, even in a comment.
+    std::string const file =
+        head + "\n<m/>\n<c>1</c>\n<c a='&gt;x>'>2</c><!-- <c> -->\n<c/><c xmlns='urn:o'>4</c><cc/><c>5</c>\n</r>\n";
     test::TempFolder_t const folder;
-    auto const parts = DocumentParts_t::Cut(folder.Write(L"a.xml", file), cShape, 100, 1);
+    auto const parts = DocumentParts_t::Cut(folder.Write(L"a.xml", file), cShape, 1000, 1);
     ASSERT_TRUE(parts.has_value());
+    std::string const end = "<c a='0'/></r>";
     EXPECT_THAT(TextsOf(*parts, file),
-                testing::ElementsAre(head + "\n<m/>\n<c>1</c>\n</r>", head + "<c a='&gt;x>'>2</c><!-- <c> -->\n</r>",
-                                     head + "<c/><c xmlns='urn:o'>4</c><c>5</c></r>",
-                                     head + "<c>6<![CDATA[<c>]]><c>in</c></c><p:c/><c>8</c>\n</r>\n"));
+                testing::ElementsAre(head + "\n<m/>\n" + end, head + "<c>1</c>\n" + end,
+                                     head + "<c a='&gt;x>'>2</c><!-- " + end, head + "<c> -->\n" + end,
+                                     head + "<c/><c xmlns='urn:o'>4</c><cc/>" + end, head + "<c>5</c>\n</r>\n"));
 
-    // Each part reads as a document of its own, from the file.
+    // Each part reads as a document of its own, from the file, unless a cut lies within other markup.
     std::vector<std::vector<std::wstring>> const children = {
-        {L"m", L"c"}, {L"c"}, {L"c", L"c", L"c"}, {L"c", L"p:c", L"c"}};
+        {L"m", L"c"}, {L"c", L"c"}, {}, {}, {L"c", L"c", L"cc", L"c"}, {L"c"}};
     for (std::size_t part = 0; part < parts->Count(); ++part) {
         IPartStream_t stream(*parts, part, std::make_shared<Namespaces_t const>());
+        if (children[part].empty()) {
+            EXPECT_THROW(Reader_t(stream.InputSource(), Namespaces_t()), Exception_t) << part;
+            continue;
+        }
         Reader_t const reader(stream.InputSource(), Namespaces_t());
         EXPECT_EQ(ChildrenOf(reader.Node()), children[part]) << part;
         EXPECT_NE(FindAttributeByName(&reader.Node(), L"a"), nullptr);
@@ -96,12 +100,11 @@ TEST(DocumentParts, OnlyADocumentThatFitsIsCut) {
         {"<p:r xmlns:p='urn:r'><p:c/><p:c/></p:r>", false},
         {"<r xmlns='urn:other'>" + children, false},
         {"<r>" + children, false},
-        {"<r xmlns='urn:r'/>", false},
-        {"<r xmlns='urn:r'><c/><d/><c/><d/></r>", false},
-        {"<r xmlns='urn:r'><c/></r><c/>", false},
+        {"<r xmlns='urn:r'/>" + children, false},
+        {"<r xmlns='urn:r'><d/><d/><cc/></r>", false},
+        {"<r xmlns='urn:r'><d/><c xmlns='urn:o'/></r>", false},
+        {"<r xmlns='urn:r'><d/><c a='" + std::string(70'000, 'x') + "'/></r>", false},
         {"<!-- <r xmlns='urn:r'>" + children, false},
-        {"<r xmlns='urn:r'><c a='" + std::string(70'000, 'x') + "'/><c/></r>", false},
-        {"<r xmlns='urn:r'><!DOCTYPE r><c/><c/></r>", false},
     };
     test::TempFolder_t const folder;
     for (auto const& [content, isCut] : cases) {

@@ -1,5 +1,8 @@
 #include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <sched.h>
 
 #include "Platform_Encoding.h"
 #include "Platform_File.h"
@@ -194,6 +197,21 @@ TEST(PrivateFolder, IsNeitherALinkNorOpenToOthers) {
     EXPECT_FALSE(MakePrivateFolder(folder / L"link"));
     std::filesystem::permissions(folder / L"own", std::filesystem::perms::all);
     EXPECT_FALSE(MakePrivateFolder(folder / L"own"));
+}
+
+TEST(Process, CountsTheProcessorsThatItMayRunOn) {
+    std::size_t const all = Processors();
+    EXPECT_GE(all, 1u);
+    std::size_t one = 0;
+    std::thread([&] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(sched_getcpu(), &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        one = Processors();
+    }).join();
+    EXPECT_EQ(one, 1u);
+    EXPECT_EQ(Processors(), all);  // That thread's bounds were its own.
 }
 
 }  // namespace
