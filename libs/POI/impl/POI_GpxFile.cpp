@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "FIL_File.h"
 #include "GPX_Extensions2.h"
 #include "GPX_Extensions3.h"
 #include "GPX_Gpx10.h"
@@ -25,6 +26,7 @@
 #include "POI_Messages.h"
 #include "POI_Registry.h"
 #include "POI_SourceFile.h"
+#include "POI_Symbol.h"
 #include "Platform_FileSystem.h"
 #include "Platform_Process.h"
 #include "WIN_Exception.h"
@@ -330,7 +332,19 @@ struct Reading_t {
     std::unique_ptr<xml::Document_t> document = std::make_unique<xml::Document_t>();
     Drafts_t drafts;  // The waypoints, which the document's root does not keep.
     std::wstring why = L"It is XML, but not GPX.";
+    std::optional<SourceFile_t::Bitmap_t> bitmap;
 };
+
+// The bitmap named after the file, which the load would mostly read next.
+void ReadOwnBitmap(std::wstring const& path, Reading_t& reading) {
+    std::wstring const bitmap = OwnBitmapOf(path);
+    if (!platform::IsFile(bitmap)) return;
+    try {
+        fil::File_t file(bitmap, fil::FileIntf_t::OpenFor_t::Read);
+        reading.bitmap = {bitmap, ReadBitmap(file, bitmap)};
+    } catch (std::exception const&) {  // The load tries again, and tells what went wrong.
+    }
+}
 
 // The file read whole, once it is known to be XML or named as GPX.
 Reading_t ReadWhole(std::wstring const& path) {
@@ -357,6 +371,7 @@ Reading_t ReadWhole(std::wstring const& path) {
 bool UseReading(SourceFile_t& file, Reading_t reading) {
     if (!reading.isXml) return false;
     file.JoinGroup();  // Without a category, if there is none left.
+    file.bitmapAhead = std::move(reading.bitmap);
     file.FindSymbol();
     xml::Document_t const& document = *reading.document;
     if (document.Root().Is<gpx10::Gpx_t>()) {
@@ -398,7 +413,7 @@ public:
             std::lock_guard const lock(mMutex);
             mIsStopping = true;
         }
-        mChanged.notify_all();
+        mWork.notify_all();
         mThreads.clear();  // Each ends once it has done what it is doing.
     }
 
@@ -408,7 +423,9 @@ public:
         glo::Assert(next.path == file.path);
         while (!next.isDone) {
             if (!mThreads.empty()) {
-                mChanged.wait(lock);
+                mIsLoadWaiting = true;
+                mDone.wait(lock);
+                mIsLoadWaiting = false;
             } else {
                 bool const hasStepped = Step(lock);
                 glo::Assert(hasStepped);
@@ -416,7 +433,10 @@ public:
         }
         ++mTaken;
         mBytesAhead -= next.size;
-        mChanged.notify_all();
+        // Idle threads are woken once there is room for several files, not for each.
+        bool const hasRoom = mStarted + cMostFilesAhead / 2 <= mTaken + cMostFilesAhead ||
+                             mBytesAhead < cMostBytesAhead / 2 || mStarted == mTaken;
+        if (mIdle > 0 && hasRoom && CanStart()) mWork.notify_all();
         Reading_t reading = std::move(next.reading);
         std::exception_ptr const failure = std::exchange(next.failure, nullptr);
         lock.unlock();
@@ -452,7 +472,9 @@ private:
     void Work() {
         std::unique_lock lock(mMutex);
         for (;;) {
-            mChanged.wait(lock, [&] { return mIsStopping || !mParts.empty() || CanStart(); });
+            ++mIdle;
+            mWork.wait(lock, [&] { return mIsStopping || !mParts.empty() || CanStart(); });
+            --mIdle;
             if (mIsStopping) return;
             Step(lock);
         }
@@ -501,7 +523,7 @@ private:
         } catch (...) {
             return Fail(file);
         }
-        mChanged.notify_all();
+        mWork.notify_all();
         ReadPart(file, 0);
     }
 
@@ -538,12 +560,13 @@ private:
     }
 
     void Finish(File_t& file, Reading_t reading) {
+        if (reading.isXml) ReadOwnBitmap(file.path, reading);
         {
             std::lock_guard const lock(mMutex);
             file.reading = std::move(reading);
             file.isDone = true;
+            if (mIsLoadWaiting) mDone.notify_one();
         }
-        mChanged.notify_all();
     }
 
     // As the load would have failed, once it comes to the file.
@@ -552,12 +575,15 @@ private:
             std::lock_guard const lock(mMutex);
             file.failure = std::current_exception();
             file.isDone = true;
+            if (mIsLoadWaiting) mDone.notify_one();
         }
-        mChanged.notify_all();
     }
 
     std::mutex mMutex;
-    std::condition_variable mChanged;
+    std::condition_variable mWork;  // For the threads: a part, or room to start a file.
+    std::condition_variable mDone;  // For the load: a file is done.
+    bool mIsLoadWaiting = false;
+    std::size_t mIdle = 0;  // Threads that wait for work.
     std::vector<File_t> mFiles;
     std::deque<std::pair<std::size_t, std::size_t>> mParts;  // Waiting to be read: a file's index, a part's.
     std::size_t mStarted = 0;

@@ -87,7 +87,7 @@ bool SourceFile_t::JoinGroup() {
 
 void SourceFile_t::FindSymbol() {
     bool const hasCategoryName = !SubFolderOf(relativePath).empty() && !win::WPath_t(relativePath).BaseName().empty();
-    auto bitmap = sideFiles.Find(Stem(path) + L".bmp");
+    auto bitmap = sideFiles.Find(OwnBitmapOf(path));
     if (!bitmap.IsKnown() && hasCategoryName) bitmap = sideFiles.Find(FullPath(group.name) + L".bmp");
     if (bitmap.IsKnown()) traits.symbolId = AddSymbol(bitmap.Value());
 }
@@ -96,9 +96,13 @@ void SourceFile_t::FindSymbol() {
 Id_t SourceFile_t::AddSymbol(std::wstring const& bitmap) {
     bool const isRead = group.pictures.contains(bitmap);
     std::shared_ptr<Symbol_t> picture;
-    if (!isRead && !Open(bitmap, [&](fil::File_t& file) { picture = sideFiles.Share(ReadBitmap(file, bitmap)); })) {
+    if (!isRead && bitmapAhead && bitmapAhead->path == bitmap && !leftOut.IsLeftOut(bitmap)) {
+        picture = sideFiles.Share(std::move(bitmapAhead->picture));
+    } else if (!isRead &&
+               !Open(bitmap, [&](fil::File_t& file) { picture = sideFiles.Share(ReadBitmap(file, bitmap)); })) {
         return {};
     }
+    bitmapAhead.reset();
     Id_t const id = group.AddSymbol(bitmap);
     if (!id.IsKnown()) leftOut.AskAboutSideFile(bitmap, Text(gcTooManySymbols, group.name));
     if (id.IsKnown() && !isRead) group.pictures.emplace(bitmap, std::move(picture));
@@ -127,6 +131,10 @@ bool SourceFile_t::Open(std::wstring const& sideFile, std::function<void(fil::Fi
 
 std::wstring FullPath(std::wstring const& relativePath) {
     return win::JoinPath(Registry().directory.Get(), relativePath);
+}
+
+std::wstring OwnBitmapOf(std::wstring const& path) {
+    return Stem(path) + L".bmp";
 }
 
 std::wstring SubFolderOf(std::wstring const& relativePath) {

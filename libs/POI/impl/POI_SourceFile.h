@@ -59,6 +59,13 @@ struct SourceFile_t {
     // The bitmap's id in the group; a 33rd bitmap is left out in the same way.
     Id_t AddSymbol(std::wstring const& bitmap);
 
+    // The bitmap named after the file, as it was read before the load came to the file, if it could be opened then.
+    struct Bitmap_t {
+        std::wstring path;
+        glo::AutoPtr<Symbol_t> picture;  // Empty for what is not a picture that converts.
+    };
+    std::optional<Bitmap_t> bitmapAhead;
+
     std::wstring relativePath;
     std::wstring path;
     AlertInfo_t::TriggerType_t triggerType;
@@ -74,6 +81,9 @@ struct SourceFile_t {
 
 // A path from the scan, within the chosen folder, as a whole.
 std::wstring FullPath(std::wstring const& relativePath);
+
+// The bitmap named after a point file, by the file's path.
+std::wstring OwnBitmapOf(std::wstring const& path);
 
 // The sub-folder in a path from the scan; empty for a file of the folder itself.
 std::wstring SubFolderOf(std::wstring const& relativePath);
