@@ -223,22 +223,29 @@ TEST_F(Settings, AFileThatTheyNeverWriteIsKeptAsideAsDamaged) {
 }
 
 TEST_F(Faults, EntitiesExpandToLittleText) {
-    std::string const entity(100'000, 'x');
-    std::string uses;
-    for (int use = 0; use < 4900; ++use) uses += "&e;";
-    mPoints.Write(L"b.gpx", "<?xml version='1.0'?><!DOCTYPE gpx [<!ENTITY e '" + entity +
-                                "'>]><gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
-                                "<wpt lat='1' lon='2'><name>" +
-                                uses + "</name></wpt></gpx>");
+    auto const write = [&](int uses) {
+        std::string text;
+        for (int use = 0; use < uses; ++use) text += "&e;";
+        mPoints.Write(L"b.gpx", "<?xml version='1.0'?><!DOCTYPE gpx [<!ENTITY e '" + std::string(100'000, 'x') +
+                                    "'>]><gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
+                                    "<wpt lat='1' lon='2'><name>" +
+                                    text + "</name></wpt></gpx>");
+    };
+    // The peak of a load that expands nothing, which a build with sanitizers makes much higher.
+    write(0);
+    EXPECT_EQ(Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"}).exitCode, 0);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    long const basis = usage.ru_maxrss;  // In kilobytes, as the largest of all children so far.
+
+    write(4900);  // 490 MB, were they all expanded.
     Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_THAT(outcome.err, HasSubstr("entities expand to more than 1 MiB of text"));
     EXPECT_THAT(outcome.err, HasSubstr("b.gpx is invalid"));
     EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
-
-    rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    EXPECT_LT(usage.ru_maxrss, 100 * 1024);  // In kilobytes.
+    EXPECT_LT(usage.ru_maxrss, basis + 64 * 1024);
 }
 
 TEST_F(Faults, TheDestinationStaysOnTheVolumeAndKeepsItsMode) {

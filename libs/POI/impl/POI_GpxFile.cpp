@@ -335,7 +335,7 @@ struct Reading_t {
     std::optional<SourceFile_t::Bitmap_t> bitmap;
 };
 
-// The bitmap named after the file, which the load would mostly read next.
+// The bitmap named after the file, which the load mostly takes for its symbol.
 void ReadOwnBitmap(std::wstring const& path, Reading_t& reading) {
     std::wstring const bitmap = OwnBitmapOf(path);
     if (!platform::IsFile(bitmap)) return;
@@ -387,9 +387,9 @@ bool UseReading(SourceFile_t& file, Reading_t reading) {
 constexpr std::size_t cMostThreads = 8;
 constexpr std::uint64_t cLeastPartBytes = 512 * 1024;  // A smaller part would hardly pay for its start.
 constexpr std::size_t cMostFilesAhead = 32;
+constexpr std::uint64_t cMostBytesAhead = 64 * 1024 * 1024;  // Of files read ahead, whose drafts take about as much.
 // Ends each part but the last, so that its validity tells that a waypoint may follow its own last element.
 constexpr std::string_view cClosingWaypoint = "<wpt lat='0' lon='0'/>";
-constexpr std::uint64_t cMostBytesAhead = 64 * 1024 * 1024;  // Of files read ahead, whose drafts take about as much.
 
 }  // namespace
 
@@ -399,13 +399,11 @@ constexpr std::uint64_t cMostBytesAhead = 64 * 1024 * 1024;  // Of files read ah
 // identities. Where anything goes wrong in a part, the whole file is read again, and gives the verdict and the errors.
 class GpxFiles_t::Impl_t {
 public:
-    explicit Impl_t(std::vector<std::wstring> const& paths) : mFiles(paths.size()) {
+    explicit Impl_t(std::vector<std::wstring> const& paths)
+        : mFiles(paths.size()), mMostThreads(std::min(cMostThreads, platform::Processors())) {
         for (std::size_t index = 0; index < paths.size(); ++index) mFiles[index].path = paths[index];
-        std::size_t const threads = paths.empty() ? 0 : std::min(cMostThreads, platform::Processors());
-        try {
-            while (mThreads.size() < threads) mThreads.emplace_back([this] { Work(); });
-        } catch (std::system_error const&) {  // Those that there are read all; without any, the load itself does.
-        }
+        std::lock_guard const lock(mMutex);
+        AddThreads(paths.size());
     }
 
     ~Impl_t() {
@@ -464,6 +462,17 @@ private:
         std::exception_ptr failure;
     };
 
+    // Up to `count` threads in all, as far as the processors go. Those that there are read everything; without any, the
+    // load itself does. Under the lock.
+    void AddThreads(std::size_t count) {
+        try {
+            while (!mIsStopping && mThreads.size() < std::min(count, mMostThreads)) {
+                mThreads.emplace_back([this] { Work(); });
+            }
+        } catch (std::system_error const&) {
+        }
+    }
+
     bool CanStart() const {
         return mStarted < mFiles.size() &&
                (mStarted == mTaken || (mStarted < mTaken + cMostFilesAhead && mBytesAhead < cMostBytesAhead));
@@ -520,6 +529,7 @@ private:
             auto const index = static_cast<std::size_t>(&file - mFiles.data());
             std::lock_guard const lock(mMutex);
             for (std::size_t part = 1; part < file.read.size(); ++part) mParts.emplace_back(index, part);
+            if (mParts.size() > mIdle) AddThreads(mThreads.size() + mParts.size() - mIdle);
         } catch (...) {
             return Fail(file);
         }
@@ -590,6 +600,7 @@ private:
     std::size_t mTaken = 0;
     std::uint64_t mBytesAhead = 0;  // Of the files started and not yet taken.
     bool mIsStopping = false;
+    std::size_t const mMostThreads;
     std::vector<std::jthread> mThreads;  // Last, so that they end before the rest goes.
 };
 
