@@ -6,7 +6,6 @@
 
 #include <xercesc/sax/InputSource.hpp>
 #include <xercesc/util/BinInputStream.hpp>
-#include <xercesc/util/IOException.hpp>
 
 #include "Platform_File.h"
 #include "XML_Errors.h"
@@ -216,7 +215,12 @@ public:
             }
             auto const wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - count, to - mAt));
             auto const read = mFile.Read(mAt, std::as_writable_bytes(std::span(buffer + count, wanted)));
-            if (!read || *read < wanted) ThrowXML(xerces::IOException, xerces::XMLExcepts::File_CouldNotReadFromFile);
+            if (!read || *read < wanted) {  // The file has shrunk: the part ends here, and so is not well-formed.
+                count += read.value_or(0);
+                mSpan = mRanges.spans.size();
+                mEndAt = mRanges.end.size();
+                break;
+            }
             mAt += wanted;
             count += wanted;
         }
