@@ -1,7 +1,16 @@
 // A comma-separated point file has one point in each record: longitude, latitude, name and, if wanted, a comment.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <regex>
+#include <stop_token>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "GLO_Exception.h"
 #include "GLO_Number.h"
@@ -11,6 +20,8 @@
 #include "POI_FileKind.h"
 #include "POI_Messages.h"
 #include "POI_SourceFile.h"
+#include "Platform_File.h"
+#include "Platform_Process.h"
 
 namespace poi {
 namespace {
@@ -57,7 +68,15 @@ glo::Optional_t<geo::Position_t> PositionOf(double longitude, double latitude) {
     return position;
 }
 
-Fault_t AddPoint(SourceFile_t& file, Fields_t fields) {
+// Where the points of a file go: its group, or a stretch of it that is read on a thread of its own.
+struct PointSink_t {
+    POI_t::Traits_t const& traits;
+    AlertInfo_t::TriggerType_t triggerType;
+    POI_t::TraitsPool_t& traitsPool;
+    geo::Locations_t& points;
+};
+
+Fault_t AddPoint(PointSink_t& file, Fields_t fields) {
     if (fields.size() < 3) return FieldCountFault(fields);
     auto const longitude = glo::DecimalNumber(fields[0]);
     if (!longitude.IsKnown()) return NumberFault(fields[0]);
@@ -72,7 +91,7 @@ Fault_t AddPoint(SourceFile_t& file, Fields_t fields) {
     if (auto const speed = TakeSpeed(name); speed.IsKnown()) {
         traits.alert.Value({GetCameraDist(speed.Value()), speed.Value(), traits.soundId, file.triggerType});
     }
-    file.group.points.push_back(glo::MakeSmart<POI_t>(name, position.Value(), comment, file.traitsPool.Share(traits)));
+    file.points.push_back(glo::MakeSmart<POI_t>(name, position.Value(), comment, file.traitsPool.Share(traits)));
     return {};
 }
 
@@ -120,19 +139,134 @@ void LeaveOutRest(SourceFile_t& file, bool hasPoints, std::uint64_t lineNumber, 
     file.leftOut.ReportInvalidLine(lineNumber, file.path, OnLine(lineNumber, fault));
 }
 
+// A line that holds no record.
+bool IsSkipped(std::wstring const& line) {
+    return line.empty() || line.front() == L';' || line.front() == L'#' || IsBlank(line);
+}
+
+// A stretch of a long file, which a thread reads while the load reads what comes before it.
+struct Stretch_t {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    std::uint64_t lines = 0;
+    bool isClean = false;  // All of it was read, and each record in it gave a point.
+    POI_t::TraitsPool_t traitsPool;
+    geo::Locations_t points;
+};
+
+void ReadStretch(std::wstring const& path, glo::Encoding_t encoding, PointSink_t sink, Stretch_t& stretch,
+                 std::stop_token const& stop) {
+    try {
+        LineReader_t lines(path, encoding, stretch.from, stretch.to);
+        RecordParser_t parser;
+        std::wstring line;
+        while (lines.GetLine(line)) {
+            if (stop.stop_requested()) return;
+            if (IsSkipped(line)) continue;
+            bool isClosed = parser.ParseString(line);
+            while (!isClosed && lines.GetLine(line)) isClosed = parser.Continue(line);
+            if (!isClosed || !AddPoint(sink, parser.Fields()).empty()) return;
+        }
+        stretch.lines = lines.LineNumber();
+        stretch.isClean = true;
+    } catch (...) {  // The load reads the stretch itself, and meets what went wrong.
+    }
+}
+
+constexpr std::size_t cMostStretches = 8;
+constexpr std::uint32_t cLeastStretchBytes = 256 * 1024;
+
+// The later stretches of a long file, each read on a thread of its own while the load reads the first. Where the load
+// comes to the start of one between records and with points before it, and each record in the stretch gave a point,
+// the stretch's points are the load's as they are: reading them in turn would have done no more. Else the load reads
+// on by itself, and meets whatever stopped the stretch.
+class Stretches_t {
+public:
+    Stretches_t(SourceFile_t const& file, LineReader_t const& lines) {
+        std::size_t const count =
+            std::min<std::size_t>({cMostStretches, platform::Processors(), lines.Size() / cLeastStretchBytes});
+        if (count < 2) return;
+        platform::File_t bytes;
+        if (!bytes.Open(file.path, {.read = true})) return;
+        std::uint32_t start = 0;
+        for (std::size_t share = 1; share < count; ++share) {
+            auto const next = LineStartAfter(bytes, static_cast<std::uint32_t>(lines.Size() * share / count));
+            if (!next || *next <= start) continue;
+            if (!mStretches.empty()) mStretches.back()->to = *next;
+            mStretches.push_back(std::make_unique<Stretch_t>());
+            mStretches.back()->from = start = *next;
+        }
+        if (mStretches.empty()) return;
+        mStretches.back()->to = lines.Size();
+        try {
+            for (auto& stretch : mStretches) {
+                PointSink_t const sink{file.traits, file.triggerType, stretch->traitsPool, stretch->points};
+                mThreads.emplace_back([&path = file.path, encoding = lines.Encoding(), sink,
+                                       &stretch = *stretch](std::stop_token const& stop) {
+                    ReadStretch(path, encoding, sink, stretch, stop);
+                });
+            }
+        } catch (std::system_error const&) {  // Those without a thread are read by the load.
+            mStretches.resize(mThreads.size());
+        }
+    }
+
+    ~Stretches_t() { GiveUp(); }
+
+    // Where the load stands between records: takes the points of each stretch that starts there.
+    void TakeAt(LineReader_t& lines, geo::Locations_t& points, thr::Event_t const& cancel) {
+        for (; mNext < mStretches.size(); ++mNext) {
+            Stretch_t& stretch = *mStretches[mNext];
+            if (lines.Offset() < stretch.from) return;
+            if (lines.Offset() > stretch.from) return GiveUp();  // A record goes on into the stretch.
+            mThreads[mNext].join();
+            if (!stretch.isClean) return GiveUp();
+            points.insert(points.end(), std::make_move_iterator(stretch.points.begin()),
+                          std::make_move_iterator(stretch.points.end()));
+            stretch.points = geo::Locations_t();
+            lines.SkipTo(stretch.to, lines.LineNumber() + stretch.lines);
+            cancel.ThrowIfSet();
+        }
+    }
+
+private:
+    // Where the first line that starts at `at` or later starts; nothing if none does within a block.
+    static std::optional<std::uint32_t> LineStartAfter(platform::File_t const& bytes, std::uint32_t at) {
+        std::array<char, 64 * 1024> block{};
+        auto const count = bytes.Read(at, std::as_writable_bytes(std::span(block)));
+        if (!count) return std::nullopt;
+        auto const* const newline = static_cast<char const*>(std::memchr(block.data(), '\n', *count));
+        if (!newline) return std::nullopt;
+        return at + static_cast<std::uint32_t>(newline - block.data()) + 1;
+    }
+
+    void GiveUp() {
+        for (std::jthread& thread : mThreads) thread.request_stop();
+        mNext = mStretches.size();
+    }
+
+    std::vector<std::unique_ptr<Stretch_t>> mStretches;
+    std::size_t mNext = 0;
+    std::vector<std::jthread> mThreads;  // Last, so that they end before the stretches go.
+};
+
 // A line that does not begin with a number may be a heading, before the first point.
 void ReadRecords(SourceFile_t& file, LineReader_t& lines) {
+    Stretches_t stretches(file, lines);
+    PointSink_t sink{file.traits, file.triggerType, file.traitsPool, file.group.points};
     RecordParser_t parser;
     std::wstring line;
     bool hasPoints = false;
     std::wstring firstFault;
-    for (std::uint64_t count = 1; lines.GetLine(line); ++count) {
+    for (std::uint64_t count = 1;; ++count) {
+        if (hasPoints) stretches.TakeAt(lines, file.group.points, file.cancel);
+        if (!lines.GetLine(line)) break;
         file.cancel.ThrowIfSet();
-        if (line.empty() || line.front() == L';' || line.front() == L'#' || IsBlank(line)) continue;
+        if (IsSkipped(line)) continue;
 
         std::uint64_t const lineNumber = lines.LineNumber();
         bool const isWhole = ParseRecord(parser, lines, line);
-        Fault_t const fault = AddPoint(file, parser.Fields());
+        Fault_t const fault = AddPoint(sink, parser.Fields());
         hasPoints = hasPoints || fault.empty();
         if (!isWhole) return LeaveOutRest(file, hasPoints, lineNumber, L"a quote opens on it that never closes.");
         if (fault.empty()) continue;

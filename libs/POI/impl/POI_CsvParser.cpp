@@ -23,8 +23,9 @@ std::wstring_view Trimmed(std::wstring_view text) {
 
 }  // namespace
 
-LineReader_t::LineReader_t(std::wstring const& path) : mFile(path, fil::FileIntf_t::OpenFor_t::Read) {
-    mBlock.resize(std::min(mFile.Size(), cBlockSize));
+LineReader_t::LineReader_t(std::wstring const& path)
+    : mFile(path, fil::FileIntf_t::OpenFor_t::Read), mEnd(mFile.Size()) {
+    mBlock.resize(std::min(mEnd, cBlockSize));
     if (!HasMore()) return;
     if (mUnread.starts_with(cUtf8Mark)) {
         mUnread.remove_prefix(cUtf8Mark.size());
@@ -37,12 +38,24 @@ LineReader_t::LineReader_t(std::wstring const& path) : mFile(path, fil::FileIntf
     }
 }
 
+LineReader_t::LineReader_t(std::wstring const& path, glo::Encoding_t encoding, std::uint32_t from, std::uint32_t to)
+    : mFile(path, fil::FileIntf_t::OpenFor_t::Read), mEncoding(encoding), mEnd(to) {
+    mBlock.resize(std::min(to - from, cBlockSize));
+    SkipTo(from, 0);
+}
+
 bool LineReader_t::IsUtf8() {
     glo::Utf8Scan_t scan;
     for (; HasMore() && !scan.IsBroken(); mUnread = {}) scan.Add(mUnread);
-    mFile.AbsoluteSeek(0);
-    mUnread = {};
+    SkipTo(0, 0);
     return scan.IsValid() && scan.HasMultiByte();
+}
+
+void LineReader_t::SkipTo(std::uint32_t offset, std::uint64_t lineNumber) {
+    mFile.AbsoluteSeek(offset);
+    mRead = offset;
+    mUnread = {};
+    mLineNumber = lineNumber;
 }
 
 bool LineReader_t::GetLine(std::wstring& line) {
@@ -70,8 +83,11 @@ bool LineReader_t::GetLine(std::wstring& line) {
 }
 
 bool LineReader_t::HasMore() {
-    if (mUnread.empty())
-        mUnread = {mBlock.data(), mFile.Read(mBlock.data(), static_cast<std::uint32_t>(mBlock.size()))};
+    if (mUnread.empty()) {
+        auto const wanted = std::min(static_cast<std::uint32_t>(mBlock.size()), mEnd - std::min(mRead, mEnd));
+        mUnread = {mBlock.data(), mFile.Read(mBlock.data(), wanted)};
+        mRead += static_cast<std::uint32_t>(mUnread.size());
+    }
     return !mUnread.empty();
 }
 

@@ -19,10 +19,18 @@ namespace poi {
 class LineReader_t {
 public:
     explicit LineReader_t(std::wstring const& path);  // This and GetLine() raise fil::FileError_t.
+    // The lines of the stretch from `from` to `to`, which both lie at the start of a line, in a known encoding.
+    LineReader_t(std::wstring const& path, glo::Encoding_t encoding, std::uint32_t from, std::uint32_t to);
 
     bool IsUtf16() const { return mIsUtf16; }  // By its byte-order mark. Such a file gives no lines.
     bool GetLine(std::wstring& line);          // False at the end.
     std::uint64_t LineNumber() const { return mLineNumber; }
+
+    glo::Encoding_t Encoding() const { return mEncoding; }
+    std::uint32_t Size() const { return mFile.Size(); }
+    std::uint32_t Offset() const { return mRead - static_cast<std::uint32_t>(mUnread.size()); }  // Of the next line.
+    void SkipTo(std::uint32_t offset,
+                std::uint64_t lineNumber);  // The start of a line further on, and its number less 1.
 
 private:
     bool HasMore();
@@ -32,6 +40,8 @@ private:
     glo::Encoding_t mEncoding = win::SystemEncoding();
     std::string mBlock;
     std::string_view mUnread;
+    std::uint32_t mRead = 0;  // Where the unread bytes end in the file.
+    std::uint32_t mEnd;       // Where the lines end.
     std::string mLine;
     std::uint64_t mLineNumber = 0;
     bool mIsUtf16 = false;

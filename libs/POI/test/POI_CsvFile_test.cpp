@@ -1,5 +1,8 @@
 #include <cmath>
 #include <string>
+#include <thread>
+
+#include <sched.h>
 
 #include "GLO_Exception.h"
 #include "POI_Fixture.h"
@@ -222,6 +225,63 @@ TEST_F(Csv, AFileThatHasGoneIsReportedAndSkipped) {
     EXPECT_THAT(mUser.messages, ElementsAre(L"There was an error reading the file " + mFolder / L"gone.csv" +
                                             L". Either correct the problem or delete the file and try again.\n"
                                             L"Do you want to continue?"));
+}
+
+// Long enough to be read in stretches at once, where there are processors for them, with `inserted` at a share of
+// the way. Each `spread`th record takes two lines.
+std::string ManyRecords(int count, int spread, double share, std::string const& inserted) {
+    std::string text = "Longitude,Latitude,Name\n";
+    for (int i = 0; i < count; ++i) {
+        if (i == static_cast<int>(count * share)) text += inserted;
+        text += std::to_string(i % 170) + ".25," + std::to_string(i % 80) + ".5,";
+        if (i % spread == 0) {
+            text += "\"p, " + std::to_string(i) + "\nsecond line\",c\n";
+        } else if (i % 50 == 0) {
+            text += "p " + std::to_string(i) + " @ 50\n\n;note\n";
+        } else {
+            text += "p " + std::to_string(i) + "\r\n";
+        }
+    }
+    return text;
+}
+
+TEST_F(Csv, ALongFileReadsInStretchesAsItDoesWhole) {
+    // Where nearly all records take a line, most stretches start between records; where each takes two, half do not.
+    struct {
+        std::string content;
+        std::size_t points;
+        bool isWhole;
+    } const cases[] = {
+        {ManyRecords(40'000, 1000, 0.5, ""), 40'000, true},
+        {ManyRecords(40'000, 1, 0.5, ""), 40'000, true},
+        {ManyRecords(40'000, 1000, 0.8, "3,4,\n"), 32'000, false},
+        {ManyRecords(40'000, 1000, 0.8, "3,4,\"never closed\n"), 32'000, false},
+    };
+    for (auto const& [content, points, isWhole] : cases) {
+        mFolder.Write(L"a.csv", content);
+        VpiFile_t inStretches;
+        inStretches.InitializeSourceFiles(mFolder.Path());
+        test::Bytes_t stretched = BuildBytes(inStretches);
+        auto const stretchedMessages = mUser.messages;
+
+        // On one processor, the file is read line after line.
+        test::Bytes_t whole;
+        std::thread([&] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(sched_getcpu(), &one);
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+            VpiFile_t builder;
+            builder.InitializeSourceFiles(mFolder.Path());
+            whole = BuildBytes(builder);
+        }).join();
+        for (test::Bytes_t* bytes : {&stretched, &whole}) std::fill_n(bytes->begin() + 16, 4, 0);  // The creation time.
+
+        EXPECT_EQ(stretched, whole);
+        EXPECT_EQ(stretchedMessages, mUser.messages);
+        EXPECT_EQ(stretchedMessages.empty(), isWhole) << testing::PrintToString(stretchedMessages);
+        EXPECT_EQ(test::DecodeVpi(stretched).groups.at(0).points.size(), points);
+    }
 }
 
 TEST_F(Csv, DamagedFilesDoNoHarm) {
