@@ -39,7 +39,8 @@ public:
 
     // Raises glo::InvalidInput_t when there is no point or the user gives up, FileWriterError_t, or glo::Terminate_t
     // on a cancel and after the message about a 33rd comma-separated file in one sub-folder. The GPX files are read
-    // ahead on threads of their own; the questions, the progress and everything else keep to the calling thread.
+    // ahead on threads of their own, and so are the later stretches of a long CSV file; the questions, the progress
+    // and everything else keep to the calling thread.
     void Create();
 
     // See POI_SendFunctions.h.
