@@ -394,9 +394,10 @@ constexpr std::string_view cClosingWaypoint = "<wpt lat='0' lon='0'/>";
 }  // namespace
 
 // Each thread takes the next part of a file that is being read, or else starts the next file, while the load is not
-// too far behind. A long file is cut before waypoints and read in parts: the document is valid exactly when every part
-// is, as in both versions of GPX the root's waypoints stand in one run of their own, and no schema constrains
-// identities. Where anything goes wrong in a part, the whole file is read again, and gives the verdict and the errors.
+// too far behind. A long file is cut before waypoints and read in parts, each but the last closed by a waypoint of its
+// own: the document is valid exactly when every part is, as in both versions of GPX the root's waypoints stand in one
+// run of their own, and no schema constrains identities. Where anything goes wrong in a part, the whole file is read
+// again, and gives the verdict and the errors.
 class GpxFiles_t::Impl_t {
 public:
     explicit Impl_t(std::vector<std::wstring> const& paths)

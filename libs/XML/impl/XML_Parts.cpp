@@ -15,7 +15,7 @@ namespace xml {
 namespace {
 
 constexpr std::size_t cBlock = 64 * 1024;
-constexpr std::size_t cLongestTag = 64 * 1024;  // A longer one ends the cutting, so that the window stays small.
+constexpr std::size_t cLongestTag = 64 * 1024;  // Longer tags are not looked into, so that the window stays small.
 constexpr std::string_view cSpace = " \t\r\n";
 
 // The file, through a window that moves forward with the scan. A read that fails ends the file there.
@@ -279,19 +279,18 @@ std::optional<DocumentParts_t> DocumentParts_t::Cut(std::wstring const& path, Sh
 
     // The first start tag of such a child in each share, which need not be all that it looks.
     std::string const opening = "<" + std::string(shape.child);
+    auto const isCut = [&](std::uint64_t at) {
+        int const next = bytes.At(at + opening.size());
+        if (next != '/' && next != '>' && (next < 0 || cSpace.find(static_cast<char>(next)) == std::string_view::npos))
+            return false;  // The name goes on.
+        auto const end = bytes.TagEnd(at);
+        return end && bytes.From(at, *end - at).substr(0, *end - at).find("xmlns") == std::string_view::npos;
+    };
     for (std::size_t share = 1; share < count; ++share) {
         std::uint64_t const shareEnd = *headEnd + body * (share + 1) / count;
-        for (std::uint64_t at = *headEnd + body * share / count; at < shareEnd; ++at) {
-            at = bytes.Find(at, opening);
-            if (at >= shareEnd) break;
-            if (cSpace.find(static_cast<char>(bytes.At(at + opening.size()))) == std::string_view::npos &&
-                bytes.At(at + opening.size()) != '/' && bytes.At(at + opening.size()) != '>') {
-                continue;
-            }
-            auto const end = bytes.TagEnd(at);
-            if (!end || bytes.From(at, *end - at).substr(0, *end - at).find("xmlns") != std::string_view::npos) {
-                continue;
-            }
+        for (std::uint64_t at = bytes.Find(*headEnd + body * share / count, opening); at < shareEnd;
+             at = bytes.Find(at + 1, opening)) {
+            if (!isCut(at)) continue;
             if (at > parts.mStarts.back()) parts.mStarts.push_back(at);
             break;
         }
