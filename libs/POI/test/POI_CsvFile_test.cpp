@@ -256,6 +256,7 @@ TEST_F(Csv, ALongFileReadsInStretchesAsItDoesWhole) {
         {ManyRecords(40'000, 1, 0.5, ""), 40'000, true},
         {ManyRecords(40'000, 1000, 0.8, "3,4,\n"), 32'000, false},
         {ManyRecords(40'000, 1000, 0.8, "3,4,\"never closed\n"), 32'000, false},
+        {"\xEF\xBB\xBF" + ManyRecords(40'000, 1000, 0.9, "3,4,caf\xC3\xA9\n"), 40'001, true},  // In UTF-8.
     };
     for (auto const& [content, points, isWhole] : cases) {
         mFolder.Write(L"a.csv", content);
