@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "Test_Bytes.h"
 #include "Test_Expect.h"
 #include "Test_Files.h"
 #include "XML_Exception.h"
@@ -123,6 +124,27 @@ TEST(DocumentParts, APartIsReadFromTheFileAsItWasWhenCut) {
     folder.Write(L"a.xml", "<r xmlns='urn:r'><c>1</c>");
     IPartStream_t stream(*parts, 1, std::make_shared<Namespaces_t const>());
     EXPECT_THROW(Reader_t(stream.InputSource(), Namespaces_t()), Exception_t);
+}
+
+TEST(DocumentParts, DamagedDocumentsAreCutAndReadSafely) {
+    std::string const file =
+        "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?><!-- c --><r a='&gt;' xmlns='urn:r'>"
+        "<c x=\"1\"><d>t</d></c>\n<c/><!-- <c> --><c><![CDATA[<c>]]></c><?p <c>?><c y='>'/></r>";
+    test::TempFolder_t const folder;
+    std::size_t readParts = 0;
+    test::ForEachDamaged(test::Bytes(file), 300, [&](test::Bytes_t const& damaged) {
+        std::wstring const path = folder.Write(L"a.xml", damaged);
+        auto const parts = DocumentParts_t::Cut(path, cShape, 1000, 1);
+        if (!parts) return;
+        for (std::size_t part = 0; part < parts->Count(); ++part, ++readParts) {
+            IPartStream_t stream(*parts, part, std::make_shared<Namespaces_t const>());
+            try {
+                Reader_t const reader(stream.InputSource(), Namespaces_t());
+            } catch (Exception_t const&) {
+            }
+        }
+    });
+    EXPECT_GT(readParts, 1000u);  // Most forms are still cut, each into several parts.
 }
 
 }  // namespace
