@@ -43,6 +43,9 @@ private:
     std::size_t* mWatched;
 };
 
+// The read buffer that an open file of the file layer holds: the allowance of a reader that keeps nothing else.
+inline constexpr std::size_t cFileReadBuffer = 16 * 1024;
+
 // The longest that one damaged copy may take to check. A reader bounds its walks by what the file can hold, so a
 // small damaged file reads in well under this, also under the sanitizers.
 inline constexpr std::chrono::milliseconds cDamagedCheckTime{1000};

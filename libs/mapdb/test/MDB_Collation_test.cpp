@@ -21,9 +21,6 @@ using test::Bytes_t;
 using test::SrtFile_t;
 using test::SrtTable_t;
 
-// What a sort table takes to read whatever its file holds: the file handle and its read buffer.
-constexpr std::size_t cSortBuffers = 65536;
-
 // A sort file served by the maps database of the tests, with one of its tables open.
 struct Sort_t {
     explicit Sort_t(Bytes_t const& bytes) {
@@ -420,7 +417,7 @@ TEST(Collation, DamagedSortFilesFailSafely) {
     mode2.characters[0x81] = {{}, false, 0};
     file.directory1.push_back(mode2);
     file.directory2 = {secondary};
-    test::ForEachDamagedWithin(file.Bytes(), 400, cSortBuffers, [](Bytes_t const& bytes) {
+    test::ForEachDamagedWithin(file.Bytes(), 400, test::cFileReadBuffer, [](Bytes_t const& bytes) {
         std::optional<Sort_t> sort;
         {
             test::Unwatched_t const serving;

@@ -27,8 +27,6 @@ using test::TypFile_t;
 using test::operator+;
 
 constexpr std::uint32_t cClear = MDB_TYP_TRANSPARENT;
-// What reading a TYP file takes whatever it holds: the file handle and its read buffer.
-constexpr std::size_t cTypBuffers = 65536;
 
 // A TYP file in a folder of its own, open in a work area.
 struct Typ_t {
@@ -668,7 +666,7 @@ TEST(TypDamage, SurvivesCutAndFlippedFiles) {
     using testing::AnyOf;
     // A text is terminated inside its buffer.
     auto const terminated = [](char const* text, std::size_t size) { return std::memchr(text, 0, size) != nullptr; };
-    test::ForEachDamagedWithin(file.Bytes(), 300, cTypBuffers, [&](Bytes_t const& bytes) {
+    test::ForEachDamagedWithin(file.Bytes(), 300, test::cFileReadBuffer, [&](Bytes_t const& bytes) {
         std::optional<Typ_t> opened;
         std::vector<std::uint32_t> pixels;
         std::vector<std::uint32_t> colours;

@@ -16,9 +16,6 @@ using test::Bytes_t;
 using test::ByteWriter_t;
 using test::Hex;
 
-// What reading a chart's marine network takes whatever it holds: the file handle and its read buffer.
-constexpr std::size_t cMarineBuffers = 65536;
-
 // The MAR header: the layer table at 37, two layers of 92 bytes.
 Bytes_t const cHeader = Hex("25 00 'TALDEX MAR' 01 00 00*7 25 00 00 00 5c 00 00 00 b8 00 00 00 00*4");
 
@@ -260,7 +257,7 @@ TEST(Marine, AbsentOrMalformed) {
 
 TEST(Marine, DamagedFilesFailSafely) {
     using testing::AnyOf;
-    test::ForEachDamagedWithin(MarFile({Shallow(), Deep()}), 300, cMarineBuffers, [](Bytes_t const& bytes) {
+    test::ForEachDamagedWithin(MarFile({Shallow(), Deep()}), 300, test::cFileReadBuffer, [](Bytes_t const& bytes) {
         std::optional<Marine_t> marine;
         {
             test::Unwatched_t const packing;

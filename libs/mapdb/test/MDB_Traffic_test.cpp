@@ -14,9 +14,6 @@ namespace {
 using test::Bytes_t;
 using test::Hex;
 
-// What reading a traffic file takes whatever it holds: the file handle and its read buffer.
-constexpr std::size_t cTrafficBuffers = 65536;
-
 struct Country_t {
     std::uint32_t head;
     std::uint32_t coordinates[4];
@@ -182,7 +179,7 @@ TEST(Traffic, DamagedFilesFailSafely) {
     test::TempFolder_t folder;
     MDB_user_hndl_type handle;
     handle.base_path = folder.Path() + L"/";
-    test::ForEachDamagedWithin(TrafficFile(), 200, cTrafficBuffers, [&](Bytes_t const& bytes) {
+    test::ForEachDamagedWithin(TrafficFile(), 200, test::cFileReadBuffer, [&](Bytes_t const& bytes) {
         {
             test::Unwatched_t const writing;
             folder.Write(L"T.TRF", bytes);
