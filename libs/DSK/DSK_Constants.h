@@ -9,8 +9,8 @@ namespace dsk {
 
 inline constexpr std::uint8_t gcSectorExponent = 9;
 inline constexpr std::uint32_t gcSectorSize = 1 << gcSectorExponent;
-inline constexpr std::uint32_t gcMaxSectors = 1 << 23;  // 4 GiB: byte positions have 32 bits.
-inline constexpr std::uint8_t gcMaxBlockExponent = 22;  // A block is 512 bytes shifted left by its exponent.
+inline constexpr std::uint32_t theMaxSectors = 1 << 23;  // 4 GiB: byte positions have 32 bits.
+inline constexpr std::uint8_t gcMaxBlockExponent = 22;   // A block is 512 bytes shifted left by its exponent.
 inline constexpr std::size_t gcMaxPartitions = 4;
 inline constexpr std::size_t gcMaxLabelSize = 50;
 

@@ -83,7 +83,7 @@ public:
     using LineItems_t = glo::FoundItems_t<Line_t, Map_t, Criteria_t, Map_t>;
     using AreaItems_t = glo::FoundItems_t<Area_t, Map_t, Criteria_t, Map_t>;
     using NrstAreaItems_t = glo::FoundItems_t<Area_t, scposn_type, NrstCriteria_t, Map_t>;
-    using ServiceItems_t = glo::FoundItems_t<MDB_exit_srvc_type, ServiceSearch_t, std::uint32_t, Map_t>;
+    using ServiceItems_t = glo::FoundItems_t<MDB_ex_srvc_type, ServiceSearch_t, std::uint32_t, Map_t>;
     using LightSectorItems_t =
         glo::FoundItems_t<MDB_light_sctr_type, MDB_light_sctr_sws_type, MDB_aux_info_type, Map_t>;
     using LightFlashItems_t =
@@ -193,8 +193,8 @@ public:
     void GetNextArea(Area_t*& item, Map_t& unused) const;
     Area_t* GetFirstNrstArea(scposn_type& position, NrstCriteria_t const& criteria) const;
     void GetNextNrstArea(Area_t*& item, scposn_type& position) const;
-    MDB_exit_srvc_type* GetFirstService(ServiceSearch_t& search, std::uint32_t const& exit) const;
-    void GetNextService(MDB_exit_srvc_type*& item, ServiceSearch_t& search) const;
+    MDB_ex_srvc_type* GetFirstService(ServiceSearch_t& search, std::uint32_t const& exit) const;
+    void GetNextService(MDB_ex_srvc_type*& item, ServiceSearch_t& search) const;
     MDB_light_sctr_type* GetFirstLightSector(MDB_light_sctr_sws_type& state, MDB_aux_info_type const& light) const;
     void GetNextLightSector(MDB_light_sctr_type*& item, MDB_light_sctr_sws_type& state) const;
     MDB_light_flash_type* GetFirstLightFlash(MDB_light_flash_sws_type& state, MDB_aux_info_type const& light) const;

@@ -41,7 +41,7 @@ int MDB_get_pinfo_with_opts(MDB_work_area_tag_type* wa, MDB_upinfo_type* details
 int MDB_get_brand_id(MDB_work_area_tag_type* wa, MDB_upnt_type const* point, std::uint32_t* brand);
 
 // A walk over the entry points of a point's details: the caller sets `details`.
-struct MDB_entry_point_state_type {
+struct MDB_entry_pnt_sws_type {
     std::uint32_t details = 0;  // in
     std::uint8_t index = 0;
     std::uint8_t count = 0;
@@ -51,18 +51,18 @@ struct MDB_entry_point_state_type {
     std::uint8_t flag = 0;        // out: bit 22
     std::uint8_t code = 0;        // out: bits 23 and 24
 };
-int MDB_get_1st_entry_point(MDB_work_area_tag_type* wa, MDB_entry_point_state_type* state);
-int MDB_get_nxt_entry_point(MDB_work_area_tag_type* wa, MDB_entry_point_state_type* state);
+int MDB_get_1st_entry_point(MDB_work_area_tag_type* wa, MDB_entry_pnt_sws_type* state);
+int MDB_get_nxt_entry_point(MDB_work_area_tag_type* wa, MDB_entry_pnt_sws_type* state);
 
 // The number of services of an exit: from record `exit` up to the one marked last. 3 for 0 or beyond the table.
 int MDB_get_n_exit_srvcs(MDB_work_area_tag_type* wa, std::uint32_t exit, std::uint16_t* count);
-struct MDB_exit_srvc_type {
+struct MDB_ex_srvc_type {
     std::uint32_t index = 0;  // in
     std::uint32_t label = 0;
     std::array<std::uint8_t, 3> bytes{};
     std::uint8_t last = 0;
 };
-int MDB_get_exit_srvc(MDB_work_area_tag_type* wa, MDB_exit_srvc_type* service);
+int MDB_get_exit_srvc(MDB_work_area_tag_type* wa, MDB_ex_srvc_type* service);
 
 // A chart metadata record, carried as its bytes (at most 64 of them).
 struct MDB_chart_meta_type {

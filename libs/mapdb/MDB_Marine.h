@@ -79,6 +79,7 @@ int mdb_mar_read_header(mdb_mar_wa_t* wa, char const* mapName, MDB_user_hndl_typ
 int mdb_mar_read_layer_header(mdb_mar_wa_t* wa, std::uint32_t index, mdb_mar_lyr_info_t* layer);
 // Makes current the first layer at least that deep: 3 when none is, also when the map has no layers.
 int mdb_mar_open_layer_at_depth(mdb_mar_wa_t* wa, std::int32_t depth);
+// 1 for an index past the node count, a failed read, or adjacencies that do not lie in the layer's tables.
 int mdb_mar_read_node(mdb_mar_wa_t* wa, mdb_mar_node_t* node);
 // 3 when the adjacency is seen from its second end and has no first node, or a vertex reference is out of range.
 int mdb_mar_read_adj(mdb_mar_wa_t* wa, std::uint32_t adjacency, std::uint32_t node, mdb_mar_adj_t* out);

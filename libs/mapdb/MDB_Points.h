@@ -36,8 +36,10 @@ struct MDB_aux_info_type;  // MDB_Extended.h
 // carries in `aux`, which is cleared for an ordinary one.
 int MDB_get_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux = nullptr);
 
-// The points of the current level in the search window that pass the point filter: in each subdivision the indexed
-// and ordinary points, then the extended ones; 3 after the last.
+// The points of the current level in the search window that pass the point filter: the indexed and ordinary points
+// of each subdivision in turn, then, when bit 2 of the extended subdivision flags is set, the extended points of each
+// subdivision in a second pass; 3 after the last, 1 for a failed read. A point type list that is present and empty
+// means the map has extended points only: the walk starts at once with the second pass.
 int MDB_get_1st_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux = nullptr);
 int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux = nullptr);
 

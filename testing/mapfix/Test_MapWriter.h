@@ -252,7 +252,9 @@ struct MapModel_t {
     // the single bit of each subdivision's region bits), and extended subdivision flags bit 10.
     bool typeLists = false;
     bool regionInformation = false;
-    bool cityNamingPoints = true;  // Else the city records leave the naming point out (city flags bit 31).
+    bool emptyPointList = false;     // A point type list that is there and holds no record.
+    bool walkExtendedPoints = true;  // Extended subdivision flags bit 2, where the map has extended points.
+    bool cityNamingPoints = true;    // Else the city records leave the naming point out (city flags bit 31).
     std::vector<std::string> postcodes;
     std::vector<MapDetails_t> details;
     int detailsShift = 0;

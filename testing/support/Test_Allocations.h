@@ -7,6 +7,7 @@
 // straight from malloc are not seen. The program that links it replaces the global operator new and delete.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -42,9 +43,17 @@ private:
     std::size_t* mWatched;
 };
 
+// The read buffer that an open file of the file layer holds: the allowance of a reader that keeps nothing else.
+inline constexpr std::size_t cFileReadBuffer = 16 * 1024;
+
+// The longest that one damaged copy may take to check. A reader bounds its walks by what the file can hold, so a
+// small damaged file reads in well under this, also under the sanitizers.
+inline constexpr std::chrono::milliseconds cDamagedCheckTime{1000};
+
 // ForEachDamaged with each call of `check` watched: no single allocation in it may be larger than the damaged bytes
-// plus `allowance`, the fixed-size buffers of the readers that it runs.
+// plus `allowance`, the fixed-size buffers of the readers that it runs, and no call may take longer than `limit`.
 void ForEachDamagedWithin(Bytes_t const& bytes, int flips, std::size_t allowance,
-                          std::function<void(Bytes_t const&)> const& check);
+                          std::function<void(Bytes_t const&)> const& check,
+                          std::chrono::milliseconds limit = cDamagedCheckTime);
 
 }  // namespace test

@@ -11,7 +11,9 @@ namespace dsk {
 struct DiskImpl_t {
     PrivPartition_t& Partition(std::uint32_t index);
     void WriteBack();
-    void Write1stSector(std::uint8_t blockChecksum);
+    // Of partition 0, which is the image's first sector: straight to the medium, not through the cache. A later
+    // partition's first sector lies in its block 0 and is written through its cache.
+    void Write1stSectorOfPartition(std::uint8_t blockChecksum);
 
     MediaPtr_t media;
     std::uint32_t cacheSize;
@@ -40,11 +42,11 @@ void DiskImpl_t::WriteBack() {
         isModified = true;
     }
     if (!isModified) return;
-    Write1stSector(checksum);
+    Write1stSectorOfPartition(checksum);
     media->Flush();
 }
 
-void DiskImpl_t::Write1stSector(std::uint8_t blockChecksum) {
+void DiskImpl_t::Write1stSectorOfPartition(std::uint8_t blockChecksum) {
     if (!replacedSum) replacedSum = ByteSum(ReadSector(*media, 0, firstSector.enigma));
     std::uint8_t& checksum = firstSector.header.checksum;
     checksum = 0;

@@ -21,7 +21,7 @@ constexpr Geometry_t cStandardGeometries[] = {
 }  // namespace
 
 std::uint32_t Geometry_t::UsableSectors() const {
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(Size(), gcMaxSectors));
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(Size(), theMaxSectors));
 }
 
 Geometry_t& Geometry_t::operator++() {

@@ -31,6 +31,11 @@ std::uint16_t CastToBlocks(std::uint64_t count) {
     return static_cast<std::uint16_t>(count);
 }
 
+// The blocks that a file of `bytes` takes, at `sectorsPerBlock` sectors a block.
+std::uint64_t BytesToBlocks(std::uint64_t bytes, std::uint64_t sectorsPerBlock) {
+    return DivideUp(bytes, sectorsPerBlock * gcSectorSize);
+}
+
 // The root directory lists its own blocks, so a larger one may need one more record.
 std::uint64_t RootDirBlocks(std::uint64_t fileRecords, std::uint64_t sectorsPerBlock) {
     std::uint64_t const sectors = BootRecord_t::mcBootRecordCount + fileRecords;
@@ -40,12 +45,12 @@ std::uint64_t RootDirBlocks(std::uint64_t fileRecords, std::uint64_t sectorsPerB
 }
 
 Need_t NeedOf(std::vector<std::uint32_t> const& sizes, std::uint8_t exponent) {
-    glo::Assert(exponent <= FloorLog2(gcMaxSectors));
+    glo::Assert(exponent <= FloorLog2(theMaxSectors));
     std::uint64_t const sectorsPerBlock = std::uint64_t{1} << exponent;
     Need_t need;
     std::uint64_t records = 0;
     for (std::uint32_t const size : sizes) {
-        std::uint64_t const blocks = DivideUp(size, sectorsPerBlock * gcSectorSize);
+        std::uint64_t const blocks = BytesToBlocks(size, sectorsPerBlock);
         need.totalBlocks += blocks;
         need.longestFile = std::max(need.longestFile, blocks);
         records += RecordsForBlocks(blocks);
@@ -65,7 +70,7 @@ std::optional<std::uint64_t> SectorsAt(std::vector<std::uint32_t> const& sizes, 
 
 // A tie goes to the largest blocks of which an image holds one for each file and the root, then to the smallest.
 std::uint8_t BestExponent(std::vector<std::uint32_t> const& sizes) {
-    std::uint8_t const largest = FloorLog2(gcMaxSectors / (sizes.size() + 1));
+    std::uint8_t const largest = FloorLog2(theMaxSectors / (sizes.size() + 1));
     std::uint8_t best = largest;
     auto least = SectorsAt(sizes, largest);
     if (!least) throw DiskFull_t();
@@ -76,7 +81,7 @@ std::uint8_t BestExponent(std::vector<std::uint32_t> const& sizes) {
             least = sectors;
         }
     }
-    if (*least > gcMaxSectors) throw ExceededMaxDiskSize_t();
+    if (*least > theMaxSectors) throw ExceededMaxDiskSize_t();
     return best;
 }
 

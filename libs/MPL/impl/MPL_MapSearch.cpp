@@ -255,17 +255,17 @@ void Map_t::GetNextNrstArea(Area_t*& item, scposn_type& position) const {
     Advance(item, MDB_get_nxt_nrst_area(&Work(), &position, &item->area, cCapacity), Work().values.map_id);
 }
 
-MDB_exit_srvc_type* Map_t::GetFirstService(ServiceSearch_t& search, std::uint32_t const& exit) const {
+MDB_ex_srvc_type* Map_t::GetFirstService(ServiceSearch_t& search, std::uint32_t const& exit) const {
     std::uint16_t count = 0;
     MdbAssert(MDB_get_n_exit_srvcs(&Work(), exit, &count), MdbReturnCodes_t::Strict, 0);
     search.current = exit;
     search.end = exit + count;
-    auto item = std::make_unique<MDB_exit_srvc_type>();
+    auto item = std::make_unique<MDB_ex_srvc_type>();
     item->index = search.current;
     return MDB_get_exit_srvc(&Work(), item.get()) == 0 ? item.release() : nullptr;
 }
 
-void Map_t::GetNextService(MDB_exit_srvc_type*& item, ServiceSearch_t& search) const {
+void Map_t::GetNextService(MDB_ex_srvc_type*& item, ServiceSearch_t& search) const {
     ++search.current;
     int status = 3;
     if (search.current < search.end) {
@@ -667,7 +667,7 @@ std::vector<EntryPoint_t> Map_t::GetEntryPoints(Point_t const& point) const {
     if (point.point.values.details == 0xFFFFFFFF) return entries;
     MDB_upinfo_type const details = ExtendedPoint(point, 0x804);
     (void)details;
-    MDB_entry_point_state_type state;
+    MDB_entry_pnt_sws_type state;
     state.details = point.point.values.details;
     for (int status = MDB_get_1st_entry_point(&Work(), &state); status == 0;
          status = MDB_get_nxt_entry_point(&Work(), &state)) {

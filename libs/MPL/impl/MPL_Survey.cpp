@@ -36,7 +36,7 @@ Filter_t const& SurveyFilter() {
 }
 
 // The first map of the image of the region that holds the object's map.
-Map_t ObjectMap(MapDirectory_t const& directory, std::uint32_t mapRecord, FoundPlsArea_t& found) {
+Map_t GetMap(MapDirectory_t const& directory, std::uint32_t mapRecord, FoundPlsArea_t& found) {
     std::uint32_t const id = directory.ConvertMapRNumToId(mapRecord);
     MapIndex_t const& index = MapIndex(directory.FamilyId());
     auto const entry = index.find(id);
@@ -112,7 +112,7 @@ void PlsAreaSearch_t::ProduceResult(FoundPlsArea_t*& result, MapDirectory_t cons
     MDB_mdr_pls_uobj_type object{};
     directory.GetPlsObjectInfo(current, object);
     designation.reference = static_cast<std::uint16_t>(object.local_id);
-    Map_t const map = ObjectMap(directory, object.map_rnum, found);
+    Map_t const map = GetMap(directory, object.map_rnum, found);
     Criteria_t criteria = map.AreaCriteria();
     criteria.filter = SurveyFilter();
     criteria.box = object.box;

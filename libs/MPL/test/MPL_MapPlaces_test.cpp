@@ -107,7 +107,7 @@ TEST(MapPoints, ServicesEntryPointsAndNearestPoints) {
     mpl::Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
 
     std::vector<std::pair<std::uint32_t, std::uint32_t>> services;  // Index, label.
-    for (MDB_exit_srvc_type const& service : map.FindServices(1)) services.emplace_back(service.index, service.label);
+    for (MDB_ex_srvc_type const& service : map.FindServices(1)) services.emplace_back(service.index, service.label);
     EXPECT_EQ(services, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, written.labels.at("FUEL")},
                                                                               {2, written.labels.at("FOOD")}}));
 

@@ -14,7 +14,7 @@ struct Bits_t {
 
     bool Empty() const { return s->bytes_left == 0 && s->cache_bits == 0; }
 
-    std::uint32_t Get(std::uint32_t count) {
+    std::uint32_t get_sbits(std::uint32_t count) {
         if (count == 0 || status != 0) return 0;
         std::uint64_t bits = s->cache;
         std::uint32_t have = s->cache_bits;
@@ -37,9 +37,9 @@ struct Bits_t {
     }
 
     // A field by its code: bits 0-5 its width, then negated or sign-extended.
-    std::int32_t Field(std::uint8_t spec) {
+    std::int32_t get_sw_field(std::uint8_t spec) {
         std::uint32_t const width = spec & 63u;
-        std::uint32_t value = Get(width);
+        std::uint32_t value = get_sbits(width);
         if (spec & cNegated) value = 0u - value;
         if ((spec & cSigned) && width > 0 && width < 32 && (value >> (width - 1)) & 1) value |= ~0u << width;
         return static_cast<std::int32_t>(value);
@@ -61,7 +61,7 @@ std::int32_t Add(std::int32_t a, std::int32_t b) {
 // bits.
 int ReadDescriptor(Bits_t* in, bool aux, std::uint32_t w) {
     mdb_strm_state_type* s = in->s;
-    std::uint32_t const d = in->Get(aux ? 20 : 17);
+    std::uint32_t const d = in->get_sbits(aux ? 20 : 17);
     std::uint32_t const partBits = aux ? 5 : 4;
     if (aux) {
         s->start_spec = Spec((d >> 2) & 31, d & 3);
@@ -75,9 +75,9 @@ int ReadDescriptor(Bits_t* in, bool aux, std::uint32_t w) {
     std::uint32_t initial = 0;
     if (wide) {
         if (w < partBits || w - partBits > 32) return 1;
-        initial = static_cast<std::uint32_t>(std::uint64_t{in->Get(w - partBits)} << partBits) | part;
+        initial = static_cast<std::uint32_t>(std::uint64_t{in->get_sbits(w - partBits)} << partBits) | part;
     } else {
-        initial = in->Get(aux ? part : part + 5);
+        initial = in->get_sbits(aux ? part : part + 5);
     }
     s->cur1 = s->cur2 = static_cast<std::int32_t>(initial);
     s->descriptor = 1;
@@ -96,8 +96,8 @@ void OneSided(Bits_t* in, std::uint32_t v, std::uint8_t startSpec, std::uint8_t 
     } else {
         s->cur1 = s->cur2, s->len1 = s->len2;
     }
-    std::int32_t const start = (v & 2) ? 0 : in->Field(startSpec);
-    std::int32_t const length = (v & 4) ? s->len1 : in->Field(lenSpec);
+    std::int32_t const start = (v & 2) ? 0 : in->get_sw_field(startSpec);
+    std::int32_t const length = (v & 4) ? s->len1 : in->get_sw_field(lenSpec);
     s->lo1 = s->lo2 = Add(s->cur1, start);
     s->cur1 = s->cur2 = s->hi1 = s->hi2 = Add(s->lo1, length);
     s->len1 = s->len2 = length;
@@ -105,7 +105,7 @@ void OneSided(Bits_t* in, std::uint32_t v, std::uint8_t startSpec, std::uint8_t 
 
 void TwoSided(Bits_t* in, std::uint32_t v, std::uint8_t startSpec, std::uint8_t lenSpec) {
     mdb_strm_state_type* s = in->s;
-    std::uint32_t const x = (v & 2) ? v | in->Get(3) << 3 : 1u | ((v >> 2) & 1) << 3 | in->Get(2) << 4;
+    std::uint32_t const x = (v & 2) ? v | in->get_sbits(3) << 3 : 1u | ((v >> 2) & 1) << 3 | in->get_sbits(2) << 4;
     if (x & 2) {
         if (x & 4) {
             s->cur2 = s->cur1;
@@ -113,24 +113,24 @@ void TwoSided(Bits_t* in, std::uint32_t v, std::uint8_t startSpec, std::uint8_t 
             s->cur1 = s->cur2;
         }
     }
-    std::int32_t const s1 = (x & 16) ? 0 : in->Field(startSpec);
-    std::int32_t const d1 = (x & 32) ? s->len1 : in->Field(lenSpec);
+    std::int32_t const s1 = (x & 16) ? 0 : in->get_sw_field(startSpec);
+    std::int32_t const d1 = (x & 32) ? s->len1 : in->get_sw_field(lenSpec);
     s->lo1 = Add(s->cur1, s1);
     s->cur1 = s->hi1 = Add(s->lo1, d1);
     s->len1 = d1;
     std::uint32_t const extra = ((x & 2) ? 0 : 1) + ((x & 8) ? 0 : 1);
-    std::uint32_t t = in->Get(extra);
+    std::uint32_t t = in->get_sbits(extra);
     if (x & 2) t = 2 * t + 1;
     if (x & 8) t |= 2;
-    std::int32_t const s2 = (x & 2) ? s1 : (t & 1) ? 0 : in->Field(startSpec);
-    std::int32_t const d2 = !(t & 2) ? in->Field(lenSpec) : ((x & 8) && !(x & 32)) ? d1 : s->len2;
+    std::int32_t const s2 = (x & 2) ? s1 : (t & 1) ? 0 : in->get_sw_field(startSpec);
+    std::int32_t const d2 = !(t & 2) ? in->get_sw_field(lenSpec) : ((x & 8) && !(x & 32)) ? d1 : s->len2;
     s->lo2 = Add(s->cur2, s2);
     s->cur2 = s->hi2 = Add(s->lo2, d2);
     s->len2 = d2;
 }
 
 // Makes one side's ends inclusive and fits them to its parity.
-void Inclusive(std::int32_t* lo, std::int32_t* hi, std::uint8_t parity) {
+void make_ends_inclusive(std::int32_t* lo, std::int32_t* hi, std::uint8_t parity) {
     if (*hi > *lo) *hi = Add(*hi, -1);
     if (*hi < *lo) *hi = Add(*hi, 1);
     if (parity == 0) {
@@ -155,36 +155,36 @@ void ReadItems(Bits_t* in, bool aux) {
             ClearEnds(s);
             return;
         }
-        std::uint32_t const v = in->Get(3);
+        std::uint32_t const v = in->get_sbits(3);
         if (v & 1) {
             if (s->par1 == 0 || s->par2 == 0) {
                 OneSided(in, v, startSpec, lenSpec);
             } else {
                 TwoSided(in, v, startSpec, lenSpec);
             }
-            Inclusive(&s->lo1, &s->hi1, s->par1);
-            Inclusive(&s->lo2, &s->hi2, s->par2);
-            if (aux && in->Get(1) != 0) s->grp_end = 1;
+            make_ends_inclusive(&s->lo1, &s->hi1, s->par1);
+            make_ends_inclusive(&s->lo2, &s->hi2, s->par2);
+            if (aux && in->get_sbits(1) != 0) s->grp_end = 1;
             return;
         }
         if ((v & 3) == 0) {
-            std::uint32_t const x = v | in->Get(3) << 3;
+            std::uint32_t const x = v | in->get_sbits(3) << 3;
             s->par1 = static_cast<std::uint8_t>((x >> 2) & 3);
             s->par2 = static_cast<std::uint8_t>((x >> 4) & 3);
             if (aux) {
-                std::uint32_t const p = in->Get(3);
-                if (p & 1) s->fmt1 = static_cast<std::uint8_t>(in->Get(8));
-                if (p & 2) s->fmt2 = static_cast<std::uint8_t>(in->Get(8));
-                if (p & 4) s->mask = static_cast<std::uint8_t>(in->Get(s->mask_bits));
+                std::uint32_t const p = in->get_sbits(3);
+                if (p & 1) s->fmt1 = static_cast<std::uint8_t>(in->get_sbits(8));
+                if (p & 2) s->fmt2 = static_cast<std::uint8_t>(in->get_sbits(8));
+                if (p & 4) s->mask = static_cast<std::uint8_t>(in->get_sbits(s->mask_bits));
             }
         } else if (v == 2) {
-            std::uint32_t const x = v | in->Get(aux ? 8 : 7) << 3;
+            std::uint32_t const x = v | in->get_sbits(aux ? 8 : 7) << 3;
             bool const length = (x & 8) != 0;
             std::uint32_t const width = aux ? (x >> 6) & 31 : ((x >> 6) & 15) + (length ? 2 : 5);
             (length ? lenSpec : startSpec) = Spec(width, (x >> 4) & 3);
         } else {
-            std::uint32_t x = v | in->Get(6) << 3;
-            if ((x & 0xE) == 0xE) x |= in->Get(5) << 9;
+            std::uint32_t x = v | in->get_sbits(6) << 3;
+            if ((x & 0xE) == 0xE) x |= in->get_sbits(5) << 9;
             s->skip = static_cast<std::uint16_t>(((x >> 4) & 0x3FF) + 1);
             ClearEnds(s);
             s->grp_end = 1;

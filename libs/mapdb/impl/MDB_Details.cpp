@@ -137,7 +137,7 @@ int MDB_get_brand_id(MDB_work_area_tag_type* wa, MDB_upnt_type const* point, std
     return 0;
 }
 
-int MDB_get_1st_entry_point(MDB_work_area_tag_type* wa, MDB_entry_point_state_type* state) {
+int MDB_get_1st_entry_point(MDB_work_area_tag_type* wa, MDB_entry_pnt_sws_type* state) {
     if (wa == nullptr || state == nullptr) return 1;
     std::uint32_t position = 0;
     if (int const status = Locate(wa, state->details, position)) return status;
@@ -152,7 +152,7 @@ int MDB_get_1st_entry_point(MDB_work_area_tag_type* wa, MDB_entry_point_state_ty
     return MDB_get_nxt_entry_point(wa, state);
 }
 
-int MDB_get_nxt_entry_point(MDB_work_area_tag_type* wa, MDB_entry_point_state_type* state) {
+int MDB_get_nxt_entry_point(MDB_work_area_tag_type* wa, MDB_entry_pnt_sws_type* state) {
     if (wa == nullptr || state == nullptr) return 1;
     if (state->index >= state->count) return 3;
     if (std::uint64_t{state->position} + cEntryPoint > DetailsEnd(wa)) return 1;
@@ -170,7 +170,7 @@ int MDB_get_nxt_entry_point(MDB_work_area_tag_type* wa, MDB_entry_point_state_ty
 
 namespace {
 
-int ReadService(MDB_work_area_tag_type* wa, std::uint32_t index, MDB_exit_srvc_type& service) {
+int ReadService(MDB_work_area_tag_type* wa, std::uint32_t index, MDB_ex_srvc_type& service) {
     MDB_lbl_tbl_type const& table = wa->lbl.values.tables[MDB_LBL_EXIT_SERVICES];
     if (index == 0 || index > table.count) return 3;
     if (table.record_size < cService) return 1;
@@ -190,7 +190,7 @@ int MDB_get_n_exit_srvcs(MDB_work_area_tag_type* wa, std::uint32_t exit, std::ui
     *count = 0;
     std::uint32_t const records = wa->lbl.values.tables[MDB_LBL_EXIT_SERVICES].count;
     for (std::uint32_t index = exit; index <= records && *count < 0xFFFF; ++index) {
-        MDB_exit_srvc_type service;
+        MDB_ex_srvc_type service;
         if (int const status = ReadService(wa, index, service)) return status;
         ++*count;
         if (service.last) return 0;
@@ -198,7 +198,7 @@ int MDB_get_n_exit_srvcs(MDB_work_area_tag_type* wa, std::uint32_t exit, std::ui
     return exit == 0 || exit > records ? 3 : 0;
 }
 
-int MDB_get_exit_srvc(MDB_work_area_tag_type* wa, MDB_exit_srvc_type* service) {
+int MDB_get_exit_srvc(MDB_work_area_tag_type* wa, MDB_ex_srvc_type* service) {
     if (wa == nullptr || service == nullptr) return 1;
     return ReadService(wa, service->index, *service);
 }

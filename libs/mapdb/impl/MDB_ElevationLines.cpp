@@ -13,7 +13,7 @@ constexpr std::array<std::uint8_t, 32> cJ = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,  2
 constexpr int cRegular = 1;
 constexpr int cReset = 64;
 
-int NextByte(UTL_jls_expand_type* s, std::uint8_t* byte) {
+int utl_jls_read_input_file(UTL_jls_expand_type* s, std::uint8_t* byte) {
     if (s->next_byte >= UTL_JLS_CHUNK) {
         std::uint32_t position = s->stream_offset + s->fetched;
         std::uint8_t const status = s->read(s->chunk.data(), UTL_JLS_CHUNK, &position, s->context);
@@ -29,7 +29,7 @@ int NextByte(UTL_jls_expand_type* s, std::uint8_t* byte) {
 int Fill(UTL_jls_expand_type* s) {
     while (s->valid <= 24) {
         std::uint8_t byte = 0;
-        if (int const status = NextByte(s, &byte); status != 0) return status;
+        if (int const status = utl_jls_read_input_file(s, &byte); status != 0) return status;
         s->bits |= std::uint32_t{byte} << (24 - s->valid);
         s->valid = static_cast<std::uint8_t>(s->valid + 8);
     }
@@ -89,7 +89,7 @@ std::uint32_t BitsFor(std::uint32_t values) {  // The smallest b ≥ 1 with 2^b 
     return b;
 }
 
-int InitVars(UTL_jls_expand_type* s) {
+int utl_jls_init_expand_vars(UTL_jls_expand_type* s) {
     std::uint32_t const near = s->near;
     s->range = near > 0 ? (s->maxval + 2 * near) / (2 * near + 1) + 1 : s->maxval + 1u;
     s->bpp = static_cast<std::uint8_t>(BitsFor(s->maxval + 1u));
@@ -205,7 +205,7 @@ void StepRun(UTL_jls_expand_type* s, int delta) {
 }
 
 // Decodes a run of Ra over at most `left` samples: its length, and whether it ended before the line's end.
-int RunLength(UTL_jls_expand_type* s, std::uint32_t left, std::uint32_t* length, bool* interrupted) {
+int utl_jls_process_run_mode(UTL_jls_expand_type* s, std::uint32_t left, std::uint32_t* length, bool* interrupted) {
     std::uint32_t run = 0;
     *interrupted = false;
     for (;;) {
@@ -240,7 +240,7 @@ int UTL_jls_decode_first_line(std::uint16_t* x, std::uint16_t* y, UTL_jls_expand
     state->fetched = 0;
     state->decoded = 0;
     state->next_byte = UTL_JLS_CHUNK;
-    if (int const status = InitVars(state); status != 0) {
+    if (int const status = utl_jls_init_expand_vars(state); status != 0) {
         ++state->decoded;
         return status;
     }
@@ -260,7 +260,8 @@ int UTL_jls_decode_nxt_line(std::uint16_t const* above, std::uint16_t* line, UTL
         if (std::abs(rb - ra) <= s->near) {
             std::uint32_t length = 0;
             bool interrupted = false;
-            if (int const status = RunLength(s, width - i + 1, &length, &interrupted); status != 0) return status;
+            if (int const status = utl_jls_process_run_mode(s, width - i + 1, &length, &interrupted); status != 0)
+                return status;
             if (length > width - i + 1) return 2;
             std::fill(line + i, line + i + length, static_cast<std::uint16_t>(ra));
             i += length;

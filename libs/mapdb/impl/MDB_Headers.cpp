@@ -72,12 +72,15 @@ int mdb_read_tre_header(MDB_work_area_tag_type* wa, char const* mapName, std::ui
     std::int32_t const length = static_cast<std::int16_t>(U16(h, 0));
     bool const recent = U16(h, 14) > 2000;
     if (recent && length <= 170) return 1;
-    // The level table: at most nine entries of four bytes, levels 0 to 8.
+    // The level table: at most nine entries of four bytes, levels 0 to 8. A map without levels opens, and holds
+    // nothing to search.
     std::uint32_t const tableSize = U32(h, 37) & 0xFFFF;
     std::uint32_t const entries = tableSize / 4;
-    if (entries == 0 || entries > cLevels) return 1;
+    if (entries > cLevels) return 1;
     std::uint8_t table[cLevels * 4 + 3] = {};
-    if (mdb_fread(wa->tre.file, std::int64_t{base} + U32(h, 33), table, tableSize, nullptr) != 0) return 1;
+    if (tableSize != 0 && mdb_fread(wa->tre.file, std::int64_t{base} + U32(h, 33), table, tableSize, nullptr) != 0) {
+        return 1;
+    }
     MDB_bbox_type_tag& box = wa->values.bbox;
     box.north = mdb::S24(h, 21) * 256;
     box.east = mdb::S24(h, 24) * 256;
@@ -142,7 +145,8 @@ int mdb_read_tre_header(MDB_work_area_tag_type* wa, char const* mapName, std::ui
         }
     }
     if (bad) return 1;
-    if (length > 198 && U16(h, 196) != 0) {
+    // One byte for each level from the lowest to the highest; none when the level table is empty.
+    if (length > 198 && U16(h, 196) != 0 && v.highest_level >= v.lowest_level) {
         std::uint32_t const recordSize = U16(h, 196);
         std::uint32_t const count =
             std::min<std::uint32_t>(U32(h, 192) / recordSize, v.highest_level - v.lowest_level + 1u);

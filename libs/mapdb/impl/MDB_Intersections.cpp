@@ -435,7 +435,7 @@ MDB_bbox_type_tag RoundedOut(MDB_bbox_type_tag const& box) {
     return {up(box.north), up(box.east), down(box.south), down(box.west)};
 }
 
-struct Search_t {
+struct intrsctn_srch_ws {
     MDB_work_area_tag_type* wa;
     MDB_dsrd_int_type const* wanted;
     MDB_uline_type* lineA;
@@ -453,8 +453,8 @@ struct Search_t {
 };
 
 // Reads line `index` of a link; for a classic link of street B, only when its subdivision's box overlaps `near`.
-int ReadLine(Search_t* s, MDB_ulnk_hdr_type* hdr, std::uint32_t index, MDB_uline_type* line, std::uint16_t capacity,
-             MDB_bbox_type_tag const* near, bool* skip) {
+int ReadLine(intrsctn_srch_ws* s, MDB_ulnk_hdr_type* hdr, std::uint32_t index, MDB_uline_type* line,
+             std::uint16_t capacity, MDB_bbox_type_tag const* near, bool* skip) {
     *skip = false;
     if (near != nullptr && !s->format2) {
         std::uint32_t id = cNone;
@@ -472,7 +472,7 @@ int ReadLine(Search_t* s, MDB_ulnk_hdr_type* hdr, std::uint32_t index, MDB_uline
     return 0;
 }
 
-std::uint16_t LineCount(Search_t* s, MDB_ulnk_hdr_type* hdr) {
+std::uint16_t LineCount(intrsctn_srch_ws* s, MDB_ulnk_hdr_type* hdr) {
     if (s->format2) {
         if (mdb_complete_lnk_frmt2(s->wa, hdr) != 0) return 0;
         std::uint16_t index = 0, lines = 0;
@@ -484,7 +484,7 @@ std::uint16_t LineCount(Search_t* s, MDB_ulnk_hdr_type* hdr) {
 }
 
 // The meeting points of line A (index `lineA` of link A) with every line of link B.
-int MeetLines(Search_t* s, Link_t const* a, std::uint16_t lineA, LineA_t const& pointsA, Link_t* b,
+int MeetLines(intrsctn_srch_ws* s, Link_t const* a, std::uint16_t lineA, LineA_t const& pointsA, Link_t* b,
               std::uint8_t* record) {
     MDB_work_area_tag_type* wa = s->wa;
     std::uint16_t const lines = LineCount(s, &b->hdr);
@@ -535,7 +535,7 @@ int MeetLines(Search_t* s, Link_t const* a, std::uint16_t lineA, LineA_t const& 
 }
 
 // Every link of street B against link A.
-int MeetLinks(Search_t* s, Link_t* a) {
+int MeetLinks(intrsctn_srch_ws* s, Link_t* a) {
     MDB_work_area_tag_type* wa = s->wa;
     std::uint16_t const linesA = LineCount(s, &a->hdr);
     for (std::uint32_t n = 0; n < s->b.count; ++n) {
@@ -582,7 +582,7 @@ int MeetLinks(Search_t* s, Link_t* a) {
     return 0;
 }
 
-int Search(Search_t* s) {
+int Search(intrsctn_srch_ws* s) {
     MDB_work_area_tag_type* wa = s->wa;
     if (wa->net.values.location_count == 0) return 3;
     if (int const status = FindStreet(wa, &s->a)) return status;
@@ -627,21 +627,21 @@ int MDB_intrsctn_srch(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wante
     std::fill(results, results + n, Empty());
     if (n == 0) return 0;
     if (cache != nullptr) std::memset(cache, 0, cacheLength);
-    Search_t s{wa,
-               wanted,
-               lineA,
-               lineB,
-               capacity,
-               results,
-               n,
-               (count & cCrossings) != 0,
-               false,
-               mdb_nod_is_frmt2(&wa->nod),
-               {wanted->lbl1},
-               {wanted->lbl2},
-               cache,
-               cache != nullptr ? cacheLength / cCacheRecord : 0,
-               {}};
+    intrsctn_srch_ws s{wa,
+                       wanted,
+                       lineA,
+                       lineB,
+                       capacity,
+                       results,
+                       n,
+                       (count & cCrossings) != 0,
+                       false,
+                       mdb_nod_is_frmt2(&wa->nod),
+                       {wanted->lbl1},
+                       {wanted->lbl2},
+                       cache,
+                       cache != nullptr ? cacheLength / cCacheRecord : 0,
+                       {}};
     std::uint8_t const level = wa->srch.values.current_level;
     wa->srch.values.current_level = wa->tre.values.lowest_level;
     int const status = Search(&s);

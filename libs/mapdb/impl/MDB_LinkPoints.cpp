@@ -282,8 +282,8 @@ void Unset(MDB_sublink_type* sublink) {
     sublink->bbox = {-1, -1, -1, -1};
 }
 
-int Part(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, std::uint32_t linkId,
-         scposn_type const* start, scposn_type const* end, MDB_sublink_type* sublink) {
+int get_sublink(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, std::uint32_t linkId,
+                scposn_type const* start, scposn_type const* end, MDB_sublink_type* sublink) {
     scposn_type const positions[2] = {*start, *end};
     mdb_link_pnt_info_type a[2];
     if (int const status =
@@ -308,8 +308,8 @@ int Part(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacit
     return 0;
 }
 
-int Whole(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, std::uint32_t linkId,
-          scposn_type const* start, scposn_type const* end, bool forwards, MDB_sublink_type* sublink) {
+int get_link(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, std::uint32_t linkId,
+             scposn_type const* start, scposn_type const* end, bool forwards, MDB_sublink_type* sublink) {
     MDB_ulnk_hdr_type hdr{};
     hdr.lnk_id = linkId;
     if (int const status = MDB_get_lnk_hdr(wa, &hdr, 1, nullptr, 0)) return status;
@@ -344,9 +344,9 @@ int MDB_get_sublink(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint1
     wa->srch.values.current_level = wa->tre.values.lowest_level;
     int status = 0;
     if (flags != nullptr && (*flags & cWholeLink)) {
-        status = Whole(wa, line, capacity & ~cFlag, linkId, start, end, (*flags & cForwards) != 0, sublink);
+        status = get_link(wa, line, capacity & ~cFlag, linkId, start, end, (*flags & cForwards) != 0, sublink);
     } else {
-        status = Part(wa, line, capacity, linkId, start, end, sublink);
+        status = get_sublink(wa, line, capacity, linkId, start, end, sublink);
     }
     wa->srch.values.current_level = level;
     if (status != 0) Unset(sublink);

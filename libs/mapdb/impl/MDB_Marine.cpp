@@ -198,7 +198,9 @@ int mdb_mar_read_node(mdb_mar_wa_t* wa, mdb_mar_node_t* node) {
         if (layer.flag_mode == 2) nextAdjacency &= ~adjacencyTop;
         if (layer.flag_mode == 3) nextBackward &= ~backwardTop;
     }
+    // A node's adjacencies lie in the layer's tables: a range that descends or runs past them is damage.
     if (nextAdjacency < adjacency || nextBackward < backward) return 1;
+    if (nextAdjacency > layer.adjacencies.count || nextBackward > layer.backward.count) return 1;
     node->first_adjacency = adjacency;
     node->adjacency_count = nextAdjacency - adjacency;
     node->first_backward = backward;

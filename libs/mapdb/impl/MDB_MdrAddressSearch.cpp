@@ -62,9 +62,10 @@ struct Filter_t {
     Run_t postcodes;
 };
 
+// A locality of kind 0 or numbered 0 or all ones is no filter, as the street match lists take it.
 int ResolveFilter(MDB_mdr_work_area_type* wa, MDB_csc_type const* locality, std::int32_t pcode, Filter_t* out) {
     int status = 0;
-    if (locality != nullptr && locality->id != cNone) {
+    if (locality != nullptr && locality->kind != 0 && locality->id != 0 && locality->id != cNone) {
         out->locality = locality;
         if (locality->kind == cCity) {
             status = mdb_mdr_find_exact_city_matches(wa, locality->id, &out->region.first, &out->region.count);

@@ -17,8 +17,8 @@ using mdb::Based;
 using mdb::U16;
 using mdb::U32;
 
-constexpr std::uint16_t cRoadLineTypes[] = {1, 2,  3,  4,  5,  6,  8,  9,  11, 10, 12,
-                                            7, 13, 14, 15, 16, 17, 18, 19, 22, 27, 0};
+constexpr std::uint16_t MDB_rd_line_typs[] = {1, 2,  3,  4,  5,  6,  8,  9,  11, 10, 12,
+                                              7, 13, 14, 15, 16, 17, 18, 19, 22, 27, 0};
 constexpr std::uint32_t cNetHeaderUsed = 100;
 constexpr std::uint32_t cNodHeaderUsed = 127;
 
@@ -263,7 +263,7 @@ bool mdb_is_fixed_date_map(mdb_pckd_tre_hdr_type const* header) {
 }
 
 std::uint16_t const* MDB_get_rd_line_typs() {
-    return cRoadLineTypes;
+    return MDB_rd_line_typs;
 }
 
 std::uint32_t mdb_nod_u32(MDB_nod_wa_type const* nod, std::uint32_t position) {

@@ -5,6 +5,7 @@
 
 #include "MDB_Extended.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_TypeLists.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_ExtendedImpl.h"
 #include "impl/MDB_FeaturesImpl.h"
@@ -18,6 +19,8 @@ using mdb::U32;
 constexpr std::uint32_t cRecord = 8;
 constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr std::uint32_t cExtended = 0x8000;
+constexpr std::uint32_t cCarried = 0x7000;
+constexpr std::uint32_t cExtendedPass = 0x4;  // Of the extended subdivision flags: walk the extended points.
 constexpr std::uint32_t cNumberMask = 0xFFF;
 constexpr std::uint32_t cLastNumber = 4095;
 constexpr std::uint32_t cDetailsFlag = 0x400000;
@@ -205,32 +208,52 @@ int MDB_get_1st_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_in
     return MDB_get_nxt_pnt(wa, point, aux);
 }
 
-// The walk's reference: a number of 0 with bit 15 clear moves to the next subdivision, with bit 15 set starts the
-// subdivision's extended points; otherwise it names the point read last.
+// The walk's reference names the point read last, or with a number of 0 the subdivision to move on from. Bit 15 is
+// the pass: the ordinary points of every subdivision of the walk come first, then, when the map's extended
+// subdivision flags ask for them, its extended points in a second walk over the same subdivisions.
 int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux) {
     if (wa == nullptr || point == nullptr) return 1;
     auto& values = wa->srch.values;
+    // Bits 12 to 14 go along unchanged; the second pass sets bit 15.
+    auto const startExtendedPass = [&] {
+        values.point_walk.started = 0;
+        values.current_point = (values.current_point & cCarried) | cExtended;
+    };
+    // A point type list that is there and empty says the map has only extended points.
+    MDB_flist_info_type const* list = nullptr;
+    MDB_flist_info_type const* extendedList = nullptr;
+    mdb_flist_of(wa, MDB_FLIST_POINTS, &list, &extendedList);
+    if (!(values.current_point & cExtended) && list->offset != 0 && list->count == 0) startExtendedPass();
     for (;;) {
         std::uint32_t reference = values.current_point;
+        bool const extendedPass = reference & cExtended;
         if (reference & cNumberMask) {
-            ++reference;
-        } else if (reference & cExtended) {
-            MDB_sbdv_type const& s = values.point_walk.current;
-            std::uint32_t start = 0, end = 0;
-            if (mdb::AuxRun(wa, s, mdb::cAuxPoints, start, end) != 0) {
-                values.current_point = reference & ~(cNumberMask | cExtended);
-                continue;
-            }
             ++reference;
         } else {
             int const status = mdb::NextSubdivision(wa, values.point_walk, values.current_level);
+            if (status == 3 && !extendedPass && (wa->tre.values.ext_flags & cExtendedPass)) {
+                startExtendedPass();
+                continue;
+            }
             if (status != 0) {
                 values.current_point = 0;
                 return status;
             }
             MDB_sbdv_type const& s = values.point_walk.current;
-            reference = std::uint32_t{s.number} << 16 | ((s.flags & 3) ? 1u : cExtended);
-            if (!(reference & cNumberMask)) {
+            std::uint32_t number = 0;
+            if (extendedPass) {
+                std::uint32_t start = 0, end = 0;
+                int const run = mdb::AuxRun(wa, s, mdb::cAuxPoints, start, end);
+                if (run == 1) {
+                    values.current_point = 0;
+                    return 1;
+                }
+                number = run == 0 ? 1 : 0;
+            } else {
+                number = (s.flags & 3) ? 1 : 0;
+            }
+            reference = std::uint32_t{s.number} << 16 | (reference & (cCarried | cExtended)) | number;
+            if (number == 0) {
                 values.current_point = reference;
                 continue;
             }
@@ -240,15 +263,14 @@ int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_in
         int const status = ReadPoint(wa, point, aux, true);
         MDB_sbdv_type const& s = values.point_subdivision;
         std::uint32_t const k = reference & cNumberMask;
-        if (reference & cExtended) {
-            if (status == 1 || k >= cLastNumber || AuxPointsDone(wa)) values.current_point = reference & 0xFFFF0000;
+        bool last = status == 1 || k >= cLastNumber;
+        if (extendedPass) {
+            last = last || AuxPointsDone(wa);
         } else {
-            bool const last = status == 1 || k >= cLastNumber ||
-                              (k >= IndexedCount(s) && values.point_cursor.position >= PointsEnd(s));
-            if (last || (status == 3 && k > IndexedCount(s) && values.point_cursor.position >= PointsEnd(s))) {
-                values.current_point = (reference & ~cNumberMask) | cExtended;
-            }
+            bool const atEnd = values.point_cursor.position >= PointsEnd(s);
+            last = last || (k >= IndexedCount(s) && atEnd) || (status == 3 && k > IndexedCount(s) && atEnd);
         }
+        if (last) values.current_point = reference & ~cNumberMask;
         if (status == 0 && InSearchWindow(wa->srch, point->values.position)) return 0;
         if (status != 0 && status != 3) return status;
     }

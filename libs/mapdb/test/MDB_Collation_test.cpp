@@ -1,12 +1,16 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "MDB_Collation.h"
 #include "MPB_FileHooks.h"
+#include "Test_Allocations.h"
 #include "Test_MapBytes.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
@@ -413,16 +417,35 @@ TEST(Collation, DamagedSortFilesFailSafely) {
     mode2.characters[0x81] = {{}, false, 0};
     file.directory1.push_back(mode2);
     file.directory2 = {secondary};
-    test::ForEachDamaged(file.Bytes(), 400, [](Bytes_t const& bytes) {
-        Sort_t sort(bytes);
+    test::ForEachDamagedWithin(file.Bytes(), 400, test::cFileReadBuffer, [](Bytes_t const& bytes) {
+        std::optional<Sort_t> sort;
+        {
+            test::Unwatched_t const serving;
+            sort.emplace(bytes);
+        }
         for (std::uint16_t id : {std::uint16_t{7}, std::uint16_t{8}}) {
-            if (sort.Open(id) != 0) continue;
-            for (char const* name : {"cha-\xdf", "\x81\x41z", "r\xe9sum\xe9", ""}) {
-                sort.Compare(name, "chb\x81", 255);
-                mdb_chr_strstr(&sort.wa, name, "ch", nullptr, nullptr);
-                mdb_chr_strlen(&sort.wa, name, nullptr);
+            int const open = sort->Open(id);
+            EXPECT_THAT(open, testing::AnyOf(0, 1, 3));
+            if (open != 0) continue;
+            std::string const names[] = {"cha-\xdf", "\x81\x41z", "r\xe9sum\xe9", ""};
+            for (std::string const& name : names) {
+                SCOPED_TRACE(name);
+                // Whatever the weights, a compare is an order: a name equals itself, and turning it round turns
+                // the answer round.
+                EXPECT_EQ(sort->Compare(name, name, 255), 0);
+                int const forward = sort->Compare(name, "chb\x81", 255);
+                EXPECT_THAT(forward, testing::AnyOf(-1, 0, 1));
+                EXPECT_EQ(sort->Compare("chb\x81", name, 255), -forward);
+                char const* found = mdb_chr_strstr(&sort->wa, name.c_str(), "ch", nullptr, nullptr);
+                if (found != nullptr) {
+                    EXPECT_GE(found, name.c_str());
+                    EXPECT_LE(found, name.c_str() + name.size());
+                }
+                EXPECT_LE(mdb_chr_strlen(&sort->wa, name.c_str(), nullptr), name.size());
                 char base[8];
-                MDB_chr_get_base_str(&sort.wa, name, base, sizeof base);
+                std::uint32_t const length = MDB_chr_get_base_str(&sort->wa, name.c_str(), base, sizeof base);
+                EXPECT_LT(length, sizeof base);
+                EXPECT_EQ(std::strlen(base), length);
             }
         }
     });

@@ -72,7 +72,7 @@ TEST(PointDetails, RecordsBrandsAndEntryPoints) {
         ASSERT_EQ(MDB_get_brand_id(map.wa, &cafe, &brand), 0);
         EXPECT_EQ(brand, 77u);
 
-        MDB_entry_point_state_type state;
+        MDB_entry_pnt_sws_type state;
         state.details = cafe.values.details;
         ASSERT_EQ(MDB_get_1st_entry_point(map.wa, &state), 0);
         EXPECT_EQ(state.position_out, (scposn_type{100, 200}));
@@ -132,7 +132,7 @@ TEST(ExitServices, RunsUpToTheLastMark) {
         EXPECT_EQ(MDB_get_n_exit_srvcs(map.wa, c.exit, &count), c.status) << c.exit;
         EXPECT_EQ(count, c.count) << c.exit;
     }
-    MDB_exit_srvc_type service;
+    MDB_ex_srvc_type service;
     service.index = 2;
     ASSERT_EQ(MDB_get_exit_srvc(map.wa, &service), 0);
     EXPECT_EQ(service.label, map.Label("Food"));

@@ -1,14 +1,18 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "MDB_Collation.h"
 #include "MDB_DrawTypes.h"
 #include "MDB_WorkArea.h"
+#include "Test_Allocations.h"
 #include "Test_Files.h"
 #include "Test_MapBytes.h"
 #include "Test_MapsDatabase.h"
@@ -659,46 +663,100 @@ TEST(TypDamage, SurvivesCutAndFlippedFiles) {
     file.brandIdWidths = 0x09;
     file.brandSymbols = {{1, {Variant(4, 4), Variant(8, 8)}}};
     Brands_t brands;
-    test::ForEachDamaged(file.Bytes(), 300, [&](Bytes_t const& bytes) {
-        Typ_t typ(bytes);
+    using testing::AnyOf;
+    // A text is terminated inside its buffer.
+    auto const terminated = [](char const* text, std::size_t size) { return std::memchr(text, 0, size) != nullptr; };
+    test::ForEachDamagedWithin(file.Bytes(), 300, test::cFileReadBuffer, [&](Bytes_t const& bytes) {
+        std::optional<Typ_t> opened;
+        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint32_t> colours;
+        std::vector<std::uint8_t> bitmap;
+        {
+            test::Unwatched_t const setting;
+            opened.emplace(bytes);
+            pixels.resize(256 * 256);
+            colours.resize(5000);
+            bitmap.resize(256 * 256 * 4);
+        }
+        Typ_t& typ = *opened;
+        EXPECT_THAT(typ.status, AnyOf(0, 1));
         typ.wa.values.collation = &brands.sort;
         MDB_typ_carea_type area;
         MDB_typ_cline_type line;
         MDB_typ_cpnt_info_type point;
-        std::vector<std::uint32_t> pixels(256 * 256);
-        if (MDB_typ_get_carea_info(&typ.wa, 1, 0, &area) == 0) {
-            MDB_typ_expand_carea_info(&area, 0, pixels.data());
+        int status = MDB_typ_get_carea_info(&typ.wa, 1, 0, &area);
+        EXPECT_THAT(status, AnyOf(0, 1, 3));
+        if (status == 0) {
+            EXPECT_EQ(MDB_typ_expand_carea_info(&area, 0, pixels.data()), 0);
             char text[16];
-            MDB_typ_get_desc(&typ.wa, area.desc_offset, 1, text, sizeof text);
+            int const described = MDB_typ_get_desc(&typ.wa, area.desc_offset, 1, text, sizeof text);
+            EXPECT_THAT(described, AnyOf(0, 1, 3));
+            if (described == 0) {
+                EXPECT_TRUE(terminated(text, sizeof text));
+            }
         }
-        if (MDB_typ_get_cline_info(&typ.wa, 2, 0, &line) == 0) MDB_typ_expand_cline_info(&line, 1, pixels.data());
-        if (MDB_typ_get_cpnt_info(&typ.wa, 3, 0, &point) == 0) {
-            std::vector<std::uint32_t> colours(5000);
-            std::vector<std::uint8_t> bitmap(256 * 256 * 4);
+        status = MDB_typ_get_cline_info(&typ.wa, 2, 0, &line);
+        EXPECT_THAT(status, AnyOf(0, 1, 3));
+        if (status == 0) {
+            EXPECT_LE(line.rows * 4u, line.pattern.size());
+            EXPECT_THAT(MDB_typ_expand_cline_info(&line, 1, pixels.data()), AnyOf(0, 1));
+        }
+        status = MDB_typ_get_cpnt_info(&typ.wa, 3, 0, &point);
+        EXPECT_THAT(status, AnyOf(0, 1, 3));
+        if (status == 0) {
             MDB_typ_image_type image{colours.data(), 5000, bitmap.data(), static_cast<std::uint32_t>(bitmap.size())};
             for (std::uint8_t set : {std::uint8_t{1}, std::uint8_t{0}}) {
-                if (MDB_typ_get_cpnt_sym(&typ.wa, &point, &image, set) == 0) {
-                    MDB_typ_expand_cpnt_info(&point, &image, set, pixels.data());
+                int const symbol = MDB_typ_get_cpnt_sym(&typ.wa, &point, &image, set);
+                EXPECT_THAT(symbol, AnyOf(0, 1, 2, 3));
+                if (symbol == 0) {
+                    EXPECT_THAT(MDB_typ_expand_cpnt_info(&point, &image, set, pixels.data()), AnyOf(0, 1, 2));
                 }
             }
         }
+        // The walk reads each index record once: it ends, or fails, before it has taken more steps than records.
+        std::uint32_t const records = typ.wa.values.sections[0].index_count;
         MDB_typ_ctyp_seq_type step{0, 0, &area};
-        for (int s = MDB_typ_get_first(&typ.wa, 0, &step), n = 0; s != 3 && n < 10;
-             s = MDB_typ_get_nxt(&typ.wa, 0, &step), ++n) {
+        std::uint64_t steps = 0;
+        for (status = MDB_typ_get_first(&typ.wa, 0, &step); status == 0 && steps <= records;
+             status = MDB_typ_get_nxt(&typ.wa, 0, &step)) {
+            ++steps;
         }
-        std::uint32_t cursor = 0, count = 0, masks[4];
-        std::uint16_t types[4];
-        for (int n = 0; n < 20 && MDB_typ_read_area_lyrs(&typ.wa, &cursor, types, masks, &count, 4,
-                                                         static_cast<std::uint8_t>(n % 2)) == 0;
-             ++n) {
+        EXPECT_THAT(status, AnyOf(1, 3));
+        EXPECT_LE(steps, records);
+        // Each level of the draw order holds at least one record.
+        std::uint32_t const levels = typ.wa.values.draw_order_record_size == 0
+                                         ? 0
+                                         : typ.wa.values.draw_order_size / typ.wa.values.draw_order_record_size;
+        for (std::uint8_t reverse : {std::uint8_t{0}, std::uint8_t{1}}) {
+            std::uint32_t cursor = 0, count = 0, masks[4];
+            std::uint16_t types[4];
+            steps = 0;
+            for (status = MDB_typ_read_area_lyrs(&typ.wa, &cursor, types, masks, &count, 4, reverse);
+                 status == 0 && steps <= levels;
+                 status = MDB_typ_read_area_lyrs(&typ.wa, &cursor, types, masks, &count, 4, reverse)) {
+                ++steps;
+                EXPECT_LE(count, 4u);
+            }
+            EXPECT_THAT(status, AnyOf(1, 3));
+            EXPECT_LE(steps, levels);
         }
+        std::uint32_t count = 0;
         std::uint32_t ids[4];
-        MDB_typ_find_brand_ids(&typ.wa, "bo", 0, 4, ids, &count);
-        MDB_typ_find_brand_ids(&typ.wa, "Bolt", 1, 4, ids, &count);
+        for (auto const& [pattern, exact] : {std::pair{"bo", 0}, std::pair{"Bolt", 1}}) {
+            int const found =
+                MDB_typ_find_brand_ids(&typ.wa, pattern, static_cast<std::uint8_t>(exact), 4, ids, &count);
+            EXPECT_THAT(found, AnyOf(0, 1, 2, 3));
+            if (found == 0) {
+                EXPECT_LE(count, 4u);
+                EXPECT_TRUE(std::is_sorted(ids, ids + std::min(count, 4u)));
+            }
+        }
         char name[16];
-        MDB_typ_find_brand_label(&typ.wa, 2, name, sizeof name);
+        if (MDB_typ_find_brand_label(&typ.wa, 2, name, sizeof name) == 0) {
+            EXPECT_TRUE(terminated(name, sizeof name));
+        }
         MDB_typ_image_info_type info;
-        MDB_typ_get_cbrand_image_info(1, &typ.wa, &info, 1, 8, 8);
+        EXPECT_THAT(MDB_typ_get_cbrand_image_info(1, &typ.wa, &info, 1, 8, 8), AnyOf(0, 1));
     });
 }
 

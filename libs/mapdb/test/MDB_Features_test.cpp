@@ -1,8 +1,11 @@
+#include <cstring>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "MDB_Aliases.h"
@@ -346,145 +349,195 @@ TEST(MapFeatures, DamagedMapsFailSafely) {
     shape.type = 0x301;
     last.extendedAreas = {shape};
     test::WrittenMap_t const written = test::WriteMap(model);
+    using testing::AnyOf;
+    // Every answer is a status of the reader, and a text is terminated inside its buffer.
+    auto const reader = [](int status) {
+        EXPECT_THAT(status, AnyOf(0, 1, 2, 3));
+        return status;
+    };
+    auto const terminated = [](char const* text, std::size_t size) { return std::memchr(text, 0, size) != nullptr; };
     for (char const* damaged : {".TRE", ".RGN", ".LBL"}) {
-        test::ForEachDamaged(written.subfiles.at(damaged), 60, [&](test::Bytes_t const& bytes) {
-            test::MemoryMapsDatabase_t database;
-            for (auto const& [extension, original] : written.subfiles) {
-                database.Add(L"M" + std::wstring(extension.begin(), extension.end()),
-                             extension == damaged ? bytes : original);
-            }
-            MDB_user_hndl_type handle;
-            handle.database = database;
-            MDB_work_area_tag_type wa;
-            if (MDB_open(&wa, "M", nullptr, handle) != 0) return;
-            for (int level : {2, 3}) {
-                wa.srch.values.current_level = static_cast<std::uint8_t>(level);
-                MDB_uline_type line;
-                for (int status = MDB_get_1st_line(&wa, &line, 2), n = 0; status != 3 && n < 100;
-                     status = MDB_get_nxt_line(&wa, &line, 2), ++n) {
-                    char text[40];
-                    if (status == 0) MDB_get_lbl_id(&wa, &line, MDB_LBL_LINE, text, sizeof text, 0x4);
-                }
-                mdb_ual_type_tag area;
-                for (int status = MDB_get_1st_area(&wa, &area, 2), n = 0; status != 3 && n < 100;
-                     status = MDB_get_nxt_area(&wa, &area, 2), ++n) {
-                }
-                line.values.line_id = 2u << 16 | 1;
-                MDB_get_line(&wa, &line, 2);
-                MDB_upnt_type point;
-                MDB_aux_info_type aux;
-                for (int status = MDB_get_1st_pnt(&wa, &point, &aux), n = 0; status != 3 && n < 100;
-                     status = MDB_get_nxt_pnt(&wa, &point, &aux), ++n) {
-                    MDB_upinfo_type details;
-                    if (status == 0) MDB_get_pinfo(&wa, &details, &point);
-                    if (status == 0 && (point.values.point_id & 0x8000)) {
-                        char name[12];
-                        MDB_get_lbl_id(&wa, &point, MDB_LBL_POINT, name, sizeof name, 0x800000);
-                        mdb_get_alias_idx(&wa, point.values.references[0], point.values.label, 3);
-                        mdb_lcl_ha_type_info_type types;
-                        mdb_get_lcl_type_info(&wa, point.values.references[1], &types);
-                    }
-                    MDB_light_sctr_sws_type sectors;
-                    MDB_light_sctr_type sector;
-                    for (int s = MDB_get_1st_light_sctr(&wa, &aux, &sectors, &sector), k = 0; s == 0 && k < 300;
-                         s = MDB_get_nxt_light_sctr(&wa, &sectors, &sector), ++k) {
+        test::ForEachDamagedWithin(
+            written.subfiles.at(damaged), 60, test::cReaderBuffers, [&](test::Bytes_t const& bytes) {
+                test::MemoryMapsDatabase_t database;
+                {
+                    test::Unwatched_t const serving;
+                    for (auto const& [extension, original] : written.subfiles) {
+                        database.Add(L"M" + std::wstring(extension.begin(), extension.end()),
+                                     extension == damaged ? bytes : original);
                     }
                 }
-                scposn_type const centre{last.centre.lat, last.centre.lon};
-                MDB_get_nrst_area(&wa, &centre, &area, 2);
-                char scratch[16];
-                MDB_nrst_pnt_input_type input;
-                input.kind = MDB_NRST_TEXT;
-                input.flags = MDB_NRST_ALIASES;
-                input.text = "n";
-                input.scratch = scratch;
-                input.scratch_size = sizeof scratch;
-                MDB_nrst_pinfo_type nearest[3];
-                MDB_get_nrst_pnts(&wa, &centre, &input, nearest, 3);
-                for (std::uint32_t number = 1; number < 4; ++number) {
-                    line.values.line_id = 5u << 16 | 0x8000 | number;
-                    MDB_get_line(&wa, &line, 2, &aux);
-                    area.values.area_id = line.values.line_id;
-                    MDB_get_area(&wa, &area, 2, &aux);
+                // Each feature that a walk gives takes at least one record of the RGN: a walk that gives more loops.
+                std::size_t const records =
+                    (damaged == std::string(".RGN") ? bytes : written.subfiles.at(".RGN")).size();
+                MDB_user_hndl_type handle;
+                handle.database = database;
+                MDB_work_area_tag_type wa;
+                if (reader(MDB_open(&wa, "M", nullptr, handle)) != 0) return;
+                for (int level : {2, 3}) {
+                    wa.srch.values.current_level = static_cast<std::uint8_t>(level);
+                    MDB_uline_type line;
+                    std::size_t steps = 0;
+                    int status = MDB_get_1st_line(&wa, &line, 2);
+                    for (; reader(status) != 3 && status != 1 && steps <= records;
+                         status = MDB_get_nxt_line(&wa, &line, 2), ++steps) {
+                        char text[40];
+                        if (status == 0 &&
+                            reader(MDB_get_lbl_id(&wa, &line, MDB_LBL_LINE, text, sizeof text, 0x4)) == 0) {
+                            EXPECT_TRUE(terminated(text, sizeof text));
+                        }
+                    }
+                    EXPECT_LE(steps, records);
+                    mdb_ual_type_tag area;
+                    steps = 0;
+                    status = MDB_get_1st_area(&wa, &area, 2);
+                    for (; reader(status) != 3 && status != 1 && steps <= records;
+                         status = MDB_get_nxt_area(&wa, &area, 2), ++steps) {
+                    }
+                    EXPECT_LE(steps, records);
+                    line.values.line_id = 2u << 16 | 1;
+                    reader(MDB_get_line(&wa, &line, 2));
+                    MDB_upnt_type point;
+                    MDB_aux_info_type aux;
+                    steps = 0;
+                    status = MDB_get_1st_pnt(&wa, &point, &aux);
+                    for (; reader(status) == 0 && steps <= records;
+                         status = MDB_get_nxt_pnt(&wa, &point, &aux), ++steps) {
+                        // A point of the walk names a subdivision of the map and a number within it.
+                        EXPECT_GE(point.values.point_id >> 16, 1u);
+                        EXPECT_LE(point.values.point_id >> 16, wa.tre.values.subdivision_total);
+                        EXPECT_NE(point.values.point_id & 0xFFF, 0u);
+                        MDB_upinfo_type details;
+                        reader(MDB_get_pinfo(&wa, &details, &point));
+                        if (point.values.point_id & 0x8000) {
+                            char name[12];
+                            if (reader(MDB_get_lbl_id(&wa, &point, MDB_LBL_POINT, name, sizeof name, 0x800000)) == 0) {
+                                EXPECT_TRUE(terminated(name, sizeof name));
+                            }
+                            mdb_get_alias_idx(&wa, point.values.references[0], point.values.label, 3);
+                            mdb_lcl_ha_type_info_type types;
+                            reader(mdb_get_lcl_type_info(&wa, point.values.references[1], &types));
+                        }
+                        MDB_light_sctr_sws_type sectors;
+                        MDB_light_sctr_type sector;
+                        // A light's sectors are 8 bytes each, inside its record.
+                        std::size_t sectorSteps = 0;
+                        for (int s = MDB_get_1st_light_sctr(&wa, &aux, &sectors, &sector);
+                             reader(s) == 0 && sectorSteps <= records;
+                             s = MDB_get_nxt_light_sctr(&wa, &sectors, &sector)) {
+                            ++sectorSteps;
+                        }
+                        EXPECT_LE(sectorSteps * 8, records);
+                    }
+                    EXPECT_LE(steps, records);
+                    scposn_type const centre{last.centre.lat, last.centre.lon};
+                    reader(MDB_get_nrst_area(&wa, &centre, &area, 2));
+                    char scratch[16];
+                    MDB_nrst_pnt_input_type input;
+                    input.kind = MDB_NRST_TEXT;
+                    input.flags = MDB_NRST_ALIASES;
+                    input.text = "n";
+                    input.scratch = scratch;
+                    input.scratch_size = sizeof scratch;
+                    MDB_nrst_pinfo_type nearest[3];
+                    reader(MDB_get_nrst_pnts(&wa, &centre, &input, nearest, 3));
+                    for (std::uint32_t number = 1; number < 4; ++number) {
+                        line.values.line_id = 5u << 16 | 0x8000 | number;
+                        reader(MDB_get_line(&wa, &line, 2, &aux));
+                        area.values.area_id = line.values.line_id;
+                        reader(MDB_get_area(&wa, &area, 2, &aux));
+                    }
                 }
-            }
-            char text[5];
-            MDB_txt_unpck_ws_type state;
-            state.reference = written.textReferences[0];
-            state.buffer = text;
-            state.size = sizeof text;
-            for (int status = MDB_get_1st_txt_entity(&wa, &state), n = 0; status == 0 && n < 100;
-                 status = MDB_get_nxt_txt_entity(&wa, &state), ++n) {
-            }
-            for (std::uint32_t number = 0; number < 5; ++number) {
-                MDB_ucity_type city;
-                city.index = number;
-                MDB_get_city_info(&wa, &city, 0);
-                mdb_csc_rec_type record;
-                record.number = number;
-                record.kind = MDB_CSC_CITY;
-                mdb_csc_get_base_or_last_rec(&wa, &record, number % 2);
-            }
-            for (std::uint16_t const entry : {std::uint16_t{0}, std::uint16_t{1}}) {
-                scposn_type position;
-                MDB_pcode_fndr_ext_info_type extended;
-                std::uint32_t postcode = 0;
-                std::uint8_t flag = 0;
-                MDB_get_pcode_fndr_info(&wa, 0, entry, &position, &postcode, &flag, text, sizeof text, 0x800000,
-                                        &extended);
-            }
-            for (std::uint32_t flags : {0u, 5u, 0xAu, 0x13u}) {
-                char name[12];
-                MDB_upnt_type naming;
-                MDB_city_sws_type search;
-                search.text = name;
-                search.size = sizeof name;
-                search.typed = 2;
-                search.flags = flags;
-                search.point = &naming;
-                if (MDB_splfnd_nrst_city(&wa, "St", flags & 1, flags & 2 ? 1 : 0xFFFFFFFF, 0xFFFFFFFF, &search,
-                                         nullptr) == 0) {
-                    MDB_splfnd_nxt_city(&wa, &search, 0);
-                    MDB_splfnd_prev_city(&wa, &search, 0);
+                char text[5];
+                MDB_txt_unpck_ws_type state;
+                state.reference = written.textReferences[0];
+                state.buffer = text;
+                state.size = sizeof text;
+                std::size_t const lblBytes =
+                    (damaged == std::string(".LBL") ? bytes : written.subfiles.at(".LBL")).size();
+                std::size_t entities = 0;
+                for (int status = MDB_get_1st_txt_entity(&wa, &state); reader(status) == 0 && entities <= lblBytes;
+                     status = MDB_get_nxt_txt_entity(&wa, &state)) {
+                    ++entities;
+                    EXPECT_TRUE(terminated(text, sizeof text));
                 }
-            }
-            for (std::uint8_t option : {std::uint8_t{0}, std::uint8_t{1}}) {
-                char name[12];
-                MDB_prefecture_sws_type prefecture;
-                prefecture.text = name;
-                prefecture.size = sizeof name;
-                prefecture.typed = 1;
-                prefecture.flags = 0x8;
-                if (MDB_splfnd_nrst_prefecture(&wa, "K", &prefecture, option) == 0) {
-                    MDB_splfnd_nxt_prefecture(&wa, &prefecture);
+                EXPECT_LE(entities, lblBytes);
+                for (std::uint32_t number = 0; number < 5; ++number) {
+                    MDB_ucity_type city;
+                    city.index = number;
+                    reader(MDB_get_city_info(&wa, &city, 0));
+                    mdb_csc_rec_type record;
+                    record.number = number;
+                    record.kind = MDB_CSC_CITY;
+                    reader(mdb_csc_get_base_or_last_rec(&wa, &record, number % 2));
                 }
-                MDB_prefecture_city_sws_type city;
-                city.text = name;
-                city.size = sizeof name;
-                city.typed = 1;
-                city.flags = 0x8;
-                city.prefecture = 1 + option;
-                if (MDB_splfnd_nrst_prefecture_city(&wa, "M", &city, option) == 0) {
-                    MDB_splfnd_prev_prefecture_city(&wa, &city);
+                for (std::uint16_t const entry : {std::uint16_t{0}, std::uint16_t{1}}) {
+                    scposn_type position;
+                    MDB_pcode_fndr_ext_info_type extended;
+                    std::uint32_t postcode = 0;
+                    std::uint8_t flag = 0;
+                    if (reader(MDB_get_pcode_fndr_info(&wa, 0, entry, &position, &postcode, &flag, text, sizeof text,
+                                                       0x800000, &extended)) == 0) {
+                        EXPECT_TRUE(terminated(text, sizeof text));
+                    }
                 }
-                MDB_housing_area_sws_type area;
-                area.text = name;
-                area.size = sizeof name;
-                area.typed = 1;
-                area.city = 1 + option;
-                if (MDB_splfnd_nrst_housing_area(&wa, "c", &area, option) == 0) MDB_splfnd_nxt_housing_area(&wa, &area);
-                MDB_unpacked_prefecture_type record;
-                MDB_get_prefecture_rec(&wa, 1 + option, &record);
-                std::uint32_t number = 0;
-                MDB_get_pref_city_id_by_skey(&wa, &record, option, &number);
-            }
-            std::uint16_t length = 0, compressed = 0;
-            std::uint32_t reference = 0;
-            if (MDB_get_txtlist_sz(&wa, written.textListOffsets[0], 2, &length, &compressed, &reference) == 0) {
-                MDB_get_txtlist_text(&wa, reference, text, sizeof text, compressed);
-            }
-            MDB_close(&wa);
-        });
+                for (std::uint32_t flags : {0u, 5u, 0xAu, 0x13u}) {
+                    char name[12];
+                    MDB_upnt_type naming;
+                    MDB_city_sws_type search;
+                    search.text = name;
+                    search.size = sizeof name;
+                    search.typed = 2;
+                    search.flags = flags;
+                    search.point = &naming;
+                    if (reader(MDB_splfnd_nrst_city(&wa, "St", flags & 1, flags & 2 ? 1 : 0xFFFFFFFF, 0xFFFFFFFF,
+                                                    &search, nullptr)) == 0) {
+                        EXPECT_TRUE(terminated(name, sizeof name));
+                        reader(MDB_splfnd_nxt_city(&wa, &search, 0));
+                        reader(MDB_splfnd_prev_city(&wa, &search, 0));
+                    }
+                }
+                for (std::uint8_t option : {std::uint8_t{0}, std::uint8_t{1}}) {
+                    char name[12];
+                    MDB_prefecture_sws_type prefecture;
+                    prefecture.text = name;
+                    prefecture.size = sizeof name;
+                    prefecture.typed = 1;
+                    prefecture.flags = 0x8;
+                    if (reader(MDB_splfnd_nrst_prefecture(&wa, "K", &prefecture, option)) == 0) {
+                        reader(MDB_splfnd_nxt_prefecture(&wa, &prefecture));
+                    }
+                    MDB_prefecture_city_sws_type city;
+                    city.text = name;
+                    city.size = sizeof name;
+                    city.typed = 1;
+                    city.flags = 0x8;
+                    city.prefecture = 1 + option;
+                    if (reader(MDB_splfnd_nrst_prefecture_city(&wa, "M", &city, option)) == 0) {
+                        reader(MDB_splfnd_prev_prefecture_city(&wa, &city));
+                    }
+                    MDB_housing_area_sws_type area;
+                    area.text = name;
+                    area.size = sizeof name;
+                    area.typed = 1;
+                    area.city = 1 + option;
+                    if (reader(MDB_splfnd_nrst_housing_area(&wa, "c", &area, option)) == 0) {
+                        reader(MDB_splfnd_nxt_housing_area(&wa, &area));
+                    }
+                    MDB_unpacked_prefecture_type record;
+                    reader(MDB_get_prefecture_rec(&wa, 1 + option, &record));
+                    std::uint32_t number = 0;
+                    reader(MDB_get_pref_city_id_by_skey(&wa, &record, option, &number));
+                }
+                std::uint16_t length = 0, compressed = 0;
+                std::uint32_t reference = 0;
+                if (reader(MDB_get_txtlist_sz(&wa, written.textListOffsets[0], 2, &length, &compressed, &reference)) ==
+                        0 &&
+                    reader(MDB_get_txtlist_text(&wa, reference, text, sizeof text, compressed)) == 0) {
+                    EXPECT_TRUE(terminated(text, sizeof text));
+                }
+                MDB_close(&wa);
+            });
     }
 }
 

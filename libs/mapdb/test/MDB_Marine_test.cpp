@@ -1,8 +1,11 @@
+#include <optional>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "MDB_Marine.h"
+#include "Test_Allocations.h"
 #include "Test_MapBytes.h"
 #include "Test_MapFiles.h"
 #include "Test_MapsDatabase.h"
@@ -253,27 +256,46 @@ TEST(Marine, AbsentOrMalformed) {
 }
 
 TEST(Marine, DamagedFilesFailSafely) {
-    test::ForEachDamaged(MarFile({Shallow(), Deep()}), 300, [](Bytes_t const& bytes) {
-        Marine_t marine(bytes);
-        if (marine.Open() != 0) return;
+    using testing::AnyOf;
+    test::ForEachDamagedWithin(MarFile({Shallow(), Deep()}), 300, test::cFileReadBuffer, [](Bytes_t const& bytes) {
+        std::optional<Marine_t> marine;
+        {
+            test::Unwatched_t const packing;
+            marine.emplace(bytes);
+        }
+        mdb_mar_wa_t& wa = marine->wa;
+        int const open = marine->Open();
+        EXPECT_THAT(open, AnyOf(0, 1));
+        if (open != 0) return;
         for (std::int32_t depth : {0, 7}) {
-            if (mdb_mar_open_layer_at_depth(&marine.wa, depth) != 0) continue;
+            int const layer = mdb_mar_open_layer_at_depth(&wa, depth);
+            EXPECT_THAT(layer, AnyOf(0, 1, 3));
+            if (layer != 0) continue;
+            auto const& tables = wa.values.layer;
             for (std::uint32_t index = 0; index < 4; ++index) {
                 mdb_mar_node_t node{};
                 node.index = index;
-                if (mdb_mar_read_node(&marine.wa, &node) != 0) continue;
+                int const read = mdb_mar_read_node(&wa, &node);
+                EXPECT_THAT(read, AnyOf(0, 1));
+                if (read != 0) continue;
+                // A node's adjacencies lie in the layer's tables, and the walk over them takes one step for each.
+                EXPECT_LE(std::uint64_t{node.first_adjacency} + node.adjacency_count, tables.adjacencies.count);
+                EXPECT_LE(std::uint64_t{node.first_backward} + node.backward_count, tables.backward.count);
+                std::uint64_t const adjacencies = std::uint64_t{node.adjacency_count} + node.backward_count;
                 mdb_mar_adj_read_wa_t walk{0, &node};
                 mdb_mar_adj_t adjacency{};
-                // A damaged node may claim billions of adjacencies; a few show what reading them does.
-                mdb_mar_read_frst_adj(&marine.wa, &walk, &adjacency);
-                for (int step = 0; step < 8 && walk.remaining > 0; ++step) {
-                    mdb_mar_read_nxt_adj(&marine.wa, &walk, &adjacency);
+                std::uint64_t steps = 0;
+                int status = mdb_mar_read_frst_adj(&wa, &walk, &adjacency);
+                for (; status == 0 && steps <= adjacencies; status = mdb_mar_read_nxt_adj(&wa, &walk, &adjacency)) {
+                    ++steps;
                 }
+                EXPECT_THAT(status, AnyOf(1, 3));
+                EXPECT_LE(steps, adjacencies);
                 std::uint8_t radius = 0;
-                mdb_mar_read_radius(&marine.wa, &node, 3, &radius);
+                EXPECT_THAT(mdb_mar_read_radius(&wa, &node, 3, &radius), AnyOf(0, 1));
             }
             std::int32_t height = 0;
-            mdb_mar_read_bridge_height(&marine.wa, 2, &height);
+            EXPECT_THAT(mdb_mar_read_bridge_height(&wa, 2, &height), AnyOf(0, 1, 3));
         }
     });
 }

@@ -248,7 +248,7 @@ TEST(MdrAddressSearch, MergesEachMapsResultsByKey) {
     AddressFamily_t f;
     ASSERT_EQ(f.family->status, 0);
     MDB_csc_type const ashford{1, 1};
-    MDB_csc_type const none{cNone, 1};
+    MDB_csc_type const none{cNone, 1}, zeroCity{0, 1}, zeroCountry{0, 3}, noKind{2, 0};
     MDB_csc_type const north{2, 2}, south{3, 2}, alba{2, 3}, borea{3, 3}, zone{4, 3};
     struct Case_t {
         char const* what;
@@ -261,6 +261,9 @@ TEST(MdrAddressSearch, MergesEachMapsResultsByKey) {
     std::vector<Case_t> const cases = {
         {"no filter", nullptr, -1, {{}, {}, {}}},
         {"a filter of number all ones", &none, -1, {{}, {}, {}}},
+        {"a city of number 0", &zeroCity, -1, {{}, {}, {}}},
+        {"a country of number 0", &zeroCountry, -1, {{}, {}, {}}},
+        {"a filter of kind 0", &noKind, -1, {{}, {}, {}}},
         {"city with two records in map 2", &ashford, -1, {{city1}, {city2}, {{}, -1, true}}},
         {"postcode of maps 1 and 2", nullptr, 3, {{{}, f.pcode1}, {{}, f.pcode2}, {{}, -1, true}}},
         {"postcode of map 3 alone", nullptr, 5, {{{}, -1, true}, {{}, -1, true}, {{}, f.pcode3}}},

@@ -201,11 +201,6 @@ TEST(MapOpen, FailuresLeaveItClosed) {
          [](TestMap_t& m) {
              m.levels = {{9, 24, 1}};
          }},
-        {"no levels",
-         [](TestMap_t& m) {
-             m.levels.clear();
-             m.levelTable = {};
-         }},
         {"more than 65535 subdivisions",
          [](TestMap_t& m) {
              m.levels = {{0, 24, 40000}, {1, 20, 30000}};
@@ -346,6 +341,26 @@ TEST(MapOpen, ScrambledLevelsAndResolutionTables) {
     Opened_t ignored(zero);
     ASSERT_EQ(ignored.Open(), 0);
     EXPECT_EQ(ignored.wa->tre.values.effective_resolution[0], 24);
+}
+
+TEST(MapOpen, AnEmptyLevelTableOpensWithoutLevels) {
+    TestMap_t map;
+    map.levels.clear();
+    // A per-level resolution table of two records, which no level takes.
+    map.tre.Put(188, 202, 4).Put(192, 4, 4).Put(196, 2, 2);
+    map.treTail = test::Hex("17 00 15 00");
+    for (bool vmp : {false, true}) {
+        Opened_t opened(map, vmp);
+        ASSERT_EQ(opened.Open(), 0) << vmp;
+        auto const& tre = opened.wa->tre.values;
+        EXPECT_EQ(tre.lowest_level, 8);
+        EXPECT_EQ(tre.highest_level, 0);
+        EXPECT_EQ(tre.subdivision_total, 0);
+        EXPECT_EQ(tre.level_mask, 0xFFFF);
+        EXPECT_EQ(tre.first_subdivision, (std::array<std::uint16_t, 9>{}));
+        EXPECT_EQ(tre.effective_resolution, (std::array<std::uint8_t, 9>{}));
+        EXPECT_NE(opened.wa->values.map_id, 0u);
+    }
 }
 
 TEST(MapOpen, ElevationAndCollation) {

@@ -102,7 +102,9 @@ TEST(MapPoints, WalkAgainstTheModel) {
             search.values.inner_box = inner;
             search.point_types = filter;
 
+            // The ordinary points of every subdivision of the walk, then their extended points.
             std::vector<Found_t> expected;
+            std::vector<std::size_t> walkedSubdivisions;
             for (std::size_t i = 0; i < model.subdivisions.size(); ++i) {
                 auto const& s = model.subdivisions[i];
                 MDB_bbox_type_tag const box{s.box.north, s.box.east, s.box.south, s.box.west};
@@ -112,6 +114,7 @@ TEST(MapPoints, WalkAgainstTheModel) {
                                        box.west >= inner.west && inner.west <= inner.east);
                 if (s.level != level || !entered) continue;
                 if (mask != 0 && s.regionBits && (*s.regionBits & mask) == 0) continue;
+                walkedSubdivisions.push_back(i);
                 std::uint32_t number = 0;
                 for (auto const* points : {&s.indexedPoints, &s.points}) {
                     for (MapPoint_t const& point : *points) {
@@ -120,6 +123,9 @@ TEST(MapPoints, WalkAgainstTheModel) {
                         if (shown && filter.has(f.type, f.subtype)) expected.push_back(f);
                     }
                 }
+            }
+            for (std::size_t i : walkedSubdivisions) {
+                auto const& s = model.subdivisions[i];
                 for (std::size_t k = 0; k < s.extendedPoints.size(); ++k) {
                     Found_t const f =
                         ExpectedExtended(map.written, i, static_cast<std::uint32_t>(k + 1), s.extendedPoints[k]);
@@ -227,6 +233,51 @@ TEST(MapPoints, RecordsByHand) {
     ASSERT_EQ(MDB_get_1st_pnt(map.wa, &point), 0);
     EXPECT_EQ(point.values.point_id, 1u << 16 | 5);
     EXPECT_EQ(MDB_get_nxt_pnt(map.wa, &point), 3);
+}
+
+// Two subdivisions, each with an ordinary and an extended point: the extended points come in a second pass when the
+// map's extended subdivision flags ask for it, and alone when its point type list is there but empty.
+TEST(MapPoints, ExtendedPointsComeInASecondPass) {
+    struct {
+        bool walkExtended, emptyList;
+        std::vector<std::uint32_t> references;
+    } const cases[] = {
+        {true, false, {1 << 16 | 1, 2 << 16 | 1, 1 << 16 | 0x8001, 2 << 16 | 0x8001}},
+        {false, false, {1 << 16 | 1, 2 << 16 | 1}},
+        {true, true, {1 << 16 | 0x8001, 2 << 16 | 0x8001}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "walk extended " << c.walkExtended << " empty list " << c.emptyList);
+        MapModel_t model;
+        model.levels = {{0, 24, false}};
+        std::int32_t const middle = (model.box.west + model.box.east) / 2;
+        for (int half = 0; half < 2; ++half) {
+            test::MapSubdivision_t s;
+            s.box = {model.box.north, half ? model.box.east : middle, model.box.south, half ? middle : model.box.west};
+            s.centre = {(model.box.north + model.box.south) / 2, (s.box.west + s.box.east) / 2};
+            s.regionBits = 0;
+            MapPoint_t ordinary;
+            ordinary.type = 0x2A;
+            s.points = {ordinary};
+            test::ExtendedFeature_t extended;
+            extended.type = 0x115;
+            extended.points = {s.centre};
+            s.extendedPoints = {extended};
+            model.subdivisions.push_back(s);
+        }
+        model.walkExtendedPoints = c.walkExtended;
+        model.emptyPointList = c.emptyList;
+        test::OpenedMap_t map(model, false);
+        ASSERT_EQ(map.status, 0);
+        std::vector<std::uint32_t> walked;
+        MDB_upnt_type point;
+        int status = MDB_get_1st_pnt(map.wa, &point);
+        for (; status == 0 && walked.size() < 10; status = MDB_get_nxt_pnt(map.wa, &point)) {
+            walked.push_back(point.values.point_id);
+        }
+        EXPECT_EQ(status, 3);
+        EXPECT_EQ(walked, c.references);
+    }
 }
 
 TEST(ExitRoads, EntriesAndTheirExits) {

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "MDB_Traffic.h"
+#include "Test_Allocations.h"
 #include "Test_Files.h"
 #include "Test_MapBytes.h"
 
@@ -172,17 +175,45 @@ TEST(Traffic, RefusesBadHeadersAndRecords) {
 }
 
 TEST(Traffic, DamagedFilesFailSafely) {
+    using testing::AnyOf;
     test::TempFolder_t folder;
     MDB_user_hndl_type handle;
     handle.base_path = folder.Path() + L"/";
-    test::ForEachDamaged(TrafficFile(), 200, [&](Bytes_t const& bytes) {
-        folder.Write(L"T.TRF", bytes);
+    test::ForEachDamagedWithin(TrafficFile(), 200, test::cFileReadBuffer, [&](Bytes_t const& bytes) {
+        {
+            test::Unwatched_t const writing;
+            folder.Write(L"T.TRF", bytes);
+        }
         TRF_wa_type wa;
-        if (TRF_open(&wa, "T.TRF", handle) == 0) {
-            for (std::uint16_t index = 0; index < 3; ++index) {
+        int const open = TRF_open(&wa, "T.TRF", handle);
+        EXPECT_THAT(open, AnyOf(0, 1));
+        if (open == 0) {
+            auto const& v = wa.values;
+            EXPECT_EQ(wa.second_table.size(), std::size_t{v.second_count} * v.second_record_size);
+            if (!wa.second_table.empty()) {
+                EXPECT_LE(v.second_offset + wa.second_table.size(), bytes.size());
+            }
+            // The first countries, and one past the last where there are few.
+            for (std::uint32_t index = 0; index <= std::min<std::uint32_t>(v.country_count, 4); ++index) {
                 trf_cntry_tbl_rec_type record{};
-                record.index = index;
-                trf_get_cntry_rec(&wa, &record);
+                record.index = static_cast<std::uint16_t>(index);
+                int const status = trf_get_cntry_rec(&wa, &record);
+                if (index >= v.country_count) {
+                    EXPECT_EQ(status, 3);
+                    continue;
+                }
+                EXPECT_THAT(status, AnyOf(0, 1));
+                if (status != 0) continue;
+                // Each table ends where the next begins; the last country's third ends with the data.
+                auto const end = [](trf_cntry_tbl_rec_type::table_type const& t) {
+                    return std::uint64_t{t.offset} + std::uint64_t{t.count} * t.record_size;
+                };
+                auto const& t = record.tables;
+                EXPECT_LE(end(t[0]), t[1].offset);
+                EXPECT_LE(end(t[1]), t[2].offset);
+                if (index + 1 == v.country_count) {
+                    EXPECT_LE(end(t[2]), std::uint64_t{v.data_offset} + v.data_size);
+                }
             }
         }
         TRF_close(&wa);

@@ -636,10 +636,19 @@ WrittenMap_t WriteMap(MapModel_t const& model) {
     tre.Put(41, subdivisionsAt, 4).Put(45, static_cast<std::uint32_t>(subdivisions.Size()), 4);
     tre.Put(116, model.id, 4);
     tre.Put(124, extendedAt, 4).Put(128, static_cast<std::uint32_t>(extended.Size()), 4).Put(132, cExtendedRecord, 2);
-    tre.Put(134, static_cast<std::uint32_t>(model.extraBits) << 11 | (model.regionInformation ? 0x400u : 0u), 4);
+    bool const extendedPoints = std::any_of(model.subdivisions.begin(), model.subdivisions.end(),
+                                            [](MapSubdivision_t const& s) { return !s.extendedPoints.empty(); });
+    std::uint32_t extendedFlags = static_cast<std::uint32_t>(model.extraBits) << 11;
+    if (model.regionInformation) extendedFlags |= 0x400;
+    if (extendedPoints && model.walkExtendedPoints) extendedFlags |= 0x4;
+    tre.Put(134, extendedFlags, 4);
     Bytes_t lists;
     for (int kind = 0; kind < 3; ++kind) {
         std::size_t const descriptor = kind == 0 ? 74 : kind == 1 ? 88 : 102;
+        if (kind == 2 && model.emptyPointList) {
+            tre.Put(descriptor, listAt, 4).Put(descriptor + 8, 9, 2);
+            continue;
+        }
         if (typeLists[kind].Size() == 0) continue;
         tre.Put(descriptor, listAt, 4).Put(descriptor + 4, static_cast<std::uint32_t>(typeLists[kind].Size()), 4);
         tre.Put(descriptor + 8, 9, 2);

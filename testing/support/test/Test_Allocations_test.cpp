@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -56,6 +57,17 @@ TEST(ForEachDamagedWithin, FailsAnAllocationBeyondTheBytesAndTheAllowance) {
             test::Bytes_t(10, 7), 3, 5,
             [](test::Bytes_t const& damaged) { delete[] new char[damaged.size() + (damaged.size() == 9 ? 6 : 5)]; }),
         "damaged copy of 9 bytes");
+}
+
+TEST(ForEachDamagedWithin, FailsACheckThatTakesTooLong) {
+    using std::chrono::milliseconds;
+    EXPECT_NONFATAL_FAILURE(test::ForEachDamagedWithin(
+                                test::Bytes_t(4, 7), 0, 0,
+                                [](test::Bytes_t const& damaged) {
+                                    if (damaged.size() == 2) std::this_thread::sleep_for(milliseconds(30));
+                                },
+                                milliseconds(10)),
+                            "damaged copy of 2 bytes took");
 }
 
 }  // namespace
