@@ -2,6 +2,7 @@
 // leaves the earlier image as it was and nothing in the temporary folder.
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 
 #include "DSK_Exception.h"
@@ -43,6 +44,10 @@ protected:
 
     void ExpectTheEarlierImage(std::string const& label) const {
         EXPECT_EQ(test::ReadBytes(mTarget), mEarlier) << label;
+        ExpectNothingLeft(label);
+    }
+
+    void ExpectNothingLeft(std::string const& label) const {
         EXPECT_EQ(mFolder.Files(), std::vector<std::wstring>{L"image.img"}) << label;
         EXPECT_EQ(msbtest::TemporaryFiles(), std::vector<std::wstring>{}) << label;
     }
@@ -52,6 +57,13 @@ protected:
     Counts_t mCounts;
     Ending_t mEnding = Ending_t::Built;  // Of the last build under the fault library.
 };
+
+// The names and sizes of the image's files: what two builds of the same maps share, as each stamps its time.
+std::map<std::wstring, std::size_t> Contents(std::wstring const& image) {
+    std::map<std::wstring, std::size_t> contents;
+    for (auto const& [name, bytes] : msbtest::ReadImage(image).files) contents[name] = bytes.size();
+    return contents;
+}
 
 std::string Label(std::wstring const& under, test::Fault_t const& fault) {
     return platform::ToNative(under) + ": " + fault.kind + ' ' + std::to_string(fault.at) + ' ' +
@@ -70,7 +82,7 @@ TEST_F(FaultyBuild, AFailedListingOrReadOfAFamilyFileOrAMapFailsTheBuild) {
     };
     for (auto const& [under, kinds] : cases) {
         Counts_t const counts = CountsUnder(under);
-        auto const whole = msbtest::ReadImage(mTarget).files;
+        auto const whole = Contents(mTarget);
         for (std::string const& kind : kinds) {
             ASSERT_GT(counts.at(kind), 0) << platform::ToNative(under) << ' ' << kind;
             for (long at = 1; at <= counts.at(kind); ++at) {
@@ -78,7 +90,7 @@ TEST_F(FaultyBuild, AFailedListingOrReadOfAFamilyFileOrAMapFailsTheBuild) {
                 // A read that the image does not need may fail, such as that of a map's routing file once it is
                 // copied, when the map is only asked for its id.
                 if (BuildUnder(under, fault) == Ending_t::Built) {
-                    EXPECT_EQ(msbtest::ReadImage(mTarget).files, whole) << Label(under, fault);
+                    EXPECT_EQ(Contents(mTarget), whole) << Label(under, fault);
                     mEarlier = test::ReadBytes(mTarget);
                     continue;
                 }
@@ -108,7 +120,11 @@ TEST_F(FaultyBuild, TheImageTakesThePlaceOfTheEarlierOnlyWhenWholeAndSynced) {
             test::Fault_t const fault{kind, at, kind == "write" ? ENOSPC : EIO};
             EXPECT_EQ(BuildUnder(folder, fault), Ending_t::Error) << Label(folder, fault);
             // The folder's sync comes after the rename: the new image is in place, which the error tells.
-            if (kind != "sync" || at != count) ExpectTheEarlierImage(Label(folder, fault));
+            if (kind != "sync" || at != count) {
+                ExpectTheEarlierImage(Label(folder, fault));
+            } else {
+                mEarlier = test::ReadBytes(mTarget);
+            }
         }
     }
 }
@@ -158,9 +174,12 @@ TEST_F(FaultyBuild, AFailedOrCancelledImagePhaseKeepsTheEarlierImage) {
 TEST_F(FaultyBuild, AnImageOverALargerFileKeepsNoTail) {
     test::Bytes_t larger = mEarlier;
     larger.resize(mEarlier.size() + 100'000, 0xEE);
+    auto const contents = Contents(mTarget);
     test::WriteFile(mTarget, std::string(larger.begin(), larger.end()));
     Build(mChosen);
-    ExpectTheEarlierImage("over a larger file");
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(mTarget)), mEarlier.size());
+    EXPECT_EQ(Contents(mTarget), contents);
+    ExpectNothingLeft("over a larger file");
 }
 
 // A build killed at a write leaves files that the next build removes: its drafts, and its temporary files.
@@ -173,7 +192,8 @@ TEST_F(FaultyBuild, ABuildTidiesWhatAKilledBuildLeft) {
             EXPECT_EQ(BuildUnder(under, fault), Ending_t::Other) << Label(under, fault);
             EXPECT_EQ(test::ReadBytes(mTarget), mEarlier) << Label(under, fault);
             Build(mChosen);
-            ExpectTheEarlierImage(Label(under, fault));
+            mEarlier = test::ReadBytes(mTarget);
+            ExpectNothingLeft(Label(under, fault));
         }
     }
 }
