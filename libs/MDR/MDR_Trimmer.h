@@ -148,7 +148,11 @@ public:
     // The machinery the section packers share. Positions are file offsets of the source or the output.
     void InitHeaders();
     void UpdateHeader();
-    void ReadFileBytes(std::int64_t position, void* buffer, std::uint32_t count);         // -1: the current position.
+    void ReadFileBytes(std::int64_t position, void* buffer, std::uint32_t count);  // -1: the current position.
+    std::uint64_t SourceSize();                                                    // Moves the source's position.
+    // Fails unless the source holds `count` records of `size` bytes from `position`: what a count from a header
+    // must be held against before it sizes memory or bounds a loop.
+    void FailUnlessInSource(std::uint64_t position, std::uint64_t count, std::uint64_t size);
     void WriteFileBytes(std::int64_t position, void const* buffer, std::uint32_t count);  // Negative: the current.
     void UpdateFilePartialByte(std::uint32_t position, std::uint32_t shift, std::uint8_t value, std::uint8_t bits);
     void UpdateFileBits(BitQueue_t::BitAddr_t address, void const* data, std::uint32_t bits);  // Up to 32 bits.
@@ -445,7 +449,8 @@ private:
     std::uint8_t mNewMapRnumSize = 0;
     std::uint8_t mOldMapRnumSize = 0;
     std::fstream mOutFile;
-    std::uint64_t mOutPosition = 0;  // Where the next write without a position goes.
+    std::uint64_t mOutPosition = 0;            // Where the next write without a position goes.
+    std::optional<std::uint64_t> mSourceSize;  // Taken when first needed.
     std::uint8_t mLastPercent = 0;
     bool mMultiByteSort = false;
     std::map<std::uint32_t, std::uint32_t> mMapRnumMap;  // Old map record number to new, both from 1.

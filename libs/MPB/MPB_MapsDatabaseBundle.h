@@ -8,7 +8,8 @@
 namespace mpl {
 
 // The maps database of a folder on disk. A name is looked up as the folder spells it: exactly first, then in any
-// case, and without wildcards; what is found is what opens. It never closes.
+// case, and without wildcards; what is found is what opens. A listing of a folder that is there but cannot be read
+// raises win::FileError_t; a folder that is gone lists nothing. It never closes.
 class MapsDatabaseBundle_t final : public MapsDatabaseImpl_t {
 public:
     explicit MapsDatabaseBundle_t(std::wstring const& path);  // win::FileNotFound_t without such a folder.

@@ -14,9 +14,10 @@
 namespace vdx {
 
 // Checks that the chosen maps fit the 4 GiB limit, the free space of the target's volume and the receiver's
-// capacity in bytes, then fills the target, an existing file, with the image. An expected failure is shown through
-// the message box and raises glo::ExitThread_t; a cancel raises glo::Terminate_t or glo::ExitThread_t. The image is
-// complete on return; after a failure the target holds what was written and is the caller's to delete.
+// capacity in bytes, then puts the image in place of the target, an existing file. An expected failure is shown
+// through the message box and raises glo::ExitThread_t; a cancel raises glo::Terminate_t or glo::ExitThread_t. The
+// image is built beside the target and takes its place only when whole and synced: after a failure or a cancel the
+// target is as it was, and the temporary folder holds nothing of the build.
 void CreateMapImage(tui::MessageBoxIntf_t& messages, thr::Progress_t& progress, thr::Event_t const& cancel,
                     MapImagePhaseChangeIntf_t& phases, std::wstring const& targetPath, vdb::Database_t const& database,
                     std::wstring const& targetName, glo::Optional_t<unsigned long long> capacity, bool includeDem,

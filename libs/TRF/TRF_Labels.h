@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "BIN_BitBuffer.h"
@@ -34,6 +35,9 @@ public:
         virtual void CopyLabelTo(TRF_wa_type& wa, trf_pckd_trf_hdr_type const& header, TRF_Writer_t& writer);
         // The language code in `languageBits` bits (none when 0) and the new offset.
         void Write(BitBuffer_t& out, unsigned char languageBits, trf_pckd_trf_hdr_type const& header) const;
+        // A road's main label is copied with its second part where the file has them, which a plain label at the
+        // same offset must not take the place of.
+        virtual bool IsRoadMain() const { return false; }
 
     private:
         std::uint8_t mLanguage;
@@ -72,6 +76,7 @@ class RoadMainLabelLang_t : public InfoRecordBase_t::LabelLang_t {
 public:
     using LabelLang_t::LabelLang_t;
 
+    bool IsRoadMain() const override { return true; }
     bool HasSecondPart() const { return mHasSecondPart; }
     void SetHasSecondPart() { mHasSecondPart = true; }
     // With second parts in the source, the label and its second part (or an empty one).
@@ -81,13 +86,15 @@ private:
     bool mHasSecondPart = false;
 };
 
-// The labels of a trim, one object for each label offset and language, owned by the set.
+// The labels of a trim, one object for each label offset, language and kind (a road's main label or another),
+// owned by the set.
 class LabelSet_t {
 public:
     struct LabelLangLessThan_t {
         bool operator()(std::unique_ptr<InfoRecordBase_t::LabelLang_t> const& a,
                         std::unique_ptr<InfoRecordBase_t::LabelLang_t> const& b) const {
-            return a->Offset() != b->Offset() ? a->Offset() < b->Offset() : a->Language() < b->Language();
+            return std::make_tuple(a->Offset(), a->Language(), a->IsRoadMain()) <
+                   std::make_tuple(b->Offset(), b->Language(), b->IsRoadMain());
         }
     };
     using Set_t = std::set<std::unique_ptr<InfoRecordBase_t::LabelLang_t>, LabelLangLessThan_t>;

@@ -27,7 +27,7 @@ struct trf_cntry_tbl_rec_type {
 
 // Opens `name` beside the handle's database: 0 with its header accepted and its second table loaded; 1 for a file
 // that cannot be opened, a failed read, a wrong magic or version, or a second table beyond the file. A work area
-// that holds a file is closed first; a failed open leaves the file open until TRF_close.
+// that holds a file is closed first. A failed read closes the file; the other failures leave it open until TRF_close.
 int TRF_open(TRF_wa_type* wa, char const* name, MDB_user_hndl_type handle);
 // Frees the second table and closes the file: 0, or 1 when no file was open.
 int TRF_close(TRF_wa_type* wa);

@@ -57,6 +57,9 @@ public:
     ~Replacement_t();  // Discards what was not committed.
 
     bool Append(std::span<std::byte const> bytes);
+    // Where the draft lies, for content written through a file of its own that is closed before Commit(); empty
+    // when no draft could be made.
+    std::wstring const& DraftPath() const { return mDraftPath; }
 
     // Syncs, renames and syncs the folder; false when that or anything before it failed. After a failed sync of the
     // folder the new content is in place, though the medium may not have it yet.

@@ -12,12 +12,13 @@
 
 namespace test {
 
-// The kinds of call: "open", "read", "write", "sync", "rename", "remove", "mkdir".
+// The kinds of call: "open" (of files, folders and streams), "read", "write", "sync", "rename", "remove", "mkdir".
 struct Fault_t {
     std::string kind;
     long at = 0;  // The first call is 1.
     int error = 0;
     bool persists = false;  // Every later call fails too.
+    bool kills = false;     // The program is killed at that call instead.
 };
 
 // While it lives, a program started from this process counts its calls on paths below `under` (and on what it opened

@@ -590,7 +590,10 @@ void Trimmer_t::pack_v2_feature_tbls() {
     std::vector<std::uint32_t> groups;
     fetch_rnums(groups, Rnums_t::featuresByGroup, 0);
     if (!features.empty()) records.CheckLayout(r);
-    std::uint32_t const oldMark = 1u << (8 * (GroupWidth(oldCount) - 1) - 1);
+    // A group record names a feature under the top bit of its number's width, which a source without features, or
+    // with more than a 32-bit number can tell apart, does not have.
+    Fail(groups.empty() || (oldCount != 0 && GroupWidth(oldCount) <= 5), __LINE__);
+    std::uint32_t const oldMark = groups.empty() ? 0 : 1u << (8 * (GroupWidth(oldCount) - 1) - 1);
     // One per feature written.
     struct feat_grp_info_type {
         std::uint8_t subtype;

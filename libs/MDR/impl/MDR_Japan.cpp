@@ -90,6 +90,7 @@ std::uint32_t Trimmer_t::pack_japan_addr_lvl(std::uint32_t b, MDB_mdr_packed_jap
     }
     Fail(w.Sum() <= entry.record_bits, __LINE__);
     std::uint64_t const rest = entry.record_bits - w.Sum();
+    Fail(rest <= SourceSize() * 8, __LINE__);  // What a record keeps of its further bits is no more than the file.
     Fail(std::uint64_t{entry.record_bits} + newMap - oldMap <= 0xFFFFFFFF, __LINE__);
     auto const start = static_cast<std::uint32_t>(mOutPosition);
     std::vector<std::uint8_t> bytes;
@@ -121,6 +122,7 @@ std::uint32_t Trimmer_t::pack_japan_addr_lvl(std::uint32_t b, MDB_mdr_packed_jap
         auto const byte2 = Fetch(in, w.byte2);
         Fail(byte2.has_value(), __LINE__);
         std::vector<std::uint32_t> restBits;
+        restBits.reserve(static_cast<std::size_t>((rest + 31) / 32));
         for (std::uint64_t left = rest; left > 0;) {
             auto const take = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, 32));
             auto const value = Fetch(in, take);
@@ -147,16 +149,19 @@ std::uint32_t Trimmer_t::pack_japan_addr_lvl(std::uint32_t b, MDB_mdr_packed_jap
                 waiting[{b, link}].push_back({static_cast<std::uint32_t>(bit / 8), static_cast<std::uint8_t>(bit % 8)});
             }
         } else if (child != 0) {
-            for (std::uint64_t k = 0; k <= children && newLink == 0; ++k) {
-                if (auto const found = rnums.find({child, static_cast<std::uint32_t>(link + k)});
-                    found != rnums.end()) {
-                    newLink = found->second;
-                }
+            // The first kept record from the link to the one after its children.
+            auto const found = rnums.lower_bound({child, link});
+            if (found != rnums.end() && found->first.first == child &&
+                found->first.second - std::uint64_t{link} <= children) {
+                newLink = found->second;
             }
         }
         if (child != 0) {
-            for (std::uint64_t k = 0; k < children; ++k) {
-                if (rnums.contains({child, static_cast<std::uint32_t>(link + k)})) ++newChildren;
+            // A walk over what was kept, not over a count from the file.
+            for (auto at = rnums.lower_bound({child, link});
+                 at != rnums.end() && at->first.first == child && at->first.second - std::uint64_t{link} < children;
+                 ++at) {
+                ++newChildren;
             }
         }
         out.append_value(newLink, w.link);
@@ -196,6 +201,7 @@ std::uint32_t Trimmer_t::pack_japan_addr_tbls() {
     // An entry holds the 20 bytes that the trimmer rewrites; the reader unpacks at most six levels of widths that
     // fit its fields.
     Fail(e >= cEntry && levels <= cMaxLevels, __LINE__);
+    FailUnlessInSource(mOldHdr.U32(cJapan), levels, e);  // Before the entries size the copies of their further bytes.
     std::vector<MDB_mdr_packed_japan_addr_dir_type> entries(levels);
     std::vector<std::vector<std::uint8_t>> further(levels, std::vector<std::uint8_t>(e - cEntry));
     JapanRnums_t rnums;

@@ -173,6 +173,20 @@ void Trimmer_t::ReadFileBytes(std::int64_t position, void* buffer, std::uint32_t
     Fail(mdb_fread(mWorkArea.mdr.file, position, buffer, count, nullptr) == 0, __LINE__);
 }
 
+std::uint64_t Trimmer_t::SourceSize() {
+    if (!mSourceSize) {
+        std::int64_t const end = mdb_fseek(mWorkArea.mdr.file, 0, 2);
+        Fail(end >= 0, __LINE__);
+        mSourceSize = static_cast<std::uint64_t>(end);
+    }
+    return *mSourceSize;
+}
+
+void Trimmer_t::FailUnlessInSource(std::uint64_t position, std::uint64_t count, std::uint64_t size) {
+    // The product cannot wrap: the count and the size come from 32-bit fields.
+    Fail(position <= SourceSize() && count * size <= SourceSize() - position, __LINE__);
+}
+
 void Trimmer_t::WriteFileBytes(std::int64_t position, void const* buffer, std::uint32_t count) {
     Assert(mOutFile.is_open(), cFile, __LINE__);
     if (position >= 0 && static_cast<std::uint64_t>(position) != mOutPosition) {
@@ -234,6 +248,7 @@ void Trimmer_t::ReadList(std::vector<std::uint32_t>& list, std::uint64_t positio
     if (count == 0) return;
     Fail(w != 0 && count <= records, __LINE__);
     Fail(position + std::uint64_t{count} * w <= 0xFFFFFFFF, __LINE__);
+    FailUnlessInSource(position, count, w);
     std::uint32_t const perPiece = cReadPiece / w;
     std::vector<std::uint8_t> piece(std::size_t{perPiece} * w);
     std::int64_t at = static_cast<std::int64_t>(position);
@@ -259,7 +274,9 @@ void Trimmer_t::fetch_rnums(std::vector<std::uint32_t>& list, Rnums_t kind, std:
     std::uint64_t total = 0;
     for (std::size_t m = first; m < last; ++m) total += mRnmInfo[m].Count(kind);
     list.clear();
-    list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(total, OldCount(kind))));
+    // No more than the source can hold: the lists' counts are the header's word.
+    std::uint64_t const fits = OldWidth(kind) == 0 ? 0 : SourceSize() / OldWidth(kind);
+    list.reserve(static_cast<std::size_t>(std::min({total, std::uint64_t{OldCount(kind)}, fits})));
     for (std::size_t m = first; m < last; ++m) {
         rnm_info_type const& info = mRnmInfo[m];
         ReadList(list, std::uint64_t{info.position} + info.Offset(kind), info.Count(kind), kind);

@@ -151,15 +151,23 @@ int Trimmer_t::fill_state_rnum_list(bool v2) {
                                .name_flags = NameFlags(record),
                                .alias_rnum = record.name_holder ? 0 : record.sec_first_state_lloc,
                                .addr_frmt = record.addr_frmt};
-        // The country of the state is that of its first kept record by name, which must name the state.
+        // The country of the state is that of its first kept record by name, which must name the state: by its
+        // own label, or for an alias spelling by that of the name holder it is an alias of.
         MDB_mdr_ustate_alpha_type state{};
         auto const first =
             std::lower_bound(mLists.stateRnums->begin(), mLists.stateRnums->end(), record.first_state_alpha);
         if (MDB_mdr_get_state_alpha(&mWorkArea, &state, *first) != 0) return 1;
+        std::uint32_t nameLabel = record.lbl;
+        if (entry.alias_rnum != 0) {
+            Spelled_t holder{};
+            if (entry.alias_rnum > spelled || MDB_mdr_get_state_alpha_spl(&mWorkArea, &holder, entry.alias_rnum) != 0)
+                return 1;
+            nameLabel = holder.lbl;
+        }
         std::uint32_t city = 0, stateLabel = 0;
         if (MDB_mdr_get_city_st_cntry(&mWorkArea, state.map_rnum, state.state_id, &city, &stateLabel, &entry.cntry_lbl,
                                       false) != 0 ||
-            stateLabel != record.lbl) {
+            stateLabel != nameLabel) {
             return 1;
         }
         mV2ScSpell.push_back(entry);

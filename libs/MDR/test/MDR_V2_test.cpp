@@ -434,3 +434,48 @@ TEST(TrimMdrSecondForm, BlockOffsetsBeyondThreeBytesFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// The state index with "Nord", an alias spelling of North on map 1, between East and North.
+test::IndexModel_t WithAliasState() {
+    test::IndexModel_t m = test::Version2StateSource();
+    auto& byName = m.statesByName.records;
+    byName.insert(byName.begin() + 1, {1, 1, 1, 0x41});
+    auto& spelled = m.spelledStates.records;
+    for (test::IxSpelled_t& s : spelled) {
+        if (s.firstByName >= 2) ++s.firstByName;
+    }
+    spelled.insert(spelled.begin() + 1, {.firstByName = 2, .label = "Nord", .firstLocality = 3, .languageByte = 0x03});
+    for (test::IxCity_t& c : m.cities.records) {
+        if (c.spelled >= 2) ++c.spelled;
+    }
+    return m;
+}
+
+// An alias names its state through the name holder, whose label its records by name resolve to: each subset of the
+// maps that keeps the alias's map keeps the alias, and points it at the holder's new place.
+TEST(TrimMdrSecondForm, AStateSpelledAsAnAliasIsKeptWithItsState) {
+    test::IndexModel_t const model = WithAliasState();
+    for (Ids_t const& ids : mdrtest::Subsets(model.maps)) {
+        std::string what = "states with an alias,";
+        for (std::uint32_t id : ids) what += " " + std::to_string(id >> 8);
+        Bytes_t const output = Trim(model, ids);
+        mdrtest::ExpectSound(output, what);
+        if (std::ranges::find(ids, 0x100u) == ids.end()) continue;  // Nord's one record by name lies on map 1.
+        // East when map 3 is kept, then Nord, whose locality field names North right after it.
+        bool const keepsEast = std::ranges::find(ids, 0x300u) != ids.end();
+        std::uint32_t const nord = keepsEast ? 2 : 1;
+        test::OpenedIndex_t index(output);
+        ASSERT_EQ(index.status, 0) << what;
+        MDB_mdr_ustate_alpha_spl_type alias{}, holder{};
+        ASSERT_EQ(MDB_mdr_get_state_alpha_spl(index.wa, &alias, nord), 0) << what;
+        ASSERT_EQ(MDB_mdr_get_state_alpha_spl(index.wa, &holder, nord + 1), 0) << what;
+        EXPECT_FALSE(alias.name_holder) << what;
+        EXPECT_TRUE(holder.name_holder) << what;
+        EXPECT_EQ(alias.sec_first_state_lloc, nord + 1) << what;
+        EXPECT_EQ(holder.first_state_alpha, alias.first_state_alpha + 1) << what;
+    }
+}
+
+}  // namespace

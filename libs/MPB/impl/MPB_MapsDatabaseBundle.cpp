@@ -19,6 +19,9 @@ glo::Optional_t<std::wstring> Stem(std::wstring const& name, std::wstring_view w
     return name.substr(0, dot);
 }
 
+// A map or an index whose folder could not be listed would lose files without a word.
+constexpr auto cEveryEntry = win::FoundFile_t::Listing_t::Strict;
+
 std::wstring WithoutSlash(std::wstring path) {
     while (path.size() > 1 && path.back() == L'/') path.pop_back();
     return path;
@@ -73,7 +76,7 @@ void MapsDatabaseBundle_t::ExtractFile(std::wstring const& name, std::wstring co
 
 std::vector<std::wstring> MapsDatabaseBundle_t::FindAllFiles() const {
     std::vector<std::wstring> names;
-    for (win::FoundFile_t entry(mPath + L"*.*"); entry.IsValid(); ++entry) {
+    for (win::FoundFile_t entry(mPath + L"*.*", cEveryEntry); entry.IsValid(); ++entry) {
         if (!entry.IsDirectory()) names.push_back(entry.Name());
     }
     return names;
@@ -81,7 +84,7 @@ std::vector<std::wstring> MapsDatabaseBundle_t::FindAllFiles() const {
 
 std::vector<std::wstring> MapsDatabaseBundle_t::FindAllMaps() const {
     std::vector<std::wstring> names;
-    for (win::FoundFile_t entry(mPath + L"*"); entry.IsValid(); ++entry) {
+    for (win::FoundFile_t entry(mPath + L"*", cEveryEntry); entry.IsValid(); ++entry) {
         if (auto const vmp = Stem(entry.Name(), L"VMP"); vmp.IsKnown()) {
             names.push_back(vmp.Value());
             mCompressedMaps = true;
@@ -96,7 +99,7 @@ std::vector<std::wstring> MapsDatabaseBundle_t::FindAllMaps() const {
 
 std::vector<std::wstring> MapsDatabaseBundle_t::NamesWithExtension(std::wstring const& extension) const {
     std::vector<std::wstring> names;
-    for (win::FoundFile_t entry(mPath + L"*"); entry.IsValid(); ++entry) {
+    for (win::FoundFile_t entry(mPath + L"*", cEveryEntry); entry.IsValid(); ++entry) {
         if (auto const stem = Stem(entry.Name(), extension); stem.IsKnown()) names.push_back(stem.Value());
     }
     return names;
@@ -109,7 +112,7 @@ fil::FilePtr_t MapsDatabaseBundle_t::OpenFile(std::wstring const& name) const {
 bool MapsDatabaseBundle_t::CompressedMaps() const {
     if (!mCompressedMaps.IsKnown()) {
         bool any = false;
-        for (win::FoundFile_t entry(mPath + L"*"); entry.IsValid() && !any; ++entry) {
+        for (win::FoundFile_t entry(mPath + L"*", cEveryEntry); entry.IsValid() && !any; ++entry) {
             any = Stem(entry.Name(), L"VMP").IsKnown();
         }
         mCompressedMaps = any;

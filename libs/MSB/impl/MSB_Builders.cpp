@@ -7,10 +7,12 @@
 #include "MDR_Trimmer.h"
 #include "MPL_MapIndex.h"
 #include "MSB_Common.h"
+#include "Platform_File.h"
 #include "TDB_ProductId.h"
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Trimmer.h"
 #include "WIN_FileUtil.h"
+#include "WIN_Path.h"
 #include "WIN_TempFile.h"
 
 namespace vdx {
@@ -90,12 +92,16 @@ IndexBuilder_t::IndexBuilder_t(thr::Progress_t& progress, thr::Event_t const& ca
         tdb::Family_t const& family = InstalledFamily(id);
         if (!family.MdrFolder().IsKnown()) continue;
         FamilyIndex_t const index(family, cancel);
-        mdr::Trimmer_t trimmer(index.directory.WorkArea());
         std::wstring const path = mFiles.Own(TemporaryPath(id, L".MDR"));
-        Trimming([&] { trimmer.TrimMdr(path, mapIds, TrimProgressCallback, &context); });
+        Trimming([&] {
+            mdr::Trimmer_t trimmer(index.directory.WorkArea());
+            trimmer.TrimMdr(path, mapIds, TrimProgressCallback, &context);
+        });
         std::vector<std::wstring> const sorts = index.maps.FindAllSort();
         if (std::ranges::find(sorts, index.name) != sorts.end()) {
-            index.maps.ExtractFile(index.name + L".SRT", mFiles.Own(TemporaryPath(id, L".SRT")));
+            std::wstring const sortPath = mFiles.Own(TemporaryPath(id, L".SRT"));
+            platform::RemoveAbandonedDrafts(win::WPath_t(sortPath).Folder());  // Of a build that was killed.
+            index.maps.ExtractFile(index.name + L".SRT", sortPath);
         }
     }
 }
@@ -111,15 +117,15 @@ TrafficBuilder_t::TrafficBuilder_t(thr::Progress_t& progress, thr::Event_t const
         tdb::Family_t const& family = InstalledFamily(id);
         if (!family.TrfFile().IsKnown()) continue;
         mpl::TrafficMessaging_t const traffic(family.TrfFile().Value());
-        trf::Trimmer_t trimmer(traffic.WorkArea());
         std::wstring const path = mFiles.Own(TemporaryPath(id, L".TRF"));
-        try {
+        // The constructor fails for a file that could not be opened, which is the trimmer's failure too.
+        bool const isEmpty = Trimming([&] {
+            trf::Trimmer_t trimmer(traffic.WorkArea());
             trimmer.TrimTrf(glo::string(path, win::Utf8Encoding()),
                             std::vector<unsigned long>(mapIds.begin(), mapIds.end()), TrimProgressCallback, &context);
-        } catch (trf::Assert_t const& error) {
-            throw glo::Exception_t(error.Message(), {}, {error.File(), error.Line()});
-        }
-        if (trimmer.IsEmpty()) mFiles.Drop(path);
+            return trimmer.IsEmpty();
+        });
+        if (isEmpty) mFiles.Drop(path);
     }
 }
 

@@ -5,13 +5,16 @@
 #include "DSK_Disk.h"
 #include "DSK_Exception.h"
 #include "DSK_FileMedia.h"
+#include "FIL_Exception.h"
 #include "GLO_Exception.h"
 #include "GLO_Number.h"
 #include "GLO_Resource.h"
 #include "MSB_Builders.h"
 #include "MSB_MapBuilder.h"
+#include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "WIN_AppMetaData.h"
+#include "WIN_Exception.h"
 #include "WIN_FileUtil.h"
 #include "WIN_Path.h"
 #include "WIN_TempFile.h"
@@ -86,8 +89,14 @@ void CreateMapImage(tui::MessageBoxIntf_t& messages, thr::Progress_t& progress, 
     TrafficBuilder_t const traffic(progress, cancel, database);
     TypeBuilder_t const types(cancel, database);
     phases.BuildingImg();
+    // The image is built beside the target and takes its place only when whole and synced, so that a failed or
+    // cancelled build leaves the earlier file as it was.
+    if (!platform::IsFile(targetPath)) throw fil::FileNotFound_t(targetPath);
+    platform::RemoveAbandonedDrafts(win::WPath_t(targetPath).Folder());
+    platform::Replacement_t replacement(targetPath);
+    if (replacement.DraftPath().empty()) throw win::FileError_t(targetPath);
     glo::SmartPtr_t<mpl::FileMedia_t> const media =
-        glo::MakeSmart<mpl::FileMedia_t>(targetPath, false, std::wstring(), cancel);
+        glo::MakeSmart<mpl::FileMedia_t>(replacement.DraftPath(), false, std::wstring(), cancel);
 
     std::uint64_t const limit =
         capacity.IsKnown() && capacity.Value() <= cLargestImage ? capacity.Value() : cLargestImage;
@@ -111,6 +120,10 @@ void CreateMapImage(tui::MessageBoxIntf_t& messages, thr::Progress_t& progress, 
     // can be reported, rather than from the destructors.
     image->Flush();
     media->Close();
+    if (!replacement.Commit()) {
+        if (replacement.IsInPlace()) throw win::UnsyncedFile_t(targetPath);
+        throw win::FileError_t(targetPath);
+    }
 }
 
 }  // namespace vdx

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "DSK_Exception.h"
+#include "MSB_Child.h"
 #include "MSB_Testing.h"
 
 namespace vdx {
@@ -35,7 +36,7 @@ public:
     std::function<void()> raise;
 };
 
-enum class Ending_t { Built, Exit, Terminate, Error, Other };
+using msbtest::Ending_t;
 
 template <class Action>
 Ending_t EndingOf(Action&& action) {

@@ -81,7 +81,7 @@ Bytes_t MapInfos(bool index, int boundBits, std::uint32_t stored, int extra, std
     return bytes;
 }
 
-TEST(TrfLists, LabelListsShareOneObjectPerOffsetAndLanguage) {
+TEST(TrfLists, LabelListsShareOneObjectPerOffsetLanguageAndKind) {
     // Width code 1 (2-bit languages), 5-bit offsets: (2, 3), (1, 3), (2, 3) last.
     test::LsbBitWriter_t out;
     out.Put(1, 2);
@@ -110,12 +110,15 @@ TEST(TrfLists, LabelListsShareOneObjectPerOffsetAndLanguage) {
     ASSERT_EQ(mdb_fbitbuf_fetch(reader, &next, 8), 0);  // Aligned after the list.
     EXPECT_EQ(next, 0xABu);
 
-    // A plain label with the same offset and language is the object already there.
+    // A plain label with the same offset and language is an object of its own, as it is copied without the second
+    // part that a road's main label takes; a second plain one is the object already there.
     trf::LabelList_t more;
     trf::TRF_Reader_t::ReadLabelLangRecords(source.traffic.WorkArea(), source.At(0), code, more, labels, false,
                                             trf::TRF_Reader_t::ePlainLabel, cInfo + 300);
-    EXPECT_EQ(more[0], entries[0]);
-    EXPECT_EQ(labels.size(), 2u);
+    EXPECT_NE(more[0], entries[0]);
+    EXPECT_EQ(more[0], more[2]);
+    EXPECT_EQ(dynamic_cast<trf::RoadMainLabelLang_t const*>(more[0]->get()), nullptr);
+    EXPECT_EQ(labels.size(), 4u);
 
     EXPECT_EQ(Failure([&] {
                   trf::TRF_Reader_t::ReadLabelLangRecords(source.traffic.WorkArea(), source.At(0), code, more, labels,

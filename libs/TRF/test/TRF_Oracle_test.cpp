@@ -514,30 +514,53 @@ TEST(TrfOracle, TheBaseOfAnEmptyTableNeverFailsATrim) {
 
 namespace {
 
-// Damaged copies of a seeded source are estimated and trimmed: each gives trf::Assert_t or a file that reads back.
+// Estimates and trims a damaged source to OUT.TRF in the folder: trf::Assert_t, or a file that reads back. True when
+// a file was written.
+bool TrimDamaged(test::TempFolder_t const& folder, test::Bytes_t const& damaged) {
+    std::wstring const out = folder / L"OUT.TRF";
+    std::filesystem::remove(Narrow(out));
+    mpl::TrafficMessaging_t traffic(folder.Write(L"D.TRF", std::string(damaged.begin(), damaged.end())));
+    if (!traffic.IsOpen()) return false;
+    try {
+        trf::Trimmer_t trimmer(traffic.WorkArea());
+        trimmer.EstimateSize({101, 102, 103});
+        trimmer.TrimTrf(Narrow(out), {101, 102, 103}, Quiet, nullptr);
+    } catch (trf::Assert_t const&) {
+        return false;
+    }
+    if (!std::filesystem::exists(Narrow(out))) return false;
+    EXPECT_NO_THROW(trfix::DecodeTraffic(ReadFile(out)));
+    return true;
+}
+
 TEST(TrfOracle, DamagedSourcesFailOrTrimToAReadableFile) {
     for (unsigned seed : {3u, 32u}) {
         auto const bytes = trfix::WriteTraffic(SeededModel(seed));
         test::TempFolder_t folder;
-        std::wstring const out = folder / L"OUT.TRF";
         int written = 0;
-        test::ForEachDamaged(test::Bytes_t(bytes.begin(), bytes.end()), 300, [&](test::Bytes_t const& damaged) {
-            std::filesystem::remove(Narrow(out));
-            mpl::TrafficMessaging_t traffic(folder.Write(L"D.TRF", std::string(damaged.begin(), damaged.end())));
-            if (!traffic.IsOpen()) return;
-            try {
-                trf::Trimmer_t trimmer(traffic.WorkArea());
-                trimmer.EstimateSize({101, 102, 103});
-                trimmer.TrimTrf(Narrow(out), {101, 102, 103}, Quiet, nullptr);
-            } catch (trf::Assert_t const&) {
-                return;
-            }
-            if (!std::filesystem::exists(Narrow(out))) return;
-            ++written;
-            EXPECT_NO_THROW(trfix::DecodeTraffic(ReadFile(out))) << "seed " << seed;
-        });
+        test::ForEachDamaged(test::Bytes_t(bytes.begin(), bytes.end()), 300,
+                             [&](test::Bytes_t const& damaged) { written += TrimDamaged(folder, damaged); });
         EXPECT_GT(written, 0) << "seed " << seed;
     }
+    // A source whose trim once named a label past the trimmed label section.
+    test::TempFolder_t folder;
+    TrimDamaged(
+        folder,
+        test::Hex(
+            "49 00 54 41 4c 44 45 58 20 54 52 46 01 00*8 08 0a 95 00 00 00 48 00 00 00 21 02 00 00 05 00 00 00 00 00 "
+            "dd 00 00 00 3f 01 00 00 49 00 00 00 17 00 2e 00 00 00 77 00 00 00 06 00 1e 00 00 00 5d 00 00 00 ae 01 "
+            "20 ff 89 cb 85 00 06 00 12 03 00 18 03 00*8 cb 03 58 09 c3 e7 7e 1e 0a fa 3c 03 00 42 03 00 01 00*6 42 "
+            "00 00 00 00 00 42 00 65 00 00 00 88 00 66 2a 00 00 e8 00 67 00 00 00 3f 01 68 00 00 00 e8 03 42 9c 3a "
+            "03 e9 03 88 01 00 03 ea 03 e8 c4 30 02 d0 07 00 d1 f9 fc 47 f4 f7 46 f4 f3 e8 03 72 00 a0 d3 23 6c 4b "
+            "19 e9 03 b2 00 4d 18 71 64 c5 18 ea 03 10 01 51 fb a8 c3 73 29 d0 07 19 d1 07 1d b8 0b 22 b9 0b 31 21 "
+            "00 81 61 00 ab 08 01 01 4f 81 43 0a 04 00 02 03 ed f8 1b ce 08 3a 02 00 21 00 0d 20 61 00 3a 02 01 01 "
+            "17 a5 ab be 76 0b 59 63 72 13 28 0b 0d 22 03 00 00 00 00 92 89 68 b7 5e e1 d5 00 bf 70 21 ff 14 00 00 "
+            "12 02 ee 7d 04 a4 2f 24 e4 56 06 3f d2 aa 06 7f 6c 2b 43 48 74 8c d9 cf 0c a7 df ff 7d 4f 18 d8 1c c9 "
+            "03 b5 1c 7c e1 c0 13 5b 5a 4a 08 0f 00 00 07 10 23 da 30 00 2e 4f 88 70 fa ac 7f 00 00 d3 f1 90 ee 0f "
+            "00*25 02 11 7e 01 44 63 9d 00 00 00 43 00 02 fd a6 e2 99 b8 76 8e e6 5e 17 de e5 20 0b f3 01 a8 02 54 "
+            "41 4c 44 45 58 44 20 4d 52 01 00*8 e4 04 01 00 00 00 00 00 a8 02 00 00 18 00*23 6b 65 69 73 ff*20 03 00 "
+            "00 32 00 00 00 0a 00 a3 0a 00 00 00 00 01 71 00*13 01 71 00 ff ff ff 03 00 00 32 00 00 0a 00*7 01 71 "
+            "00 "));
 }
 
 }  // namespace

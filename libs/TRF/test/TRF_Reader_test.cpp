@@ -6,6 +6,7 @@
 #include "TRF_Reader.h"
 #include "TRF_TestSupport.h"
 #include "TRF_TrafficMessaging.h"
+#include "TRF_Trimmer.h"
 #include "Test_Files.h"
 #include "Test_MapBytes.h"
 
@@ -94,6 +95,14 @@ TEST(TrafficMessaging, OpensByPathAndClosesWhatCannotBeTrimmed) {
         Source_t source(cut);
         EXPECT_FALSE(source.traffic.IsOpen());
         EXPECT_EQ(source.traffic.WorkArea().values.country_count, 0);
+    }
+    // A header that cannot be read whole is no file without maps, which a trim would keep nothing of: the trim fails.
+    for (std::size_t const size : {1, 40}) {
+        Source_t source(Bytes_t(cHeader.begin(), cHeader.begin() + size));
+        EXPECT_FALSE(source.traffic.IsOpen()) << size;
+        EXPECT_EQ(Failure([&] { trf::Trimmer_t t(source.traffic.WorkArea()); }),
+                  "TRF file pointer is NULL in trf::Trimmer_t constructor")
+            << size;
     }
     test::TempFolder_t folder;
     mpl::TrafficMessaging_t missing(folder / L"NONE.TRF");

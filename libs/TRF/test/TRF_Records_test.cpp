@@ -195,11 +195,16 @@ TEST(TrfRecords, RecordsOutsideTheirTablesOrSections) {
     EXPECT_EQ(Failure([&] { areaInfo.Init(wa, source.country, area, labels); }),
               "Invalid offset while reading in area info record");
 
-    // A plain label inserted first decides the kind: a second part then cannot be marked.
+    // A plain label at the offset of a road's main label does not take its place: the road's second part is kept.
     road.Init(wa, source.country, 0);
     labels.insert(std::make_unique<trf::InfoRecordBase_t::LabelLang_t>(1, 9));
     trf::InfoTableRoadRecord_t roadInfo;
-    EXPECT_EQ(Failure([&] { roadInfo.Init(wa, source.country, road, labels); }), "Unrecognized road label type");
+    EXPECT_EQ(Failure([&] { roadInfo.Init(wa, source.country, road, labels); }), "");
+    ASSERT_FALSE(roadInfo.labels[0].empty());
+    auto const* main = dynamic_cast<trf::RoadMainLabelLang_t const*>(roadInfo.labels[0][0]->get());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->Offset(), 9u);
+    EXPECT_TRUE(main->HasSecondPart());
 }
 
 TEST(TrfRecords, OlderFilesStoreRoadReferencesTwoHigher) {

@@ -46,11 +46,17 @@ int TRF_open(TRF_wa_type* wa, char const* name, MDB_user_hndl_type handle) {
     if (MDB_fopen_chk(wa->file)) TRF_close(wa);
     TRF_init_work_area(wa);
     if (int const status = standard_fopen(handle, &wa->file, name)) return status;
+    // A file that cannot be read is not one without maps: it is closed, so that nobody takes it for one.
+    auto const unreadable = [wa](int status) {
+        TRF_close(wa);
+        TRF_init_work_area(wa);
+        return status;
+    };
     std::uint8_t length[2];
-    if (int const status = mdb_fread(wa->file, 0, length, 2, nullptr)) return status;
+    if (int const status = mdb_fread(wa->file, 0, length, 2, nullptr)) return unreadable(status);
     std::uint8_t h[cHeaderSize] = {};
     if (int const status = mdb_fread(wa->file, 0, h, std::min<std::uint32_t>(U16(length, 0), cHeaderSize), nullptr)) {
-        return status;
+        return unreadable(status);
     }
     if (!mdb::HasMagic(h, "TRF") || U16(h, 12) != 1) return 1;
     auto& v = wa->values;
@@ -76,7 +82,11 @@ int TRF_open(TRF_wa_type* wa, char const* name, MDB_user_hndl_type handle) {
     if (fileSize < 0 || v.second_offset + bytes > static_cast<std::uint64_t>(fileSize)) return 1;
     wa->second_table.resize(static_cast<std::size_t>(bytes));
     if (bytes == 0) return 0;
-    return mdb_fread(wa->file, v.second_offset, wa->second_table.data(), static_cast<std::uint32_t>(bytes), nullptr);
+    if (int const status =
+            mdb_fread(wa->file, v.second_offset, wa->second_table.data(), static_cast<std::uint32_t>(bytes), nullptr)) {
+        return unreadable(status);
+    }
+    return 0;
 }
 
 int TRF_close(TRF_wa_type* wa) {

@@ -1,7 +1,8 @@
 // Preloaded into a program, it counts the file calls on paths below QM_FAULT_UNDER, and on the descriptors opened
 // from them, and fails one of them: QM_FAULT="KIND N ERRNO" fails the N-th call of KIND (counted from 1) with that
-// errno, and "KIND N ERRNO on" also every later one. With QM_FAULT_COUNTS set, it writes "KIND COUNT" lines to that
-// file at exit. It shares no code with the project.
+// errno, "KIND N ERRNO on" also every later one, and "KIND N 0 kill" kills the program at that call instead. Opens of
+// folders and stdio streams count as opens. With QM_FAULT_COUNTS set, it writes "KIND COUNT" lines to that file at
+// exit. It shares no code with the project.
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -9,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +32,7 @@ struct Plan {
     long at = 0;
     int error = 0;
     bool persists = false;
+    bool kills = false;
     char const* countsFile = nullptr;
 };
 
@@ -41,9 +45,10 @@ Plan const& ThePlan() {
         p.countsFile = std::getenv("QM_FAULT_COUNTS");
         if (char const* fault = std::getenv("QM_FAULT")) {
             char kind[16] = {};
-            char on[4] = {};
-            int const fields = std::sscanf(fault, "%15s %ld %d %3s", kind, &p.at, &p.error, on);
+            char on[8] = {};
+            int const fields = std::sscanf(fault, "%15s %ld %d %7s", kind, &p.at, &p.error, on);
             p.persists = fields == 4 && std::strcmp(on, "on") == 0;
+            p.kills = fields == 4 && std::strcmp(on, "kill") == 0;
             if (fields >= 3) {
                 for (int k = 0; k < KindCount; ++k) {
                     if (std::strcmp(kind, cNames[k]) == 0) p.kind = k;
@@ -56,8 +61,13 @@ Plan const& ThePlan() {
     return plan;
 }
 
+template <class Function>
+Function Next(char const* name);
+
 void WriteCounts() {
-    FILE* file = std::fopen(ThePlan().countsFile, "w");
+    // Past the counting and the faults, which may fail every open.
+    static auto const open = Next<FILE* (*)(char const*, char const*)>("fopen");
+    FILE* file = open(ThePlan().countsFile, "w");
     if (!file) return;
     for (int k = 0; k < KindCount; ++k) std::fprintf(file, "%s %ld\n", cNames[k], sCounts[k].load());
     std::fclose(file);
@@ -76,6 +86,7 @@ bool IsWatchedDescriptor(int descriptor) {
 bool Fails(Kind kind) {
     long const number = ++sCounts[kind];
     if (ThePlan().kind != kind || number < ThePlan().at || (number > ThePlan().at && !ThePlan().persists)) return false;
+    if (ThePlan().kills) raise(SIGKILL);
     errno = ThePlan().error;
     return true;
 }
@@ -206,4 +217,40 @@ extern "C" int mkdirat(int folder, char const* path, mode_t mode) {
     static auto const next = Next<int (*)(int, char const*, mode_t)>("mkdirat");
     if (IsWatchedPath(path) && Fails(MakeFolder)) return -1;
     return next(folder, path, mode);
+}
+
+// The C library opens folders and streams without the calls above, which it makes from inside.
+extern "C" DIR* opendir(char const* path) {
+    static auto const next = Next<DIR* (*)(char const*)>("opendir");
+    if (!IsWatchedPath(path)) return next(path);
+    if (Fails(Open)) return nullptr;
+    DIR* const folder = next(path);
+    if (folder) Opened(dirfd(folder));
+    return folder;
+}
+
+extern "C" int closedir(DIR* folder) {
+    static auto const next = Next<int (*)(DIR*)>("closedir");
+    if (int const descriptor = dirfd(folder); descriptor >= 0 && descriptor < cMostDescriptors)
+        sIsWatched[descriptor] = false;
+    return next(folder);
+}
+
+#define FOPEN_LIKE(name)                                                           \
+    extern "C" FILE* name(char const* path, char const* mode) {                    \
+        static auto const next = Next<FILE* (*)(char const*, char const*)>(#name); \
+        if (!IsWatchedPath(path)) return next(path, mode);                         \
+        if (Fails(Open)) return nullptr;                                           \
+        FILE* const stream = next(path, mode);                                     \
+        if (stream) Opened(fileno(stream));                                        \
+        return stream;                                                             \
+    }
+FOPEN_LIKE(fopen)
+FOPEN_LIKE(fopen64)
+
+extern "C" int fclose(FILE* stream) {
+    static auto const next = Next<int (*)(FILE*)>("fclose");
+    if (int const descriptor = fileno(stream); descriptor >= 0 && descriptor < cMostDescriptors)
+        sIsWatched[descriptor] = false;
+    return next(stream);
 }

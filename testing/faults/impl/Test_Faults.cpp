@@ -22,9 +22,12 @@ FaultPlan_t::FaultPlan_t(std::wstring const& under, std::optional<Fault_t> const
     mVariables.push_back(std::make_unique<ScopedEnv_t>("LSAN_OPTIONS", L"suppressions=" + suppressions));
     mVariables.push_back(std::make_unique<ScopedEnv_t>("QM_FAULT_UNDER", under));
     mVariables.push_back(std::make_unique<ScopedEnv_t>("QM_FAULT_COUNTS", mCounts));
-    std::string const plan = fault ? fault->kind + ' ' + std::to_string(fault->at) + ' ' +
-                                         std::to_string(fault->error) + (fault->persists ? " on" : "")
-                                   : std::string();
+    std::string const plan = fault
+                                 ? fault->kind + ' ' + std::to_string(fault->at) + ' ' + std::to_string(fault->error) +
+                                       (fault->kills      ? " kill"
+                                        : fault->persists ? " on"
+                                                          : "")
+                                 : std::string();
     mVariables.push_back(std::make_unique<ScopedEnv_t>("QM_FAULT", fault ? plan.c_str() : nullptr));
 }
 
