@@ -6,13 +6,14 @@
 //
 // The network is a grid whose nodes are jittered by up to an eighth of a step, so that no link is 29 m long or less.
 // Every sixth row and column is a major road of route level 1, every twelfth of level 2 and every twenty-fourth of
-// level 3; a major road runs in links of two steps, so that its ends carry continuation records. A link's road class
-// is its route level, as a search of the second NOD format takes a road class for a level. The other links
-// are minor roads of one step, some of them removed, one-way, unpaved, ferries, bent by a shape point, with access
-// masks, speed bonus steps in km/h or mph, category marks and attribute bit 7. Small one-way squares are roundabouts.
-// Restrictions at junctions: turns of three nodes that are penalised, prohibited or exempt, some of them with date
-// and time modifiers, and on single links one-way rules, special speeds, tolls and penalties of two nodes, each of
-// these stored at both of its nodes so that both search directions find it. No link is closed to vehicle class 0.
+// level 3; a major road runs in links of four steps (the last of a line may be shorter), so that its nodes carry
+// continuation records to its ends, inner nodes back to its first node too. A link's road class is its route level,
+// as a search of the second NOD format takes a road class for a level. The other links are minor roads of one step,
+// some of them removed (never all of a node's), one-way, unpaved, ferries, bent by a shape point, with access masks,
+// speed bonus steps in km/h or mph, category marks and attribute bit 7. Small one-way squares are roundabouts.
+// Restrictions at junctions: turns of three nodes that are penalised, prohibited or exempt, some of them with date and
+// time modifiers, and on single links one-way rules, special speeds, tolls and penalties of two nodes, each of these
+// stored at both of its nodes so that both search directions find it. No link is closed to vehicle class 0.
 #pragma once
 
 #include <cstdint>

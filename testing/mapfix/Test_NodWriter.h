@@ -28,11 +28,13 @@ struct NodOptions_t {
     std::uint8_t nodeShift = 0;
     std::uint32_t nodesPerBlock = 4;
     bool externalAcrossBlocks = true;
-    std::uint8_t distanceShift = 0;              // s, network flags bits 5-7.
-    bool shiftDown = false;                      // Format 2: S = 8 - s (network flags bit 13) instead of 8 + s.
-    std::uint8_t extraData = 0;                  // Network flags bits 3-4: bytes after each adjacency record.
-    bool halfBearings = false;                   // Bearings of 4 bits (format 2) or two to a byte (format 1).
-    NodCoding_t coding = NodCoding_t::relative;  // Nodes with a foreign neighbour code absolutely.
+    std::uint8_t distanceShift = 0;  // s, network flags bits 5-7.
+    bool shiftDown = false;          // Format 2: S = 8 - s (network flags bit 13) instead of 8 + s.
+    std::uint8_t extraData = 0;      // Network flags bits 3-4: bytes after each adjacency record.
+    bool halfBearings = false;       // Bearings of 4 bits (format 2) or two to a byte (format 1).
+    // Nodes with a foreign neighbour code absolutely, and so do nodes with a reverse record that their neighbour's
+    // forward records cannot serve (the inner nodes of a link of three steps or more).
+    NodCoding_t coding = NodCoding_t::relative;
     std::uint16_t linkRecordSize = 5;
     std::uint16_t linkTypeRecordSize = 2;
     std::uint16_t locationRecordSize = 3;

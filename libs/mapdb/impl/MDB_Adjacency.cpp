@@ -1251,6 +1251,11 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
                 bearing = static_cast<std::uint8_t>(state.pairs[static_cast<std::size_t>(pair)][1] - 128);
             }
         }
+        // Both marks belong to the link in hand: an absolute list names each record's link itself, and its first
+        // record against a new link starts a run as the first one along it does.
+        if (d.absolute && d.kind == 0 && d.has_neighbour && (d.kind != d.prev_kind || linkIndex != prevLink)) {
+            reverseSeen = false;
+        }
         bool recordLazy = false;
         scposn_type neighbourPosition{};
         std::int32_t cosine = 0;

@@ -105,7 +105,11 @@ std::uint32_t mdb_nearest_segpnt(scposn_type const* start, scposn_type const* en
     std::uint32_t const length = mdb_seglen(segmentX, segmentY, std::numeric_limits<std::int32_t>::min());
     *nearest = *start;
     bool const atStart = position->lat == start->lat && position->lon == start->lon;
-    if (!atStart && length != 0) {
+    // A position on the end falls at the end, which the rounded length could otherwise fall just short of.
+    bool const atEnd = position->lat == end->lat && position->lon == end->lon;
+    if (atEnd && !atStart) {
+        *nearest = *end;
+    } else if (!atStart && length != 0) {
         Int128_t const dot = static_cast<Int128_t>(segmentX) * toX + static_cast<Int128_t>(segmentY) * toY;
         Int128_t const along = dot / length;
         if (along >= length) {

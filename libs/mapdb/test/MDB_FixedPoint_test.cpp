@@ -236,6 +236,18 @@ TEST(NearestSegmentPoint, EndsAndEmptySegments) {
     EXPECT_EQ(nearest.lon, 40);
     EXPECT_EQ(mdb_nearest_segpnt(&a, &a, &above, &nearest, cMin), mdb_seglen(40, 7, cMin));
     EXPECT_EQ(nearest.lon, 0);
+    // A position on either end is that end, however the segment's length rounds.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::int32_t> coordinate(-(1 << 16), 1 << 16);
+    for (int i = 0; i < 2000; ++i) {
+        scposn_type const s = {coordinate(random) * 256, coordinate(random) * 256};
+        scposn_type const e = {s.lat + coordinate(random) / 8 * 256, s.lon + coordinate(random) / 8 * 256};
+        std::int32_t const cosine = std::uniform_int_distribution<std::int32_t>(1 << 28, cMax)(random);
+        for (scposn_type const& end : {s, e}) {
+            EXPECT_EQ(mdb_nearest_segpnt(&s, &e, &end, &nearest, cosine), 0u) << i;
+            EXPECT_EQ(nearest, end) << i;
+        }
+    }
 }
 
 TEST(Bearings, EighthsAndCompassBytes) {

@@ -783,7 +783,7 @@ TEST(RouteSearch, MeetingsStraightAlongALinkAreKeptAndTheLastRecordIsNeverMerged
     struct {
         int format;
         std::uint32_t nodesPerBlock;
-    } const layouts[] = {{1, 4}, {1, 1}};  // In format 2 an inner node's record back to the link's start fails to read.
+    } const layouts[] = {{1, 4}, {1, 1}, {2, 4}, {2, 1}};
     for (auto const& layout : layouts) {
         SCOPED_TRACE(std::to_string(layout.format) + " " + std::to_string(layout.nodesPerBlock));
         test::NodOptions_t options;
@@ -808,6 +808,37 @@ TEST(RouteSearch, MeetingsStraightAlongALinkAreKeptAndTheLastRecordIsNeverMerged
         for (std::uint32_t i = 0; i < into.route->lnk_cnt; ++i) sum += into.route->links[i].lnk_len;
         EXPECT_EQ(sum, into.route->dist);
         EXPECT_NEAR(into.route->dist, step / 2 + 2 * step + step / 2, 5);
+    }
+}
+
+// One two-way link through six routing nodes, from the middle of its first step to the middle of its last: the
+// inner nodes' records back to the link's first node must read in both formats.
+TEST(RouteSearch, RoutesAlongOneLinkThroughSixNodes) {
+    NetworkModel_t model;
+    for (int n = 0; n < 6; ++n) model.nodes.push_back({At(n, 0)});
+    test::NetLink_t road;
+    road.nodes = {0, 1, 2, 3, 4, 5};
+    road.name = "ROAD";
+    road.speedClass = 3;
+    model.links = {road};
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Routed_t r(model, format);
+        ASSERT_EQ(r.status, 0);
+        for (std::uint32_t n = 0; n < 6; ++n) {
+            MDB_adj_node_info_type list[8];
+            std::uint8_t count = 0;
+            // Each node reaches its neighbours and, from inside the link, its ends.
+            EXPECT_EQ(MDB_get_node_adj_list(&r.view, r.Node(n), list, 8, &count, nullptr, nullptr, 1), 0) << n;
+            EXPECT_EQ(count, n == 0 || n == 5 ? 2 : n == 1 || n == 4 ? 3 : 4) << n;
+        }
+        MDB_rte_goal_type const start = r.Goal(model, 0, 0), destination = r.Goal(model, 0, 4);
+        Found_t const found = Find(r, start, destination, nullptr);
+        ASSERT_EQ(found.status, 0);
+        ASSERT_GE(found.route->lnk_cnt, 2u);
+        EXPECT_EQ(found.Nodes().front(), r.Node(1));
+        EXPECT_EQ(found.Nodes().back(), r.Node(4));
+        EXPECT_NEAR(found.route->dist, 4000, 8);
     }
 }
 

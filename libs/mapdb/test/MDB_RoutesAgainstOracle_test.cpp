@@ -377,10 +377,10 @@ TEST(RoutesAgainstTheOracle, AHundredThousandNodes) {
     RoutesAgainstTheOracle(100000, 33, 2, 12, {"default", "plain shortest"}, nullptr, {2});
 }
 
-// With two links of five removed, many pairs have no route.
+// With one link of two removed, many pairs have no route.
 TEST(RoutesAgainstTheOracle, ASparseNetwork) {
     int none = 0;
-    RoutesAgainstTheOracle(10000, 32, 12, 40, {}, &none);
+    RoutesAgainstTheOracle(10000, 32, 12, 50, {}, &none);
     EXPECT_GT(none, 0);
 }
 

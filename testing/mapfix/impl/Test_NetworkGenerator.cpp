@@ -18,7 +18,7 @@ namespace {
 constexpr std::int32_t cBaseLat = 0x0F8000 * 256;
 constexpr std::int32_t cBaseLon = 0x078000 * 256;
 constexpr std::int32_t cJitterSteps = 3;  // Of 256 units each way: an eighth of a grid step.
-constexpr std::uint32_t cMajorSteps = 2;  // Grid steps of a major road's link.
+constexpr std::uint32_t cMajorSteps = 4;  // Grid steps of a major road's link.
 constexpr std::uint32_t cNodesPerBlock = 8;
 constexpr std::uint32_t cTileSteps = 8;
 constexpr std::size_t cLinesPerSubdivision = 250;
@@ -40,6 +40,7 @@ public:
         Roundabouts();
         Majors();
         Minors();
+        Connect();
         if (mOptions.restrictions) Restrictions();
         return std::move(mModel);
     }
@@ -160,6 +161,26 @@ private:
         if (Chance(50)) link.access = static_cast<std::uint16_t>((Below(0x3FF) | 0x80u) & ~std::uint32_t{cVehicle0});
         if (Chance(40)) link.optional = 2;
         if (Chance(20)) link.attribute7 = 1;
+    }
+
+    // A node whose minor links were all removed keeps the one towards its eastern neighbour (western on the last
+    // column): a routing node lies where links meet, and its adjacency list has a record.
+    void Connect() {
+        std::vector<bool> linked(mModel.nodes.size(), false);
+        for (NetLink_t const& link : mModel.links) {
+            for (std::uint32_t n : link.nodes) linked[n] = true;
+        }
+        for (std::uint32_t y = 0; y < mSide; ++y) {
+            for (std::uint32_t x = 0; x < mSide; ++x) {
+                if (linked[Node(x, y)]) continue;
+                std::uint32_t const other = x + 1 < mSide ? Node(x + 1, y) : Node(x - 1, y);
+                NetLink_t& link =
+                    Add({std::min(Node(x, y), other), std::max(Node(x, y), other)}, "ROAD " + std::to_string(y % 40));
+                link.speedClass = 1;
+                link.roadClass = 0;
+                linked[Node(x, y)] = linked[other] = true;
+            }
+        }
     }
 
     // The other node of a single-step link at node n.
@@ -463,7 +484,7 @@ NetworkFamily_t SplitNetwork(NetworkModel_t const& model, std::uint32_t maps) {
     std::uint32_t columns = 0;
     for (std::uint32_t n = 0; n < model.nodes.size(); ++n) columns = std::max(columns, column(n) + 1);
     std::uint32_t width = (columns - 1 + maps - 1) / maps;
-    width += width % cMajorSteps;  // Cuts at the ends of major roads' links.
+    width = (width + cMajorSteps - 1) / cMajorSteps * cMajorSteps;  // Cuts at the ends of major roads' links.
     NetworkFamily_t family;
     for (std::uint32_t k = 0; k < maps; ++k) {
         std::uint32_t const first = k * width, last = (k + 1) * width;

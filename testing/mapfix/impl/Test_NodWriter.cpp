@@ -192,6 +192,13 @@ public:
             for (std::uint32_t n : mBlocks[b]) mBlockOf[n] = b;
             mLinks.push_back(BlockLinks(model, mBlocks[b], mNodeLinks, options.format));
         }
+        mUnborrowable.assign(model.nodes.size(), false);
+        for (std::uint32_t n = 0; n < model.nodes.size(); ++n) {
+            if (mBlockOf[n] == cNone) continue;
+            for (Adjacency_t const& a : RecordsOf(model, n, mLinks[mBlockOf[n]])) {
+                if (!a.forward && !Borrowable(n, a)) mUnborrowable[n] = true;
+            }
+        }
     }
 
     WrittenNod_t Write() {
@@ -225,8 +232,21 @@ private:
         return delta < -8192 || delta > 8191;
     }
 
+    // A reverse record of relative coding takes its distance and link from its neighbour's first forward record
+    // towards its node, which must run over the same link. An inner node of a link of three steps or more has none
+    // to take: its reverse continuation names the link's first node, whose forward records name only the next node
+    // and the last.
+    bool Borrowable(std::uint32_t node, Adjacency_t const& reverse) const {
+        std::uint32_t const target = reverse.target;
+        if (mBlockOf[target] == cNone) return false;
+        for (Adjacency_t const& a : RecordsOf(mModel, target, mLinks[mBlockOf[target]])) {
+            if (a.forward && a.target == node) return a.link == reverse.link;
+        }
+        return false;
+    }
+
     bool Absolute(std::uint32_t node) const {
-        if (mForeignNeighbour[node]) return true;
+        if (mForeignNeighbour[node] || mUnborrowable[node]) return true;
         if (mOptions.coding == NodCoding_t::absolute) return true;
         return mOptions.coding == NodCoding_t::alternating && node % 2 == 1;
     }
@@ -803,6 +823,7 @@ private:
     std::vector<std::vector<std::uint32_t>> mLinks;      // Model links of each block, in index order.
     std::vector<std::vector<std::uint32_t>> mNodeLinks;  // Links at each model node.
     std::vector<bool> mForeignNeighbour;                 // Nodes on a link with a foreign node.
+    std::vector<bool> mUnborrowable;                     // Nodes with a reverse record that has nothing to borrow.
     bool mRushHour = false;
 };
 
