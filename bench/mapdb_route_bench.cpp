@@ -3,20 +3,15 @@
 // search over nodes, with no turn priced, is reported as the floor ("floor"), and every route of the yardstick must
 // cost what the route oracle's cheapest route costs.
 #include <cstdint>
-#include <map>
-#include <random>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "ArrayDijkstra.h"
-#include "MDB_Goals.h"
-#include "MDB_Open.h"
-#include "MDB_RouteBuild.h"
-#include "MDB_RouteConfig.h"
-#include "MDB_RouteNodes.h"
+#include "MDB_RouteProbe.h"
 #include "Ratio.h"
-#include "Test_MapsDatabase.h"
 #include "Test_NetworkGenerator.h"
 #include "Test_RouteOracle.h"
 
@@ -27,78 +22,9 @@ constexpr std::uint32_t cSeed = 41;
 constexpr int cPairs = 100;
 constexpr std::uint32_t cBuffer = 16u << 20;
 
-struct Pair_t {
-    MDB_rte_goal_type start, destination;
-    test::OracleGoal_t from, to;
-};
-
-// The map of the network, opened, with goal pairs a third of the network or more apart, snapped to their links.
-struct RouteMap_t {
-    RouteMap_t(test::NetworkModel_t const& model, int format) {
-        test::RoadMapFiles_t files = test::WriteRoadMap(model, format);
-        for (std::uint32_t n = 0; n < model.nodes.size(); ++n) node[files.nod.layout.nodeIds[n]] = n;
-        for (std::uint32_t l = 0; l < model.links.size(); ++l) link[files.net.linkIds[l]] = l;
-        for (auto& [extension, bytes] : files.subfiles) {
-            database.Add(L"R" + std::wstring(extension.begin(), extension.end()), std::move(bytes));
-        }
-        handle.database = database;
-        status = MDB_open(&wa, "R", nullptr, handle);
-        if (status == 0) status = MDB_open_rte_nod_work_area(&wa, &view, 0, 0);
-        std::vector<std::uint32_t> roads;
-        for (std::uint32_t l = 0; l < model.links.size(); ++l) {
-            test::NetLink_t const& road = model.links[l];
-            if (road.nodes.size() == 2 && !road.ferry && !road.unpaved && !road.roundabout) roads.push_back(l);
-        }
-        std::int64_t const apart = std::int64_t{test::cGeneratedStep} * 1000 / 3;
-        std::mt19937 random(cSeed);
-        while (status == 0 && static_cast<int>(pairs.size()) < cPairs) {
-            std::uint32_t const a = roads[random() % roads.size()], b = roads[random() % roads.size()];
-            test::Point_t const& p = model.nodes[model.links[a].nodes[0]].at;
-            test::Point_t const& q = model.nodes[model.links[b].nodes[0]].at;
-            if (std::abs(std::int64_t{p.lat} - q.lat) + std::abs(std::int64_t{p.lon} - q.lon) < apart) continue;
-            Pair_t pair;
-            if (Snap(model, a, true, pair.start, pair.from) && Snap(model, b, false, pair.destination, pair.to)) {
-                pairs.push_back(pair);
-            }
-        }
-    }
-    ~RouteMap_t() { MDB_close(&wa); }
-
-    bool Snap(test::NetworkModel_t const& model, std::uint32_t l, bool origin, MDB_rte_goal_type& goal,
-              test::OracleGoal_t& oracle) {
-        std::vector<test::Point_t> const points = model.links[l].Points(model.nodes);
-        test::Point_t const& p = points[0];
-        test::Point_t const& q = points[1];
-        MDB_rte_start_info_type start;
-        start.posn = {static_cast<std::int32_t>((std::int64_t{p.lat} + q.lat) / 2),
-                      static_cast<std::int32_t>((std::int64_t{p.lon} + q.lon) / 2)};
-        start.radius = 20;
-        start.origin = origin;
-        start.adjust = 1;
-        MDB_uline_type line;
-        MDB_nrst_linfo_type nearest;
-        if (MDB_get_nrst_nodes(&wa, &start, &line, 257, &nearest, &goal) != 0) return false;
-        oracle.link = link.at(goal.lnk_ofs);
-        if (goal.node_a != 0xFFFFFFFF) oracle.a = node.at(goal.node_a);
-        if (goal.node_b != 0xFFFFFFFF) oracle.b = node.at(goal.node_b);
-        oracle.distA = goal.dist_a;
-        oracle.distB = goal.dist_b;
-        test::SetGoalFlags(oracle, goal.flags);
-        return true;
-    }
-
-    test::MemoryMapsDatabase_t database;
-    MDB_user_hndl_type handle;
-    MDB_work_area_tag_type wa;
-    MDB_rte_nod_wa_type view;
-    int status = -1;
-    std::map<std::uint32_t, std::uint32_t> node, link;
-    std::vector<Pair_t> pairs;
-};
-
 void RoutesAgainstDijkstra(benchmark::State& state, int format) {
     test::NetworkModel_t const model = test::GenerateNetwork({.nodes = cNodes, .seed = cSeed});
-    RouteMap_t map(model, format);
+    test::RoutePairs_t map(model, format, cPairs, cSeed);
     if (map.status != 0) {
         state.SkipWithError("the map does not open");
         return;
@@ -112,7 +38,7 @@ void RoutesAgainstDijkstra(benchmark::State& state, int format) {
         std::optional<std::uint64_t> direct;
     };
     std::vector<Legs_t> legs;
-    for (Pair_t const& pair : map.pairs) {
+    for (test::GoalPair_t const& pair : map.pairs) {
         Legs_t& l = legs.emplace_back();
         l.departures = oracle.Departures(pair.from);
         l.arrivals = oracle.Arrivals(pair.to);
@@ -127,20 +53,13 @@ void RoutesAgainstDijkstra(benchmark::State& state, int format) {
             return;
         }
     }
-    std::vector<std::uint8_t> buffer(cBuffer);
     MDB_rte_cfg_type cfg;
     MDB_init_route_config(&cfg);
-    std::uint32_t routes = 0, settled = 0, floorSettled = 0;
+    test::Probe_t probe;
+    std::uint32_t settled = 0, floorSettled = 0;
     double searchSeconds = 0, yardstickSeconds = 0;
     auto const search = [&] {
-        routes = 0;
-        return searchSeconds = bench::Seconds([&] {
-                   for (Pair_t pair : map.pairs) {
-                       routes += MDB_find_route(&map.view, &pair.start, &map.view, &pair.destination, nullptr,
-                                                buffer.data(), cBuffer, &cfg, nullptr, nullptr, nullptr, nullptr,
-                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == 0;
-                   }
-               });
+        return searchSeconds = bench::Seconds([&] { probe = test::ProbeRoutes(map, cfg, cBuffer); });
     };
     bench::ArraySearch_t dijkstra(turns.States()), plain(floor.States());
     auto const yardstick = [&] {
@@ -156,15 +75,45 @@ void RoutesAgainstDijkstra(benchmark::State& state, int format) {
     });
     bench::Compare(state, 1.0, search, yardstick);
     double const pairs = static_cast<double>(map.pairs.size());
+    char label[40];
+    std::snprintf(label, sizeof label, "routes %016llx", static_cast<unsigned long long>(probe.digest));
+    state.SetLabel(label);  // The digest of every route, status and count, as the route probe takes it.
     state.counters["pairs"] = pairs;
-    state.counters["routes"] = routes;
-    state.counters["settled"] = settled / pairs;         // By the yardstick, per route.
+    state.counters["routes"] = probe.statuses[0];
+    state.counters["search_settled"] = static_cast<double>(probe.settled) / pairs;  // Closed entries, per route.
+    state.counters["settled"] = settled / pairs;                                    // By the yardstick, per route.
     state.counters["search_s"] = searchSeconds / pairs;  // Seconds per route, of the last run.
     state.counters["yardstick_s"] = yardstickSeconds / pairs;
     state.counters["floor_s"] = floorSeconds / pairs;
     state.counters["floor_settled"] = floorSettled / pairs;
 }
+// The plain shortest setting, which settles the most: how many of ten searches run out of room in 16 and in 64 MiB,
+// and the seconds that each takes.
+void PlainShortest(benchmark::State& state, int format) {
+    test::NetworkModel_t const model = test::GenerateNetwork({.nodes = cNodes, .seed = cSeed});
+    test::RoutePairs_t map(model, format, 10, cSeed);
+    if (map.status != 0) {
+        state.SkipWithError("the map does not open");
+        return;
+    }
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.fastest = 0, cfg.turn_cost = 0, cfg.prefer_major = 0, cfg.spd_drop_cost = 0, cfg.lyr_cfg = 4, cfg.max_lyr = 0;
+    cfg.cat_pref[0] = cfg.cat_pref[1] = cfg.cat_pref[2] = 64;
+    for ([[maybe_unused]] auto iteration : state) {
+        for (std::uint32_t mib : {16u, 64u}) {
+            test::Probe_t probe;
+            double const seconds = bench::Seconds([&] { probe = test::ProbeRoutes(map, cfg, mib << 20); });
+            std::string const size = std::to_string(mib) + "MiB";
+            state.counters["out_of_room_" + size] = probe.statuses[2];
+            state.counters["s_per_pair_" + size] = seconds / static_cast<double>(map.pairs.size());
+        }
+    }
+}
+
 BENCHMARK_CAPTURE(RoutesAgainstDijkstra, Format1, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RoutesAgainstDijkstra, Format2, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainShortest, Format1, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainShortest, Format2, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
