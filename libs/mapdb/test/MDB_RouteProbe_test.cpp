@@ -25,9 +25,9 @@ TEST(RouteProbe, EveryRouteAndCountStaysAsItWas) {
         std::uint32_t buffer;
         std::uint64_t digest[2];  // Format 1, format 2.
     } const cases[] = {
-        {"default", byDefault, 16u << 20, {0, 0}},
-        {"default, tight", byDefault, 96u << 10, {0, 0}},
-        {"plain shortest", plainShortest, 1u << 20, {0, 0}},
+        {"default", byDefault, 16u << 20, {0xC9846A105503CE41ULL, 0x8674E8FFBE84E918ULL}},
+        {"default, tight", byDefault, 96u << 10, {0x34821B5831C139C1ULL, 0x0D1900B2A7E23C73ULL}},
+        {"plain shortest", plainShortest, 1u << 20, {0xCD9A00D3A4E8CF85ULL, 0xFCDE882D90A357CBULL}},
     };
     for (int format : {1, 2}) {
         test::RoutePairs_t pairs(model, format, 12);
