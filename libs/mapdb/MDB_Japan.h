@@ -55,6 +55,10 @@ int MDB_get_pref_city_id_by_skey(MDB_work_area_tag_type* wa, MDB_unpacked_prefec
 int MDB_get_housing_area_id_by_skey(MDB_work_area_tag_type* wa, MDB_unpacked_prefecture_city_type const* city,
                                     std::uint32_t k, std::uint32_t* number);
 
+// A step with wrap ends (status 3) when it would come back to where its walk began: the entry that the nearest
+// search or the last step the other way left. `walk` is the direction of the steps so far.
+enum : std::uint32_t { MDB_JPN_WALK_NONE = 0, MDB_JPN_WALK_FORWARD = 1, MDB_JPN_WALK_BACKWARD = 2 };
+
 // Flags of the searches: bit 3 wraps around. The option: prefectures 1 the first names, 0 the second names where
 // records have both; the lower levels 1 the first names in sort-list order, 0 the second names in stored order.
 struct MDB_prefecture_sws_type {
@@ -75,7 +79,8 @@ struct MDB_prefecture_city_sws_type {
     std::uint8_t unused = 0;
     std::uint16_t size = 0;
     std::uint32_t flags = 0;
-    std::uint32_t unused2[2] = {};
+    std::uint32_t walk_start = 0;  // The current walk's first entry: its place in sort-list order or its number.
+    std::uint32_t walk = MDB_JPN_WALK_NONE;
     std::uint32_t current = 0;
     std::uint32_t position = 0;  // In the prefecture's sort list, from 0.
     std::uint32_t first = 0;
@@ -93,7 +98,8 @@ struct MDB_housing_area_sws_type {
     std::uint8_t unused = 0;
     std::uint16_t size = 0;
     std::uint32_t flags = 0;
-    std::uint32_t unused2[2] = {};
+    std::uint32_t walk_start = 0;  // The current walk's first entry: its place in sort-list order or its number.
+    std::uint32_t walk = MDB_JPN_WALK_NONE;
     std::uint32_t city = 0;  // in: the prefecture-city
     std::uint32_t current = 0;
     std::uint32_t position = 0;

@@ -83,6 +83,6 @@ int get_guidance_seg(MDB_work_area_tag_type* wa, std::uint32_t nodeA, std::uint3
 // Bring the junction-view state to a map and to a link of it; a map or link without junction views is no failure.
 int update_jcv_map_wa(jcv_wa_tag_type* state, RTE_wa_type* route, std::uint32_t mapId);
 int update_jcv_link_wa(jcv_wa_tag_type* state, RTE_wa_type* route, std::uint32_t linkId);
-// The node-view callback of the junction-view step reader: the map's view from the route's map table. 0; 1 for a
-// map that is not in the table.
+// The node-view callback of the junction-view step reader: the map's view from the route's map table, null for a map
+// that is not in the table (a path into it cannot follow the route, and the step reader ends that path). Always 0.
 int jcv_open_nod(std::uint32_t mapId, MDB_rte_nod_wa_type** view, void* route);

@@ -64,8 +64,9 @@ int MDB_get_nrst_adr(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint
                      MDB_nrst_linfo_type const* nearest, MDB_nrst_adrs_type* answer);
 
 // The address at the request's point, in nearest mode (`nearestMode` not 0) or extract mode. Nearest mode names the
-// link by its local name, following continuation links. Lines are read at the base level with `capacity` points
-// (0x8000 added). 0; 3 for a link of all ones; a reader's status (the answer keeps what was filled).
+// link by its local name, following continuation links; when it follows one, the request's point, line and segment
+// become those of the followed link's segment nearest to the point. Lines are read at the base level with `capacity`
+// points (0x8000 added). 0; 3 for a link of all ones; a reader's status (the answer keeps what was filled).
 int mdb_extract_adr(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, std::uint8_t nearestMode,
                     mdb_extract_adr_type* request, MDB_nrst_adrs_type* answer);
 

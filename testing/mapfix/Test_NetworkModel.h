@@ -50,6 +50,7 @@ struct NetLink_t {
     std::vector<std::vector<Point_t>> shapes;  // Shape points between nodes k and k + 1; empty: straight throughout.
     std::string name;
     bool unlabelled = false;    // Its NET record names no label (label 0), whatever its lines are called.
+    bool localName = false;     // Format 2: its label carries bit 22 and so serves as the local name.
     std::uint8_t lineType = 6;  // Of its lines; roundabouts, unpaved roads and ferries take their own.
     std::uint8_t level = 0;     // Route level, 0-7.
     std::uint8_t speedClass = 3;

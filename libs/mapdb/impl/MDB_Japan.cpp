@@ -205,6 +205,8 @@ struct Lower_t {
     std::uint32_t* name;
     std::uint32_t* width;
     std::uint32_t* sortStart;
+    std::uint32_t* walkStart;
+    std::uint32_t* walk;
 };
 
 struct Context_t {
@@ -269,6 +271,7 @@ int NearestLower(MDB_work_area_tag_type* wa, char const* typed, Lower_t& s, std:
     if (context.status != 0 && context.status != 3 && count == 0) return context.status;
     *s.current = std::clamp(*s.current, range.first, range.last);
     *s.position = found + 1 - range.first;
+    *s.walk = MDB_JPN_WALK_NONE;
     if (BothNames(table.flags)) {
         std::uint32_t label = 0;
         if (int const status = NameOf(wa, s.level, *s.current, false, &label)) return status;
@@ -289,6 +292,13 @@ int StepLower(MDB_work_area_tag_type* wa, Lower_t& s, bool forward) {
         }
         return 3;
     };
+    // A walk in one direction begins where the last one in the other direction, or the nearest search, left off; with
+    // wrap it ends when it comes back there, after each entry once.
+    std::uint32_t const direction = forward ? MDB_JPN_WALK_FORWARD : MDB_JPN_WALK_BACKWARD;
+    if (*s.walk != direction) {
+        *s.walk = direction;
+        *s.walkStart = s.option ? *s.position : *s.current;
+    }
     if (s.option) {
         std::uint32_t const span = *s.last - *s.first;
         std::int64_t place = std::int64_t{*s.position} + (forward ? 1 : -1);
@@ -296,6 +306,7 @@ int StepLower(MDB_work_area_tag_type* wa, Lower_t& s, bool forward) {
             if (!wrap) return off();
             place = place < 0 ? span : 0;
         }
+        if (place == *s.walkStart) return off();
         *s.position = static_cast<std::uint32_t>(place);
         if (int const status = RecordAt(wa, s, *s.position, s.current)) return status;
     } else {
@@ -304,6 +315,7 @@ int StepLower(MDB_work_area_tag_type* wa, Lower_t& s, bool forward) {
             if (!wrap) return off();
             next = next < *s.first ? *s.last : *s.first;
         }
+        if (next == *s.walkStart) return off();
         *s.current = static_cast<std::uint32_t>(next);
     }
     if (NoNames(table.flags)) {
@@ -316,13 +328,13 @@ int StepLower(MDB_work_area_tag_type* wa, Lower_t& s, bool forward) {
 }
 
 Lower_t LowerOf(MDB_prefecture_city_sws_type* s) {
-    return {cCities,      s->text,   s->size,  s->typed, s->flags,  s->option,     &s->current,
-            &s->position, &s->first, &s->last, &s->name, &s->width, &s->sort_start};
+    return {cCities,   s->text,  s->size,  s->typed,  s->flags,       s->option,      &s->current, &s->position,
+            &s->first, &s->last, &s->name, &s->width, &s->sort_start, &s->walk_start, &s->walk};
 }
 
 Lower_t LowerOf(MDB_housing_area_sws_type* s) {
-    return {cAreas,       s->text,   s->size,  s->typed, s->flags,  s->option,     &s->current,
-            &s->position, &s->first, &s->last, &s->name, &s->width, &s->sort_start};
+    return {cAreas,    s->text,  s->size,  s->typed,  s->flags,       s->option,      &s->current, &s->position,
+            &s->first, &s->last, &s->name, &s->width, &s->sort_start, &s->walk_start, &s->walk};
 }
 
 template <class State>

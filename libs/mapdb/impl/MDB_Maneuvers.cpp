@@ -474,7 +474,7 @@ int update_jcv_link_wa(jcv_wa_tag_type* state, RTE_wa_type*, std::uint32_t linkI
 
 int jcv_open_nod(std::uint32_t mapId, MDB_rte_nod_wa_type** view, void* route) {
     *view = RTE_get_map_by_id(static_cast<RTE_wa_type*>(route), mapId, 1);
-    return *view ? 0 : 1;
+    return 0;
 }
 
 // ---- The pass.

@@ -236,6 +236,15 @@ int Extract(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capa
                 link = request->lnk;
                 if (int const status = mdb_get_local_name(wa, &link, &label, &slot, 0, 0)) return status;
             } else {
+                // The point's line and segment count in the followed link: its segment nearest to the point.
+                MDB_nrst_linfo_type onLink;
+                onLink.link = link;
+                if (int const status = MDB_get_lnk_xref(wa, &request->nearest.pos, line, capacity, &onLink)) {
+                    return status;
+                }
+                request->nearest.pos = onLink.nearest;
+                request->nearest.line_ndx = onLink.line;
+                request->nearest.pt_ndx = onLink.point_index;
                 hdr = named;
             }
         }

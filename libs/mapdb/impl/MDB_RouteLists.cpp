@@ -56,6 +56,36 @@ Entry_t* Promoted(Entry_t const* e) {
     return rte_olist_priority(e->left) < rte_olist_priority(e->right) ? e->left : e->right;
 }
 
+// Takes an entry that has a parent out of its tree: it sinks as a removed root does, so the heap order holds, until
+// it is a leaf, and leaves its parent.
+void Detach(Entry_t* e) {
+    while (Entry_t* child = Promoted(e)) RotateUp(child);
+    Entry_t* const parent = e->parent;
+    (parent->left == e ? parent->left : parent->right) = nullptr;
+    e->parent = nullptr;
+}
+
+// Puts a detached entry into the tree below the root by its key, which no entry of the tree has.
+void Attach(RTE_wa_type* route, Entry_t* root, Entry_t* e) {
+    Entry_t* at = root;
+    while (true) {
+        Entry_t*& child = KeyOf(e) < KeyOf(at) ? at->left : at->right;
+        if (!child) {
+            child = e;
+            e->parent = at;
+            olist_percolate_up(route, e);
+            return;
+        }
+        at = child;
+    }
+}
+
+Entry_t* Find(Entry_t* root, std::tuple<std::uint32_t, std::uint32_t, std::uint8_t> const& key) {
+    Entry_t* at = root;
+    while (at && KeyOf(at) != key) at = key < KeyOf(at) ? at->left : at->right;
+    return at;
+}
+
 // The adjacency of `pred` to `node` over link `hint` runs in the direction `direction`.
 bool SameLinkArrival(RTE_wa_type* route, std::uint32_t pred, std::uint32_t node, std::uint32_t hint, bool direction) {
     std::uint32_t const shift = route->cfg->node_shift;
@@ -146,15 +176,28 @@ std::uint8_t RTE_olist_add_entry(RTE_wa_type* route, RTE_olist_entry_type* root,
                                     (at->flags & RTE_OL_DIRECTION) != 0);
         }
         if (equal) {
-            if (entry->cost < at->cost) {
-                at->pred = entry->pred;
-                at->pred2 = entry->pred2;
-                at->adj_idx = entry->adj_idx;
-                at->pred_adj_idx = entry->pred_adj_idx;
-                at->flags = entry->flags;
-                at->cost = entry->cost;
-                at->penalty = entry->penalty;
-                olist_percolate_up(route, at);
+            // An arrival over the same link from another predecessor brings its key along, and the tree is ordered
+            // by the key: the entry moves to the new key's place, unless an entry of that key is there already,
+            // which is then the one relaxed. The root, which is being expanded, stays where it is.
+            Entry_t* target = at;
+            bool moves = at->parent && KeyOf(entry) != KeyOf(at);
+            if (moves) {
+                if (Entry_t* same = Find(root, KeyOf(entry))) target = same, moves = false;
+            }
+            if (entry->cost < target->cost) {
+                target->pred = entry->pred;
+                target->pred2 = entry->pred2;
+                target->adj_idx = entry->adj_idx;
+                target->pred_adj_idx = entry->pred_adj_idx;
+                target->flags = entry->flags;
+                target->cost = entry->cost;
+                target->penalty = entry->penalty;
+                if (moves) {
+                    Detach(target);
+                    Attach(route, root, target);
+                } else {
+                    olist_percolate_up(route, target);
+                }
             }
             return 0;
         }

@@ -256,6 +256,54 @@ TEST(AddressSearch, ContinuationLinksAndTheLocalName) {
     }
 }
 
+// In nearest mode a link whose continuation carries the local name gives that link's address: at the point of the
+// continuation nearest to the one asked for, on its own line and segment.
+//
+//          c ------ d
+//          |        |     the first link from a to b; its continuation from b by way of d and c to e
+//  a ----- e        b
+//  a ---------------b     (e lies above the middle of the first link)
+TEST(AddressAtAPoint, AFollowedContinuationGivesItsOwnSegment) {
+    NetworkModel_t model;
+    Point_t const a{0x0F800000, 0x07800000};
+    auto const at = [&](std::int32_t east, std::int32_t north) { return Point_t{a.lat + north, a.lon + east}; };
+    std::int32_t const step = 256 * 64;
+    for (Point_t p : {a, at(2 * step, 0), at(step, step / 2)}) model.nodes.push_back({p});
+    test::NetLink_t first, second;
+    first.nodes = {0, 1};
+    first.name = "FIRST ST";
+    second.nodes = {1, 2};
+    second.shapes = {{at(2 * step, step), at(step, step)}};
+    second.name = "SECOND ST";
+    second.localName = true;
+    test::NetAddress_t address;
+    address.ranges = {{{AddressSide_t{2, 40, 1}, AddressSide_t{1, 39, 2}}}};
+    first.address = address;
+    first.address->continuation = 1;
+    second.address = address;
+    second.address->ranges = {{{AddressSide_t{100, 200, 1}, AddressSide_t{101, 201, 2}}}};
+    model.links = {first, second};
+    AddressMap_t m(model, 2);
+    ASSERT_EQ(m.status, 0);
+    mdb_extract_adr_type request;
+    request.lnk = m.net.linkIds[0];
+    Point_t const middle = at(step, 0);
+    request.nearest = {{middle.lat, middle.lon}, 0, 0, 0};
+    MDB_nrst_adrs_type answer;
+    MDB_uline_type line;
+    ASSERT_EQ(mdb_extract_adr(&m.wa, &line, 64, 1, &request, &answer), 0);
+    EXPECT_EQ(request.lnk, m.net.linkIds[1]);
+    // The continuation's nearest point is its end e, at the end of its last segment, from c.
+    EXPECT_EQ(request.nearest.line_ndx, 0u);
+    EXPECT_EQ(request.nearest.pt_ndx, 2u);
+    Point_t const e = model.nodes[2].at, c = at(step, step);
+    EXPECT_TRUE(Near(answer.pos, e, 2));
+    EXPECT_TRUE(Near(answer.seg_start, c, 2));
+    EXPECT_NEAR(answer.dist, answer.ivl_len, 2);
+    EXPECT_EQ(answer.num1, 200);
+    EXPECT_EQ(answer.lbl1, m.labels.at("SECOND ST"));
+}
+
 // Street names in parts under a collation: a refined search ranks the links whose whole name equals the wanted one
 // (at the primary level) above the other links of the same street body.
 TEST(AddressSearch, RefinementRanksTheWholeNameFirst) {

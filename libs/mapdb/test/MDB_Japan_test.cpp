@@ -204,7 +204,32 @@ TEST(JapaneseAddresses, CitiesAndAreasAgainstALinearScan) {
                 ASSERT_EQ(MDB_splfnd_nrst_housing_area(map.wa, order.names[at].c_str(), &search, option), 0);
                 EXPECT_EQ(search.current, order.records[at]);
                 ++matched;
+                MDB_housing_area_sws_type const found = search;
                 EXPECT_EQ(MDB_splfnd_nxt_housing_area(map.wa, &search), at + 1 < order.names.size() ? 0 : 3);
+                // With wrap, a walk each way visits every other area once, in order, and ends where it began.
+                for (bool forward : {true, false}) {
+                    search = found;
+                    search.flags = 0x8;
+                    std::vector<std::uint32_t> walked;
+                    while (walked.size() <= order.records.size() &&
+                           (forward ? MDB_splfnd_nxt_housing_area : MDB_splfnd_prev_housing_area)(map.wa, &search) ==
+                               0) {
+                        walked.push_back(search.current);
+                    }
+                    std::vector<std::uint32_t> expected;
+                    std::size_t const n = order.records.size();
+                    for (std::size_t k = 1; k < n; ++k)
+                        expected.push_back(order.records[(at + (forward ? k : n - k)) % n]);
+                    EXPECT_EQ(walked, expected) << forward;
+                }
+                // A step back after a step on begins a walk of its own.
+                search = found;
+                search.flags = 0x8;
+                if (order.records.size() > 1) {
+                    ASSERT_EQ(MDB_splfnd_nxt_housing_area(map.wa, &search), 0);
+                    EXPECT_EQ(MDB_splfnd_prev_housing_area(map.wa, &search), 0);
+                    EXPECT_EQ(search.current, order.records[at]);
+                }
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
+#include "MDB_TestRoute.h"
 #include "Test_Allocations.h"
 #include "Test_JcvIterator.h"
 #include "Test_NetworkGenerator.h"
@@ -198,6 +199,21 @@ struct Roundabout_t : Town_t {
 
 // Driven clockwise, the ring goes on to the right of the exit, which makes it kind 16; the left count decides its
 // index even where spurs on the right were passed.
+// The junction-view step reader asks for the node view of each map a path enters: the route's view of a map of its
+// table, and none, without a failure, for any other map.
+TEST(Maneuvers, TheNodeViewOfAJunctionViewPathIsTheRoutesOrNone) {
+    test::CostArea_t area;
+    MDB_rte_nod_wa_type view;
+    view.values.map_id = 0x101;
+    area.maps[0] = &view;
+    area.route.map_cnt = 1;
+    MDB_rte_nod_wa_type* found = nullptr;
+    EXPECT_EQ(jcv_open_nod(0x101, &found, &area.route), 0);
+    EXPECT_EQ(found, &view);
+    EXPECT_EQ(jcv_open_nod(0x102, &found, &area.route), 0);
+    EXPECT_EQ(found, nullptr);
+}
+
 TEST(Maneuvers, RoundaboutExitsAreCountedUpToTheNinth) {
     struct {
         bool clockwise;

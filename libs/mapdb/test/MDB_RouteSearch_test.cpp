@@ -7,6 +7,7 @@
 #include <numbers>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@
 #include "MDB_Avoidance.h"
 #include "MDB_Goals.h"
 #include "MDB_RouteBuild.h"
+#include "MDB_RouteLists.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
+#include "MDB_TestRoute.h"
 #include "Test_NetworkGenerator.h"
 
 namespace {
@@ -809,6 +812,67 @@ TEST(RouteSearch, MeetingsStraightAlongALinkAreKeptAndTheLastRecordIsNeverMerged
         EXPECT_EQ(sum, into.route->dist);
         EXPECT_NEAR(into.route->dist, step / 2 + 2 * step + step / 2, 5);
     }
+}
+
+// The keys of a tree of open entries in order.
+void InOrder(RTE_olist_entry_type const* e, std::vector<std::tuple<std::uint32_t, std::uint32_t>>& out) {
+    if (!e) return;
+    InOrder(e->left, out);
+    out.emplace_back(e->node, e->pred);
+    InOrder(e->right, out);
+}
+
+// An arrival over the same link from another predecessor takes the open entry over, and with it the entry's key: the
+// entry moves to its new key's place, where later arrivals of the other keys still find their own entries.
+//
+//  a ---- b ---- c     one link from a through b to c, and a side road from x to c; x's node id lies between a's
+//         x ----/      and b's, so that its arrival at c sorts between theirs
+TEST(RouteSearch, AnOpenEntryMovesWithTheKeyThatAMergeGivesIt) {
+    NetworkModel_t model;
+    for (Point_t p : {At(0, 0), At(0.5, -0.5), At(0.5, 0), At(1, 0)}) model.nodes.push_back({p});
+    test::NetLink_t along, side;
+    along.nodes = {0, 2, 3};
+    side.nodes = {1, 3};
+    along.name = side.name = "ROAD";
+    model.links = {along, side};
+    Routed_t r(model, 1);
+    ASSERT_EQ(r.status, 0);
+    std::uint32_t const a = r.Node(0), x = r.Node(1), b = r.Node(2), c = r.Node(3);
+    ASSERT_TRUE(a < x && x < b);
+    test::CostArea_t area;
+    area.maps[0] = &r.view;
+    area.route.map_cnt = 1;
+    std::int32_t const alongLink = static_cast<std::int32_t>(r.m.net.linkIds[0]);
+    std::int32_t const sideLink = static_cast<std::int32_t>(r.m.net.linkIds[1]);
+    std::uint16_t const flags = RTE_OL_FORWARD | RTE_OL_DIRECTION;
+    auto const entry = [&](std::uint32_t node, std::uint32_t pred, std::uint32_t cost) {
+        RTE_olist_entry_type e;
+        e.node = node;
+        e.pred = pred;
+        e.adj_idx = 0;
+        e.flags = flags;
+        e.cost = cost;
+        return e;
+    };
+    RTE_olist_entry_type root = entry(a, cNone, 0);
+    root.adj_idx = 255;
+    // From a over the link's continuation, then from x over the side road, which sorts after it and below it.
+    RTE_olist_entry_type fromA = entry(c, a, 100), fromX = entry(c, x, 200);
+    ASSERT_EQ(RTE_olist_add_entry(&area.route, &root, &fromA, alongLink), 1);
+    ASSERT_EQ(RTE_olist_add_entry(&area.route, &root, &fromX, sideLink), 1);
+    ASSERT_EQ(fromX.parent, &fromA);
+    // From b over the same link, cheaper: the entry from a takes it over and its key.
+    RTE_olist_entry_type fromB = entry(c, b, 10);
+    EXPECT_EQ(RTE_olist_add_entry(&area.route, &root, &fromB, alongLink), 0);
+    EXPECT_EQ(fromA.pred, b);
+    EXPECT_EQ(fromA.cost, 10u);
+    std::vector<std::tuple<std::uint32_t, std::uint32_t>> keys;
+    InOrder(&root, keys);
+    EXPECT_EQ(keys, (std::vector<std::tuple<std::uint32_t, std::uint32_t>>{{a, cNone}, {c, x}, {c, b}}));
+    // A cheaper arrival from x finds its own entry again.
+    RTE_olist_entry_type again = entry(c, x, 5);
+    EXPECT_EQ(RTE_olist_add_entry(&area.route, &root, &again, sideLink), 0);
+    EXPECT_EQ(fromX.cost, 5u);
 }
 
 // One two-way link through six routing nodes, from the middle of its first step to the middle of its last: the

@@ -324,7 +324,8 @@ NetFile_t NetOf(NetworkModel_t const& model, int format, std::map<std::string, s
     for (std::uint32_t i = 0; i < model.links.size(); ++i) {
         NetLink_t const& link = model.links[i];
         auto const found = labels.find(link.name);
-        NetLabel_t const label{.id = found == labels.end() || link.unlabelled ? 0u : found->second};
+        NetLabel_t const label{.id = found == labels.end() || link.unlabelled ? 0u : found->second,
+                               .local = link.localName};
         if (format == 2) {
             Format2Link_t record{.labels = {label}, .before = LinkShapeBytes(ShapeDataOf(model, i, resolution), code)};
             record.destinations1 = link.destinations1;
