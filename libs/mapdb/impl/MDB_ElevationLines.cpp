@@ -89,6 +89,23 @@ std::uint32_t BitsFor(std::uint32_t values) {  // The smallest b ≥ 1 with 2^b 
     return b;
 }
 
+// The input chunk counts as used up, so that the first byte wanted fetches the stream's first chunk.
+void utl_jls_init_byte_buffer(UTL_jls_expand_type* s) {
+    s->next_byte = UTL_JLS_CHUNK;
+}
+
+// Empties the bit buffer and loads it with the stream's first bytes, the first in the top eight bits.
+int utl_jls_init_bit_buffer(UTL_jls_expand_type* s) {
+    s->bits = 0;
+    s->valid = 0;
+    return Fill(s);
+}
+
+void utl_jls_initial_run_mode(UTL_jls_expand_type* s) {
+    s->run_index = 0;
+    s->run_end_j = 0;
+}
+
 int utl_jls_init_expand_vars(UTL_jls_expand_type* s) {
     std::uint32_t const near = s->near;
     s->range = near > 0 ? (s->maxval + 2 * near) / (2 * near + 1) + 1 : s->maxval + 1u;
@@ -96,16 +113,14 @@ int utl_jls_init_expand_vars(UTL_jls_expand_type* s) {
     s->qbpp = static_cast<std::uint8_t>(BitsFor(s->range));
     std::uint32_t const limit = s->bpp < 8 ? 2 * (s->bpp + 8u) : 4u * s->bpp;
     s->limit = static_cast<std::uint8_t>(limit - s->qbpp - 1);
-    s->bits = 0;
-    s->valid = 0;
+    if (int const status = utl_jls_init_bit_buffer(s); status != 0) return status;
     for (int slot = 0; slot < 4; ++slot) {
         s->a[slot] = static_cast<std::uint16_t>(std::max<std::uint32_t>(2, (s->range + 32) / 64));
         s->b[slot] = 0;
         s->n[slot] = 1;
     }
-    s->run_index = 0;
-    s->run_end_j = 0;
-    return Fill(s);
+    utl_jls_initial_run_mode(s);
+    return 0;
 }
 
 // Adds or takes the modular range back into the sample range, then clamps; in 16-bit sample arithmetic.
@@ -239,7 +254,7 @@ int UTL_jls_decode_first_line(std::uint16_t* x, std::uint16_t* y, UTL_jls_expand
     std::memset(y, 0, (state->width + 3u) * sizeof *y);
     state->fetched = 0;
     state->decoded = 0;
-    state->next_byte = UTL_JLS_CHUNK;
+    utl_jls_init_byte_buffer(state);
     if (int const status = utl_jls_init_expand_vars(state); status != 0) {
         ++state->decoded;
         return status;
