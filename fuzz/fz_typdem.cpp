@@ -90,8 +90,8 @@ void Typ(fz::Bytes const& bytes) {
     }
     std::uint32_t cursor = 0, count = 0, masks[4];
     std::uint16_t types[4];
-    for (int n = 0; n < 40 && MDB_typ_read_area_lyrs(&wa, &cursor, types, masks, &count, 4,
-                                                     static_cast<std::uint8_t>(n % 2)) == 0;
+    for (int n = 0;
+         n < 40 && MDB_typ_read_area_lyrs(&wa, &cursor, types, masks, &count, 4, static_cast<std::uint8_t>(n % 2)) == 0;
          ++n) {
     }
     std::uint32_t ids[4];
@@ -132,7 +132,9 @@ int FetchOne(std::uint32_t map, MDB_bbox_type_tag const*, MDB_work_area_tag_type
     *wa = static_cast<MDB_work_area_tag_type*>(user);
     return 0;
 }
-int IgnoreRow(MDB_dem_shade_output_t const*, void*) { return 0; }
+int IgnoreRow(MDB_dem_shade_output_t const*, void*) {
+    return 0;
+}
 
 void Dem(fz::Bytes const& bytes) {
     Dem_t dem(bytes);

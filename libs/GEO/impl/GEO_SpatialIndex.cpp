@@ -85,8 +85,8 @@ public:
         std::array<unsigned, cQuadrantCount - 1> outside{};
         for (std::size_t i = 0; i < mEdges.size(); ++i) {
             Edges_t const& edges = mEdges[i];
-            unsigned const inside = unsigned{lon - edges.west <= edges.width} & unsigned{edges.south <= lat} &
-                                    unsigned{lat <= edges.north};
+            unsigned const inside =
+                unsigned{lon - edges.west <= edges.width} & unsigned{edges.south <= lat} & unsigned{lat <= edges.north};
             outside[i] = inside ^ 1u;
         }
         return static_cast<std::uint8_t>(outside[0] + (outside[0] & outside[1]) +

@@ -420,6 +420,26 @@ TEST(Shades, TakesEachCellFromTheFirstMapThatCoversIt) {
     MDB_dem_cache_destroy(&cache);
 }
 
+TEST(DemDamage, RefusesLayersThatCannotBeSampled) {
+    struct {
+        char const* what;
+        char const* hex;
+    } const cases[] = {
+        {"tile width 0, so a sample's tile column divides by 0",
+         "1c 00 54 41 4c 44 45 58 20 44 45 4d 01 00 00 ff ff ff ff 7f 00 80 01 00 1c 00 00 00 00 00 43 00 08"
+         " 00 55 00 00 00 01 00 ff 7f 00 80 43 00 00 f6 ff ff 00 01 00 1c 00 07 08 55 55 55 55 55 55 f0 f0 f0"
+         " 00"},
+        {"maximum 255 below minimum 32640, so no value can be clamped into the range",
+         "1c 00 54 41 4c 44 45 58 20 44 45 4d 01 00 00 00 00 00 00 00 00 01 01 00 1c 00 00 00 00 00 00 00 10"
+         " 00 00 00 08 00 00 00 0f 00 00 00 07 08 00 08 00 08 00 08 00 01 00 01 00 00 00 ff 00 80 7f 43 00 00"
+         " 00 00 00 00 00 00 00 00 00 64 00 00 00"},
+    };
+    for (auto const& c : cases) {
+        Dem_t dem(test::Hex(c.hex));
+        EXPECT_EQ(dem.status, 1) << c.what;
+    }
+}
+
 TEST(DemDamage, SurvivesCutAndFlippedSubfiles) {
     DemModel_t model = Model();
     model.elevation.resize(1);
