@@ -440,6 +440,41 @@ TEST(DemDamage, RefusesLayersThatCannotBeSampled) {
     }
 }
 
+// A shading layer whose tiles are larger than the cache takes: a fetch answers 2 without asking for the memory.
+TEST(DemDamage, ShadingTilesBeyondTheCachesLimitAreRefused) {
+    Dem_t dem(test::Hex(
+        "1c 00 'TALDEX DEM' 01 00*8 01 02 01 1c 00*4 dc 05 00 00 a4 06 00 00 64 00*3 64 00*3 06 00 06 00 05"
+        " 00 03 00 03 00 03 00*3 ff 7f 00 80 91 00*3 06 dc 05 00 00 a4 06 00 00 64 00*3 64 00*3 04 00 04 00 01"
+        " 00 ff b2 fd ff fd ff f9 00 ff f4 00 80 03 02 00*3 dc 05 00 00 a4 06 00 00 64 00*3 64 00 00 01 1c 00"
+        " 'TALDEX DEM' 01 00*8 01 02 01 1c 00*4 dc 05 00 00 a4 06 00 00 06 08 06 00 05 00 03 00 00 64 00 03 00"));
+    ASSERT_EQ(dem.status, 0);
+    MDB_dem_tile_cache_t cache;
+    ASSERT_EQ(MDB_dem_cache_init(&cache, 2), 0);
+    int large = 0;
+    auto& v = dem.wa.dem.values;
+    for (std::uint32_t k = 0; k < v.shading_layers; ++k) {
+        MDB_dem_layer_type const& layer = v.layers[1][k];
+        std::uint32_t const columns = layer.columns, tiles = columns * layer.rows;
+        v.level_chosen = 1;  // Reads at the level of shading layer k.
+        v.level = layer.level;
+        // The first tile, and the ends of the first row and of the last column.
+        for (std::uint32_t const tile : {0u, columns - 1, tiles - 1}) {
+            ASSERT_EQ(mdb_dem_switch_lyr_typ(&dem.wa, 0), 0);
+            ASSERT_EQ(mdb_dem_switch_lyr_typ(&dem.wa, 1), 0);
+            std::uint16_t height = 0, width = 0;
+            std::uint8_t lastColumn = 0, lastRow = 0;
+            mdb_dem_get_quad_dim(&dem.wa, tile, &height, &width, &lastColumn, &lastRow);
+            ASSERT_EQ(mdb_dem_switch_lyr_typ(&dem.wa, 0), 0);
+            if (std::size_t{width} * height <= MDB_DEM_MOST_TILE_BYTES) continue;
+            mdb_dem_tile_cache_node_t* record = nullptr;
+            EXPECT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, tile, &record), 2) << tile;
+            ++large;
+        }
+    }
+    EXPECT_GT(large, 0);
+    MDB_dem_cache_destroy(&cache);
+}
+
 TEST(DemDamage, SurvivesCutAndFlippedSubfiles) {
     DemModel_t model = Model();
     model.elevation.resize(1);
