@@ -1,5 +1,7 @@
-// The route search on a generated network of a million nodes, against a plain Dijkstra search over the same model in
-// memory with the same cost functions, each stopping when its destination is settled.
+// The route search on a generated network of a million nodes, against Dijkstra's search over the same model in flat
+// arrays, with the same cost functions and turns priced, each stopping when its destination is settled. The same
+// search over nodes, with no turn priced, is reported as the floor ("floor"), and every route of the yardstick must
+// cost what the route oracle's cheapest route costs.
 #include <cstdint>
 #include <map>
 #include <random>
@@ -7,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ArrayDijkstra.h"
 #include "MDB_Goals.h"
 #include "MDB_Open.h"
 #include "MDB_RouteBuild.h"
@@ -101,30 +104,65 @@ void RoutesAgainstDijkstra(benchmark::State& state, int format) {
         return;
     }
     test::RouteOracle_t const oracle(model, format, {});
+    auto const nodes = static_cast<std::uint32_t>(model.nodes.size());
+    bench::TurnGraph_t const turns(oracle, nodes);
+    bench::NodeGraph_t const floor(oracle, nodes);
+    struct Legs_t {
+        std::vector<bench::Leg_t> departures, arrivals, fromNodes, toNodes;
+        std::optional<std::uint64_t> direct;
+    };
+    std::vector<Legs_t> legs;
+    for (Pair_t const& pair : map.pairs) {
+        Legs_t& l = legs.emplace_back();
+        l.departures = oracle.Departures(pair.from);
+        l.arrivals = oracle.Arrivals(pair.to);
+        l.direct = oracle.Direct(pair.from, pair.to);
+        for (bench::Leg_t const& d : l.departures) l.fromNodes.push_back({oracle.Arcs()[d.arc].to, d.cost});
+        for (bench::Leg_t const& a : l.arrivals) l.toNodes.push_back({oracle.Arcs()[a.arc].to, a.cost});
+        std::optional<std::uint64_t> const found =
+            bench::ArraySearch_t(turns.States()).Cheapest(turns, l.departures, l.arrivals, l.direct).cost;
+        test::OracleRoute_t const best = oracle.Cheapest(pair.from, pair.to);
+        if (found != (best.found ? std::optional(best.cost) : std::nullopt)) {
+            state.SkipWithError("the yardstick misses the cheapest route");
+            return;
+        }
+    }
     std::vector<std::uint8_t> buffer(cBuffer);
     MDB_rte_cfg_type cfg;
     MDB_init_route_config(&cfg);
-    std::uint32_t routes = 0, settled = 0;
+    std::uint32_t routes = 0, settled = 0, floorSettled = 0;
+    double searchSeconds = 0, yardstickSeconds = 0;
     auto const search = [&] {
         routes = 0;
-        return bench::Seconds([&] {
-            for (Pair_t pair : map.pairs) {
-                routes += MDB_find_route(&map.view, &pair.start, &map.view, &pair.destination, nullptr, buffer.data(),
-                                         cBuffer, &cfg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         nullptr, nullptr, nullptr) == 0;
-            }
-        });
+        return searchSeconds = bench::Seconds([&] {
+                   for (Pair_t pair : map.pairs) {
+                       routes += MDB_find_route(&map.view, &pair.start, &map.view, &pair.destination, nullptr,
+                                                buffer.data(), cBuffer, &cfg, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == 0;
+                   }
+               });
     };
-    auto const dijkstra = [&] {
+    bench::ArraySearch_t dijkstra(turns.States()), plain(floor.States());
+    auto const yardstick = [&] {
         settled = 0;
-        return bench::Seconds([&] {
-            for (Pair_t const& pair : map.pairs) settled += oracle.Cheapest(pair.from, pair.to).settled;
-        });
+        return yardstickSeconds = bench::Seconds([&] {
+                   for (Legs_t const& l : legs)
+                       settled += dijkstra.Cheapest(turns, l.departures, l.arrivals, l.direct).settled;
+               });
     };
-    bench::Compare(state, 1.0, search, dijkstra);
-    state.counters["pairs"] = static_cast<double>(map.pairs.size());
+    floorSettled = 0;
+    double const floorSeconds = bench::Seconds([&] {
+        for (Legs_t const& l : legs) floorSettled += plain.Cheapest(floor, l.fromNodes, l.toNodes, l.direct).settled;
+    });
+    bench::Compare(state, 1.0, search, yardstick);
+    double const pairs = static_cast<double>(map.pairs.size());
+    state.counters["pairs"] = pairs;
     state.counters["routes"] = routes;
-    state.counters["settled"] = settled;
+    state.counters["settled"] = settled / pairs;         // By the yardstick, per route.
+    state.counters["search_s"] = searchSeconds / pairs;  // Seconds per route, of the last run.
+    state.counters["yardstick_s"] = yardstickSeconds / pairs;
+    state.counters["floor_s"] = floorSeconds / pairs;
+    state.counters["floor_settled"] = floorSettled / pairs;
 }
 BENCHMARK_CAPTURE(RoutesAgainstDijkstra, Format1, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RoutesAgainstDijkstra, Format2, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

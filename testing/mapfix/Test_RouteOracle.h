@@ -113,6 +113,23 @@ public:
     std::optional<std::uint64_t> Price(OracleGoal_t const& start, OracleGoal_t const& destination,
                                        std::vector<std::uint32_t> const& arcs) const;
 
+    // The same search as a graph over arcs, for a search that keeps it in flat arrays. A state is then its arc
+    // alone, which holds wherever special speeds are rules of one link, as in the generated networks. `Onward` is
+    // the cost of going on from a state that arrived over `in` onto `out`, an arc leaving the node that `in` ends at;
+    // none when a rule forbids it. `Departures` are the arcs that the start goal's ends lead onto with the cost of
+    // the route so far, `Arrivals` the arcs from which the destination goal is reached with the cost that this adds,
+    // and `Direct` the cheapest route of no arc, from an end of the start goal straight onto the destination's link.
+    // `Alone` is the cost of a step along an arc with no turn before it.
+    struct Leg_t {
+        std::uint32_t arc = 0;
+        std::uint64_t cost = 0;
+    };
+    std::optional<std::uint64_t> Onward(std::uint32_t in, std::uint32_t out) const;
+    std::vector<Leg_t> Departures(OracleGoal_t const& start) const;
+    std::vector<Leg_t> Arrivals(OracleGoal_t const& destination) const;
+    std::optional<std::uint64_t> Direct(OracleGoal_t const& start, OracleGoal_t const& destination) const;
+    std::optional<std::uint64_t> Alone(std::uint32_t arc) const;
+
     std::vector<OracleArc_t> const& Arcs() const { return mArcs; }
     // The arcs leaving a node.
     std::vector<std::uint32_t> ArcsFrom(std::uint32_t node) const;
@@ -131,6 +148,7 @@ private:
     std::optional<std::uint64_t> Step(State_t const& in, std::uint32_t arc, std::optional<std::uint32_t> goalCost,
                                       State_t* out) const;
     std::optional<State_t> Entry(OracleGoal_t const& goal, bool atA) const;
+    std::optional<State_t> Arrived(std::uint32_t arc) const;
     std::optional<std::uint64_t> Finish(State_t const& in, OracleGoal_t const& destination) const;
     std::uint32_t GoalCost(OracleGoal_t const& goal, bool atA) const;
     std::uint8_t Steps(std::uint32_t link) const;

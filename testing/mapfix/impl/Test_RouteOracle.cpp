@@ -586,6 +586,70 @@ OracleRoute_t RouteOracle_t::Cheapest(OracleGoal_t const& start, OracleGoal_t co
     return route;
 }
 
+// The state that a step onto `arc` leaves, with the cost of the route so far taken as 0; none when no step may take it.
+std::optional<RouteOracle_t::State_t> RouteOracle_t::Arrived(std::uint32_t arc) const {
+    State_t from;
+    from.node = mArcs[arc].from;
+    State_t out;
+    if (!Step(from, arc, std::nullopt, &out)) return std::nullopt;
+    out.cost = 0;
+    return out;
+}
+
+std::optional<std::uint64_t> RouteOracle_t::Alone(std::uint32_t arc) const {
+    State_t from;
+    from.node = mArcs[arc].from;
+    return Step(from, arc, std::nullopt, nullptr);
+}
+
+std::optional<std::uint64_t> RouteOracle_t::Onward(std::uint32_t in, std::uint32_t out) const {
+    std::optional<State_t> const state = Arrived(in);
+    if (!state) return std::nullopt;
+    return Step(*state, out, std::nullopt, nullptr);
+}
+
+std::vector<RouteOracle_t::Leg_t> RouteOracle_t::Departures(OracleGoal_t const& start) const {
+    std::vector<Leg_t> legs;
+    for (int end = 0; end < 2; ++end) {
+        std::optional<State_t> const entry = Entry(start, end == 0);
+        if (!entry) continue;
+        for (std::uint32_t a = mFirstArc[entry->node]; a < mFirstArc[entry->node + 1]; ++a) {
+            if (std::optional<std::uint64_t> const cost = Step(*entry, a, std::nullopt, nullptr))
+                legs.push_back({a, *cost});
+        }
+    }
+    return legs;
+}
+
+std::vector<RouteOracle_t::Leg_t> RouteOracle_t::Arrivals(OracleGoal_t const& destination) const {
+    std::vector<Leg_t> legs;
+    for (std::optional<std::uint32_t> const end : {destination.a, destination.b}) {
+        if (!end) continue;
+        // The arcs into an end are the twins of those that leave it.
+        for (std::uint32_t out = mFirstArc[*end]; out < mFirstArc[*end + 1]; ++out) {
+            std::uint32_t const neighbour = mArcs[out].to;
+            for (std::uint32_t in = mFirstArc[neighbour]; in < mFirstArc[neighbour + 1]; ++in) {
+                if (mArcs[in].to != *end || mArcs[in].link != mArcs[out].link) continue;
+                std::optional<State_t> const state = Arrived(in);
+                if (!state) continue;
+                if (std::optional<std::uint64_t> const cost = Finish(*state, destination)) legs.push_back({in, *cost});
+            }
+        }
+    }
+    return legs;
+}
+
+std::optional<std::uint64_t> RouteOracle_t::Direct(OracleGoal_t const& start, OracleGoal_t const& destination) const {
+    std::optional<std::uint64_t> best;
+    for (int end = 0; end < 2; ++end) {
+        std::optional<State_t> const entry = Entry(start, end == 0);
+        if (!entry) continue;
+        if (std::optional<std::uint64_t> const total = Finish(*entry, destination))
+            best = best ? std::min(*best, *total) : *total;
+    }
+    return best;
+}
+
 std::optional<std::uint64_t> RouteOracle_t::Price(OracleGoal_t const& start, OracleGoal_t const& destination,
                                                   std::vector<std::uint32_t> const& arcs) const {
     std::optional<std::uint64_t> best;
