@@ -475,6 +475,40 @@ TEST(DemDamage, ShadingTilesBeyondTheCachesLimitAreRefused) {
     MDB_dem_cache_destroy(&cache);
 }
 
+// A damaged tile stream whose coded error, times the quantization step of a large tolerance, passes 32 bits: the
+// decoder's arithmetic stays defined whatever the values it gives.
+TEST(DemDamage, LargeErrorsOfADamagedStreamDoNotOverflow) {
+    Dem_t dem(test::Hex(
+        "1c 00 'TALDEX DEM' 01 00*8 01 02 01 1c 00*4 dc 05 00 00 a4 06 00 00 64 00*3 64 00*3 06 00 06 00 05"
+        " 00 03 00 03 00 03 00 00 60 ff 7f 00 80 91 00*3 06 dc 05 00 00 a4 06 00 00 64 00*3 64 00*3 04 00 04"
+        " 00 01 00 ff b2 fd ff fd ff f9 00 ff f4 00 80 03 02 00 dc 00 00 05 00 00 a4 f1 00 00 64 00*3 64 00*3"
+        " 06 00 06 00 05 00 03 00 03 00 03 00 00 08 ff 00*3 41 02 00 00 fd 00*3 26 00*3 af 00 7b 00 23 01 00"
+        " 00 24 00*3 06 01 67 00 47 01 00 00 20 00*3 5a 01 54 00 65 01 00 00 24 00*3 84 00 72 00 8b 01 00 00"
+        " 24 00*3 d6 00 7e 00 af 01 1d 02 00*4 30 01 64 00 cc 01 00 00 11 00*3 78 00 4a 00 dd 01 b0 7c 00 00"
+        " b0 50 00 00 14 47 00 f9 00*3 ff 95 ff 10 01 00 00 12 00*3 09 01 4e 00*3 02 e8 00 00 0b ac 00 64 00*3"
+        " 04 00 04 00 01 00 ff b2 fd ff fd ff f9 00 ff f4 00 80 03 02 00 41 dc 00 00 05 00 00 a4 06 00 00 64"
+        " 00 00 05 9c ff ff 00 06 00 06 00 05 00 03 00 03 00 03 00*3 ff 00*3 41 02 00 00 fd 00*3 26 00*3 af 00"
+        " 7b 00 23 01 00 00 24 00*3 06 01 67 00 47 01 00 00 20 00*3 5a 01 54 00 65 01 00 00 24 00*3 84 00 72"
+        " 00 8b 01 00 00 24 00*3 d6 00 7e 00 af 01 1d 02 00*4 30 01 64 00 cc 01 00 24 00 11 00*3 78 00 4a 00"
+        " 00 05 00 03 00 03 00 03 00 00 08 ff 00*6 41 00 02 fd 00 26 00*3 af 00 7b 00 23 01 00 00 24 00*3 06"
+        " 01 00 05 00 00 a4 06 00 00 64 00*3 64 00*3 06 00 06 00 05 00 03 00 03 00 03 00 00 08 ff 00 00 fc 00"
+        " 00 dc 05 00 00 a4 06 00*3 64 00 64 00*3 64 00*3 06 00 06 00 05 00 03 00 03 4e 00*3"));
+    ASSERT_EQ(dem.status, 0);
+    for (std::uint8_t const level : {std::uint8_t{0}, std::uint8_t{2}}) {
+        std::uint32_t const need = MDB_dem_get_min_mem_size(&dem.wa, level);
+        if (need == 0 || need > (64u << 20)) continue;
+        std::vector<std::uint8_t> memory(need);
+        std::uint32_t scratch = 0, value = 0;
+        if (MDB_dem_init_read(&dem.wa, level, memory.data(), need, &scratch) != 0) continue;
+        for (scposn_type p : {scposn_type{800, 900}, scposn_type{1500, 1700}, scposn_type{100, 100},
+                              scposn_type{1499, 101}, scposn_type{0, 0}}) {
+            for (std::uint8_t const interpolate : {std::uint8_t{1}, std::uint8_t{0}}) {
+                EXPECT_LE(MDB_dem_get_pnt(&dem.wa, &p, interpolate, &value), 2);
+            }
+        }
+    }
+}
+
 TEST(DemDamage, SurvivesCutAndFlippedSubfiles) {
     DemModel_t model = Model();
     model.elevation.resize(1);

@@ -40,7 +40,7 @@ struct Found_t {
     std::uint8_t subtype;
     std::uint32_t label;
     std::vector<Point_t> points;
-    auto operator<=>(Found_t const&) const = default;
+    bool operator==(Found_t const&) const = default;
 };
 
 void PrintTo(Found_t const& f, std::ostream* out) {
