@@ -124,7 +124,7 @@ int utl_jls_init_expand_vars(UTL_jls_expand_type* s) {
 }
 
 // Adds or takes the modular range back into the sample range, then clamps; in 16-bit sample arithmetic.
-std::uint16_t Reconstruct(UTL_jls_expand_type const* s, std::int32_t value) {
+std::uint16_t Reconstruct(UTL_jls_expand_type const* s, std::int64_t value) {
     std::int32_t const near = s->near;
     std::int32_t const wrap = static_cast<std::int32_t>(s->range) * (2 * near + 1);
     std::int32_t rx = static_cast<std::int16_t>(value);
@@ -145,10 +145,11 @@ int RegularSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb, std:
     if (int const status = ReadCode(s, k, s->limit, &merr); status != 0) return status;
     std::int32_t err = (merr & 1) ? -static_cast<std::int32_t>((merr + 1) / 2) : static_cast<std::int32_t>(merr / 2);
     if (s->near == 0 && k == 0 && 2 * s->b[cRegular] <= -n) err = -(err + 1);
-    std::int32_t const scaled = err * (2 * s->near + 1);
+    // 64-bit: a damaged stream's error times the quantization step may pass 32 bits.
+    std::int64_t const scaled = std::int64_t{err} * (2 * s->near + 1);
     *out = Reconstruct(s, px + sign * scaled);
 
-    std::int32_t b = s->b[cRegular] + scaled;
+    std::int64_t b = s->b[cRegular] + scaled;
     std::uint32_t a = static_cast<std::uint16_t>(s->a[cRegular] + std::abs(err));  // A is 16 bits wide.
     std::int32_t count = n;
     if (count == cReset) {
@@ -182,7 +183,7 @@ int InterruptionSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb,
     std::int32_t const nn = s->b[slot];
     std::int32_t const map = (k == 0 && (em != 0 || type == 1) && 2 * nn < n) ? 1 : 0;
     std::int32_t const e = static_cast<std::int32_t>(em) + type + map;
-    std::int32_t err = 0;
+    std::int64_t err = 0;
     std::int32_t increment = 0;
     std::int32_t newNn = nn;
     if (e & 1) {
@@ -194,7 +195,7 @@ int InterruptionSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb,
         increment = e / 2 - type;
     }
     err *= 2 * s->near + 1;
-    std::int32_t rx = 0;
+    std::int64_t rx = 0;
     if (type == 1) {
         rx = ra + err;
     } else {
