@@ -1222,8 +1222,8 @@ void DynamicCosts(Pass_t& p) {
     }
 }
 
-// Turns close together: two less than 31 m apart that together turn back on a divided road are one U-turn, and a
-// keep less than 60 m before a turn the same way is dropped.
+// Turns close together: two less than 31 m apart that together turn back onto a link of attribute 7 are one U-turn, and
+// a keep less than 60 m before a turn the same way is dropped.
 void ShortTurns(Pass_t& p) {
     MDB_rte_type* const rte = p.rte;
     Link_t* const r = p.r();
