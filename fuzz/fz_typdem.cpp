@@ -181,12 +181,6 @@ void Dem(fz::Bytes const& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-    if (size < 1) return 0;
-    fz::Bytes const rest(data + 1, data + size);
-    if (data[0] % 2 == 0) {
-        Typ(rest);
-    } else {
-        Dem(rest);
-    }
+    fz::ByFirstByte(data, size, Typ, Dem);
     return 0;
 }

@@ -58,4 +58,13 @@ struct DemModel_t {
 // The DEM subfile: header, layer table, each layer's tile table, then the streams. Fills each layer's decoded values.
 Bytes_t WriteDem(DemModel_t& model);
 
+// A layer of one 8 × 8 tile, all at 100, over the bounds of the box.
+template <class Box>
+DemLayerModel_t FlatLayerOver(Box const& box) {
+    DemLayerModel_t layer;
+    layer.north = box.north, layer.east = box.east, layer.south = box.south, layer.west = box.west;
+    layer.values = {8, 8, std::vector<std::uint16_t>(64, 100)};
+    return layer;
+}
+
 }  // namespace test

@@ -22,13 +22,7 @@ std::map<std::string, test::Bytes_t> SmallMap() {
     model.lblLength = 374;
     model.japan = test::SampleJapanTables();
     test::DemModel_t dem;
-    test::DemLayerModel_t layer;
-    layer.north = model.box.north;
-    layer.east = model.box.east;
-    layer.south = model.box.south;
-    layer.west = model.box.west;
-    layer.values = {8, 8, std::vector<std::uint16_t>(64, 100)};
-    dem.elevation = {layer};
+    dem.elevation = {test::FlatLayerOver(model.box)};
     test::WrittenMap_t written = test::WriteMap(model);
     written.subfiles[".DEM"] = test::WriteDem(dem);
     return written.subfiles;

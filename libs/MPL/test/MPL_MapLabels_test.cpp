@@ -370,13 +370,7 @@ int KeepRow(MDB_dem_shade_output_t const* output, void* user) {
 
 TEST(MapElevation, ShadingHandsEveryRowOut) {
     test::DemModel_t dem;
-    test::DemLayerModel_t layer;
-    MapModel_t const model;
-    layer.north = model.box.north;
-    layer.east = model.box.east;
-    layer.south = model.box.south;
-    layer.west = model.box.west;
-    layer.values = {8, 8, std::vector<std::uint16_t>(64, 100)};
+    test::DemLayerModel_t layer = test::FlatLayerOver(MapModel_t{}.box);
     dem.elevation = {layer};
     layer.minimum = 0;
     layer.maximum = 255;

@@ -11,6 +11,7 @@
 
 #include "MDB_Collation.h"
 #include "MDB_DrawTypes.h"
+#include "MDB_TypDamageFile.h"
 #include "MDB_WorkArea.h"
 #include "Test_Allocations.h"
 #include "Test_Files.h"
@@ -263,14 +264,7 @@ TEST(TypStyles, ReadsLineRecordsPinnedAsBytes) {
 }
 
 // A point symbol model and what the reader must give for it.
-test::TypSymbol_t Indexed(std::uint8_t flags, int mode, std::size_t colours, int width, int height) {
-    test::TypSymbol_t s{flags, width, height, {}, {}};
-    s.main.mode = mode;
-    std::size_t const slots = colours + (mode == 1 ? 1 : 0);
-    for (std::size_t i = 0; i < colours; ++i) s.main.colours.push_back(static_cast<std::uint32_t>(0x100000 + i * 3));
-    for (int p = 0; p < width * height; ++p) s.main.pixels.push_back(static_cast<std::uint32_t>((p * 5) % slots));
-    return s;
-}
+using typdamage::Indexed;
 
 std::uint32_t Expected(test::TypColourSet_t const& set, std::uint32_t pixel, bool indexed) {
     std::uint32_t v = indexed ? (pixel < set.colours.size() ? set.colours[pixel] : cClear) : pixel;
@@ -648,25 +642,11 @@ TEST(TypBrands, ChoosesTheSymbolVariantBetterInBothSizes) {
 }
 
 TEST(TypDamage, SurvivesCutAndFlippedFiles) {
-    TypFile_t file;
-    file.areas = {
-        Area(1, 0, {.flags = 0x3B, .pattern = Bytes_t(128, 0x55), .description = {{1, "a"}}, .label = {3, 1, 2}})};
-    file.lines = {{2, 0, test::TypLineRecord({.flags = 0x0518, .pattern = Bytes_t(12, 1), .description = {{0, "b"}}})}};
-    test::TypSymbol_t own = Indexed(3, 1, 3, 5, 4);
-    own.alt = {0, {1, 2}, {0, 1, 0, 1, 2, 0, 1, 0, 1, 2, 0, 1, 0, 1, 2, 0, 1, 0, 1, 2}, 0};
-    file.points = {{3, 0, test::TypPointRecord({own, {}, {}})}};
-    file.drawOrder = {{1, 0}, {0, 0}, {2, 3}};
-    file.labels = {"Acme", "Bolt"};
-    file.brandNames = {{0, 1, 0}, {5, 2, 0}};
-    file.brandNameWidths = 0x09;
-    file.brandIds = {{1, 0}, {2, 5}};
-    file.brandIdWidths = 0x09;
-    file.brandSymbols = {{1, {Variant(4, 4), Variant(8, 8)}}};
     Brands_t brands;
     using testing::AnyOf;
     // A text is terminated inside its buffer.
     auto const terminated = [](char const* text, std::size_t size) { return std::memchr(text, 0, size) != nullptr; };
-    test::ForEachDamagedWithin(file.Bytes(), 300, test::cFileReadBuffer, [&](Bytes_t const& bytes) {
+    test::ForEachDamagedWithin(typdamage::File().Bytes(), 300, test::cFileReadBuffer, [&](Bytes_t const& bytes) {
         std::optional<Typ_t> opened;
         std::vector<std::uint32_t> pixels;
         std::vector<std::uint32_t> colours;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "MDB_MdrAddressSearch.h"
@@ -19,6 +20,34 @@ namespace addressfamily {
 
 inline constexpr std::uint32_t cNone = 0xFFFFFFFF;
 inline constexpr char const* cStreet = "STREET 1";
+
+// Two street names whose links meet at a node of the model.
+inline std::pair<std::string, std::string> Crossing(test::NetworkModel_t const& network) {
+    for (test::NetLink_t const& a : network.links) {
+        for (test::NetLink_t const& b : network.links) {
+            if (a.name == b.name) continue;
+            for (std::uint32_t n : a.nodes) {
+                if (std::find(b.nodes.begin(), b.nodes.end(), n) != b.nodes.end()) return {a.name, b.name};
+            }
+        }
+    }
+    return {};
+}
+
+// The output buffers of the family's address and intersection searches: eight results of each kind, two lines of up
+// to 256 points and a work area.
+struct SearchBuffers_t {
+    SearchBuffers_t() {
+        for (MDB_uline_type& line : lines) line.points.reserve(257);
+    }
+    std::vector<MDB_mdr_ainfo_type> results = std::vector<MDB_mdr_ainfo_type>(8);
+    std::vector<MDB_mdr_ainfo_type> street = std::vector<MDB_mdr_ainfo_type>(8);
+    std::vector<MDB_mdr_iinfo_type> meetings = std::vector<MDB_mdr_iinfo_type>(8);
+    std::vector<MDB_ainfo_type> oneMap = std::vector<MDB_ainfo_type>(8);
+    std::vector<MDB_iinfo_type> oneMeeting = std::vector<MDB_iinfo_type>(8);
+    std::vector<MDB_uline_type> lines = std::vector<MDB_uline_type>(2);
+    std::vector<std::uint8_t> work = std::vector<std::uint8_t>(4096);
+};
 
 // The cities (side 1, then side 2) or postcodes of the street's intervals in one map, ordered by how often they occur,
 // most often first.

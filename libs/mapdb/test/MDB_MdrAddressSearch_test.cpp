@@ -284,19 +284,6 @@ TEST(MdrPostcodeFinderAddressSearch, ProgressAndCancel) {
     MDB_mdr_set_srch_prg_cb(f.family->wa, nullptr, nullptr);
 }
 
-// Two street names whose links meet at a node of the model.
-std::pair<std::string, std::string> Crossing(test::NetworkModel_t const& network) {
-    for (test::NetLink_t const& a : network.links) {
-        for (test::NetLink_t const& b : network.links) {
-            if (a.name == b.name) continue;
-            for (std::uint32_t n : a.nodes) {
-                if (std::find(b.nodes.begin(), b.nodes.end(), n) != b.nodes.end()) return {a.name, b.name};
-            }
-        }
-    }
-    return {};
-}
-
 std::vector<MDB_iinfo_type> OneMapIntersections(AddressFamily_t& f, std::uint32_t map, std::string const& a,
                                                 std::string const& b, MDB_csc_type const* city = nullptr) {
     MDB_dsrd_int_type wanted;
@@ -480,30 +467,24 @@ TEST(MdrFamilyDamage, SearchesOverDamagedFilesRunSafely) {
         second.push_back({k, f.files[k - 1].labels.at(b), 0, 0, 0});
     }
     std::vector<MDB_mdr_strt_mtch_type> const streets = f.Matches(1);
-    std::vector<MDB_mdr_ainfo_type> results(8), street(8);
-    std::vector<MDB_mdr_iinfo_type> meetings(8);
-    std::vector<MDB_ainfo_type> oneMap(8);
-    std::vector<MDB_iinfo_type> oneMeeting(8);
-    std::vector<MDB_uline_type> lines(2);
-    for (MDB_uline_type& line : lines) line.points.reserve(257);
-    std::vector<std::uint8_t> work(4096);
+    SearchBuffers_t out;
     MDB_csc_type const filters[] = {{cNone, 1}, {1, 1}, {2, 2}, {4, 3}};
     int searched = 0;
     auto const searchAll = [&](test::IndexFamily_t& family) {
         ++searched;
         MDB_mdr_work_area_type* wa = family.wa;
         for (MDB_csc_type const& filter : filters) {
-            MDB_mdr_adr_srch(wa, streets.data(), 3, "7", &filter, filter.kind == 3 ? 5 : -1, results.data(), 8,
-                             &lines[0], 256, oneMap.data(), 8, 0, nullptr, 0);
+            MDB_mdr_adr_srch(wa, streets.data(), 3, "7", &filter, filter.kind == 3 ? 5 : -1, out.results.data(), 8,
+                             &out.lines[0], 256, out.oneMap.data(), 8, 0, nullptr, 0);
             EXPECT_EQ(wa->current_map.get(), nullptr);
-            MDB_mdr_intrsctn_srch(wa, first.data(), 3, second.data(), 3, &filter, -1, &lines[0], &lines[1], 256,
-                                  meetings.data(), 8, oneMeeting.data(), 8, work.data(),
-                                  static_cast<std::uint32_t>(work.size()));
+            MDB_mdr_intrsctn_srch(wa, first.data(), 3, second.data(), 3, &filter, -1, &out.lines[0], &out.lines[1], 256,
+                                  out.meetings.data(), 8, out.oneMeeting.data(), 8, out.work.data(),
+                                  static_cast<std::uint32_t>(out.work.size()));
             EXPECT_EQ(wa->current_map.get(), nullptr);
         }
         for (std::uint32_t finder : {5u, 6u, 7u}) {
-            MDB_mdr_pcode_fndr_adr_srch(wa, "7", finder, results.data(), 8, street.data(), 8, &lines[0], 256,
-                                        oneMap.data(), 8);
+            MDB_mdr_pcode_fndr_adr_srch(wa, "7", finder, out.results.data(), 8, out.street.data(), 8, &out.lines[0],
+                                        256, out.oneMap.data(), 8);
             EXPECT_EQ(wa->current_map.get(), nullptr);
         }
     };
