@@ -184,11 +184,11 @@ public:
         });
     }
 
-    // Records an entry just linked into its tree. May throw std::bad_alloc.
-    void Add(std::uint32_t side, Closed_t const* e, std::uint32_t index) {
+    // Records an entry just linked into its tree, the first one at its node or not. May throw std::bad_alloc.
+    void Add(std::uint32_t side, Closed_t const* e, std::uint32_t index, bool first) {
         std::uint32_t const slot = index | side << 31;
         Insert(seg_, slot, HashSeg(side, e->node, e->pred, e->adj_idx));
-        if (FindNode(side, e->node) == 0) Insert(first_, slot, HashNode(side, e->node));
+        if (first) Insert(first_, slot, HashNode(side, e->node));
     }
 
 private:
@@ -254,11 +254,11 @@ std::uint32_t SideOf(RTE_wa_type const* route, RTE_srch_wa_type const* side) {
 }
 
 // Records a closed entry just linked into its tree; an index that cannot grow goes, and the trees answer.
-void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t const* entry) {
+void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t const* entry, bool first) {
     ClosedIndex_t* const index = IndexOf(route);
     if (!index) return;
     try {
-        index->Add(SideOf(route, side), entry, BlockIndex(route, entry));
+        index->Add(SideOf(route, side), entry, BlockIndex(route, entry), first);
     } catch (std::bad_alloc const&) {
         rte_clist_detach_index(route);
     }
@@ -419,10 +419,11 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
     Closed_t*& bucket = Bucket(route, side, entry->node);
     if (!bucket) {
         bucket = entry;
-        Index(route, side, entry);
+        Index(route, side, entry, true);
         return;
     }
     Closed_t* at = bucket;
+    bool first = true;  // No arrival at the node was filed before this one.
     if (ClosedIndex_t const* index = IndexOf(route)) {
         std::uint32_t const s = SideOf(route, side);
         if (index->FindSeg(s, entry->node, entry->pred, entry->adj_idx) != 0) {
@@ -430,9 +431,13 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
             return;
         }
         // The first arrival filed at the node holds every later one below it: the way down passes it.
-        if (std::uint32_t const first = index->FindNode(s, entry->node)) at = rte_clist_entry_at(route, first);
+        if (std::uint32_t const earliest = index->FindNode(s, entry->node)) {
+            at = rte_clist_entry_at(route, earliest);
+            first = false;
+        }
     }
     while (true) {
+        if (at->node == entry->node) first = false;
         if (KeyOf(entry) == KeyOf(at)) {
             mdb_blk_heap_free(&route->clist_heap, entry);
             return;
@@ -441,7 +446,7 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
         std::uint32_t const next = ReadLink(route, at, which);
         if (next == 0) {
             WriteLink(route, at, which, BlockIndex(route, entry));
-            Index(route, side, entry);
+            Index(route, side, entry, first);
             return;
         }
         at = rte_clist_entry_at(route, next);
