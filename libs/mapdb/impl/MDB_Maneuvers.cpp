@@ -1344,7 +1344,7 @@ int RTE_get_route_maneuvers(RTE_wa_type* route, MDB_rte_type* rte, MDB_rte_goal_
     std::size_t const pad =
         (alignof(rte_maneuver_wa_type) - at % alignof(rte_maneuver_wa_type)) % alignof(rte_maneuver_wa_type);
     if (!base || route->clist_heap.max_len <= pad + sizeof(rte_maneuver_wa_type)) return 2;
-    auto* const wa = new (base + pad) rte_maneuver_wa_type{};
+    auto* const wa = new (base + pad) rte_maneuver_wa_type();
     MDB_uline_type line;
     MDB_uline_type* const ownLine = route->uline;
     route->uline = &line;
