@@ -79,6 +79,16 @@ std::uint32_t rte_clist_left(RTE_wa_type const* route, RTE_clist_entry_type cons
 std::uint32_t rte_clist_right(RTE_wa_type const* route, RTE_clist_entry_type const* entry);
 RTE_clist_entry_type* rte_clist_entry_at(RTE_wa_type const* route, std::uint32_t index);
 
+// An index beside the closed lists' trees, held outside the caller's buffer: it answers RTE_clist_find_seg and
+// rte_clist_find_node by hashing instead of by descending a tree, and gives the same answers, since an arrival key
+// occurs once and the first arrival met at a node is the first one filed there (the trees only grow). The trees stay
+// as they are, for their shape, which rte_clist_find_nodes reads, and for a search without the index. Its memory
+// grows with the closed entries filed, to at most 16 bytes each; when the system refuses it, the index goes and the
+// trees answer. One index per thread; a search attached while another one holds it goes without.
+void rte_clist_attach_index(RTE_wa_type* route);
+// Drops the route's index (nothing for another route's); before the closed heap's memory takes other records.
+void rte_clist_detach_index(RTE_wa_type const* route);
+
 // Settles the side's root: 0; 2 when the closed heap is full (nothing changes); 1 for a root with a parent or a
 // progress report that stops.
 int rte_move_olist_root_to_clist(RTE_wa_type* route, RTE_srch_wa_type* side);

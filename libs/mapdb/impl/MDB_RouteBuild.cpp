@@ -527,6 +527,7 @@ struct Setup_t {
 
     void TearDown() {
         if (!work) return;
+        rte_clist_detach_index(work);
         CleanUp();
         for (std::uint8_t i = 0; i < slotCount; ++i) {
             MDB_close_rte_nod_work_area(&slots[i]);
@@ -900,6 +901,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
             work->clist_blk)) {
         return status;
     }
+    rte_clist_attach_index(work);
     if (stats) stats->table_bytes = tables;
 
     // The maps: start, destination, and the basemap's own view.
@@ -1017,6 +1019,9 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
             return status;
         }
     }
+
+    // The closed list is done with: the maneuvers take its memory.
+    rte_clist_detach_index(work);
 
     // Map transitions, then the lengths and times of the records, and the clean-up of the views.
     std::uint32_t transitions = 0;

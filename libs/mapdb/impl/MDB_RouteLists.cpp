@@ -1,8 +1,12 @@
 #include "MDB_RouteLists.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -128,7 +132,7 @@ void WriteLink(RTE_wa_type const* route, Closed_t* e, int which, std::uint32_t i
     }
 }
 
-std::uint32_t IndexOf(RTE_wa_type const* route, Closed_t const* e) {
+std::uint32_t BlockIndex(RTE_wa_type const* route, Closed_t const* e) {
     auto const offset = reinterpret_cast<unsigned char const*>(e) - route->clist_heap.base;
     return static_cast<std::uint32_t>(offset / route->clist_heap.blk_sz);
 }
@@ -141,7 +145,139 @@ bool Allocated(mdb_blk_heap_wa_type const& heap, std::uint32_t index) {
     return (heap.base[index / 8] >> (index % 8) & 1) != 0;
 }
 
+// ---- The index beside the closed lists.
+
+std::uint64_t Mix(std::uint64_t x) {
+    x ^= x >> 31;
+    x *= 0x7FB5D329728EA185ull;
+    x ^= x >> 27;
+    x *= 0x81DADEF4BC2DD44Dull;
+    return x ^ (x >> 33);
+}
+
+std::uint64_t HashSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) {
+    return Mix((std::uint64_t{node} << 32 | pred) ^ Mix(std::uint64_t{adjIdx} << 1 | side));
+}
+
+std::uint64_t HashNode(std::uint32_t side, std::uint32_t node) {
+    return Mix(std::uint64_t{node} << 1 | side);
+}
+
+// Two open-addressing tables of block indices, the side in the top bit (a block index stays below 2^31, as a closed
+// block takes 20 bytes or more of a 32-bit length): one by arrival key, one by node for the first arrival filed there.
+class ClosedIndex_t {
+public:
+    explicit ClosedIndex_t(RTE_wa_type const* route) : route_(route) {}
+
+    RTE_wa_type const* Route() const { return route_; }
+
+    std::uint32_t FindSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) const {
+        return Find(seg_, HashSeg(side, node, pred, adjIdx), [&](std::uint32_t slot) {
+            Closed_t const* e = rte_clist_entry_at(route_, slot & cIndexMask);
+            return (slot >> 31) == side && e->node == node && e->pred == pred && e->adj_idx == adjIdx;
+        });
+    }
+
+    std::uint32_t FindNode(std::uint32_t side, std::uint32_t node) const {
+        return Find(first_, HashNode(side, node), [&](std::uint32_t slot) {
+            return (slot >> 31) == side && rte_clist_entry_at(route_, slot & cIndexMask)->node == node;
+        });
+    }
+
+    // Records an entry just linked into its tree, the first one at its node or not. May throw std::bad_alloc.
+    void Add(std::uint32_t side, Closed_t const* e, std::uint32_t index, bool first) {
+        std::uint32_t const slot = index | side << 31;
+        Insert(seg_, slot, HashSeg(side, e->node, e->pred, e->adj_idx));
+        if (first) Insert(first_, slot, HashNode(side, e->node));
+    }
+
+private:
+    static constexpr std::uint32_t cIndexMask = 0x7FFFFFFF;
+    static constexpr std::size_t cFirstSize = 1u << 12;
+
+    struct Table_t {
+        std::vector<std::uint32_t> slots;
+        std::size_t count = 0;
+    };
+
+    template <class Match>
+    static std::uint32_t Find(Table_t const& table, std::uint64_t hash, Match const& match) {
+        if (table.slots.empty()) return 0;
+        std::size_t const mask = table.slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            std::uint32_t const slot = table.slots[at];
+            if (slot == 0) return 0;
+            if (match(slot)) return slot & cIndexMask;
+        }
+    }
+
+    static void Place(std::vector<std::uint32_t>& slots, std::uint32_t slot, std::uint64_t hash) {
+        std::size_t const mask = slots.size() - 1;
+        std::size_t at = hash & mask;
+        while (slots[at] != 0) at = (at + 1) & mask;
+        slots[at] = slot;
+    }
+
+    std::uint64_t HashOf(Table_t const& table, std::uint32_t slot) const {
+        Closed_t const* e = rte_clist_entry_at(route_, slot & cIndexMask);
+        std::uint32_t const side = slot >> 31;
+        return &table == &seg_ ? HashSeg(side, e->node, e->pred, e->adj_idx) : HashNode(side, e->node);
+    }
+
+    // Keeps the table at most half full.
+    void Insert(Table_t& table, std::uint32_t slot, std::uint64_t hash) {
+        if (2 * (table.count + 1) > table.slots.size()) {
+            std::vector<std::uint32_t> grown(std::max(cFirstSize, 2 * table.slots.size()), 0);
+            for (std::uint32_t old : table.slots) {
+                if (old != 0) Place(grown, old, HashOf(table, old));
+            }
+            table.slots.swap(grown);
+        }
+        Place(table.slots, slot, hash);
+        ++table.count;
+    }
+
+    RTE_wa_type const* route_;
+    Table_t seg_, first_;
+};
+
+// The index of the search that runs on this thread, owned here between attaching and detaching.
+thread_local ClosedIndex_t* tIndex = nullptr;
+
+ClosedIndex_t* IndexOf(RTE_wa_type const* route) {
+    ClosedIndex_t* const index = tIndex;
+    return index && index->Route() == route ? index : nullptr;
+}
+
+std::uint32_t SideOf(RTE_wa_type const* route, RTE_srch_wa_type const* side) {
+    return side == &route->bwd ? 1u : 0u;
+}
+
+// Records a closed entry just linked into its tree; an index that cannot grow goes, and the trees answer.
+void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t const* entry, bool first) {
+    ClosedIndex_t* const index = IndexOf(route);
+    if (!index) return;
+    try {
+        index->Add(SideOf(route, side), entry, BlockIndex(route, entry), first);
+    } catch (std::bad_alloc const&) {
+        rte_clist_detach_index(route);
+    }
+}
+
 }  // namespace
+
+void rte_clist_attach_index(RTE_wa_type* route) {
+    if (tIndex) return;
+    try {
+        tIndex = std::make_unique<ClosedIndex_t>(route).release();
+    } catch (std::bad_alloc const&) {
+        tIndex = nullptr;
+    }
+}
+
+void rte_clist_detach_index(RTE_wa_type const* route) {
+    if (IndexOf(route)) std::unique_ptr<ClosedIndex_t>{std::exchange(tIndex, nullptr)}.reset();
+}
 
 std::uint64_t rte_olist_priority(RTE_olist_entry_type const* entry) {
     if (entry->flags & RTE_OL_COST_ONLY) return entry->cost;
@@ -283,10 +419,25 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
     Closed_t*& bucket = Bucket(route, side, entry->node);
     if (!bucket) {
         bucket = entry;
+        Index(route, side, entry, true);
         return;
     }
     Closed_t* at = bucket;
+    bool first = true;  // No arrival at the node was filed before this one.
+    if (ClosedIndex_t const* index = IndexOf(route)) {
+        std::uint32_t const s = SideOf(route, side);
+        if (index->FindSeg(s, entry->node, entry->pred, entry->adj_idx) != 0) {
+            mdb_blk_heap_free(&route->clist_heap, entry);
+            return;
+        }
+        // The first arrival filed at the node holds every later one below it: the way down passes it.
+        if (std::uint32_t const earliest = index->FindNode(s, entry->node)) {
+            at = rte_clist_entry_at(route, earliest);
+            first = false;
+        }
+    }
     while (true) {
+        if (at->node == entry->node) first = false;
         if (KeyOf(entry) == KeyOf(at)) {
             mdb_blk_heap_free(&route->clist_heap, entry);
             return;
@@ -294,7 +445,8 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
         int const which = KeyOf(entry) < KeyOf(at) ? 0 : 1;
         std::uint32_t const next = ReadLink(route, at, which);
         if (next == 0) {
-            WriteLink(route, at, which, IndexOf(route, entry));
+            WriteLink(route, at, which, BlockIndex(route, entry));
+            Index(route, side, entry, first);
             return;
         }
         at = rte_clist_entry_at(route, next);
@@ -303,6 +455,9 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
 
 RTE_clist_entry_type* RTE_clist_find_seg(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node,
                                          std::uint32_t pred, std::uint8_t adjIdx) {
+    if (ClosedIndex_t const* index = IndexOf(route)) {
+        return rte_clist_entry_at(route, index->FindSeg(SideOf(route, side), node, pred, adjIdx));
+    }
     auto const key = KeyOf(node, pred, adjIdx);
     for (Closed_t* at = Bucket(route, side, node); at;) {
         if (key == KeyOf(at)) return at;
@@ -312,6 +467,9 @@ RTE_clist_entry_type* RTE_clist_find_seg(RTE_wa_type* route, RTE_srch_wa_type* s
 }
 
 RTE_clist_entry_type* rte_clist_find_node(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node) {
+    if (ClosedIndex_t const* index = IndexOf(route)) {
+        return rte_clist_entry_at(route, index->FindNode(SideOf(route, side), node));
+    }
     for (Closed_t* at = Bucket(route, side, node); at;) {
         if (node == at->node) return at;
         at = rte_clist_entry_at(route, ReadLink(route, at, node < at->node ? 0 : 1));

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -370,3 +372,54 @@ TEST(RouteLists, EvictionTakesTheLowestLevelThenTheHighestPriority) {
 }
 
 }  // namespace
+
+// The index beside the closed trees answers every lookup as the trees do: by key, and the first arrival met at a
+// node, on both sides, with keys filed twice, arrivals at one node spread over a tree, and enough entries that the
+// index grows several times.
+TEST(RouteLists, TheClosedIndexAnswersAsTheTrees) {
+    constexpr std::uint32_t cBlocks = 9000;
+    Lists_t lists(64, cBlocks, 32);
+    RTE_wa_type* const route = &lists.route;
+    rte_clist_attach_index(route);
+    std::mt19937 random(44);
+    std::uniform_int_distribution<std::uint32_t> node(0, 600), pred(0, 12), adj(0, 3), side(0, 1);
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t>> filed;
+    for (std::uint32_t i = 0; i + 1 < cBlocks - lists.route.clist_heap.bitmap_cnt; ++i) {
+        auto* e = static_cast<RTE_clist_entry_type*>(mdb_blk_heap_alloc(&route->clist_heap));
+        ASSERT_NE(e, nullptr);
+        e = new (e) RTE_clist_entry_type;
+        std::uint32_t const s = side(random);
+        e->node = node(random);
+        e->pred = pred(random);
+        e->adj_idx = static_cast<std::uint8_t>(adj(random));
+        filed.emplace_back(s, e->node, e->pred, e->adj_idx);
+        rte_clist_add_entry(route, s ? &route->bwd : &route->fwd, e);
+    }
+    struct Answers_t {
+        std::vector<RTE_clist_entry_type const*> bySeg, byNode, threes;
+        bool operator==(Answers_t const&) const = default;
+    };
+    auto const ask = [&] {
+        Answers_t a;
+        for (auto const& [s, n, p, k] : filed) {
+            RTE_srch_wa_type* const at = s ? &route->bwd : &route->fwd;
+            a.bySeg.push_back(RTE_clist_find_seg(route, at, n, p, k));
+            a.bySeg.push_back(RTE_clist_find_seg(route, at, n, p + 100, k));  // Never filed.
+            a.byNode.push_back(rte_clist_find_node(route, at, n));
+            a.byNode.push_back(rte_clist_find_node(route, at, n + 1000));  // Never filed.
+            std::array<RTE_clist_entry_type*, 3> three{};
+            std::uint32_t const count = rte_clist_find_nodes(route, at, n, three.data(), 3);
+            a.threes.insert(a.threes.end(), three.begin(), three.begin() + count);
+        }
+        return a;
+    };
+    Answers_t const indexed = ask();
+    rte_clist_detach_index(route);
+    Answers_t const walked = ask();
+    EXPECT_TRUE(indexed == walked);
+    EXPECT_EQ(std::count(indexed.bySeg.begin(), indexed.bySeg.end(), nullptr), std::ptrdiff_t(filed.size()));
+    // Every key filed twice was dropped the second time: the heap holds one block for each key.
+    std::sort(filed.begin(), filed.end());
+    auto const keys = static_cast<std::uint32_t>(std::unique(filed.begin(), filed.end()) - filed.begin());
+    EXPECT_EQ(route->clist_heap.total_cnt - route->clist_heap.bitmap_cnt - route->clist_heap.free_cnt, keys);
+}
