@@ -76,23 +76,10 @@ void BitsAgainstWindows(benchmark::State& state) {
 BENCHMARK(BitsAgainstWindows)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 std::vector<std::string> Names(std::size_t count) {
-    static char const* const words[] = {"Mill",
-                                        "Oak",
-                                        "Ford",
-                                        "Quay",
-                                        "H\xf4tel",
-                                        "Park",
-                                        "Caf\xe9",
-                                        "Farm",
-                                        "Well",
-                                        "Gate",
-                                        "Cove",
-                                        "M\xfchle",
-                                        "Stra\xdf"
-                                        "e",
-                                        "Elm",
-                                        "Fort",
-                                        "Lock"};
+    static char const* const words[] = {"Mill",      "Oak",  "Ford", "Quay", "H\xf4tel", "Park",
+                                        "Caf\xe9",   "Farm", "Well", "Gate", "Cove",     "M\xfchle",
+                                        "Stra\337e",  // 337 is 0xdf.
+                                        "Elm",       "Fort", "Lock"};
     std::mt19937 random(1);
     std::vector<std::string> names;
     for (std::size_t i = 0; i < count; ++i) {

@@ -4,7 +4,8 @@
 #include "GLO_Saver.h"
 #include "JNL_Journal.h"
 
-namespace not_libm::jnl {
+inline namespace not_libm {
+namespace jnl {
 
 // The base of whatever records its changes in a journal. It owns no journal: each must outlive its attachment.
 class Database_t : glo::NonCopyable_t {
@@ -36,4 +37,5 @@ private:
     Journal_t* mPlayback = nullptr;
 };
 
-}  // namespace not_libm::jnl
+}  // namespace jnl
+}  // namespace not_libm

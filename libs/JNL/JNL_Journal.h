@@ -9,9 +9,8 @@
 #include "GLO_NonCopyable.h"
 
 // <math.h> has a global function jnl(), so the namespace must lie one level down. Users still write jnl::Journal_t.
-inline namespace not_libm {}
-
-namespace not_libm::jnl {
+inline namespace not_libm {
+namespace jnl {
 
 // A change that can be undone.
 class Action_t {
@@ -58,4 +57,5 @@ private:
     JournalOwner_t* mOwner;
 };
 
-}  // namespace not_libm::jnl
+}  // namespace jnl
+}  // namespace not_libm

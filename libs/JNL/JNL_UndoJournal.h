@@ -3,7 +3,8 @@
 #include "JNL_Database.h"
 #include "JNL_Journal.h"
 
-namespace not_libm::jnl {
+inline namespace not_libm {
+namespace jnl {
 
 // A scope around a group of changes. While it lives it records the database; at its end, what was not rolled back
 // goes to the journal that was recording before, as one transaction.
@@ -19,4 +20,5 @@ private:
     Journal_t* mOuter;
 };
 
-}  // namespace not_libm::jnl
+}  // namespace jnl
+}  // namespace not_libm

@@ -20,6 +20,9 @@ int mdb_fopen(MDB_user_hndl_type const& handle, fil::FilePtr_t* file, char const
 // Opens the handle's base path followed by `name`, a file beside the database. 0, or 1 as for mdb_fopen.
 int standard_fopen(MDB_user_hndl_type const& handle, fil::FilePtr_t* file, char const* name);
 
+// The empty handle, which stands for "no file".
+inline fil::FilePtr_t const MDB_FP_INVALID{};
+
 bool MDB_fopen_chk(fil::FilePtr_t const& file);  // Whether the handle holds a file.
 
 // Reads `length` bytes at `offset`, or at the current position when `offset` is -1, then converts them. 0, or 1 for an

@@ -7,6 +7,7 @@
 // `mdb_dem_switch_lyr_typ` chooses it, and every switch resets the line reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "MDB_Geometry.h"
@@ -85,9 +86,12 @@ int read_tile(MDB_work_area_tag_type* wa, mdb_dem_tile_cache_node_t* record, std
 // Frees the entry under the replacement hand (mode 0: the first free or unreferenced; 1: unreferenced): 0, or 1
 // when it cannot leave the tree.
 int find_replacement(MDB_dem_tile_cache_t* cache, std::uint8_t mode);
+// The largest shading tile that the cache takes: a damaged layer record may give tiles of 65,535 by 65,535 samples,
+// and a flat tile needs no stream in the file to fill them.
+inline constexpr std::size_t MDB_DEM_MOST_TILE_BYTES = 16u << 20;
 // A shading tile of the map's current layer, from the cache or read into it: 0 with the record, referenced; 3 for
-// no DEM, layer, shading or such tile; 2 without memory even after evicting every other tile; 1 when it cannot be
-// read. The reader is on the elevation set afterwards.
+// no DEM, layer, shading or such tile; 2 without memory even after evicting every other tile, and for a tile of more
+// than MDB_DEM_MOST_TILE_BYTES samples; 1 when it cannot be read. The reader is on the elevation set afterwards.
 int mdb_dem_shd_cache_fetch(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, std::uint32_t tile,
                             mdb_dem_tile_cache_node_t** record);
 

@@ -81,10 +81,13 @@ public:
     }
 
     std::uint8_t operator()(Semicircle_t lat, Semicircle_t lon) const {
-        std::array<bool, cQuadrantCount - 1> outside{};
+        // Branch-free: each test is a 0 or 1 that the masks combine.
+        std::array<unsigned, cQuadrantCount - 1> outside{};
         for (std::size_t i = 0; i < mEdges.size(); ++i) {
             Edges_t const& edges = mEdges[i];
-            outside[i] = !((lon - edges.west <= edges.width) & (edges.south <= lat) & (lat <= edges.north));
+            unsigned const inside =
+                unsigned{lon - edges.west <= edges.width} & unsigned{edges.south <= lat} & unsigned{lat <= edges.north};
+            outside[i] = inside ^ 1u;
         }
         return static_cast<std::uint8_t>(outside[0] + (outside[0] & outside[1]) +
                                          (outside[0] & outside[1] & outside[2]));

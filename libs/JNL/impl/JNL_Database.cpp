@@ -2,7 +2,8 @@
 
 #include "GLO_Assert.h"
 
-namespace not_libm::jnl {
+inline namespace not_libm {
+namespace jnl {
 
 Database_t& Database_t::record_to(Journal_t* journal) {
     mRecording = journal;
@@ -16,4 +17,5 @@ void Database_t::playback_from(Journal_t& journal) {
     journal.playback();
 }
 
-}  // namespace not_libm::jnl
+}  // namespace jnl
+}  // namespace not_libm

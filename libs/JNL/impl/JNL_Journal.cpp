@@ -4,7 +4,8 @@
 
 #include "GLO_Assert.h"
 
-namespace not_libm::jnl {
+inline namespace not_libm {
+namespace jnl {
 
 Journal_t::~Journal_t() {
     try {
@@ -54,4 +55,5 @@ void Journal_t::NotifyOwner() const {
     if (mOwner) mOwner->JournalChanged(*this);
 }
 
-}  // namespace not_libm::jnl
+}  // namespace jnl
+}  // namespace not_libm

@@ -1,6 +1,7 @@
 #include "JNL_UndoJournal.h"
 
-namespace not_libm::jnl {
+inline namespace not_libm {
+namespace jnl {
 
 UndoJournal_t::UndoJournal_t(Database_t& database, JournalOwner_t* owner)
     : Journal_t(owner), mDatabase(database), mOuter(database.RecordingJournal()) {
@@ -23,4 +24,5 @@ void UndoJournal_t::rollback() {
     mDatabase.playback_from(*this);
 }
 
-}  // namespace not_libm::jnl
+}  // namespace jnl
+}  // namespace not_libm

@@ -3,7 +3,8 @@
 #include "JNL_UndoJournal.h"
 #include "Test_Expect.h"
 
-namespace not_libm::jnl {
+inline namespace not_libm {
+namespace jnl {
 namespace {
 
 // Undoing a letter logs it. "(" and ")" are the markers, and "!" throws.
@@ -79,4 +80,5 @@ TEST_F(Journal, AFailedRollbackKeepsTheOlderActionsAndGoesOnRecording) {
 }
 
 }  // namespace
-}  // namespace not_libm::jnl
+}  // namespace jnl
+}  // namespace not_libm

@@ -101,7 +101,7 @@ std::uint32_t mdb_ftell(fil::FilePtr_t const& file) {
 
 int mdb_fclose(fil::FilePtr_t* file) {
     if (!file || !*file) return 1;
-    *file = {};
+    *file = MDB_FP_INVALID;
     return 0;
 }
 

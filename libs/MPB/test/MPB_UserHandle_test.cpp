@@ -28,7 +28,8 @@ TEST(UserHandle, ACopyClonesTheDatabaseAndKeepsTheCallbacks) {
     mpl::MapsDatabase_t assigned;
     assigned = handle.database;
     EXPECT_NE(&assigned.Impl(), &handle.database.Impl());
-    assigned = assigned;
+    auto const& itself = assigned;  // Assigned to itself through another name.
+    assigned = itself;
     EXPECT_TRUE(assigned.IsOpen());
     assigned = mpl::MapsDatabase_t();
     EXPECT_FALSE(assigned.IsOpen());

@@ -57,7 +57,8 @@ TEST(IndexSearches, ACopyGoesOnWithBuffersOfItsOwn) {
     ++copy.Current().position;
     EXPECT_STREQ(original.Current().text, "ESSEN");
     EXPECT_EQ(original.Current().position, 4u);
-    copy = copy;
+    auto const& itself = copy;  // Assigned to itself through another name.
+    copy = itself;
     EXPECT_STREQ(copy.Current().text, "BONN");
 }
 

@@ -40,7 +40,8 @@ TEST(MapNameSearch, ACopyGoesOnWithBuffersOfItsOwn) {
     std::strcpy(copy.Current().text, "BROOK");
     EXPECT_EQ(search.Label(), "ASHFORD");
     EXPECT_EQ(copy.Label(), "BROOK");
-    copy = copy;
+    auto const& itself = copy;  // Assigned to itself through another name.
+    copy = itself;
     EXPECT_EQ(copy.Label(), "BROOK");
 }
 

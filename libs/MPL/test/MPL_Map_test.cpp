@@ -79,7 +79,8 @@ TEST(MapOpen, CopiesShareTheWorkAreaUntilTheLastCloses) {
         EXPECT_EQ(first.Locale(), 1252u);
         first = second;
         EXPECT_TRUE(first.IsOpen());
-        first = first;
+        auto const& itself = first;  // Assigned to itself through another name.
+        first = itself;
         EXPECT_EQ(first.WorkArea(), shared);
     }
     EXPECT_TRUE(first.IsOpen());

@@ -279,7 +279,7 @@ std::wstring const& CountryCode(std::uint32_t index) {
 std::map<std::wstring, std::wstring> const& WaypointId_t::Countries() {
     static auto const names = [] {
         std::map<std::wstring, std::wstring> all;
-        for (auto const& [code, name] : cCountries) all.emplace(code, win::Localized(TextId(name)));
+        for (auto const& [code, key] : cCountries) all.emplace(code, win::Localized(TextId(key)));
         return all;
     }();
     return names;

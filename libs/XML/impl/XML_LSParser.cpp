@@ -10,6 +10,9 @@
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
+#include <xercesc/validators/schema/ComplexTypeInfo.hpp>
+#include <xercesc/validators/schema/SchemaElementDecl.hpp>
+#include <xercesc/validators/schema/SchemaGrammar.hpp>
 
 #include "XML_IStream.h"
 
@@ -153,6 +156,26 @@ LSParser_t::Loan_t LendIdle(Registry const& schemas, auto const& schemaOf) {
 }
 
 // Compiled once, and shared by the parsers of every thread from then on, as a pool of grammars that is locked may be.
+// A complex type writes its content model out for the validator's messages on first use and keeps it. In grammars
+// that several threads share, that first use must come before them, or two threads write it at once.
+void FormatContentModels(xerces::XMLGrammarPool& grammars) {
+    auto each = grammars.getGrammarEnumerator();
+    while (each.hasMoreElements()) {
+        xerces::Grammar& grammar = each.nextElement();
+        if (grammar.getGrammarType() != xerces::Grammar::SchemaGrammarType) continue;
+        auto& schema = static_cast<xerces::SchemaGrammar&>(grammar);
+        if (auto* types = schema.getComplexTypeRegistry()) {
+            xerces::RefHashTableOfEnumerator<xerces::ComplexTypeInfo> type(types);
+            while (type.hasMoreElements()) type.nextElement().getFormattedContentModel();
+        }
+        auto element = schema.getElemEnumerator();
+        while (element.hasMoreElements()) {
+            if (xerces::ComplexTypeInfo const* info = element.nextElement().getComplexTypeInfo())
+                info->getFormattedContentModel();
+        }
+    }
+}
+
 xerces::XMLGrammarPool* SharedGrammars(Schemas_t const& schemas) {
     Lib_t const lib;  // Ready before the grammars are made, so that it ends after they do.
     static std::mutex mutex;
@@ -169,7 +192,10 @@ xerces::XMLGrammarPool* SharedGrammars(Schemas_t const& schemas) {
         compiler.SetSchemaValidation(schemas);
         compiler.LoadSchemas(schemas);
     }
-    Guarded([&] { grammars->lockPool(); });
+    Guarded([&] {
+        FormatContentModels(*grammars);
+        grammars->lockPool();
+    });
     return compiled.emplace_back(schemas, std::move(grammars)).second.get();
 }
 

@@ -116,8 +116,11 @@ int get_nrst_xlines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB
                 std::uint8_t inside = 0;
                 MDB_pnt_in_bbx(&search.values.box, &candidate, &inside);
                 if (!inside) continue;
-                std::uint32_t const d =
-                    mdb_seglen(candidate.lon - position->lon, candidate.lat - position->lat, cosine);
+                std::uint32_t const d = mdb_seglen(static_cast<std::int32_t>(static_cast<std::uint32_t>(candidate.lon) -
+                                                                             static_cast<std::uint32_t>(position->lon)),
+                                                   static_cast<std::int32_t>(static_cast<std::uint32_t>(candidate.lat) -
+                                                                             static_cast<std::uint32_t>(position->lat)),
+                                                   cosine);
                 if (d < result->distance) {
                     MDB_tighten_bbx(&search.values.box, position, cosine,
                                     static_cast<std::int32_t>(std::min<std::uint32_t>(d, 0x7FFFFFFD) + 2));

@@ -172,6 +172,9 @@ bool ReadSignHeader(Bits_t& bits, std::uint32_t& field) {
 std::int32_t Add(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
+std::int32_t Sub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
 
 // Orders longitudes with the 180° meridian above every other, so that it is only ever an east edge.
 std::int64_t EastwardKey(std::int32_t lon) {
@@ -256,7 +259,7 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
         curLon = lon;
         north = std::max(north, boxLat);
         south = std::min(south, boxLat);
-        std::int32_t const fromStart = Add(lon, -startLon);
+        std::int32_t const fromStart = Sub(lon, startLon);
         east = std::max(east, fromStart);
         west = std::min(west, fromStart);
     }

@@ -234,9 +234,13 @@ int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint6
         v.kept_tile = cNone;
         for (std::uint16_t line = 0; line < height; ++line) {
             if (mdb_dem_read_line(wa, tile, line) != 0) return 1;
+            if (v.flat) {  // Every sample of a flat tile has the one value, so there is nothing to keep.
+                *value = static_cast<std::int16_t>(Value(l, v, 0));
+                return 0;
+            }
             std::uint16_t const* samples = mdb_dem_line(wa);
             for (std::uint32_t i = 0; i < width; ++i) {
-                auto const converted = static_cast<std::int16_t>(Value(l, v, v.flat ? 0 : samples[i + 1]));
+                auto const converted = static_cast<std::int16_t>(Value(l, v, samples[i + 1]));
                 std::memcpy(kept + 2 * (std::size_t{line} * width + i), &converted, 2);
             }
         }

@@ -89,6 +89,23 @@ std::uint32_t BitsFor(std::uint32_t values) {  // The smallest b ≥ 1 with 2^b 
     return b;
 }
 
+// The input chunk counts as used up, so that the first byte wanted fetches the stream's first chunk.
+void utl_jls_init_byte_buffer(UTL_jls_expand_type* s) {
+    s->next_byte = UTL_JLS_CHUNK;
+}
+
+// Empties the bit buffer and loads it with the stream's first bytes, the first in the top eight bits.
+int utl_jls_init_bit_buffer(UTL_jls_expand_type* s) {
+    s->bits = 0;
+    s->valid = 0;
+    return Fill(s);
+}
+
+void utl_jls_initial_run_mode(UTL_jls_expand_type* s) {
+    s->run_index = 0;
+    s->run_end_j = 0;
+}
+
 int utl_jls_init_expand_vars(UTL_jls_expand_type* s) {
     std::uint32_t const near = s->near;
     s->range = near > 0 ? (s->maxval + 2 * near) / (2 * near + 1) + 1 : s->maxval + 1u;
@@ -96,20 +113,18 @@ int utl_jls_init_expand_vars(UTL_jls_expand_type* s) {
     s->qbpp = static_cast<std::uint8_t>(BitsFor(s->range));
     std::uint32_t const limit = s->bpp < 8 ? 2 * (s->bpp + 8u) : 4u * s->bpp;
     s->limit = static_cast<std::uint8_t>(limit - s->qbpp - 1);
-    s->bits = 0;
-    s->valid = 0;
+    if (int const status = utl_jls_init_bit_buffer(s); status != 0) return status;
     for (int slot = 0; slot < 4; ++slot) {
         s->a[slot] = static_cast<std::uint16_t>(std::max<std::uint32_t>(2, (s->range + 32) / 64));
         s->b[slot] = 0;
         s->n[slot] = 1;
     }
-    s->run_index = 0;
-    s->run_end_j = 0;
-    return Fill(s);
+    utl_jls_initial_run_mode(s);
+    return 0;
 }
 
 // Adds or takes the modular range back into the sample range, then clamps; in 16-bit sample arithmetic.
-std::uint16_t Reconstruct(UTL_jls_expand_type const* s, std::int32_t value) {
+std::uint16_t Reconstruct(UTL_jls_expand_type const* s, std::int64_t value) {
     std::int32_t const near = s->near;
     std::int32_t const wrap = static_cast<std::int32_t>(s->range) * (2 * near + 1);
     std::int32_t rx = static_cast<std::int16_t>(value);
@@ -130,10 +145,11 @@ int RegularSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb, std:
     if (int const status = ReadCode(s, k, s->limit, &merr); status != 0) return status;
     std::int32_t err = (merr & 1) ? -static_cast<std::int32_t>((merr + 1) / 2) : static_cast<std::int32_t>(merr / 2);
     if (s->near == 0 && k == 0 && 2 * s->b[cRegular] <= -n) err = -(err + 1);
-    std::int32_t const scaled = err * (2 * s->near + 1);
+    // 64-bit: a damaged stream's error times the quantization step may pass 32 bits.
+    std::int64_t const scaled = std::int64_t{err} * (2 * s->near + 1);
     *out = Reconstruct(s, px + sign * scaled);
 
-    std::int32_t b = s->b[cRegular] + scaled;
+    std::int64_t b = s->b[cRegular] + scaled;
     std::uint32_t a = static_cast<std::uint16_t>(s->a[cRegular] + std::abs(err));  // A is 16 bits wide.
     std::int32_t count = n;
     if (count == cReset) {
@@ -167,7 +183,7 @@ int InterruptionSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb,
     std::int32_t const nn = s->b[slot];
     std::int32_t const map = (k == 0 && (em != 0 || type == 1) && 2 * nn < n) ? 1 : 0;
     std::int32_t const e = static_cast<std::int32_t>(em) + type + map;
-    std::int32_t err = 0;
+    std::int64_t err = 0;
     std::int32_t increment = 0;
     std::int32_t newNn = nn;
     if (e & 1) {
@@ -179,7 +195,7 @@ int InterruptionSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb,
         increment = e / 2 - type;
     }
     err *= 2 * s->near + 1;
-    std::int32_t rx = 0;
+    std::int64_t rx = 0;
     if (type == 1) {
         rx = ra + err;
     } else {
@@ -239,7 +255,7 @@ int UTL_jls_decode_first_line(std::uint16_t* x, std::uint16_t* y, UTL_jls_expand
     std::memset(y, 0, (state->width + 3u) * sizeof *y);
     state->fetched = 0;
     state->decoded = 0;
-    state->next_byte = UTL_JLS_CHUNK;
+    utl_jls_init_byte_buffer(state);
     if (int const status = utl_jls_init_expand_vars(state); status != 0) {
         ++state->decoded;
         return status;

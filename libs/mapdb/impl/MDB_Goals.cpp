@@ -69,14 +69,18 @@ int ReadLinkPoints(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_uline
     return 0;
 }
 
-std::uint32_t Along(std::vector<scposn_type> const& p, std::size_t from, std::size_t to, std::int32_t cosine) {
-    std::uint64_t sum = 0;
-    for (std::size_t i = from; i < to; ++i) sum += mdb_seglen(p[i + 1].lon - p[i].lon, p[i + 1].lat - p[i].lat, cosine);
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, 0xFFFFFFFF));
+// Differences wrap, as longitudes do at the 180° meridian; a damaged map's latitudes may be anything.
+std::uint32_t Between(scposn_type const& a, scposn_type const& b, std::int32_t cosine) {
+    auto const difference = [](std::int32_t to, std::int32_t from) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+    };
+    return mdb_seglen(difference(b.lon, a.lon), difference(b.lat, a.lat), cosine);
 }
 
-std::uint32_t Between(scposn_type const& a, scposn_type const& b, std::int32_t cosine) {
-    return mdb_seglen(b.lon - a.lon, b.lat - a.lat, cosine);
+std::uint32_t Along(std::vector<scposn_type> const& p, std::size_t from, std::size_t to, std::int32_t cosine) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += Between(p[i], p[i + 1], cosine);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, 0xFFFFFFFF));
 }
 
 // The adjacency of `node` over `link` to `towards` (the first over the link when none goes there).

@@ -353,6 +353,8 @@ int mdb_dem_read_header(MDB_work_area_tag_type* wa, std::uint8_t) {
             layer.columns == 0 ? 0 : (layer.columns - 1ull) * layer.tile_width + layer.last_width;
         std::uint64_t const height = layer.rows == 0 ? 0 : (layer.rows - 1ull) * layer.tile_height + layer.last_height;
         if (width < 2 || height < 2) return 1;
+        // Samples find their tile by dividing by the default tile size, and values are clamped to the range.
+        if (layer.tile_width == 0 || layer.tile_height == 0 || layer.maximum < layer.minimum) return 1;
         bool const shading = i >= v.elevation_layers;
         v.layers[shading ? 1 : 0][shading ? i - v.elevation_layers : i] = layer;
     }

@@ -547,7 +547,7 @@ MDB_rte_jump_type* NextJump(Pass_t& p) {
     return p.jumpIndex < p.rte->jmp_rec_cnt && p.rte->jmp_recs ? &p.rte->jmp_recs[p.jumpIndex] : nullptr;
 }
 
-// Step 5: a record where the route leaves its map.
+// A record where the route leaves its map.
 int Transition(Pass_t& p, std::uint32_t i) {
     Link_t* const r = p.r();
     Link_t& rec = r[i];
@@ -592,7 +592,7 @@ int Transition(Pass_t& p, std::uint32_t i) {
     }
 }
 
-// Step 6: the first record on the next map.
+// The first record on the next map.
 int Arrival(Pass_t& p, std::uint32_t i) {
     Link_t& rec = p.r()[i];
     std::uint8_t const g = Jump(p.r()[i - 1]);
@@ -619,7 +619,7 @@ int Arrival(Pass_t& p, std::uint32_t i) {
     return 0;
 }
 
-// Step 8: exits passed on the roundabout from record i's node to the next record's.
+// Exits passed on the roundabout from record i's node to the next record's.
 int RoundaboutWalk(Pass_t& p, std::uint32_t i) {
     Link_t* const r = p.r();
     std::uint32_t const target = MDB_rte_lnk_node(&r[i + 1]);
@@ -687,7 +687,7 @@ int RoundaboutWalk(Pass_t& p, std::uint32_t i) {
     }
 }
 
-// Step 16: a keep at junction i may belong to an earlier fork on the arriving road.
+// A keep at junction i may belong to an earlier fork on the arriving road.
 int LookBack(Pass_t& p, std::uint32_t* index, rte_topology_type const& topo, std::uint8_t kind) {
     std::uint32_t const i = *index;
     Link_t* r = p.r();
@@ -775,7 +775,7 @@ int LookBack(Pass_t& p, std::uint32_t* index, rte_topology_type const& topo, std
     return 0;
 }
 
-// Step 12: whether a junction-view path of the record's link starts here and follows the route.
+// Whether a junction-view path of the record's link starts here and follows the route.
 int JunctionView(Pass_t& p, std::uint32_t i, bool* matched) {
     *matched = false;
     jcv_wa_tag_type& j = *p.jcv;
@@ -805,7 +805,7 @@ int JunctionView(Pass_t& p, std::uint32_t i, bool* matched) {
     return 0;
 }
 
-// Step 13: the merge of this junction's kind `*kv` with the previous record's.
+// The merge of this junction's kind `*kv` with the previous record's.
 bool Merge(Pass_t& p, std::uint32_t i, std::uint8_t* kv, std::uint8_t sign) {
     Link_t* const r = p.r();
     Link_t& prev = r[i - 1];
@@ -878,7 +878,7 @@ bool Merge(Pass_t& p, std::uint32_t i, std::uint8_t* kv, std::uint8_t sign) {
     return true;
 }
 
-// Step 14: the exit of a roundabout from the counts of the walk.
+// The exit of a roundabout from the counts of the walk.
 std::uint8_t RoundaboutExit(Pass_t& p, std::uint8_t K) {
     std::uint8_t const rc = p.exitsRight, lc = p.exitsLeft;
     p.exitsRight = p.exitsLeft = 0;
@@ -904,7 +904,7 @@ std::uint8_t RoundaboutExit(Pass_t& p, std::uint8_t K) {
     return static_cast<std::uint8_t>(K | n << 6);
 }
 
-// Steps 7 to 17 for one record; `*i` may move on over records inserted before it, `*removed` tells that record i
+// The maneuver at one junction record; `*i` may move on over records inserted before it, `*removed` tells that record i
 // itself went.
 int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
     *removed = false;
@@ -915,7 +915,7 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
     std::uint32_t const node = MDB_rte_lnk_node(&r[i]);
     std::uint8_t const dir = Along(r[i]);
 
-    // Step 7.
+    // The leaving link's information, and its junction-view and adjacency data where the turn may need them.
     if (p.out.link != link || p.out.map != r[i].lnk_map_id) {
         if (int const status = ReadLinkInfo(p.route, p.wa->map, &p.wa->lnk_hdr, link, true, &p.out)) return status;
     }
@@ -931,12 +931,12 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
         }
     }
 
-    // Step 8.
+    // On a roundabout, the exits passed before the next record.
     if (p.out.form == 2 && !last) {
         if (int const status = RoundaboutWalk(p, i)) return status;
     }
 
-    // Step 9.
+    // The guidance and road sign of the leaving road, the junction's topology and its position.
     std::uint8_t gOut = 0, sign = 0, gAtNext = 0;
     if (!last) {
         std::uint16_t ia = 0, ib = 0;
@@ -962,7 +962,7 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
         r[i - 1].lnk_flags |= MDB_LNK_END_NODE;
     }
 
-    // Step 10.
+    // The lane marker: lanes found here, lanes still ahead, or the end of a run of lanes.
     std::uint8_t marker = 0;
     if (laneCheck && lane.lane_match) {
         marker = 1;
@@ -973,7 +973,7 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
     }
     r[i].lnk_flags = (r[i].lnk_flags & ~cLaneMask) | (std::uint32_t{marker} << MDB_LNK_LANE_SHIFT);
 
-    // Step 11.
+    // The turn kind, from the angle, the roads in and out and the topology.
     rte_turn_inputs_type in;
     in.angle = angle;
     in.form_in = p.in.form;
@@ -1002,27 +1002,28 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
     in.first_record = i == 0 ? 1 : 0;
     std::uint8_t kv = rte_choose_turn_kind(in, topo);
 
-    // Step 12.
+    // A junction view of the leaving link that follows the route.
     bool view = false;
     if (!last) {
         if (int const status = JunctionView(p, i, &view)) return status;
     }
     if (view) r[i].lnk_flags |= MDB_LNK_JCV;
 
-    // Step 13.
+    // The merge with the previous record's kind.
     bool merged = false;
     if (i > 0 && HasLink(r[i - 1]) && Kind(r[i - 1]) != RTE_TURN_MAP_LEAVE && Kind(r[i - 1]) != RTE_TURN_MAP_ENTER) {
         merged = Merge(p, i, &kv, sign);
     }
 
-    // Step 14.
+    // A roundabout exit takes its number.
     std::uint8_t K = kv & cKindMask;
     if (K == RTE_TURN_EXIT_RIGHT || K == RTE_TURN_EXIT_LEFT) {
         kv = RoundaboutExit(p, K);
         K = kv & cKindMask;
     }
 
-    // Step 15.
+    // Changes of attribute 5 and forks onto attribute-8 roads; then a record on the previous record's link that
+    // turns nowhere joins it, or the previous record leaves out its name.
     if (K == 0 && p.in.a5 != p.out.a5 && !topo.hint_straight) {
         kv = static_cast<std::uint8_t>(RTE_TURN_ATTR5 | (p.out.a5 == 0 ? 0x40 : 0));
         K = RTE_TURN_ATTR5;
@@ -1050,7 +1051,7 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
         r[i - 1].mnvr |= RTE_MNVR_SKIP_NAME;
     }
 
-    // Step 16.
+    // A keep may belong to a fork a little way back on the arriving road.
     if (!*removed && (K == RTE_TURN_KEEP_LEFT || K == RTE_TURN_KEEP_RIGHT) && i > 0 && !merged && topo.in_found &&
         p.in.speed >= 3 && topo.in_adj.adj_dist_m < cLookBackUnits &&
         (p.in.form == 0 || p.in.form == 1 || p.in.form == 3)) {
@@ -1058,7 +1059,7 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
         r = p.r();
     }
 
-    // Step 17.
+    // Lane records, and what the next junction takes over from this one.
     if (!*removed && laneCheck && lane.lane_match && i > 0) {
         p.laneMore = lane.lane_more;
         std::uint32_t at = i;
@@ -1085,7 +1086,7 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
     return 0;
 }
 
-// Step 9 for a transition record: its position, and the end-node bit of the previous record.
+// For a transition record: its position, and the end-node bit of the previous record.
 int TransitionNode(Pass_t& p, std::uint32_t i) {
     Link_t* const r = p.r();
     std::array<MDB_adj_node_info_type, 30> list;
@@ -1107,13 +1108,13 @@ int TransitionNode(Pass_t& p, std::uint32_t i) {
     return 0;
 }
 
-// Steps 2 to 17.
+// The maneuver of every record, from the start goal's link to the destination's.
 int Records(Pass_t& p) {
     MDB_rte_type* const rte = p.rte;
     Link_t* r = p.r();
     MDB_rte_goal_type const* start = p.start;
 
-    // Step 2.
+    // The arriving link at the start: the end of the start goal's link that the first record leaves from.
     if (int const status = open_maneuver_map(p.route, p.wa, r[0].lnk_map_id)) return status;
     std::uint32_t const first = MDB_rte_lnk_node(&r[0]);
     if (start->node_a != cNone && (start->node_a & cNoLink) == first) {
@@ -1131,7 +1132,7 @@ int Records(Pass_t& p) {
     p.roundaboutStart = p.in.form == 2 && ((start->flags & MDB_GOAL_OFF_NODES) || toEnd != 0);
     MDB_rte_set_lnk_id(&r[rte->lnk_cnt - 1], p.destination->lnk_ofs & cNoLink);
 
-    // Step 3.
+    // A record that is the only one of its map between records of other maps gets a transition record before it.
     for (std::uint32_t i = 2; i < rte->lnk_cnt; ++i) {
         if (r[i - 1].lnk_map_id == r[i - 2].lnk_map_id || r[i - 1].lnk_map_id == r[i].lnk_map_id) continue;
         if (int const status = InsertAt(rte, i, p.roomEnd)) return status;
@@ -1142,7 +1143,7 @@ int Records(Pass_t& p) {
         ++i;
     }
 
-    // Steps 4 to 17.
+    // Transition records, and junctions.
     for (std::uint32_t i = 0; i < rte->lnk_cnt; ++i) {
         r = p.r();
         if (int const status = open_maneuver_map(p.route, p.wa, r[i].lnk_map_id)) return status;
@@ -1182,7 +1183,7 @@ int Records(Pass_t& p) {
     return 0;
 }
 
-// Step 19.
+// The dynamic cost of each link, from the caller's callback.
 void DynamicCosts(Pass_t& p) {
     MDB_rte_type* const rte = p.rte;
     Link_t* const r = p.r();
@@ -1221,7 +1222,8 @@ void DynamicCosts(Pass_t& p) {
     }
 }
 
-// Steps 20 and 21.
+// Turns close together: two less than 31 m apart that together turn back on a divided road are one U-turn, and a
+// keep less than 60 m before a turn the same way is dropped.
 void ShortTurns(Pass_t& p) {
     MDB_rte_type* const rte = p.rte;
     Link_t* const r = p.r();
@@ -1248,7 +1250,7 @@ void ShortTurns(Pass_t& p) {
     }
 }
 
-// Step 22: each arrival on another map takes its transition record into the records.
+// Each arrival on another map takes its transition record into the records.
 int TransitionPairs(Pass_t& p) {
     MDB_rte_type* const rte = p.rte;
     std::uint32_t next = 0;
@@ -1288,7 +1290,7 @@ int TransitionPairs(Pass_t& p) {
     return 0;
 }
 
-// Step 23.
+// Turns onto or off the basemap's fast roads.
 void BasemapTurns(Pass_t& p) {
     MDB_rte_type* const rte = p.rte;
     Link_t* const r = p.r();
@@ -1334,7 +1336,7 @@ void CloseUnusedViews(RTE_wa_type* route, MDB_rte_type const* rte) {
 
 int RTE_get_route_maneuvers(RTE_wa_type* route, MDB_rte_type* rte, MDB_rte_goal_type const* start,
                             MDB_rte_goal_type const* destination, std::uint32_t meeting, void const* roomEnd) {
-    // Step 1.
+    // Every record starts without a maneuver or a position.
     for (std::uint32_t i = 0; i < rte->lnk_cnt; ++i) {
         rte->links[i].mnvr = 0;
         rte->links[i].mnvr_posn[0] = rte->links[i].mnvr_posn[1] = 0;
@@ -1344,7 +1346,7 @@ int RTE_get_route_maneuvers(RTE_wa_type* route, MDB_rte_type* rte, MDB_rte_goal_
     std::size_t const pad =
         (alignof(rte_maneuver_wa_type) - at % alignof(rte_maneuver_wa_type)) % alignof(rte_maneuver_wa_type);
     if (!base || route->clist_heap.max_len <= pad + sizeof(rte_maneuver_wa_type)) return 2;
-    auto* const wa = new (base + pad) rte_maneuver_wa_type{};
+    auto* const wa = new (base + pad) rte_maneuver_wa_type();
     MDB_uline_type line;
     MDB_uline_type* const ownLine = route->uline;
     route->uline = &line;
@@ -1361,7 +1363,7 @@ int RTE_get_route_maneuvers(RTE_wa_type* route, MDB_rte_type* rte, MDB_rte_goal_
     }
     int status = rte->lnk_cnt > 0 ? Records(p) : 0;
 
-    // Steps 18 to 23.
+    // Lengths and times, dynamic costs, short turns, transition pairs and basemap turns.
     if (status == 0) {
         RTE_finish_route_lengths(route, rte);
         if (route->dyn_cost_fn) DynamicCosts(p);
@@ -1370,7 +1372,7 @@ int RTE_get_route_maneuvers(RTE_wa_type* route, MDB_rte_type* rte, MDB_rte_goal_
         if (status == 0 && route->bmap_wa) BasemapTurns(p);
     }
 
-    // Step 24.
+    // The records' scratch byte goes back to 0, and the maneuver work area is released.
     for (std::uint32_t i = 0; i < rte->lnk_cnt; ++i) rte->links[i].reserved = 0;
     MDB_close(&wa->own_map);
     MDB_close(&wa->series_map);

@@ -18,7 +18,6 @@ using mdb::U32;
 constexpr std::uint32_t cNameLength = 10;
 constexpr std::uint32_t cSortIds = 21;  // Code page and two sort ids, read above this header length.
 constexpr std::int32_t cSortIdGate = 28;
-constexpr std::uint32_t cDescriptors = 29;
 constexpr std::int32_t cShortHeader = 700;  // Ends after the word at 616.
 constexpr std::uint32_t cLateDescriptors = 620;
 constexpr std::uint32_t cStreetFlag = 0x4000;

@@ -3,6 +3,7 @@
 // 4 bytes or 32 bits fails.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -13,6 +14,15 @@ namespace mdb {
 
 inline MDB_mdr_tbl_type const& MdrTable(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
     return wa->mdr.values.tables[index];
+}
+
+// How many records of a byte-packed section the file holds, at most its count: a walk from record to record takes no
+// more steps than that, whatever the header says.
+inline std::uint32_t MdrRecordsInFile(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_type const& table) {
+    if (table.record_size == 0 || !wa->mdr.file) return 0;
+    std::uint64_t const size = wa->mdr.file->Size();
+    std::uint64_t const held = size > table.offset ? (size - table.offset) / table.record_size : 0;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(table.count, held));
 }
 
 // The section of each locality kind of MDB_MdrLocalities.h, and its record count (0 for another kind).

@@ -164,14 +164,17 @@ int feat_id_bscf(void* context, std::uint32_t index) {
 
 int MDB_mdr_get_feat_ex(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, std::uint32_t n, bool follow) {
     *out = {};
-    std::uint32_t const count = mdb::MdrTable(wa, MDB_MDR_FEATURES).count;
+    MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_FEATURES);
+    std::uint32_t const count = table.count;
     if (n == 0 || n > count) {
         out->lbl = MDB_MDR_NO_LABEL;
         return 1;
     }
     int status = ReadFeature(wa, out, n);
+    // A chain of distinct records is no longer than the records that the file holds; a longer one has a cycle.
+    std::uint32_t const most = mdb::MdrRecordsInFile(wa, table);
     for (std::uint32_t links = 0; follow && status == 0 && out->next_feat != 0; ++links) {
-        if (links == count || out->next_feat > count) return 1;
+        if (links >= most || out->next_feat > count) return 1;
         std::uint32_t const next = out->next_feat;
         out->next_feat = 0;
         out->extra = 0;

@@ -1065,7 +1065,6 @@ int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
         }
 
         // The step cost.
-        Step_t step;
         std::uint8_t const speed = SpeedClass(a);
         std::uint32_t L = a.adj_dist_m;
         if (cfg->fastest) L = RTE_spd_dist_to_time_cost(route, L, speed, Bonus(a), Mph(a));

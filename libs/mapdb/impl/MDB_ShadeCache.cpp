@@ -56,6 +56,7 @@ int Fill(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, mdb_dem_cache_
     std::uint8_t lastColumn = 0, lastRow = 0;
     mdb_dem_get_quad_dim(wa, r.tile, &r.height, &r.width, &lastColumn, &lastRow);
     std::size_t const size = std::size_t{r.width} * r.height;
+    if (size > MDB_DEM_MOST_TILE_BYTES) return 2;  // As if no memory could be found, whatever the system grants.
     void* block = nullptr;
     MDB_mem_alloc(size == 0 ? 1 : size, &block);
     // Oldest first by the clock, from the hand that rests on the victim, and never the victim.
@@ -104,16 +105,15 @@ int read_tile(MDB_work_area_tag_type* wa, mdb_dem_tile_cache_node_t* record, std
     auto const& v = wa->dem.values;
     for (std::uint16_t line = 0; line < record->height; ++line) {
         if (mdb_dem_read_line(wa, tile, line) != 0) return 1;
+        if (v.flat) {  // Every line of a flat tile reads as zeros, so every value is the base.
+            std::memset(record->samples, static_cast<std::uint8_t>(v.tile_base),
+                        std::size_t{record->width} * record->height);
+            return 0;
+        }
         std::uint16_t const* samples = mdb_dem_line(wa);
         for (std::uint32_t i = 0; i < record->width; ++i) {
-            std::uint16_t const s = samples[i + 1];
-            std::int32_t value = v.tile_base;
-            if (v.flat) {
-                if (s != 0) return 1;
-            } else {
-                value = std::min<std::int32_t>(layer->maximum, s + v.tile_base);
-                value = std::max<std::int32_t>(value, layer->minimum);
-            }
+            std::int32_t value = std::min<std::int32_t>(layer->maximum, samples[i + 1] + v.tile_base);
+            value = std::max<std::int32_t>(value, layer->minimum);
             record->samples[std::size_t{line} * record->width + i] = static_cast<std::uint8_t>(value);
         }
     }

@@ -10,20 +10,31 @@
 namespace {
 
 constexpr std::uint32_t cRecord = 9;
+constexpr std::uint32_t cPiece = 4096;
 constexpr std::uint8_t cNoRegion = 0xFF;
 constexpr std::uint32_t cRegionInformation = 0x400;
 
-// Adds the records of a list that occur at the level; false when it cannot be read.
+// Adds the records of a list that occur at the level; false when it cannot be read. The list is read in pieces of at
+// most cPiece bytes, so that a count and record size that the file cannot hold fail at its end instead of sizing
+// memory; of a record longer than a piece only its known fields are read.
 bool ReadList(MDB_work_area_tag_type* wa, MDB_flist_info_type const& list, std::uint8_t level,
               MDB_flist_cache_type& cache) {
     if (list.offset == 0 || list.count == 0) return true;
     if (list.record_size < cRecord) return false;
-    std::vector<std::uint8_t> bytes(std::size_t{list.count} * list.record_size);
-    if (mdb_fread(wa->tre.file, list.offset, bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr) != 0) {
-        return false;
-    }
+    std::uint32_t const perPiece = std::max<std::uint32_t>(1, cPiece / list.record_size);
+    std::uint32_t const readOfOne = list.record_size <= cPiece ? list.record_size : cRecord;
+    std::vector<std::uint8_t> bytes;
     for (std::uint32_t i = 0; i < list.count; ++i) {
-        std::uint8_t const* r = bytes.data() + std::size_t{i} * list.record_size;
+        std::uint32_t const inPiece = i % perPiece;
+        if (inPiece == 0) {
+            std::uint32_t const records = std::min(perPiece, list.count - i);
+            bytes.resize(std::size_t{records - 1} * list.record_size + readOfOne);
+            std::int64_t const at = std::int64_t{list.offset} + std::int64_t{i} * list.record_size;
+            if (mdb_fread(wa->tre.file, at, bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr) != 0) {
+                return false;
+            }
+        }
+        std::uint8_t const* r = bytes.data() + std::size_t{inPiece} * list.record_size;
         auto const type = static_cast<std::uint16_t>(mdb::U16(r, 0));
         std::uint32_t const levels = mdb::U16(r, 2);
         std::uint32_t const subtypes = mdb::U32(r, 4);

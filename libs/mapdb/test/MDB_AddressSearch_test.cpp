@@ -308,10 +308,7 @@ TEST(AddressAtAPoint, AFollowedContinuationGivesItsOwnSegment) {
 // (at the primary level) above the other links of the same street body.
 TEST(AddressSearch, RefinementRanksTheWholeNameFirst) {
     NetworkModel_t model = test::AddressNetwork(2, 2, 9);
-    char const* const names[] = {"MAIN\x1fST", "Main\x1fSt",
-                                 "MAIN\x1f"
-                                 "AVE",
-                                 "OAK\x1fST"};
+    char const* const names[] = {"MAIN\x1fST", "Main\x1fSt", "MAIN\037AVE", "OAK\x1fST"};  // 037 is 0x1f.
     for (std::size_t i = 0; i < model.links.size(); ++i) model.links[i].name = names[i];
     test::AddressMapFiles_t files = test::WriteAddressMap(model, 1);
     test::Bytes_t& lbl = files.subfiles[".LBL"];

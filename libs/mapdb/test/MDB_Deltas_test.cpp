@@ -180,13 +180,26 @@ TEST(DeltaStream, RoundTripsAgainstTheModel) {
 }
 
 TEST(DeltaStream, LineAcrossTheMeridianHasEastBelowWest) {
-    std::vector<Point_t> const points{{0, 0x7FFFFF00}, {256, -0x7FFFFF00}, {512, -0x7FFF0000}};
-    Rgn_t rgn(test::DeltaStream(points));
-    auto ws = rgn.Main(points[0]);
-    std::vector<scposn_type> decoded;
-    ASSERT_EQ(mdb_unpck_dlts(&ws, &decoded, 1, 0), 3);
-    EXPECT_EQ(test::Points(decoded), points);
-    EXPECT_EQ(ws.bbox, (MDB_bbox_type_tag{512, -0x7FFF0000, 0, 0x7FFFFF00}));
+    struct {
+        char const* name;
+        std::vector<Point_t> points;
+        MDB_bbox_type_tag box;
+    } const cases[] = {
+        {"from the west", {{0, 0x7FFFFF00}, {256, -0x7FFFFF00}, {512, -0x7FFF0000}}, {512, -0x7FFF0000, 0, 0x7FFFFF00}},
+        // Longitudes measured from a start on the meridian itself, which has no positive counterpart.
+        {"from the meridian",
+         {{0, cMeridian}, {256, cMeridian + 0x100}, {512, 0x7FFFFF00}},
+         {512, cMeridian + 0x100, 0, 0x7FFFFF00}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rgn_t rgn(test::DeltaStream(c.points));
+        auto ws = rgn.Main(c.points[0]);
+        std::vector<scposn_type> decoded;
+        ASSERT_EQ(mdb_unpck_dlts(&ws, &decoded, 1, 0), 3);
+        EXPECT_EQ(test::Points(decoded), c.points);
+        EXPECT_EQ(ws.bbox, c.box);
+    }
 }
 
 TEST(DeltaStream, StopsAtTheLargestCount) {

@@ -420,6 +420,95 @@ TEST(Shades, TakesEachCellFromTheFirstMapThatCoversIt) {
     MDB_dem_cache_destroy(&cache);
 }
 
+TEST(DemDamage, RefusesLayersThatCannotBeSampled) {
+    struct {
+        char const* what;
+        char const* hex;
+    } const cases[] = {
+        {"tile width 0, so a sample's tile column divides by 0",
+         "1c 00 54 41 4c 44 45 58 20 44 45 4d 01 00 00 ff ff ff ff 7f 00 80 01 00 1c 00 00 00 00 00 43 00 08"
+         " 00 55 00 00 00 01 00 ff 7f 00 80 43 00 00 f6 ff ff 00 01 00 1c 00 07 08 55 55 55 55 55 55 f0 f0 f0"
+         " 00"},
+        {"maximum 255 below minimum 32640, so no value can be clamped into the range",
+         "1c 00 54 41 4c 44 45 58 20 44 45 4d 01 00 00 00 00 00 00 00 00 01 01 00 1c 00 00 00 00 00 00 00 10"
+         " 00 00 00 08 00 00 00 0f 00 00 00 07 08 00 08 00 08 00 08 00 01 00 01 00 00 00 ff 00 80 7f 43 00 00"
+         " 00 00 00 00 00 00 00 00 00 64 00 00 00"},
+    };
+    for (auto const& c : cases) {
+        Dem_t dem(test::Hex(c.hex));
+        EXPECT_EQ(dem.status, 1) << c.what;
+    }
+}
+
+// A shading layer whose tiles are larger than the cache takes: a fetch answers 2 without asking for the memory.
+TEST(DemDamage, ShadingTilesBeyondTheCachesLimitAreRefused) {
+    Dem_t dem(test::Hex(
+        "1c 00 'TALDEX DEM' 01 00*8 01 02 01 1c 00*4 dc 05 00 00 a4 06 00 00 64 00*3 64 00*3 06 00 06 00 05"
+        " 00 03 00 03 00 03 00*3 ff 7f 00 80 91 00*3 06 dc 05 00 00 a4 06 00 00 64 00*3 64 00*3 04 00 04 00 01"
+        " 00 ff b2 fd ff fd ff f9 00 ff f4 00 80 03 02 00*3 dc 05 00 00 a4 06 00 00 64 00*3 64 00 00 01 1c 00"
+        " 'TALDEX DEM' 01 00*8 01 02 01 1c 00*4 dc 05 00 00 a4 06 00 00 06 08 06 00 05 00 03 00 00 64 00 03 00"));
+    ASSERT_EQ(dem.status, 0);
+    MDB_dem_tile_cache_t cache;
+    ASSERT_EQ(MDB_dem_cache_init(&cache, 2), 0);
+    int large = 0;
+    auto& v = dem.wa.dem.values;
+    for (std::uint32_t k = 0; k < v.shading_layers; ++k) {
+        MDB_dem_layer_type const& layer = v.layers[1][k];
+        std::uint32_t const columns = layer.columns, tiles = columns * layer.rows;
+        v.level_chosen = 1;  // Reads at the level of shading layer k.
+        v.level = layer.level;
+        // The first tile, and the ends of the first row and of the last column.
+        for (std::uint32_t const tile : {0u, columns - 1, tiles - 1}) {
+            ASSERT_EQ(mdb_dem_switch_lyr_typ(&dem.wa, 0), 0);
+            ASSERT_EQ(mdb_dem_switch_lyr_typ(&dem.wa, 1), 0);
+            std::uint16_t height = 0, width = 0;
+            std::uint8_t lastColumn = 0, lastRow = 0;
+            mdb_dem_get_quad_dim(&dem.wa, tile, &height, &width, &lastColumn, &lastRow);
+            ASSERT_EQ(mdb_dem_switch_lyr_typ(&dem.wa, 0), 0);
+            if (std::size_t{width} * height <= MDB_DEM_MOST_TILE_BYTES) continue;
+            mdb_dem_tile_cache_node_t* record = nullptr;
+            EXPECT_EQ(mdb_dem_shd_cache_fetch(&cache, &dem.wa, tile, &record), 2) << tile;
+            ++large;
+        }
+    }
+    EXPECT_GT(large, 0);
+    MDB_dem_cache_destroy(&cache);
+}
+
+// A damaged tile stream whose coded error, times the quantization step of a large tolerance, passes 32 bits: the
+// decoder's arithmetic stays defined whatever the values it gives.
+TEST(DemDamage, LargeErrorsOfADamagedStreamDoNotOverflow) {
+    Dem_t dem(test::Hex(
+        "1c 00 'TALDEX DEM' 01 00*8 01 02 01 1c 00*4 dc 05 00 00 a4 06 00 00 64 00*3 64 00*3 06 00 06 00 05"
+        " 00 03 00 03 00 03 00 00 60 ff 7f 00 80 91 00*3 06 dc 05 00 00 a4 06 00 00 64 00*3 64 00*3 04 00 04"
+        " 00 01 00 ff b2 fd ff fd ff f9 00 ff f4 00 80 03 02 00 dc 00 00 05 00 00 a4 f1 00 00 64 00*3 64 00*3"
+        " 06 00 06 00 05 00 03 00 03 00 03 00 00 08 ff 00*3 41 02 00 00 fd 00*3 26 00*3 af 00 7b 00 23 01 00"
+        " 00 24 00*3 06 01 67 00 47 01 00 00 20 00*3 5a 01 54 00 65 01 00 00 24 00*3 84 00 72 00 8b 01 00 00"
+        " 24 00*3 d6 00 7e 00 af 01 1d 02 00*4 30 01 64 00 cc 01 00 00 11 00*3 78 00 4a 00 dd 01 b0 7c 00 00"
+        " b0 50 00 00 14 47 00 f9 00*3 ff 95 ff 10 01 00 00 12 00*3 09 01 4e 00*3 02 e8 00 00 0b ac 00 64 00*3"
+        " 04 00 04 00 01 00 ff b2 fd ff fd ff f9 00 ff f4 00 80 03 02 00 41 dc 00 00 05 00 00 a4 06 00 00 64"
+        " 00 00 05 9c ff ff 00 06 00 06 00 05 00 03 00 03 00 03 00*3 ff 00*3 41 02 00 00 fd 00*3 26 00*3 af 00"
+        " 7b 00 23 01 00 00 24 00*3 06 01 67 00 47 01 00 00 20 00*3 5a 01 54 00 65 01 00 00 24 00*3 84 00 72"
+        " 00 8b 01 00 00 24 00*3 d6 00 7e 00 af 01 1d 02 00*4 30 01 64 00 cc 01 00 24 00 11 00*3 78 00 4a 00"
+        " 00 05 00 03 00 03 00 03 00 00 08 ff 00*6 41 00 02 fd 00 26 00*3 af 00 7b 00 23 01 00 00 24 00*3 06"
+        " 01 00 05 00 00 a4 06 00 00 64 00*3 64 00*3 06 00 06 00 05 00 03 00 03 00 03 00 00 08 ff 00 00 fc 00"
+        " 00 dc 05 00 00 a4 06 00*3 64 00 64 00*3 64 00*3 06 00 06 00 05 00 03 00 03 4e 00*3"));
+    ASSERT_EQ(dem.status, 0);
+    for (std::uint8_t const level : {std::uint8_t{0}, std::uint8_t{2}}) {
+        std::uint32_t const need = MDB_dem_get_min_mem_size(&dem.wa, level);
+        if (need == 0 || need > (64u << 20)) continue;
+        std::vector<std::uint8_t> memory(need);
+        std::uint32_t scratch = 0, value = 0;
+        if (MDB_dem_init_read(&dem.wa, level, memory.data(), need, &scratch) != 0) continue;
+        for (scposn_type p : {scposn_type{800, 900}, scposn_type{1500, 1700}, scposn_type{100, 100},
+                              scposn_type{1499, 101}, scposn_type{0, 0}}) {
+            for (std::uint8_t const interpolate : {std::uint8_t{1}, std::uint8_t{0}}) {
+                EXPECT_LE(MDB_dem_get_pnt(&dem.wa, &p, interpolate, &value), 2);
+            }
+        }
+    }
+}
+
 TEST(DemDamage, SurvivesCutAndFlippedSubfiles) {
     DemModel_t model = Model();
     model.elevation.resize(1);

@@ -23,6 +23,8 @@
 #include "MDB_PostcodeFinders.h"
 #include "MDB_TestMap.h"
 #include "MDB_Texts.h"
+#include "MDB_TypeLists.h"
+#include "Test_Allocations.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
@@ -41,7 +43,7 @@ struct Found_t {
     std::uint8_t subtype;
     std::uint32_t label;
     std::vector<Point_t> points;
-    auto operator<=>(Found_t const&) const = default;
+    bool operator==(Found_t const&) const = default;
 };
 
 void PrintTo(Found_t const& f, std::ostream* out) {
@@ -560,6 +562,50 @@ TEST(MapFeatures, RoadReferencesAreReadAndPassedOverByWalks) {
     EXPECT_EQ(mdb_get_road_ref(map.wa, 0, &road), 3);
     map.wa->srch.values.box = Mdb(model.box);
     EXPECT_EQ(WalkLines(map.wa).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged maps in one VMP file that a walk of their lines and type lists must read within their bytes and without
+// overflow: a type list whose record count and size ask for gigabytes of a file of 2 KB, and a line whose start lies
+// on the 180° meridian.
+TEST(MapFeatures, FoundDamagedMapsAreReadWithinTheirBytes) {
+    struct {
+        char const* what;
+        char const* hex;
+    } const cases[] = {
+        {"type list beyond the file",
+         "35 00*11 01 00*12 10 07 00 00 10 05 00 00 40 00*32 'TALDEX LBL' 01 00*1219 7d 00 'TALDEX RGN' 01"
+         " 00*499 ca 00 'TALDEX TRE' 01 00*20 ca 00*3 04 00*51 02 00*5 80 00 94 00*19 01 00*88"},
+        {"line from the meridian",
+         "35 00*11 01 00*12 10 07 00 00 10 05 00 00 40 00*32 'TALDEX LBL' 01 00*1219 7d 00 'TALDEX RGN' 01"
+         " 00*8 8b 00*3 30 01 00*128 2c 00*4 01 00*35 80 03 00*316 'TALDEX TRE' 01 00*24 04 00*3 ce 00*200"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Bytes_t const bytes = test::Hex(c.hex);
+        test::MemoryMapsDatabase_t database(true);
+        database.Add(L"M.VMP", bytes);
+        MDB_user_hndl_type handle;
+        handle.database = database;
+        MDB_work_area_tag_type wa;
+        ASSERT_EQ(MDB_open(&wa, "M", nullptr, handle), 0);
+        test::AllocationWatch_t const watch;
+        std::uint16_t types[64];
+        std::uint32_t count = 0;
+        for (auto* const list : {MDB_get_line_flist, MDB_get_area_flist, MDB_get_pnt_flist}) {
+            EXPECT_LE(list(&wa, types, 64, &count, nullptr), 3);
+        }
+        MDB_uline_type line;
+        for (int status = MDB_get_1st_line(&wa, &line, 2), n = 0; status != 3 && n < 100;
+             status = MDB_get_nxt_line(&wa, &line, 2), ++n) {
+            EXPECT_LE(status, 2);
+        }
+        EXPECT_LE(watch.Largest(), bytes.size() + test::cReaderBuffers);
+        MDB_close(&wa);
+    }
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ TEST(Geometry, APositionBeyondAPoleRaises) {
     EXPECT_EQ(position.Lat().Value(), 1 << 30);
     EXPECT_EQ(position.Lon().Value(), 7);
     EXPECT_FALSE(position.Alt().IsKnown());
-    EXPECT_THROW(geo::Position_t(scposn_type{.lat = (1 << 30) + 1}), glo::OutOfRange_t);
-    EXPECT_THROW(geo::Box_t(MDB_bbox_type_tag{.north = INT32_MIN}), glo::OutOfRange_t);
+    EXPECT_THROW((void)geo::Position_t(scposn_type{.lat = (1 << 30) + 1}), glo::OutOfRange_t);
+    EXPECT_THROW((void)geo::Box_t(MDB_bbox_type_tag{.north = INT32_MIN}), glo::OutOfRange_t);
     MDB_bbox_type_tag box;
     EXPECT_THROW(box.cvt(geo::Box_t()), glo::OutOfRange_t);  // An empty box has no corners.
 }

@@ -183,6 +183,41 @@ TEST(Goals, AgainstTheModelInBothFormats) {
     }
 }
 
+// A damaged NOD of the small network in format 2 whose node positions lie far apart across the wrap of 32 bits: the
+// distances of a goal to its nodes wrap as longitudes do, whatever the status.
+TEST(Goals, DamagedNodePositionsAreMeasuredWithoutOverflow) {
+    NetworkModel_t const model = test::SmallNetwork();
+    test::RoutedNetworkFiles_t const files(model, 2);
+    test::Bytes_t const nod = test::Hex(
+        "7f 00 54 41 4c 44 45 58 20 4e 4f 44 01 00 00 00 ff ff 52 30 00 41 10 9b 00 00 00 00 00 00 00 00 00"
+        " 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00 00 d9 01 00 00 0a 00 00 00 0a 00 02 00 00 00 e3 01 00"
+        " 00 0a 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+        " 00 00 00 00 7f 00 00 00 51 01 00 00 02 00 d0 01 00 00 09 00 00 00 03 00 02 00 00 00 00 40 00 00 42"
+        " 00 40 01 13 80 12 dc 40 a6 5f 00 40 60 80 01 40 a0 00 00 42 01 03 c2 08 0a 37 d9 1e 10 00 00 40 04"
+        " 0a 36 06 00 80 b0 05 04 2a 00 40 60 0f 00 40 05 09 c0 0d 00 0a 0c 6b 00 00 00 80 80 00 07 0f 00 00"
+        " 00 00 1c 00 08 05 03 01 45 03 f6 57 3c e4 74 2b 83 76 27 72 74 77 23 83 4f 39 32 7c 71 23 c3 16 b7"
+        " 54 41 4c 44 45 58 20 4e 45 54 00 00 a6 00 00 10 2d 00 06 00 0a 06 0c 07 55 01 40 00 00 00 00 17 01"
+        " 00 81 07 00 40 40 01 0a 42 06 05 a0 00 14 41 02 e0 00 2b 48 10 08 78 00 40 40 01 14 40 03 0b 02 80"
+        " 41 1e 7a 00 08 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 7f 00 00 00 51 01 00 00 02 00 d0 01 00"
+        " 00 09 00 00 00 03 00 02 00 00 00 40 00 00 00 42 00 40 01 13 80 12 dc 40 a6 5f 00 40 60 80 01 40 a0"
+        " 00 00 42 01 03 c2 08 0a 37 d9 1e 10 00 00 e0 81 07 00 00 80 0f 2c 00 00 00 17 00 05 85 02 43 83 91"
+        " 11 41 f1 88 91 11 41 f1 88 70 80 64 b8 10 22 24 00 4d 00 00 8d 00 00 a6 00 00 82 00 00 30 00 00 06"
+        " 00 1a 04 03 3b 00 00 b3 00 00 b8 10 22 24 00 4d 00 00 8d 00 00 a6 00 00 82 00 00 30 00 00 06 00 1a"
+        " 04 03 3b 00 00");
+    test::OpenedFiles_t opened(files.subfiles, {{".NOD", nod}});
+    ASSERT_EQ(opened.status, 0);
+    for (std::size_t l = 0; l < model.links.size(); l += 3) {
+        std::vector<Point_t> const points = model.links[l].Points(model.nodes);
+        MDB_rte_start_info_type start;
+        start.posn = {(points[0].lat + points[1].lat) / 2, (points[0].lon + points[1].lon) / 2};
+        start.radius = 50;
+        MDB_uline_type line;
+        MDB_nrst_linfo_type nearest;
+        MDB_rte_goal_type goal;
+        EXPECT_LE(MDB_get_nrst_nodes(&opened.wa, &start, &line, cCapacity, &nearest, &goal), 3);
+    }
+}
+
 TEST(Goals, NothingInReachAndConfigurations) {
     NetworkModel_t const model = test::SmallNetwork();
     test::RoutedNetwork_t m(model, 1);

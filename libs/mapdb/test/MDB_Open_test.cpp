@@ -404,10 +404,10 @@ TEST(MapOpen, DamagedSubfilesFailSafely) {
     map.demLayers = {test::DemLayer(0, 100, 200, 0, 0, 2, 2)};
     map.rgn.Put(121, 1, 4);
     for (auto const& [extension, bytes] : map.Subfiles()) {
-        test::ForEachDamaged(bytes, 60, [&, extension = extension](Bytes_t const& damaged) {
+        test::ForEachDamaged(bytes, 60, [&, replaced = extension](Bytes_t const& damaged) {
             test::MemoryMapsDatabase_t database;
             for (auto const& [other, good] : map.Subfiles())
-                database.Add(L"M" + Wide(other), other == extension ? damaged : good);
+                database.Add(L"M" + Wide(other), other == replaced ? damaged : good);
             MDB_user_hndl_type handle;
             handle.database = database;
             alignas(MDB_work_area_tag_type) unsigned char storage[sizeof(MDB_work_area_tag_type)];

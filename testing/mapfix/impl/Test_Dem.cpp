@@ -234,7 +234,6 @@ namespace test {
 namespace {
 
 constexpr int cHeaderLength = 28;
-constexpr int cLayerSize = 39;
 constexpr int cTileEntry = 12;
 
 void PutLayer(ByteWriter_t& out, DemLayerModel_t const& l, std::uint32_t tiles) {

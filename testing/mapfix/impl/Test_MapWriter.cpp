@@ -14,7 +14,6 @@ namespace test {
 
 namespace {
 
-constexpr int cSubdivisionRecord = 36;
 constexpr int cRgnRecord = 44;
 constexpr int cExtendedRecord = 16;
 
