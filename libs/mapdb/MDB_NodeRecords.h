@@ -3,6 +3,7 @@
 // node shift are positions within the node section. All ones means "none" wherever a field says so.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -134,28 +135,33 @@ struct MDB_nod_caches_type {
 // (a route search's frontier spans many blocks): each page has the one slot that its number gives. Format-2 parts
 // take small pages. A format-1 list is read straight from the page it starts in and read again, with its links, when
 // it runs past that page's end, so format 1 keeps large pages: where its lists are read again stays where it was.
-// Pages hold the file's own bytes only: a read beyond the file's end goes to the file and fails there. The bytes take
-// their room when the first page is filled.
+// Pages hold the file's own bytes only: a read beyond the file's end goes to the file and fails there. The store is
+// sized to the node section it serves, as far as the file holds it, from 256 KiB up to 4 MiB: a search's frontier on a
+// large network then finds its pages still there. The bytes take their room when the first page is filled.
 struct MDB_nod_pages_type {
-    static constexpr std::uint32_t bytes_size = 256 * 1024;
+    static constexpr std::uint32_t bytes_min = 256 * 1024;
+    static constexpr std::uint32_t bytes_max = 4 * 1024 * 1024;
     static constexpr std::uint32_t small_page = 1024;
     static constexpr std::uint32_t large_page = 8192;
-    static constexpr std::size_t page_max = bytes_size / small_page;
-    explicit MDB_nod_pages_type(std::uint32_t pageSize)  // small_page or large_page.
-        : page_size(pageSize), page_cnt(bytes_size / pageSize), page_shift(std::countr_zero(pageSize)) {
-        starts.fill(~std::uint64_t{0});  // All ones: an empty page. The bytes stay unset.
-    }
-    std::uint8_t const* Bytes(std::size_t page) const { return bytes->data() + page * page_size; }
-    std::uint8_t* Bytes(std::size_t page) { return bytes->data() + page * page_size; }
+    // `pageSize` is small_page or large_page; `sectionSize` the bytes of the node section that the file holds.
+    MDB_nod_pages_type(std::uint32_t pageSize, std::uint64_t sectionSize)
+        : page_size(pageSize),
+          page_cnt(static_cast<std::uint32_t>(
+              std::bit_floor(std::clamp<std::uint64_t>(sectionSize, bytes_min, bytes_max)) / pageSize)),
+          page_shift(std::countr_zero(pageSize)),
+          starts(page_cnt, ~std::uint64_t{0}),  // All ones: an empty page. The bytes stay unset.
+          lengths(page_cnt, 0) {}
+    std::uint8_t const* Bytes(std::size_t page) const { return bytes.get() + page * page_size; }
+    std::uint8_t* Bytes(std::size_t page) { return bytes.get() + page * page_size; }
 
     std::uint32_t page_size;
-    std::uint32_t page_cnt;
+    std::uint32_t page_cnt;    // At most as many as were made at first.
     std::uint32_t page_shift;  // Sizes and counts are powers of two.
-    std::array<std::uint64_t, page_max> starts;
-    std::array<std::uint32_t, page_max> lengths{};
+    std::vector<std::uint64_t> starts;
+    std::vector<std::uint32_t> lengths;
     std::uint32_t last = 0;       // The page used last, looked at first.
     std::int64_t file_size = -1;  // -1 until the first fill.
-    std::unique_ptr<std::array<std::uint8_t, bytes_size>> bytes;
+    std::unique_ptr<std::uint8_t[]> bytes;
 };
 
 // The first forward record towards each neighbour that list reads met, by node and neighbour. A reverse record

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 
 #include "MDB_FixedPoint.h"
@@ -511,6 +512,30 @@ constexpr std::array<Code_t, 8> cCodes = {{{0, true, false, false, true},
                                            {1, true, false, true, false},
                                            {1, true, true, true, true}}};
 
+// The last answers of a pure function of two words, in a table of `Size` slots that each key's hash picks: neighbouring
+// lists ask for the same few latitudes and bearings over and over.
+template <class Value, std::size_t Size>
+class Memo_t {
+public:
+    template <class Compute>
+    Value Get(std::uint32_t a, std::uint32_t b, Compute const& compute) {
+        std::uint64_t const key = std::uint64_t{a} << 32 | b;
+        std::uint64_t const hash = key * 0x9E3779B97F4A7C15ull;
+        Slot_t& slot = mSlots[(hash >> 40) & (Size - 1)];
+        if (!slot.valid || slot.key != key) slot = {key, compute(), true};
+        return slot.value;
+    }
+
+private:
+    static_assert(std::has_single_bit(Size));
+    struct Slot_t {
+        std::uint64_t key;
+        Value value;
+        bool valid;
+    };
+    std::array<Slot_t, Size> mSlots{};
+};
+
 // The bearing from one position to another as the forward records derive it: a fixed-point angle of the
 // cosine-scaled difference, turned so that north is 0 and east 64.
 std::uint8_t DirectBearing(scposn_type const& from, scposn_type const& to, std::int32_t cosine) {
@@ -519,7 +544,9 @@ std::uint8_t DirectBearing(scposn_type const& from, scposn_type const& to, std::
     auto const dlat =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(to.lat) - static_cast<std::uint32_t>(from.lat));
     std::int32_t const x = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(mdb_fxd_mul_s32(cosine, dlon)));
-    std::int32_t const angle = mdb_fxd_atan2_s32(x, dlat);
+    thread_local Memo_t<std::int32_t, 4096> angles;
+    std::int32_t const angle = angles.Get(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(dlat),
+                                          [&] { return mdb_fxd_atan2_s32(x, dlat); });
     return static_cast<std::uint8_t>(((angle >> 23) - 127) >> 1);
 }
 
@@ -528,20 +555,8 @@ std::int32_t MeanCosine(scposn_type const& a, scposn_type const& b) {
         static_cast<std::uint32_t>(a.lat) +
         static_cast<std::uint32_t>(
             static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lat) - static_cast<std::uint32_t>(a.lat)) / 2));
-    // Neighbouring lists ask for the same few latitudes over and over: the last four answers are kept.
-    struct Kept_t {
-        std::int32_t latitude;
-        std::int32_t cosine;
-        bool valid;
-    };
-    thread_local std::array<Kept_t, 4> kept{};
-    thread_local std::uint32_t next = 0;
-    for (Kept_t const& k : kept) {
-        if (k.valid && k.latitude == mean) return k.cosine;
-    }
-    std::int32_t const cosine = mdb_fxd_cos_s32(mean);
-    kept[next++ % kept.size()] = {mean, cosine, true};
-    return cosine;
+    thread_local Memo_t<std::int32_t, 1024> cosines;
+    return cosines.Get(0, static_cast<std::uint32_t>(mean), [&] { return mdb_fxd_cos_s32(mean); });
 }
 std::uint32_t StraightLength(scposn_type const& a, scposn_type const& b, std::int32_t cosine) {
     auto const dlon = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.lon) - static_cast<std::uint32_t>(a.lon));

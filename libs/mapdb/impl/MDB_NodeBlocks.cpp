@@ -113,7 +113,9 @@ int Page(MDB_nod_pages_type& store, fil::FilePtr_t const& file, std::uint64_t po
     auto const length = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(store.page_size, static_cast<std::uint64_t>(store.file_size) - start));
     store.starts[slot] = ~std::uint64_t{0};
-    if (!store.bytes) store.bytes = std::make_unique<std::array<std::uint8_t, MDB_nod_pages_type::bytes_size>>();
+    if (!store.bytes) {
+        store.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{store.page_cnt} * store.page_size);
+    }
     if (mdb_fread(file, static_cast<std::int64_t>(start), store.Bytes(slot), length, nullptr) != 0) return -1;
     store.starts[slot] = start;
     store.lengths[slot] = length;
@@ -367,14 +369,19 @@ public:
         std::uint64_t position = 0;
         std::uint64_t const relative = std::uint64_t{index} * size;
         if (!InSection(h.LocationOffset(), h.LocationSize(), relative, &position)) return 1;
-        std::uint8_t raw[4] = {};
         int status = 0;
         if (table && relative + width <= h.LocationSize()) {
-            std::memcpy(raw, table + relative, width);
+            // Assembled in a register: the searches read one record after another, and a value put together
+            // from bytes just stored would wait for those stores.
+            std::uint8_t const* const record = table + relative;
+            std::uint32_t value = 0;
+            for (std::uint32_t k = 0; k < width; ++k) value |= std::uint32_t{record[k]} << (8 * k);
+            *blockId = value;
         } else {
+            std::uint8_t raw[4] = {};
             status = mdb_fread(nod->files[0], static_cast<std::int64_t>(position), raw, width, nullptr);
+            *blockId = U32(raw, 0);
         }
-        *blockId = U32(raw, 0);
         std::uint64_t shifted = 0;
         if (status != 0 || !Shifted(*blockId, h.BlockShift(), &shifted)) return 1;
         *end = static_cast<std::uint32_t>(shifted);

@@ -7,6 +7,7 @@
 
 #include "MDB_Collation.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_NodImpl.h"
 #include "MDB_NodeBlocks.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_HeaderBytes.h"
@@ -184,8 +185,13 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
         for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, 8); ++i) values[i] = U32(bytes.data(), 71 + 4 * i);
     }
     MDB_reset_nod_caches(&nod->values.caches);
-    nod->pages = std::make_shared<MDB_nod_pages_type>(mdb_nod_is_frmt2(nod) ? MDB_nod_pages_type::small_page
-                                                                            : MDB_nod_pages_type::large_page);
+    // The pages take no more room than the file's node section, as far as the file holds it.
+    mdb::NodHeader_t const h(nod);
+    std::int64_t const fileSize = mdb_fseek(nod->files[0], 0, 2);
+    std::uint64_t const section = std::min<std::uint64_t>(h.Format2() ? h.Node2Size() : h.Node1Size(),
+                                                          fileSize > 0 ? static_cast<std::uint64_t>(fileSize) : 0);
+    nod->pages = std::make_shared<MDB_nod_pages_type>(
+        h.Format2() ? MDB_nod_pages_type::small_page : MDB_nod_pages_type::large_page, section);
     nod->forwards = std::make_shared<MDB_nod_forwards_type>();
     nod->link_tables = std::make_shared<MDB_nod_link_tables_type>();
     nod->found_blocks = std::make_shared<MDB_nod_found_blocks_type>();

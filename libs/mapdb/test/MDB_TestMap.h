@@ -31,14 +31,13 @@ namespace test {
 // The largest buffer that a map's readers allocate whole, whatever its files hold: the caches of a routing node view
 // (pages of the file, forward records, decoded link tables, found blocks, locations and block headers), each taken on
 // first use, and the blocks of their shared pointers with the counts.
-inline constexpr std::size_t cReaderBuffers =
-    std::max({sizeof(decltype(MDB_nod_pages_type::bytes)::element_type),
-              MDB_nod_forwards_type::entry_cnt * sizeof(MDB_nod_forward_type),
-              MDB_nod_link_tables_type::table_cnt * sizeof(MDB_nod_link_table_type),
-              MDB_nod_found_blocks_type::position_min * sizeof(MDB_nod_found_location_type),
-              MDB_nod_found_blocks_type::header_cnt * sizeof(MDB_rte_node_block_type),
-              MDB_nod_found_blocks_type::set_cnt* MDB_nod_found_blocks_type::way_cnt * sizeof(MDB_nod_found_block_type),
-              sizeof(MDB_nod_pages_type) + sizeof(void*) + 2 * sizeof(int)});
+inline constexpr std::size_t cReaderBuffers = std::max(
+    {std::size_t{MDB_nod_pages_type::bytes_min}, MDB_nod_forwards_type::entry_cnt * sizeof(MDB_nod_forward_type),
+     MDB_nod_link_tables_type::table_cnt * sizeof(MDB_nod_link_table_type),
+     MDB_nod_found_blocks_type::position_min * sizeof(MDB_nod_found_location_type),
+     MDB_nod_found_blocks_type::header_cnt * sizeof(MDB_rte_node_block_type),
+     MDB_nod_found_blocks_type::set_cnt* MDB_nod_found_blocks_type::way_cnt * sizeof(MDB_nod_found_block_type),
+     sizeof(MDB_nod_pages_type) + sizeof(void*) + 2 * sizeof(int)});
 
 // The model written and opened as map "M", from separate files or from one VMP file, with further subfiles by
 // extension (".NET", ".NOD").
