@@ -6,12 +6,13 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Labels.h"
 #include "MDB_LinkLines.h"
+#include "MDB_NoValue.h"
 #include "MDB_Places.h"
 #include "MDB_Search.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cLabelText = 151;
 constexpr std::uint32_t cBody = 0x2 | 0x800000;   // Label options: the body, in the map's code page.
 constexpr std::uint32_t cWhole = 0x4 | 0x800000;  // The whole name.

@@ -6,14 +6,15 @@
 #include "MDB_LinkLines.h"
 #include "MDB_LinkPoints.h"
 #include "MDB_NetLines.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteNodes.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
-constexpr std::uint16_t cNoIndex = 0xFFFF;
+using mdb::cNone;
+using mdb::cNoSegPoint;
 constexpr std::uint32_t cAvoidedKind = 1u << 27;  // Adjacency flag bit 27.
 constexpr std::uint32_t cAccessBit7 = 1u << 24;
 constexpr std::int32_t cRoughMargin = 0x4000;  // Of the rough box test, in position units on every side.
@@ -55,7 +56,7 @@ bool LimitedEnd(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_avoid_lin
         left -= next->adj_dist_m;
         at = next->adj_node;
     }
-    std::uint16_t a = cNoIndex, b = cNoIndex;
+    std::uint16_t a = cNoSegPoint, b = cNoSegPoint;
     if (get_node_indices(route, view, link, record->node_a, at, &a, &b) != 0) return false;
     record->pnt_b = b;
     return true;
@@ -70,17 +71,18 @@ std::uint32_t AvoidedLinks(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::u
     for (std::uint16_t i = 0; i < route->cfg->avoid_link_cnt; ++i) {
         MDB_rte_avoid_link_type& r = records[i];
         if (r.lnk_ofs != link || r.map_id != view->values.map_id) continue;
-        if (r.pnt_a == cNoIndex || r.pnt_b == cNoIndex) {
+        if (r.pnt_a == cNoSegPoint || r.pnt_b == cNoSegPoint) {
             if (get_node_indices(route, view, link, r.node_a, r.node_b, &r.pnt_a, &r.pnt_b) != 0) continue;
             bool const neighbours = std::max(r.pnt_a, r.pnt_b) - std::min(r.pnt_a, r.pnt_b) <= 1;
             if (r.length != 0 && !neighbours && !LimitedEnd(route, view, &r)) continue;
         }
         // The step's own indices, from the record where its nodes are the record's.
         auto const known = [&](std::uint32_t n) {
-            return n == r.node_a ? r.pnt_a : n == r.node_b ? r.pnt_b : cNoIndex;
+            return n == r.node_a ? r.pnt_a : n == r.node_b ? r.pnt_b : cNoSegPoint;
         };
         std::uint16_t a = known(from), b = known(to);
-        if ((a == cNoIndex || b == cNoIndex) && get_node_indices(route, view, link, from, to, &a, &b) != 0) continue;
+        if ((a == cNoSegPoint || b == cNoSegPoint) && get_node_indices(route, view, link, from, to, &a, &b) != 0)
+            continue;
         if (r.pnt_a > r.pnt_b) {
             std::swap(r.node_a, r.node_b);
             std::swap(r.pnt_a, r.pnt_b);
@@ -148,7 +150,7 @@ std::uint32_t rte_get_avoid_cost(RTE_wa_type* route, MDB_rte_nod_wa_type* view, 
                                  scposn_type const* farEstimate, std::uint8_t direction) {
     MDB_rte_cfg_type const* cfg = route->cfg;
     std::uint32_t const from = Local(route, nodeId), to = adj->adj_node, link = adj->adj_lnk_ofs;
-    std::uint16_t lo = cNoIndex, hi = cNoIndex;
+    std::uint16_t lo = cNoSegPoint, hi = cNoSegPoint;
     std::uint64_t r = AvoidedLinks(route, view, from, to, link, &lo, &hi);
     if (r == cNone) return cNone;
     // Avoided areas: the first one the step crosses.

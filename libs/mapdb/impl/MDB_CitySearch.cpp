@@ -8,13 +8,14 @@
 #include "MDB_Collation.h"
 #include "MDB_Details.h"
 #include "MDB_Labels.h"
+#include "MDB_NoValue.h"
 #include "MDB_Places.h"
 #include "MDB_Search.h"
 #include "MPB_Memory.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cOneState = 0xFFFF;
 constexpr std::uint16_t cRegionIndex = 0x3FFF;
 constexpr std::uint32_t cMapCodePage = 0x800000;

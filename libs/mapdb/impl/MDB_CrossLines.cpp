@@ -8,12 +8,13 @@
 #include "MDB_Intersections.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
+#include "MDB_NoValue.h"
 #include "impl/MDB_NodImpl.h"
 #include "impl/MDB_SavedWindow.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cBothWays = 10;
 constexpr std::uint8_t cOneWay = 1;  // Until the bearing through the crossing is known.
 constexpr std::uint16_t cLinkBatch = 4;

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "MDB_Labels.h"
+#include "MDB_NoValue.h"
 #include "MPB_FileHooks.h"
 #include "MPB_TextHooks.h"
 #include "impl/MDB_HeaderBytes.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cFixed = 24;
 constexpr std::uint32_t cEntryPoint = 12;
 constexpr std::uint32_t cService = 8;

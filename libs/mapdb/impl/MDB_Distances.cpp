@@ -2,10 +2,11 @@
 
 #include "MDB_FixedPoint.h"
 #include "MDB_NetLines.h"
+#include "MDB_NoValue.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cIdMask = 0x3FFFFF;
 constexpr std::uint32_t cAgainst = 1u << 22;
 constexpr std::uint32_t cOne = 0x7FFFFFFF;  // 1.0 as a Q31 fraction.

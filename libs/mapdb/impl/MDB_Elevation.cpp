@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "MDB_NoValue.h"
 #include "MPB_FileHooks.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cNoLayer = 9;
 constexpr std::uint32_t cTileEntry = 12;
 constexpr std::uint32_t cMostMaps = 4096;

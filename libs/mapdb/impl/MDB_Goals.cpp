@@ -8,6 +8,7 @@
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
 #include "MDB_LinkNodes.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
 #include "MDB_RestrictionChecks.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cNodeMarks = 0x8000;
 constexpr std::uint32_t cMetresToUnits = 107;
 constexpr std::uint16_t cCandidates = 8;

@@ -12,6 +12,7 @@
 #include "MDB_LinkGeometry.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Places.h"
 #include "MDB_Search.h"
@@ -97,7 +98,7 @@ void mdb_lbl2sortkey(MDB_work_area_tag_type* wa, char* text, std::uint32_t lengt
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cLabelText = 151;
 constexpr std::uint32_t cBody = 0x2 | 0x800000;  // Label options: the body, in the map's code page.
 constexpr std::uint32_t cCrossings = 0x80000000;

@@ -8,12 +8,13 @@
 #include "MDB_BitReader.h"
 #include "MDB_Collation.h"
 #include "MDB_Labels.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
 #include "MPB_FileHooks.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cLabelMask = 0x3FFFFF;
 constexpr std::uint32_t cShared = 0x800000;
 constexpr std::uint32_t cMapCodePage = 0x800000;

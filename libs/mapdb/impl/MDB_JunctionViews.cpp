@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "MDB_NoValue.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_Search.h"
 #include "MPB_FileHooks.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr std::uint32_t cRefill = 16;
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 
 // Bits that a value needs; 0 for 0.
 std::uint32_t BitsFor(std::uint64_t value) {

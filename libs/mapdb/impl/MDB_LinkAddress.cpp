@@ -4,6 +4,7 @@
 
 #include "MDB_Collation.h"
 #include "MDB_Labels.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Places.h"
 #include "MDB_Search.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cForEver = 0xFFFF;
 constexpr std::uint32_t cLabelText = 151;
 constexpr std::uint32_t cBody = 0x2 | 0x800000;   // Label options: the body, in the map's code page.

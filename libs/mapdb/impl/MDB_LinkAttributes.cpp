@@ -4,6 +4,7 @@
 #include "MDB_LinkLines.h"
 #include "MDB_LinkNodes.h"
 #include "MDB_LinkRouting.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_RouteNodes.h"
 #include "impl/MDB_NodImpl.h"
@@ -64,7 +65,7 @@ int mdb_get_rushhour_cats(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* b
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cNetFormFromReference = 1;  // NET flag word bit 0.
 constexpr std::uint32_t cRushHour = 1u << 14;       // NOD network flags.
 constexpr std::uint8_t cNodeList = 0x01;

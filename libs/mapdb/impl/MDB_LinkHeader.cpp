@@ -7,6 +7,7 @@
 #include "MDB_BitReader.h"
 #include "MDB_Features.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
 #include "MDB_Search.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cWindow = 46;  // The classic record's labels, flags, length and level counts.
 constexpr std::uint32_t cNetBlock = 512;
 constexpr int cLabels = 4;

@@ -5,13 +5,14 @@
 #include "MDB_BitReader.h"
 #include "MDB_LinkAddress.h"
 #include "MDB_LinkLines.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MPB_FileHooks.h"
 #include "MPB_TextHooks.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cNoNetId = 0x3FFFFF;
 constexpr std::uint32_t cIdMask = 0x3FFFFF;
 constexpr std::uint32_t cNetIdFollows = 1u << 22;

@@ -8,6 +8,7 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_Nearest.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_ShapeRecords.h"
 #include "MDB_Window.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cUnknown = 0xFFFF;
 constexpr std::uint32_t cIdBytes = 3;
 

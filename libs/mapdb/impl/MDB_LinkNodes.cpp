@@ -7,13 +7,14 @@
 #include "MDB_LinkAttributes.h"
 #include "MDB_LinkLines.h"
 #include "MDB_LinkRouting.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_RouteNodes.h"
 #include "MPB_FileHooks.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cNodeList = 0x01;
 constexpr std::uint16_t cNodeMarks = 0x8000;
 constexpr std::uint8_t cAdjacencies = 2;  // A node's records along one link: towards each end.

@@ -6,11 +6,12 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_LinkAttributes.h"
 #include "MDB_LinkGeometry.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cFlag = 0x8000;
 constexpr std::int32_t cFar = 0x7FFFFFFF;
 constexpr std::uint32_t cMargin = 255;  // Around the best distance, for the cache's second pass.

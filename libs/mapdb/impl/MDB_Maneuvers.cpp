@@ -14,6 +14,7 @@
 #include "MDB_LinkLabels.h"
 #include "MDB_LinkNodes.h"
 #include "MDB_LinkRouting.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_Open.h"
 #include "MDB_RoadSigns.h"
@@ -28,7 +29,6 @@ namespace {
 using namespace mdb;
 using Link_t = MDB_rte_link_type;
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr std::uint32_t cNoLink = 0xFFFFFF;
 constexpr std::uint32_t cLeftHandTraffic = 1u << 8;  // Of the network flags.
 constexpr std::uint32_t cLookBackUnits = 428000;

@@ -5,6 +5,7 @@
 
 #include "MDB_BitReader.h"
 #include "MDB_Collation.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_MdrRecord.h"
@@ -103,7 +104,7 @@ int ZoneCompare(void* context, std::uint32_t index) {
     return search->zone == zone.zone ? MDB_BSCF_MATCH : search->zone < zone.zone ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
 }
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 
 std::uint32_t EntrySize(std::uint16_t layout) {
     return ((layout >> 3) & 0x1F) + 2u;

@@ -15,6 +15,7 @@
 #include "MDB_MdrPostcodeTypeAhead.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_Nearest.h"
+#include "MDB_NoValue.h"
 #include "MDB_PostcodeFinders.h"
 #include "MDB_Window.h"
 #include "impl/MDB_MdrRecord.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 
 enum : std::uint8_t { cCity = 1, cState = 2, cCountry = 3 };
 

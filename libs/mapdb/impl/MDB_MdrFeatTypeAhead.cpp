@@ -8,6 +8,7 @@
 #include "MDB_MdrCities.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
 #include "MPB_FileHooks.h"
 #include "MPB_TextHooks.h"
@@ -17,7 +18,7 @@ namespace {
 
 using mdb::MdrRecord_t;
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cIndexPage = 0x800000;
 constexpr std::uint16_t cGroupList = 0xFFFF;
 

@@ -6,6 +6,7 @@
 
 #include "MDB_Collation.h"
 #include "MDB_MdrLabels.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_MdrRecord.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr std::uint32_t cLevels = 6;
 constexpr std::uint32_t cDirectory = 20;  // Bytes of a level record that are read.
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cName = 151;
 constexpr std::uint16_t cUtf8 = 65001;
 

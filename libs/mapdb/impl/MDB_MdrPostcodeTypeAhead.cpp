@@ -7,13 +7,14 @@
 
 #include "MDB_Collation.h"
 #include "MDB_MdrLabels.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
 #include "MPB_TextHooks.h"
 #include "impl/MDB_MdrRecord.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cIndexPage = 0x800000;
 
 enum : std::uint8_t { cCountryList = 14, cStateList = 15, cFinderSection = 16 };

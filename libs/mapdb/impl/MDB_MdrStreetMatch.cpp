@@ -10,12 +10,13 @@
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrStreetTypeAhead.h"
 #include "MDB_MdrTypeAhead.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
 #include "impl/MDB_MdrRecord.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cFullName = 0x800004;
 constexpr std::uint32_t cBodyName = 0x800006;
 

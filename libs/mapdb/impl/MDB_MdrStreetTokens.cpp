@@ -7,12 +7,13 @@
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrStreetMatch.h"
 #include "MDB_MdrTypeAhead.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
 #include "impl/MDB_MdrRecord.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 
 std::uint32_t Flags(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
     return mdb::MdrTable(wa, index).flags;

@@ -9,12 +9,13 @@
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_MdrStreetMatch.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
 #include "impl/MDB_MdrRecord.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cFullName = 0x800004;
 constexpr std::uint32_t cBodyName = 0x800006;
 constexpr std::uint32_t cMaxDelimiterSearches = 1024;

@@ -6,10 +6,11 @@
 #include "MDB_LinkAddress.h"
 #include "MDB_LinkLabels.h"
 #include "MDB_LinkLines.h"
+#include "MDB_NoValue.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::int32_t cQuarterTurn = 1 << 30;
 
 void Clear(MDB_nrst_adrs_type* answer) {

@@ -4,12 +4,13 @@
 
 #include "MDB_Distances.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_TypeLists.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cStraight = 0xFFFF;
 constexpr std::uint32_t cIdMask = 0x3FFFFF;
 constexpr std::uint32_t cAgainst = 1u << 22;

@@ -1,12 +1,13 @@
 // Countries, states, cities and postcodes of the LBL place tables.
 #include "MDB_Places.h"
 
+#include "MDB_NoValue.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_HeaderBytes.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cNoNamingPoints = 0x80000000;
 constexpr std::uint16_t cRegionIndex = 0x3FFF;
 constexpr std::uint32_t cLongest = 11;

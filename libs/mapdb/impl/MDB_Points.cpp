@@ -5,6 +5,7 @@
 
 #include "MDB_Extended.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_NoValue.h"
 #include "MDB_TypeLists.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_ExtendedImpl.h"
@@ -17,7 +18,7 @@ using mdb::U16;
 using mdb::U32;
 
 constexpr std::uint32_t cRecord = 8;
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cExtended = 0x8000;
 constexpr std::uint32_t cCarried = 0x7000;
 constexpr std::uint32_t cExtendedPass = 0x4;  // Of the extended subdivision flags: walk the extended points.

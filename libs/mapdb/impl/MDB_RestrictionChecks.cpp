@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteLists.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cHasRestrictions = 0x10;  // Of node_flags.
 constexpr std::uint8_t cAdjacencies = 30;
 constexpr std::uint32_t cIdStep = 20;

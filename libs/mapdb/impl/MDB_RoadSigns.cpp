@@ -12,6 +12,7 @@
 #include "MDB_LinkAttributes.h"
 #include "MDB_LinkNodes.h"
 #include "MDB_LinkRouting.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
 #include "MDB_RouteNodes.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cHasList = 1;
 constexpr std::uint8_t cHasTexts = 2;
 constexpr std::uint8_t cSignData = 0x80;  // Of a classic routing record's flags byte.

@@ -12,6 +12,7 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_Maneuvers.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RestrictionChecks.h"
 #include "MDB_RouteCosts.h"
@@ -25,9 +26,7 @@ using namespace mdb;
 using Closed_t = RTE_clist_entry_type;
 using Link_t = MDB_rte_link_type;
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr std::uint32_t cNoLink = 0xFFFFFF;
-constexpr std::uint8_t cNoIndex = 255;
 constexpr std::uint32_t cUnitsPerMetre = 107;  // Goal distances as the route search rounds them.
 constexpr std::size_t cAlign = alignof(std::max_align_t);
 constexpr std::uint32_t cLongRoute = 250000;  // Metres.
@@ -76,7 +75,7 @@ bool IsBasemapRecord(RTE_wa_type const* work, Link_t const& r) {
 
 // The link offset that an arrival came by: link `adjIdx` of its predecessor's block.
 std::uint32_t LinkOf(RTE_wa_type* work, std::uint32_t pred, std::uint8_t adjIdx) {
-    if (adjIdx == cNoIndex || pred == cNone) return cNoLink;
+    if (adjIdx == cNoAdjacency || pred == cNone) return cNoLink;
     MDB_rte_nod_wa_type* view = RTE_get_auto_close_map(work, RTE_map_index(work, pred));
     if (!view) return cNoLink;
     std::uint32_t const link = RTE_get_link_id_from_node(work, view, RTE_local_node(work, pred), adjIdx, 0, 0);

@@ -7,6 +7,7 @@
 #include "MDB_Intersections.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkNodes.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_Open.h"
 #include "MDB_RouteNodes.h"
@@ -16,8 +17,6 @@ using namespace mdb;
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
-constexpr std::uint16_t cNoIndex = 0xFFFF;
 constexpr std::uint32_t cLeftHandTraffic = 1u << 8;  // Of the network flags.
 constexpr std::uint8_t cCategory2 = 0x20;            // Of adj_class.
 constexpr std::uint32_t cOneWay = MDB_ADJ_ONEWAY_ALONG | MDB_ADJ_ONEWAY_AGAINST;
@@ -311,8 +310,8 @@ int RTE_open_series_map(MDB_rte_nod_wa_type const* view, MDB_work_area_tag_type*
 
 int get_node_indices(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_t link, std::uint32_t nodeA,
                      std::uint32_t nodeB, std::uint16_t* indexA, std::uint16_t* indexB) {
-    *indexA = cNoIndex;
-    *indexB = cNoIndex;
+    *indexA = cNoSegPoint;
+    *indexB = cNoSegPoint;
     // The link work area is the spare one when there is one; the spare alone may be absent.
     MDB_work_area_tag_type* wa = route->lnk_wa;
     auto* hdr = static_cast<MDB_ulnk_hdr_type*>(route->lnk_hdr);
@@ -332,7 +331,7 @@ int get_node_indices(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_
         std::uint16_t* unknown = nodeA == cNone ? indexA : indexB;
         if (*known == 0) {
             *unknown = 1;
-        } else if (*known != cNoIndex) {
+        } else if (*known != cNoSegPoint) {
             *unknown = static_cast<std::uint16_t>(*known - 1);
             *known = static_cast<std::uint16_t>(*known + 1);
         }

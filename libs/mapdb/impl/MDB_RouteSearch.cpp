@@ -10,6 +10,7 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Goals.h"
 #include "MDB_LinkHeader.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RestrictionChecks.h"
 #include "MDB_RouteCosts.h"
@@ -22,8 +23,6 @@ using namespace mdb;
 using Entry_t = RTE_olist_entry_type;
 using Closed_t = RTE_clist_entry_type;
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
-constexpr std::uint8_t cNoIndex = 255;
 constexpr std::uint8_t cMaxAdjacencies = 30;
 constexpr std::uint32_t cShortLink = 29;         // Metres: an arriving link this short lets two turns make a U-turn.
 constexpr std::uint8_t cStraightBand = 32;       // A leaving record this close to straight on keeps off the basemap.
@@ -224,7 +223,7 @@ int RTE_init_goal_entry(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_
     auto const penalty = static_cast<std::uint16_t>(std::uint32_t{cfg->est_spd} * access + route->spd_bias);
     MDB_rte_nod_wa_type* view = ViewOf(route, mapIndex);
     if (!view) return 1;
-    std::uint8_t adjIdx = cNoIndex;
+    std::uint8_t adjIdx = cNoAdjacency;
     std::uint32_t link = cNone;
     MDB_adj_node_info_type const* along = nullptr;
     if (otherEnd != cNone) {
@@ -248,7 +247,7 @@ int RTE_init_goal_entry(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_
     e->pred = otherEnd == cNone ? cNone : RTE_node_key(route, mapIndex, otherEnd);
     e->pred2 = cNone;
     e->adj_idx = adjIdx;
-    e->pred_adj_idx = cNoIndex;
+    e->pred_adj_idx = cNoAdjacency;
     e->link = link;
     std::uint32_t const estimate = RTE_est_distance_cost(route, &info.posn, &side->target->posn);
     std::uint16_t flags = RTE_OL_GOAL;
@@ -353,7 +352,7 @@ void TraceHalf(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t pred, s
         std::size_t const at = cWindowHalf + static_cast<std::size_t>(direction * static_cast<int>(k));
         nodes[at] = pred;
         std::uint32_t link = cNone;
-        if (adjIdx != cNoIndex && RTE_map_index(route, pred) == RTE_map_index(route, node)) {
+        if (adjIdx != cNoAdjacency && RTE_map_index(route, pred) == RTE_map_index(route, node)) {
             if (MDB_rte_nod_wa_type* view = ViewOf(route, RTE_map_index(route, pred))) {
                 link = RTE_get_link_id_from_node(route, view, RTE_local_node(route, pred), adjIdx, 0, 0);
             }
@@ -525,7 +524,7 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
 
         MDB_adj_node_info_type fwdAdj, bwdAdj;
         bool haveFwd = false, haveBwd = false;
-        if (s.fwd_adj_idx != cNoIndex) {
+        if (s.fwd_adj_idx != cNoAdjacency) {
             int const status = MeetingLink(route, n, s.fwd_pred, s.fwd_adj_idx, &fwdAdj);
             if (status != 0 && status != 3) return status;
             if (status == 0) {
@@ -534,7 +533,7 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
                 s.fwd_dir = Forward(fwdAdj);
             }
         }
-        if (s.bwd_adj_idx != cNoIndex) {
+        if (s.bwd_adj_idx != cNoAdjacency) {
             int const status = MeetingLink(route, n, s.bwd_pred, s.bwd_adj_idx, &bwdAdj);
             if (status != 0 && status != 3) return status;
             if (status == 0) {
@@ -551,7 +550,7 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
         bool duplicate = false;
         for (std::uint8_t e = 0; e < route->sol_cnt && !duplicate; ++e) duplicate = Duplicate(s, route->sols[e]);
         if (duplicate) continue;
-        if (!cfg->allow_u_turns && s.fwd_adj_idx != cNoIndex && s.bwd_adj_idx != cNoIndex) {
+        if (!cfg->allow_u_turns && s.fwd_adj_idx != cNoAdjacency && s.bwd_adj_idx != cNoAdjacency) {
             // Both adjacencies leave the meeting node: the same way along one link, or nearly so along two.
             if (s.fwd_link == s.bwd_link) {
                 if (s.fwd_dir != s.bwd_dir) continue;
@@ -559,7 +558,7 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
                 continue;
             }
         }
-        if (s.fwd_adj_idx == cNoIndex && s.fwd_pred != cNone && s.bwd_pred != cNone &&
+        if (s.fwd_adj_idx == cNoAdjacency && s.fwd_pred != cNone && s.bwd_pred != cNone &&
             RTE_map_index(route, s.fwd_pred) == RTE_map_index(route, s.bwd_pred)) {
             continue;
         }
@@ -824,7 +823,7 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         MDB_adj_node_info_type& t = out[*added];
         t = MDB_adj_node_info_type{};
         t.adj_node = found[k];
-        t.adj_lnk_ndx = cNoIndex;
+        t.adj_lnk_ndx = cNoAdjacency;
         t.adj_lnk_ofs = foundLink;
         t.adj_flags = std::uint32_t{highest} << MDB_ADJ_LEVEL_SHIFT | std::uint32_t{highest} << MDB_ADJ_ROAD_SHIFT;
         if (k == 1) t.adj_flags |= MDB_ADJ_FORWARD;
@@ -1030,15 +1029,15 @@ int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
         // Already settled: by its key, or an arrival at the neighbour over the same link in the same direction.
         std::uint16_t const farMap = transition ? transitionMap : m;
         std::uint32_t const neighbour = RTE_node_key(route, farMap, a.adj_node);
-        std::uint8_t const linkIndex = transition ? cNoIndex : a.adj_lnk_ndx;
+        std::uint8_t const linkIndex = transition ? cNoAdjacency : a.adj_lnk_ndx;
         if (RTE_clist_find_seg(route, side, neighbour, R->node, linkIndex)) continue;
         bool settled = false;
-        if (linkIndex != cNoIndex) {
+        if (linkIndex != cNoAdjacency) {
             std::array<Closed_t*, 3> ys{};
             std::uint32_t const found = rte_clist_find_nodes(route, side, neighbour, ys.data(), 3);
             for (std::uint32_t y = 0; y < found && !settled; ++y) {
                 Closed_t const* Y = ys[y];
-                if (Y->adj_idx == cNoIndex || Y->pred == cNone) continue;
+                if (Y->adj_idx == cNoAdjacency || Y->pred == cNone) continue;
                 MDB_rte_nod_wa_type* predView = ViewOf(route, RTE_map_index(route, Y->pred));
                 if (!predView) continue;
                 MDB_rte_node_block_type predBlock;

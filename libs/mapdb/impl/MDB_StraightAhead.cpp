@@ -6,12 +6,13 @@
 #include "MDB_Goals.h"
 #include "MDB_LinkAttributes.h"
 #include "MDB_LinkHeader.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RouteNodes.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cContinuingForm = 3;  // A form that only continues a road of its own form.
 constexpr int cStraight = 33;                // Deviations below it count as straight on.
 constexpr int cRival = 48;                   // A rival below it, and within cRivalBand of the choice, drops it.
