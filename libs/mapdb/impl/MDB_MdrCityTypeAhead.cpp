@@ -334,19 +334,16 @@ int MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, MDB_m
         if (status != 0) return status;
     }
     c.n = s->typed_length;
-    mdb_mdr_ta_cut(work);
-    if (!mdb_mdr_ta_progress(wa)) return 4;
+    auto const search = [&](std::int64_t* found, int* status) {
+        std::uint32_t const count = city_srch(&c, lo, hi, found);
+        *status = c.status;
+        return count;
+    };
     std::int64_t index = 0;
-    std::uint32_t const count = city_srch(&c, lo, hi, &index);
-    if (c.status != 0) return c.status;
-    if (count == 0 && mode == MDB_MDR_TA_MATCHING) return 3;
-    s->run_length = count;
-    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
-    if (mode == MDB_MDR_TA_AFTER) index += count;
-    if (mode == MDB_MDR_TA_BEFORE) index -= 1;
-    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
+    int status = mdb_mdr_ta_final_stage(wa, work, mode, {.wrap = wrap}, search, lo, hi, &index, &s->run_length);
+    if (status != 0) return status;
     s->position = static_cast<std::uint32_t>(index);
-    int status = Load(&c, index);
+    status = Load(&c, index);
     if (status != 0) return status;
     bool accepted = false;
     status = Accepted(wa, s, &accepted);

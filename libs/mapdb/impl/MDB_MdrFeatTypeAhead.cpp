@@ -913,13 +913,18 @@ int MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, 
     s->name_first = static_cast<std::uint32_t>(lo);
     s->name_last = static_cast<std::uint32_t>(hi);
     c.n = s->typed_length;
-    mdb_mdr_ta_cut(work);
-    std::int64_t index = 0;
     c.loaded = cNone;
-    std::uint32_t const count = feat_srch(&c, lo, hi, &index);
-    if (c.status != 0) return c.status;
-    if (count == 0 && mode == MDB_MDR_TA_MATCHING) return 3;
-    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
+    auto const search = [&](std::int64_t* found, int* status) {
+        std::uint32_t const count = feat_srch(&c, lo, hi, found);
+        *status = c.status;
+        return count;
+    };
+    std::int64_t index = 0;
+    std::uint32_t count = 0;
+    // The name stage stays on the nearest name: the caller asks the progress callback and lands.
+    int const status = mdb_mdr_ta_final_stage(
+        wa, work, mode, {.wrap = wrap, .ask = MDB_MDR_TA_ASK_NEVER, .move = false}, search, lo, hi, &index, &count);
+    if (status != 0) return status;
     s->position = static_cast<std::uint32_t>(index);
     if (c.loaded != index + 1) {
         c.status = 0;
@@ -948,10 +953,8 @@ int MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, MDB_m
     int status = MDB_mdr_splfnd_nrst_feat_name(wa, text, s, options);
     if (status != 0) return status;
     if (!mdb_mdr_ta_progress(wa)) return 4;
-    std::int64_t index = std::int64_t{s->current} - 1;
-    if (mode == MDB_MDR_TA_AFTER) index += s->matches;
-    if (mode == MDB_MDR_TA_BEFORE) index -= 1;
-    index = mdb_mdr_ta_clamp(index, s->name_first, s->name_last, wrap);
+    std::int64_t const index =
+        mdb_mdr_ta_land(std::int64_t{s->current} - 1, s->matches, mode, s->name_first, s->name_last, wrap);
     s->position = static_cast<std::uint32_t>(index);
     s->current = static_cast<std::uint32_t>(index + 1);
     for (std::uint32_t k = 0; k < s->entry_count; ++k) {

@@ -269,18 +269,18 @@ int MDB_mdr_splfnd_nrst_pcode(MDB_mdr_work_area_type* wa, char const* text, MDB_
         hi = first + count - 1;
     }
     c.n = s->typed_length;
-    mdb_mdr_ta_cut(work);
+    auto const search = [&](std::int64_t* found, int* status) {
+        std::uint32_t const count = Search(&c, lo, hi, found);
+        *status = c.status;
+        return count;
+    };
     std::int64_t index = 0;
-    std::uint32_t const count = Search(&c, lo, hi, &index);
-    if (c.status != 0) return c.status;
-    if (count == 0 && mode == MDB_MDR_TA_MATCHING) return 3;
-    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
-    if (!mdb_mdr_ta_progress(wa)) return 4;
-    if (mode == MDB_MDR_TA_AFTER) index += count;
-    if (mode == MDB_MDR_TA_BEFORE) index -= 1;
-    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
+    std::uint32_t count = 0;
+    int status = mdb_mdr_ta_final_stage(wa, work, mode, {.wrap = wrap, .ask = MDB_MDR_TA_ASK_AFTER}, search, lo, hi,
+                                        &index, &count);
+    if (status != 0) return status;
     s->position = static_cast<std::uint32_t>(index);
-    int status = Load(&c, index);
+    status = Load(&c, index);
     if (status != 0) return status;
     if (!InMaps(s, s->postcode.map_rnum)) {
         MDB_mdr_pcode_sws_type const copy = *s;
@@ -373,17 +373,14 @@ int MDB_mdr_splfnd_nrst_pcode_fndr(MDB_mdr_work_area_type* wa, char const* text,
         c.list = s->region_kind == 9 ? cStateList : cCountryList;
     }
     c.n = s->typed_length;
-    mdb_mdr_ta_cut(work);
-    if (!mdb_mdr_ta_progress(wa)) return 4;
+    auto const search = [&](std::int64_t* found, int* status) {
+        std::uint32_t const count = FinderSearch(&c, lo, hi, found);
+        *status = c.status;
+        return count;
+    };
     std::int64_t index = 0;
-    std::uint32_t const count = FinderSearch(&c, lo, hi, &index);
-    if (c.status != 0) return c.status;
-    if (count == 0 && mode == MDB_MDR_TA_MATCHING) return 3;
-    s->matches = count;
-    index = mdb_mdr_ta_clamp(index, lo, hi, false);
-    if (mode == MDB_MDR_TA_AFTER) index += count;
-    if (mode == MDB_MDR_TA_BEFORE) index -= 1;
-    index = mdb_mdr_ta_clamp(index, lo, hi, false);
+    int const status = mdb_mdr_ta_final_stage(wa, work, mode, {}, search, lo, hi, &index, &s->matches);
+    if (status != 0) return status;
     s->position = static_cast<std::uint32_t>(index);
     c.status = 0;
     if (pcode_fndr_bscf(&c, static_cast<std::uint32_t>(index)) == MDB_BSCF_FAIL) return c.status != 0 ? c.status : 1;
