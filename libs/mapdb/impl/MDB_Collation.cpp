@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_CollationImpl.h"
 
@@ -122,7 +123,7 @@ bool is_contraction(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table
     } else {
         status = Entry(primary, s[next], &entry);
     }
-    if (status == 0 && !(entry.flags & 0x08)) return false;
+    if (status == MDB_DONE && !(entry.flags & 0x08)) return false;
     std::uint64_t const end =
         std::uint64_t{table->values.contraction} + static_cast<std::uint32_t>(table->values.contraction_size);
     for (std::uint64_t position = list; position < end;) {
@@ -157,25 +158,26 @@ int FromRecord(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table, mdb
             for (std::uint32_t k = 0; k < c->count; ++k) {
                 c->positions[k] = found.weights + k * table->values.weight_record_size;
             }
-            return 0;
+            return MDB_DONE;
         }
         if (options.stepping && c->bytes == 1) {
             c->count = 1;
-            return 0;
+            return MDB_DONE;
         }
     }
     c->count = ((entry.flags >> 4) & 7) + 1;
     if (c->count == 1) {
         c->positions[0] = entry.weights;
-        return 0;
+        return MDB_DONE;
     }
-    if (options.stepping) return 0;
+    if (options.stepping) return MDB_DONE;
     std::uint32_t const lead = LevelWeight(table, 0, entry.weights);
     std::uint64_t const first = lead == 0 ? 0 : lead - 1;
     std::uint64_t const size = std::uint64_t{table->values.weight_record_size};
-    if ((first + c->count) * size > static_cast<std::uint64_t>(std::max(table->values.expansion_size, 0))) return 1;
+    if ((first + c->count) * size > static_cast<std::uint64_t>(std::max(table->values.expansion_size, 0)))
+        return MDB_FAILED;
     for (std::uint32_t k = 0; k < c->count; ++k) c->positions[k] = table->values.expansion + (first + k) * size;
-    return 0;
+    return MDB_DONE;
 }
 
 // Looks at the character at `at`, which is not the terminator unless a backward walk starts there.
@@ -193,7 +195,7 @@ int Examine(MDB_srt_wa_type const* primary, Text_t s, std::int64_t at, Options_t
             std::uint32_t available = 0;
             while (available < length && s[at + available] != 0) ++available;
             c->bytes = length == 0 ? 1 : std::max<std::uint32_t>(available, 1);
-            return 1;
+            return MDB_FAILED;
         }
         c->bytes = length;
         if (codePoint <= 254) {
@@ -209,19 +211,19 @@ int Examine(MDB_srt_wa_type const* primary, Text_t s, std::int64_t at, Options_t
                 case 1: c->Direct(2, 0x20, 0x20); break;
                 default: c->Direct(2, 2, 2); break;
             }
-            return 0;
+            return MDB_DONE;
         }
         c->Direct(1, cUnlistedWeight + codePoint);
-        return 0;
+        return MDB_DONE;
     }
     bool const doubleByte = (mode != 0 || options.japan) && StartsDouble(primary, s, at);
     if (doubleByte) {
         c->bytes = 2;
         std::uint32_t const code = cCodeWeight + 256u * byte + s[at + 1];
         c->Direct(1, code);
-        if (mode == 1 && !options.japan) return 0;
+        if (mode == 1 && !options.japan) return MDB_DONE;
         if (int const status = Entry(primary, byte, &entry)) return status;
-        if (!(entry.flags & 0x80)) return 0;
+        if (!(entry.flags & 0x80)) return MDB_DONE;
         std::uint16_t const number = LevelWeight(primary, options.level, entry.weights);
         c->secondary.file = primary->file;
         if (int const status = mdb_open_srt_wa_by_ndx(&c->secondary, number, 1)) return status;
@@ -237,7 +239,7 @@ int Examine(MDB_srt_wa_type const* primary, Text_t s, std::int64_t at, Options_t
         std::uint64_t const record = static_cast<std::uint8_t>(byte - 1);
         c->positions[0] = primary->values.index + record * primary->values.index_record_size + 1 +
                           mdb::ContractionOffsetBytes(primary);
-        return 0;
+        return MDB_DONE;
     }
     if (int const status = Entry(primary, byte, &entry)) return status;
     return FromRecord(primary, primary, entry, s, at, options, c);
@@ -338,13 +340,13 @@ int mdb_chr_get_unicode_val(MDB_srt_wa_type const*, char const* string, std::uin
     }
     *length = static_cast<std::uint8_t>(bytes);
     *codePoint = 0;
-    if (bytes == 0) return 1;
+    if (bytes == 0) return MDB_FAILED;
     for (std::uint32_t i = 1; i < bytes; ++i) {
-        if ((s[i] & 0xC0) != 0x80) return 1;  // The terminator fails here too.
+        if ((s[i] & 0xC0) != 0x80) return MDB_FAILED;  // The terminator fails here too.
         value = (value << 6) | (s[i] & 0x3F);
     }
     *codePoint = value;
-    return 0;
+    return MDB_DONE;
 }
 
 std::int8_t mdb_chr_strncmp_lvls(MDB_srt_wa_type const* table, char const* first, char const* second, std::uint32_t n,
@@ -534,7 +536,7 @@ int get_japan_char_weights(mdb_srt_strcmp_ws_type* state, int side) {
     Text_t const s = reinterpret_cast<Text_t>(state->strings[side]);
     int const status = Examine(primary, s, 0, options, &c);
     state->table = primary;
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     MDB_srt_wa_type const* const table = c.Table(primary);
     for (std::uint32_t k = 0; k < c.count && k < 8; ++k) {
         std::uint32_t const weight = c.direct ? c.values[k] : LevelWeight(table, state->level, c.positions[k]);
