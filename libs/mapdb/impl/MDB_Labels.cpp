@@ -18,6 +18,7 @@
 #include "MDB_Nearest.h"
 #include "MDB_Places.h"
 #include "MDB_Points.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "MPB_TextHooks.h"
 #include "impl/MDB_FeaturesImpl.h"
@@ -62,9 +63,9 @@ bool StartsSuffix(char c) {
 // The map's first Huffman table, loaded into the work area once.
 int TextTable(MDB_work_area_tag_type* wa, MDB_huffman_tbl_type const** table) {
     MDB_huffman_tbl_type& slot = wa->rgn.huffman[0];
-    if (slot.longest == 0 && mdb_get_huffman_tbl(wa, 0, &slot) != 0) return 1;
+    if (slot.longest == 0 && mdb_get_huffman_tbl(wa, 0, &slot) != 0) return MDB_FAILED;
     *table = &slot;
-    return 0;
+    return MDB_DONE;
 }
 
 // The stored bytes of a label, terminated, at most size - 1 of them.
@@ -74,32 +75,33 @@ int ReadStored(MDB_work_area_tag_type* wa, std::uint32_t offset, char* out, std:
     if (offset & cPointDetails) {
         MDB_lbl_tbl_type const& details = lbl.point_details;
         std::uint32_t const shift = details.record_size;
-        if (shift >= 32) return 1;
+        if (shift >= 32) return MDB_FAILED;
         std::uint64_t const at = details.offset + (std::uint64_t{offset & cDetailsMask} << shift);
-        if (details.offset == 0 || at + 4 > std::uint64_t{details.offset} + details.size) return 1;
+        if (details.offset == 0 || at + 4 > std::uint64_t{details.offset} + details.size) return MDB_FAILED;
         std::uint8_t name[4];
-        if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(at), name, 4, nullptr) != 0) return 1;
+        if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(at), name, 4, nullptr) != 0) return MDB_FAILED;
         offset = name[0] | name[1] << 8 | name[2] << 16 | std::uint32_t{name[3]} << 24;
-        if (offset & cPointDetails) return 1;
+        if (offset & cPointDetails) return MDB_FAILED;
     }
-    if (offset == 0) return 0;
-    if (lbl.label_shift >= 32) return 1;
+    if (offset == 0) return MDB_DONE;
+    if (lbl.label_shift >= 32) return MDB_FAILED;
     std::uint64_t const position = lbl.label_offset + (std::uint64_t{offset} << lbl.label_shift);
     std::uint64_t const end = std::uint64_t{lbl.label_offset} + lbl.label_size;
-    if (lbl.label_offset == 0 || position >= end) return 1;
+    if (lbl.label_offset == 0 || position >= end) return MDB_FAILED;
     if (lbl.label_encoding == 0) {
         auto const count = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 1, end - position));
-        if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(position), out, count, nullptr) != 0) return 1;
+        if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(position), out, count, nullptr) != 0) return MDB_FAILED;
         out[count] = 0;
-        return 0;
+        return MDB_DONE;
     }
-    if (lbl.label_encoding != 1) return 1;
+    if (lbl.label_encoding != 1) return MDB_FAILED;
     MDB_huffman_tbl_type const* table = nullptr;
-    if (TextTable(wa, &table) != 0) return 1;
+    if (TextTable(wa, &table) != 0) return MDB_FAILED;
     // No code is longer than 32 bits, so a text of size - 1 bytes and its end take at most 4 × size bytes.
     auto const codedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{size} * 4, end - position));
     std::vector<std::uint8_t> coded(codedSize);
-    if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(position), coded.data(), codedSize, nullptr) != 0) return 1;
+    if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(position), coded.data(), codedSize, nullptr) != 0)
+        return MDB_FAILED;
     std::uint32_t written = 0, bits = 0;
     std::uint8_t ended = 0;
     return mdb_unpack_huffman(reinterpret_cast<std::uint8_t*>(out), size, table, coded.data(), codedSize, &written,
@@ -167,7 +169,7 @@ std::uint32_t Load32(void const* record) {
 }  // namespace
 
 int mdb_lbl_apply_options(MDB_srt_wa_type const*, char* text, std::uint32_t length, std::uint32_t options) {
-    if (text == nullptr || length == 0) return 0;
+    if (text == nullptr || length == 0) return MDB_DONE;
     std::string stored(text, strnlen(text, length));
     std::string shield;
     if (!stored.empty() && stored[0] >= 1 && stored[0] <= 6) {
@@ -194,20 +196,20 @@ int mdb_lbl_apply_options(MDB_srt_wa_type const*, char* text, std::uint32_t leng
             if (options & cDepthParts) mdb_cnvt_dpth_str(at, left, 1);
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_get_lbl_offset(MDB_work_area_tag_type* wa, std::uint32_t offset, char* buffer, std::uint32_t size,
                        std::uint32_t options, std::uint16_t* codePage) {
-    if (wa == nullptr || buffer == nullptr) return 1;
-    if (size == 0) return 2;
+    if (wa == nullptr || buffer == nullptr) return MDB_FAILED;
+    if (size == 0) return MDB_NO_ROOM;
     if (int const status = ReadStored(wa, offset, buffer, size)) {
         buffer[0] = 0;
         return status;
     }
     mdb_lbl_apply_options(&wa->srt, buffer, size, options);
     if (codePage != nullptr) *codePage = wa->lbl.values.code_page;
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -215,21 +217,21 @@ namespace {
 // A line whose label is all ones takes its link's local name, written into `label`; one without a link, or whose
 // link has no name, cannot be read.
 int LinkLabelOf(MDB_work_area_tag_type* wa, std::uint32_t link, std::uint32_t& label) {
-    if (label != cUnresolved) return 0;
-    if (link == cUnresolved) return 1;
+    if (label != cUnresolved) return MDB_DONE;
+    if (link == cUnresolved) return MDB_FAILED;
     std::uint32_t named = cUnresolved;
     std::uint8_t slot = 0;
     if (int const status = mdb_get_local_name(wa, &link, &named, &slot, 0, 0)) return status;
-    if (named == cUnresolved) return 1;
+    if (named == cUnresolved) return MDB_FAILED;
     label = named;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
 
 int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, char* buffer, std::uint32_t length,
                    std::uint32_t options) {
-    if (wa == nullptr || record == nullptr) return 1;
+    if (wa == nullptr || record == nullptr) return MDB_FAILED;
     std::uint32_t label = 0;
     std::uint32_t aliases = MDB_ALIAS_NONE;  // The alias block of an extended feature.
     std::uint8_t genericKind = 0xFF;
@@ -282,7 +284,7 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
         case MDB_LBL_POSTCODE:
             if (int const status = mdb_pcode2lbl_id(wa, Load32(record), &label)) return status;
             break;
-        default: return 1;
+        default: return MDB_FAILED;
     }
     // An extended feature is named in the user's language where an alias has it.
     if (aliases != MDB_ALIAS_NONE) {
@@ -294,8 +296,8 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
             if (kind == MDB_LBL_POINT) static_cast<MDB_upnt_type*>(record)->values.label = label;
         }
     }
-    if (buffer == nullptr) return 0;
-    if (length == 0) return 2;
+    if (buffer == nullptr) return MDB_DONE;
+    if (length == 0) return MDB_NO_ROOM;
     // Read into a working buffer long enough for any kept label, so that a label too long for the caller's buffer
     // can be told and abbreviated.
     std::array<char, cWorkSize> work{};
@@ -333,11 +335,11 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
         mdb_append_direction_sys_cp(wa, static_cast<MDB_uline_type const*>(record), buffer, length, codePage);
     }
     if (!(options & cMapCodePage)) mdb_cnvt_str_to_sys_frmt(buffer, length, codePage);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_lbl_get_6bit_prim(std::uint8_t code, char* character) {
-    if (code > 63 || character == nullptr) return 1;
+    if (code > 63 || character == nullptr) return MDB_FAILED;
     static constexpr char cSpecial[] = {'\xFC', '\xFD', '\x1D', '\x1E', '\x1F'};
     if (code == 0 || code >= 48)
         *character = ' ';
@@ -349,5 +351,5 @@ int mdb_lbl_get_6bit_prim(std::uint8_t code, char* character) {
         *character = static_cast<char>('0' + code - 32);
     else
         *character = static_cast<char>(code - 41);
-    return 0;
+    return MDB_DONE;
 }
