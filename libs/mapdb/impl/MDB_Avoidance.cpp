@@ -10,6 +10,7 @@
 #include "MDB_NodImpl.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ bool LimitedEnd(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_avoid_lin
         MDB_adj_node_info_type two[2];
         std::uint8_t count = 0;
         int const status = MDB_get_node_adj_list(view, at, two, 2, &count, nullptr, &link, 1);
-        if (status != 0 && status != 2 && status != 3) return false;
+        if (status != MDB_DONE && status != MDB_NO_ROOM && status != MDB_NONE) return false;
         MDB_adj_node_info_type const* next =
             std::find_if(two, two + count, [&](auto const& r) { return (r.adj_flags & MDB_ADJ_FORWARD) == growing; });
         if (next == two + count || next->adj_node == cNone || next->adj_dist_m >= left) break;
@@ -110,12 +111,12 @@ bool GeometryTouches(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_
     stretch.list.part_end = to;
     MDB_netline_ws_type walk;
     int status = MDB_get_1st_net_line(wa, line, cPoints, &stretch, &walk);
-    for (; status == 0; status = MDB_get_nxt_net_line(wa, line, cPoints, &stretch, &walk)) {
+    for (; status == MDB_DONE; status = MDB_get_nxt_net_line(wa, line, cPoints, &stretch, &walk)) {
         for (std::size_t k = 0; k + 1 < line->points.size(); ++k) {
             if (does_seg_cross_box(&line->points[k], &line->points[k + 1], &box, nullptr)) return true;
         }
     }
-    return status != 3;
+    return status != MDB_NONE;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::uint8_t RoadClass(MDB_adj_node_info_type const& record) {
 }  // namespace
 
 int RTE_get_link_guid_attr(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint32_t link, std::uint8_t* form) {
-    if (wa == nullptr || hdr == nullptr || form == nullptr) return 1;
+    if (wa == nullptr || hdr == nullptr || form == nullptr) return MDB_FAILED;
     hdr->lnk_id = link;
     if (int const status = MDB_get_lnk_hdr(wa, hdr, 0, nullptr, 0)) return status;
     return MDB_get_lnk_rte_info(wa, hdr, nullptr, nullptr, form, nullptr, nullptr);
@@ -100,13 +101,13 @@ int MDB_project_dist_along_road(MDB_work_area_tag_type* wa, std::uint32_t metres
     MDB_rte_goal_type goal;
     int status = MDB_get_nrst_nodes(wa, start, line, capacity, &nearest, &goal);
     bool const towardsA = (goal.flags & MDB_GOAL_A_USABLE) != 0, towardsB = (goal.flags & MDB_GOAL_B_USABLE) != 0;
-    if (status != 0 || towardsA == towardsB) return status;
+    if (status != MDB_DONE || towardsA == towardsB) return status;
     std::uint32_t const toEnd = (towardsB ? goal.dist_b : goal.dist_a) / cUnitsPerMetre;
     std::uint32_t left = metres > toEnd ? metres - toEnd : 0;
     *link = goal.lnk_ofs;
     *behind = towardsB ? goal.node_a : goal.node_b;
     *ahead = towardsB ? goal.node_b : goal.node_a;
-    if (left == 0) return 0;
+    if (left == 0) return MDB_DONE;
 
     MDB_rte_nod_wa_type view;
     if ((status = MDB_open_rte_nod_work_area(wa, &view, 0, 0)) != 0) return status;
@@ -115,7 +116,7 @@ int MDB_project_dist_along_road(MDB_work_area_tag_type* wa, std::uint32_t metres
     std::uint64_t steps = h.Format2() ? h.Node2Size() : h.Node1Size();
     std::array<MDB_adj_node_info_type, cMaxAdjacencies> records;
     MDB_ulnk_hdr_type hdr{};
-    while (left > 0 && status == 0) {
+    while (left > 0 && status == MDB_DONE) {
         if (steps-- == 0) {
             status = 1;
             break;

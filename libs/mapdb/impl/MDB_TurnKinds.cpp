@@ -6,6 +6,7 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Restrictions.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 #include "MDB_StraightAhead.h"
 
 namespace {
@@ -198,7 +199,7 @@ std::uint8_t RoadClass(MDB_adj_node_info_type const& adj) {
 
 int Form(rte_maneuver_wa_type* wa, MDB_adj_node_info_type const& adj, std::uint8_t* form) {
     *form = 0;
-    if (adj.adj_lnk_ofs == 0xFFFFFFFF) return 0;
+    if (adj.adj_lnk_ofs == 0xFFFFFFFF) return MDB_DONE;
     return RTE_get_link_guid_attr(wa->map, &wa->hdr, adj.adj_lnk_ofs, form);
 }
 
@@ -217,7 +218,7 @@ int FollowLane(RTE_wa_type* route, rte_maneuver_wa_type* wa, mdb_rte_restriction
         MDB_adj_node_info_type adj;
         if (RTE_get_node_adjacency(route, wa->view, r.rstr_nodes[k], r.rstr_nodes[k + 1], r.rstr_links[k], 0, &adj) !=
             0) {
-            return 1;
+            return MDB_FAILED;
         }
         if (Direction(adj) != ((rte->links[at].lnk_flags >> 6) & 1)) {
             lane->lane_match = 0;
@@ -226,7 +227,7 @@ int FollowLane(RTE_wa_type* route, rte_maneuver_wa_type* wa, mdb_rte_restriction
         ++at;
     }
     lane->lane_more = r.node_cnt - 3u;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -278,7 +279,7 @@ int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uin
         int status = RTE_get_1st_restriction(wa->view, end, &wa->block, &cursor, &r, route);
         std::uint32_t const inNeighbour = in >= 0 ? adj[in].adj_node : 0xFFFFFFFF;
         std::uint32_t const outNeighbour = leave >= 0 ? adj[leave].adj_node : 0xFFFFFFFF;
-        for (; status == 0; status = RTE_get_nxt_restriction(wa->view, &cursor, &r)) {
+        for (; status == MDB_DONE; status = RTE_get_nxt_restriction(wa->view, &cursor, &r)) {
             if (t.hint_keep && t.hint_mark && (!lane || lane->lane_match)) break;
             bool const turn = r.node_cnt == 3 && in >= 0 && leave >= 0 && r.rstr_nodes[0] == inNeighbour &&
                               r.rstr_nodes[1] == node && r.rstr_nodes[2] == outNeighbour && r.rstr_links[0] == inLink &&
@@ -294,7 +295,7 @@ int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uin
             if (r.rstr_type == 12) {
                 if (!lane->route || lane->rec_idx >= lane->route->lnk_cnt ||
                     MDB_rte_lnk_node(&lane->route->links[lane->rec_idx]) != (node & 0xFFFFFF)) {
-                    return 1;
+                    return MDB_FAILED;
                 }
                 // A missing arriving or leaving entry matches nothing.
                 if (in >= 0 && leave >= 0 && r.node_cnt >= 3 && r.rstr_nodes[1] == node &&
@@ -317,7 +318,7 @@ int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uin
                 }
             }
         }
-        if (status != 0 && status != 3) return status;
+        if (status != MDB_DONE && status != MDB_NONE) return status;
     }
 
     // The windows around the leaving bearing.
@@ -370,7 +371,7 @@ int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uin
         h = static_cast<std::uint8_t>(adj[leave].adj_bearing - angle);
         inKnown = true;
     }
-    if (!inKnown || leave < 0) return 0;
+    if (!inKnown || leave < 0) return MDB_DONE;
     std::uint8_t const outBearing = adj[leave].adj_bearing;
 
     std::uint8_t best = 255;
@@ -466,5 +467,5 @@ int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uin
             }
         }
     }
-    return 0;
+    return MDB_DONE;
 }
