@@ -1,4 +1,5 @@
-// The statuses that the map reader's functions return, and the option bits that callers pass to its label readers.
+// The statuses that the map reader's functions return, and the option bits that callers pass to its label readers,
+// type-aheads and elevation rasters.
 //
 // The constants are plain enumerators that convert to `int`, so every function keeps returning `int` and a caller
 // may compare with either form. Each function's header comment says which statuses it returns and what each means
@@ -32,4 +33,15 @@ enum : std::uint32_t {
     MDB_LBL_OPT_SUFFIX = 0x40000,           // Keeps the suffix.
     MDB_LBL_OPT_HIGHWAY_SHIELDS = 0x80000,  // A shield of code 4 to 6 becomes "HWY " under the whole name.
     MDB_LBL_OPT_KEEP_CODE_PAGE = 0x800000,  // Keeps the map's (or the index's) code page: no wide characters.
+};
+
+// Options of the nearest searches of the type-aheads (MDB_mdr_splfnd_nrst_city, MDB_mdr_splfnd_nrst_feat).
+enum : std::uint32_t {
+    MDB_MDR_TA_OPT_CACHED = 0x1,  // The first stage may come from the index's caches.
+};
+
+// Options of a raster request of the elevation reader (its `options` byte).
+enum : std::uint8_t {
+    MDB_DEM_OPT_ELEVATIONS = 0x1,  // Rows of elevations.
+    MDB_DEM_OPT_SHADES = 0x2,      // Rows of shade values.
 };

@@ -19,7 +19,6 @@ constexpr std::uint32_t cTyped = 0x40000000;
 constexpr std::uint8_t cEntriesFollow = 0x40;
 constexpr std::uint8_t cUnresolved = 0xFF;
 constexpr std::uint32_t cText = 151;
-constexpr std::uint32_t cMapCodePage = 0x800000;
 
 // Hands out the walk's entries one at a time to `visit`, counting from 0, until it answers true: 0 then; 3 at the
 // end; 1 for a failed read.
@@ -112,10 +111,11 @@ std::uint8_t mdb_get_alias_idx(MDB_work_area_tag_type* wa, std::uint32_t block, 
     if (EachEntry(wa, block, label, byId) == 0) return result;
     // Then by text, under the map's collation at the primary level.
     std::vector<char> wantedText(cText), text(cText);
-    if (MDB_get_lbl_id(wa, &wanted, MDB_LBL_OFFSET, wantedText.data(), cText, cMapCodePage) != 0) return 0;
+    if (MDB_get_lbl_id(wa, &wanted, MDB_LBL_OFFSET, wantedText.data(), cText, MDB_LBL_OPT_KEEP_CODE_PAGE) != 0)
+        return 0;
     auto const byText = [&](mdb_lcl_alias_type const& alias, std::uint32_t at) {
         std::uint32_t id = alias.label;
-        if (MDB_get_lbl_id(wa, &id, MDB_LBL_OFFSET, text.data(), cText, cMapCodePage) != 0) return false;
+        if (MDB_get_lbl_id(wa, &id, MDB_LBL_OFFSET, text.data(), cText, MDB_LBL_OPT_KEEP_CODE_PAGE) != 0) return false;
         if (mdb_chr_strncmp_lvls(&wa->srt, wantedText.data(), text.data(), cText, 0) != 0) return false;
         result = static_cast<std::uint8_t>(at);
         return true;

@@ -19,7 +19,6 @@ namespace {
 using mdb::cNone;
 constexpr std::uint16_t cOneState = 0xFFFF;
 constexpr std::uint16_t cRegionIndex = 0x3FFF;
-constexpr std::uint32_t cMapCodePage = 0x800000;
 constexpr std::uint32_t cNamedByDetails = 0x2000;  // Of the point-details flags word.
 constexpr std::uint8_t cCityNamingPoints = 0x02;   // Of the LBL flag byte.
 constexpr std::uint32_t cTyped = 151;
@@ -82,7 +81,7 @@ bool Accepted(MDB_city_sws_type const* s, mdb_csc_rec_type const& city) {
 int LoadName(MDB_work_area_tag_type* wa, MDB_city_sws_type* s, mdb_csc_rec_type const& city, bool details) {
     if (city.naming_point == cNone) {
         if (s->point != nullptr) s->point->values.point_id = cNone;
-        return mdb_get_lbl_offset(wa, city.label, s->text, s->size, cMapCodePage, nullptr);
+        return mdb_get_lbl_offset(wa, city.label, s->text, s->size, MDB_LBL_OPT_KEEP_CODE_PAGE, nullptr);
     }
     MDB_upnt_type local;
     MDB_upnt_type* const point = s->point != nullptr ? s->point : &local;
@@ -92,11 +91,12 @@ int LoadName(MDB_work_area_tag_type* wa, MDB_city_sws_type* s, mdb_csc_rec_type 
         if (point->values.details != cNone) {
             MDB_upinfo_type info;
             if (int const status = MDB_get_pinfo(wa, &info, point)) return status;
-            if (info.name != cNone) return mdb_get_lbl_offset(wa, info.name, s->text, s->size, cMapCodePage, nullptr);
+            if (info.name != cNone)
+                return mdb_get_lbl_offset(wa, info.name, s->text, s->size, MDB_LBL_OPT_KEEP_CODE_PAGE, nullptr);
         }
     }
     point->values.label = point->values.details = cNone;
-    return MDB_get_lbl_id(wa, point, MDB_LBL_POINT, s->text, s->size, cMapCodePage);
+    return MDB_get_lbl_id(wa, point, MDB_LBL_POINT, s->text, s->size, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 struct Compare_t {

@@ -74,7 +74,6 @@ int MDB_get_pinfo(MDB_work_area_tag_type* wa, MDB_upinfo_type* details, MDB_upnt
 
 namespace {
 
-constexpr std::uint32_t cMapCodePage = 0x800000;
 constexpr std::uint32_t cLabelRoom = 152;
 
 // The characters of an 8-bit text in the system form.
@@ -97,8 +96,8 @@ int MDB_get_pinfo_with_opts(MDB_work_area_tag_type* wa, MDB_upinfo_type* details
     std::string street;
     if (details->street != cNone && details->street != 0) {
         std::array<char, cLabelRoom> label{};
-        if (int const status =
-                mdb_get_lbl_offset(wa, details->street, label.data(), cLabelRoom, options | cMapCodePage, nullptr)) {
+        if (int const status = mdb_get_lbl_offset(wa, details->street, label.data(), cLabelRoom,
+                                                  options | MDB_LBL_OPT_KEEP_CODE_PAGE, nullptr)) {
             return status;
         }
         street = label.data();
@@ -111,7 +110,7 @@ int MDB_get_pinfo_with_opts(MDB_work_area_tag_type* wa, MDB_upinfo_type* details
         if (!address.empty()) address += ' ';
         address += *part;
     }
-    bool const wide = !(options & cMapCodePage);
+    bool const wide = !(options & MDB_LBL_OPT_KEEP_CODE_PAGE);
     std::uint16_t const codePage = wa->lbl.values.code_page;
     auto const length = [&](std::string const& text) {
         return wide ? Characters(text, codePage) : static_cast<std::uint16_t>(text.size());

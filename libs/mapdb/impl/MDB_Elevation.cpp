@@ -441,8 +441,8 @@ int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
     if (r->fetch == nullptr || r->output == nullptr || r->cache == nullptr || r->rows == 0 || r->columns == 0) {
         return MDB_FAILED;
     }
-    bool const elevations = r->options & 1;
-    bool const shades = r->options & 2;
+    bool const elevations = r->options & MDB_DEM_OPT_ELEVATIONS;
+    bool const shades = r->options & MDB_DEM_OPT_SHADES;
     std::uint64_t const needed = std::uint64_t{r->columns} * ((elevations ? 1 : 0) + (shades ? 1 : 0));
     if (needed > r->work_length || (needed != 0 && r->work == nullptr)) return MDB_NO_ROOM;
     std::vector<MDB_work_area_tag_type*> maps;

@@ -101,7 +101,8 @@ namespace {
 
 using mdb::cNone;
 constexpr std::uint32_t cLabelText = 151;
-constexpr std::uint32_t cBody = 0x2 | 0x800000;  // Label options: the body, in the map's code page.
+constexpr std::uint32_t cBody =
+    MDB_LBL_OPT_BODY_ONLY | MDB_LBL_OPT_KEEP_CODE_PAGE;  // Label options: the body, in the map's code page.
 constexpr std::uint32_t cCrossings = 0x80000000;
 constexpr std::uint16_t cNodeMarks = 0x8000;
 constexpr std::uint8_t cNoDirection = 10;

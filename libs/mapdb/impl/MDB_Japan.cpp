@@ -18,7 +18,6 @@ namespace {
 using mdb::cNone;
 constexpr std::uint32_t cLabelMask = 0x3FFFFF;
 constexpr std::uint32_t cShared = 0x800000;
-constexpr std::uint32_t cMapCodePage = 0x800000;
 constexpr std::uint32_t cWrap = 0x8;
 constexpr std::uint8_t cAllLevels = 255;
 constexpr std::uint32_t cWidestStart = 4;
@@ -161,7 +160,7 @@ int LoadName(MDB_work_area_tag_type* wa, std::uint32_t label, char* text, std::u
     if (text == nullptr || size == 0) return MDB_FAILED;
     text[0] = 0;
     if (label == cNone) return MDB_DONE;
-    return MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, text, size, cMapCodePage);
+    return MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, text, size, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 bool BothNames(std::uint32_t flags) {

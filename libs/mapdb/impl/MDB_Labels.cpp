@@ -34,24 +34,6 @@ constexpr std::uint32_t cExtended = 0x8000;
 constexpr std::uint16_t cFirstExit = 0x20;  // Point types of exits, whose labels get an exit prefix.
 constexpr std::uint16_t cLastExit = 0x27;
 
-enum : std::uint32_t {
-    cBodyOnly = 0x2,
-    cWholeName = 0x4,
-    cGenericNames = 0x8,
-    cGenericRoads = 0x40,
-    cDirection = 0x8000,
-    cElevation = 0x100,
-    cElevationParts = 0x200,
-    cNoAbbreviation = 0x400,
-    cTitleCase = 0x800,
-    cDepth = 0x1000,
-    cDepthParts = 0x2000,
-    cPrefix = 0x20000,
-    cSuffix = 0x40000,
-    cHighwayShields = 0x80000,
-    cMapCodePage = 0x800000,
-};
-
 bool EndsPrefix(char c) {
     return c == 0x1E || c == 0x1B;
 }
@@ -110,7 +92,7 @@ int ReadStored(MDB_work_area_tag_type* wa, std::uint32_t offset, char* out, std:
 
 // The kept part of a label without its shield: the whole, the body, the prefix or the suffix.
 std::string KeptPart(std::string const& text, std::uint32_t options) {
-    if (options & cBodyOnly) {
+    if (options & MDB_LBL_OPT_BODY_ONLY) {
         std::size_t start = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (EndsPrefix(text[i])) {
@@ -127,18 +109,18 @@ std::string KeptPart(std::string const& text, std::uint32_t options) {
         }
         return text.substr(start, stop - start);
     }
-    if (!(options & (cElevation | cDepth))) {
-        if (options & cPrefix) {
+    if (!(options & (MDB_LBL_OPT_ELEVATION | MDB_LBL_OPT_DEPTH))) {
+        if (options & MDB_LBL_OPT_PREFIX) {
             auto const mark = std::find_if(text.begin(), text.end(), EndsPrefix);
             return std::string(text.begin(), mark);
         }
-        if (options & cSuffix) {
+        if (options & MDB_LBL_OPT_SUFFIX) {
             auto const mark = std::find_if(text.begin(), text.end(), StartsSuffix);
             if (mark == text.end()) return {};
             return *mark == 0x1F ? " " + std::string(mark + 1, text.end()) : std::string(mark + 1, text.end());
         }
     }
-    if (options & cWholeName) {
+    if (options & MDB_LBL_OPT_WHOLE_NAME) {
         std::string shown;
         for (char c : text) {
             if (c == 0x1E || c == 0x1F)
@@ -173,10 +155,11 @@ int mdb_lbl_apply_options(MDB_srt_wa_type const*, char* text, std::uint32_t leng
     std::string stored(text, strnlen(text, length));
     std::string shield;
     if (!stored.empty() && stored[0] >= 1 && stored[0] <= 6) {
-        if (options & cBodyOnly) {
+        if (options & MDB_LBL_OPT_BODY_ONLY) {
             shield = " ";
-        } else if (options & cWholeName) {
-            shield = mdb_get_icon_txt(static_cast<std::int8_t>(stored[0]), options & cHighwayShields ? 0 : 1);
+        } else if (options & MDB_LBL_OPT_WHOLE_NAME) {
+            shield =
+                mdb_get_icon_txt(static_cast<std::int8_t>(stored[0]), options & MDB_LBL_OPT_HIGHWAY_SHIELDS ? 0 : 1);
         } else {
             shield = stored.substr(0, 1);
         }
@@ -186,14 +169,14 @@ int mdb_lbl_apply_options(MDB_srt_wa_type const*, char* text, std::uint32_t leng
     kept.resize(std::min<std::size_t>({kept.size(), cKept, length - 1}));
     std::memcpy(text, kept.c_str(), kept.size() + 1);
     auto const signedLength = static_cast<std::int16_t>(std::min<std::uint32_t>(length, 0x7FFF));
-    std::uint8_t const flag = options & cBodyOnly ? 0 : 1;
-    if (options & cElevation) mdb_cnvt_elev_str(text, signedLength, flag);
-    if (options & cDepth) mdb_cnvt_dpth_str(text, signedLength, flag);
-    if (options & (cElevationParts | cDepthParts)) {
+    std::uint8_t const flag = options & MDB_LBL_OPT_BODY_ONLY ? 0 : 1;
+    if (options & MDB_LBL_OPT_ELEVATION) mdb_cnvt_elev_str(text, signedLength, flag);
+    if (options & MDB_LBL_OPT_DEPTH) mdb_cnvt_dpth_str(text, signedLength, flag);
+    if (options & (MDB_LBL_OPT_ELEVATION_PARTS | MDB_LBL_OPT_DEPTH_PARTS)) {
         for (char* at = std::strchr(text, 0x1F); at != nullptr; at = std::strchr(at + 1, 0x1F)) {
             auto const left = static_cast<std::int16_t>(std::min<std::ptrdiff_t>(length - (at - text), 0x7FFF));
-            if (options & cElevationParts) mdb_cnvt_elev_str(at, left, 1);
-            if (options & cDepthParts) mdb_cnvt_dpth_str(at, left, 1);
+            if (options & MDB_LBL_OPT_ELEVATION_PARTS) mdb_cnvt_elev_str(at, left, 1);
+            if (options & MDB_LBL_OPT_DEPTH_PARTS) mdb_cnvt_dpth_str(at, left, 1);
         }
     }
     return MDB_DONE;
@@ -309,7 +292,8 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
         buffer[0] = 0;
         return status;
     }
-    bool const generic = options & (genericKind == 2 && (type == 8 || type == 9) ? cGenericRoads : cGenericNames);
+    bool const generic = options & (genericKind == 2 && (type == 8 || type == 9) ? MDB_LBL_OPT_GENERIC_ROADS
+                                                                                 : MDB_LBL_OPT_GENERIC_NAMES);
     if (text[0] == 0 && generic && genericKind != 0xFF) {
         std::uint16_t const limit = genericKind == 0 ? 0x7F : 0x3F;
         codePage = mdb_typ_get_generic_lbl(wa, genericKind, type, type <= limit ? 0 : subtype, text, textSize);
@@ -320,9 +304,9 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
         std::memcpy(text, prefixed.data(), kept);
         text[kept] = 0;
     }
-    if (options & cTitleCase) mdb_case_fltr(codePage, text);
+    if (options & MDB_LBL_OPT_TITLE_CASE) mdb_case_fltr(codePage, text);
     std::uint32_t const stored = static_cast<std::uint32_t>(strnlen(text, textSize));
-    if (stored + 1 > length && !(options & cNoAbbreviation)) {
+    if (stored + 1 > length && !(options & MDB_LBL_OPT_NO_ABBREVIATION)) {
         mdb_abbr_str(text, static_cast<int>(length - 1), codePage, textSize);
     }
     if (!direct) {
@@ -331,10 +315,10 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
         std::memcpy(buffer, text, kept);
         buffer[kept] = 0;
     }
-    if (kind == MDB_LBL_LINE && (options & cDirection)) {
+    if (kind == MDB_LBL_LINE && (options & MDB_LBL_OPT_DIRECTION)) {
         mdb_append_direction_sys_cp(wa, static_cast<MDB_uline_type const*>(record), buffer, length, codePage);
     }
-    if (!(options & cMapCodePage)) mdb_cnvt_str_to_sys_frmt(buffer, length, codePage);
+    if (!(options & MDB_LBL_OPT_KEEP_CODE_PAGE)) mdb_cnvt_str_to_sys_frmt(buffer, length, codePage);
     return MDB_DONE;
 }
 

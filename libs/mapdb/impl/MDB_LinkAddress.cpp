@@ -16,9 +16,10 @@ namespace {
 using mdb::cNone;
 constexpr std::uint16_t cForEver = 0xFFFF;
 constexpr std::uint32_t cLabelText = 151;
-constexpr std::uint32_t cBody = 0x2 | 0x800000;   // Label options: the body, in the map's code page.
-constexpr std::uint32_t cWhole = 0x4 | 0x800000;  // The whole name.
-constexpr std::uint32_t cMaxRanges = 1024;        // Ranges the region test looks at.
+constexpr std::uint32_t cBody =
+    MDB_LBL_OPT_BODY_ONLY | MDB_LBL_OPT_KEEP_CODE_PAGE;  // Label options: the body, in the map's code page.
+constexpr std::uint32_t cWhole = MDB_LBL_OPT_WHOLE_NAME | MDB_LBL_OPT_KEEP_CODE_PAGE;  // The whole name.
+constexpr std::uint32_t cMaxRanges = 1024;  // Ranges the region test looks at.
 
 // The number of the link's labels: its leading slots that name one.
 std::uint8_t LabelCount(MDB_ulnk_hdr_type const* lnk) {

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::uint32_t cRunStart = 0x800000;
-constexpr std::uint32_t cNamePage = 0x800000;  // Names are compared in the code page of their source.
+constexpr std::uint32_t cNamePage = MDB_LBL_OPT_KEEP_CODE_PAGE;  // Names are compared in the code page of their source.
 
 // A city's three labels and where each comes from.
 int Labels(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_ucity_type* city, std::uint32_t (&labels)[3],

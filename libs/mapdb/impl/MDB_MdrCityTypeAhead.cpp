@@ -17,7 +17,6 @@
 namespace {
 
 using mdb::cNone;
-constexpr std::uint32_t cIndexPage = 0x800000;
 
 enum : std::uint8_t { cCitiesList = 1, cCountryList = 11, cStateList = 13 };
 
@@ -43,7 +42,7 @@ std::uint8_t RegionList(MDB_mdr_city_sws_type const* s) {
 }
 
 int ReadName(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s, char* buffer, std::uint16_t size) {
-    return MDB_mdr_get_lbl(wa, &s->city, MDB_MDR_LBL_CITY, buffer, size, cIndexPage);
+    return MDB_mdr_get_lbl(wa, &s->city, MDB_MDR_LBL_CITY, buffer, size, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 // Loads the city at 0-based index i of the list: current, city, primary city and the name in the state's text.
@@ -331,7 +330,8 @@ int MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, MDB_m
             *status = c.status;
             return count;
         };
-        int const status = mdb_mdr_ta_first_stage(wa, cache, work, c.n, options & 1, search, &lo, &hi);
+        int const status =
+            mdb_mdr_ta_first_stage(wa, cache, work, c.n, options & MDB_MDR_TA_OPT_CACHED, search, &lo, &hi);
         if (status != MDB_DONE) return status;
     }
     c.n = s->typed_length;

@@ -20,7 +20,6 @@ namespace {
 using mdb::MdrRecord_t;
 
 using mdb::cNone;
-constexpr std::uint32_t cIndexPage = 0x800000;
 constexpr std::uint16_t cGroupList = 0xFFFF;
 
 struct TypeCode_t {
@@ -57,7 +56,7 @@ bool Filtered(MDB_mdr_feat_sws_type const* s) {
 }
 
 int FeatName(MDB_mdr_work_area_type* wa, std::uint32_t feature, char* buffer, std::uint16_t size) {
-    return MDB_mdr_get_lbl(wa, &feature, MDB_MDR_LBL_FEATURE, buffer, size, cIndexPage);
+    return MDB_mdr_get_lbl(wa, &feature, MDB_MDR_LBL_FEATURE, buffer, size, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 int ReadCurrentName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s) {
@@ -625,7 +624,7 @@ int ListRange(MDB_mdr_feat_sws_type* s, ListContext_t* c, MDB_mdr_list_cache_typ
     }
     std::int64_t first = 0;
     std::uint32_t count = 0;
-    if ((options & 1) && cache.valid && cache.key == key && cache.name_first == s->name_first &&
+    if ((options & MDB_MDR_TA_OPT_CACHED) && cache.valid && cache.key == key && cache.name_first == s->name_first &&
         cache.name_last == s->name_last) {
         first = cache.first;
         count = cache.count;
@@ -909,7 +908,8 @@ int MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, 
             *status = c.status;
             return count;
         };
-        int const status = mdb_mdr_ta_first_stage(wa, cache, work, c.n, options & 1, search, &lo, &hi);
+        int const status =
+            mdb_mdr_ta_first_stage(wa, cache, work, c.n, options & MDB_MDR_TA_OPT_CACHED, search, &lo, &hi);
         if (status != MDB_DONE) return status;
     }
     s->name_first = static_cast<std::uint32_t>(lo);

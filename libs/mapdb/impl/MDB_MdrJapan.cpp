@@ -225,7 +225,7 @@ int get_japan_addr_lbl(MDB_mdr_japan_addr_sws_type* state, std::uint32_t n, char
     MDB_mdr_zmap_lbl_info_type const label{entry.map_rnum,
                                            entry.first_lbl != cNone ? entry.first_lbl : entry.second_lbl};
     if (label.lbl_id == cNone) return MDB_NONE;
-    return MDB_mdr_get_lbl(state->wa, &label, MDB_MDR_LBL_MAP, buffer, length, 0x800000);
+    return MDB_mdr_get_lbl(state->wa, &label, MDB_MDR_LBL_MAP, buffer, length, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 int japan_addr_compare(void* context, std::uint32_t i) {

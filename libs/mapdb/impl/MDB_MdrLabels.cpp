@@ -20,10 +20,6 @@
 namespace {
 
 constexpr std::uint32_t cKept = 151;  // Coded bytes read of a Huffman-coded label; a typed text's working copy.
-constexpr std::uint32_t cBodyOnly = 0x2;
-constexpr std::uint32_t cWholeName = 0x4;
-constexpr std::uint32_t cCutAtPrefix = 0x20000;
-constexpr std::uint32_t cIndexCodePage = 0x800000;
 constexpr std::uint32_t cMapLabelBits = 0x3FFFFF;
 constexpr std::uint32_t cCountryRef = 0x4000;
 
@@ -259,7 +255,8 @@ int get_mdr_lbl(MDB_mdr_work_area_type* wa, std::uint32_t reference, char* buffe
         if (IsControl(static_cast<unsigned char>(buffer[k]))) buffer[k] = ' ';
     }
     int const status = mdb_lbl_apply_options(&wa->srt, buffer, length, options);
-    if (status == MDB_DONE && !(options & cIndexCodePage)) mdb_cnvt_str_to_sys_frmt(buffer, length, wa->mdr.code_page);
+    if (status == MDB_DONE && !(options & MDB_LBL_OPT_KEEP_CODE_PAGE))
+        mdb_cnvt_str_to_sys_frmt(buffer, length, wa->mdr.code_page);
     return status;
 }
 
@@ -277,10 +274,11 @@ int get_street_lbl(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* stree
                    std::uint32_t options, bool body) {
     if (length == 0) return MDB_NO_ROOM;
     // Cut in the code page of the name's source, then convert. The prefix cuts are made here, by the prefix length.
-    bool const dropPrefix = body && (options & cBodyOnly) && street->prefix_len != 0;
+    bool const dropPrefix = body && (options & MDB_LBL_OPT_BODY_ONLY) && street->prefix_len != 0;
     // The cut at the prefix needs the name's marks, which the whole-name option would turn into blanks.
-    std::uint32_t const read = (options | cIndexCodePage) & ~cCutAtPrefix & ~(dropPrefix ? cBodyOnly : 0u) &
-                               ~(options & cCutAtPrefix ? cWholeName : 0u);
+    std::uint32_t const read = (options | MDB_LBL_OPT_KEEP_CODE_PAGE) & ~MDB_LBL_OPT_PREFIX &
+                               ~(dropPrefix ? MDB_LBL_OPT_BODY_ONLY : 0u) &
+                               ~(options & MDB_LBL_OPT_PREFIX ? MDB_LBL_OPT_WHOLE_NAME : 0u);
     bool const fromIndex = mdb::MdrTable(wa, MDB_MDR_STREETS).flags & 1;
     std::uint16_t codePage = wa->mdr.code_page;
     int status = 0;
@@ -301,7 +299,7 @@ int get_street_lbl(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* stree
     if (dropPrefix) {
         if (p > textLength) return MDB_FAILED;
         std::memmove(buffer, buffer + p, textLength - p + 1);
-    } else if (options & cCutAtPrefix) {
+    } else if (options & MDB_LBL_OPT_PREFIX) {
         if (p > textLength) return MDB_FAILED;
         std::size_t cut = 0;
         for (std::size_t k = 0; k < textLength; ++k) {
@@ -320,7 +318,7 @@ int get_street_lbl(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* stree
         if (end >= length) return MDB_FAILED;
         if (end < strnlen(buffer, length)) buffer[end] = 0;
     }
-    if (!(options & cIndexCodePage)) mdb_cnvt_str_to_sys_frmt(buffer, length, codePage);
+    if (!(options & MDB_LBL_OPT_KEEP_CODE_PAGE)) mdb_cnvt_str_to_sys_frmt(buffer, length, codePage);
     return MDB_DONE;
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t cIndexPage = 0x800000;
-
 bool CityIndexOnly(MDB_mdr_merged_city_sws_type const* m) {
     return ((m->city.flags >> MDB_MDR_CITY_INDEX_FLAG_SHIFT) & 3) == 2;
 }
@@ -38,7 +36,8 @@ int set_cur_match(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type* m) {
 }
 
 int CityName(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type* m) {
-    return MDB_mdr_get_lbl(wa, &m->city.city, MDB_MDR_LBL_CITY, m->city.text, m->city.text_size, cIndexPage);
+    return MDB_mdr_get_lbl(wa, &m->city.city, MDB_MDR_LBL_CITY, m->city.text, m->city.text_size,
+                           MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 int FinderStep(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type* m, bool forward) {
@@ -111,7 +110,7 @@ int Step(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type* m, bool forwa
         if (status != MDB_DONE) return status;
         if (!m->finder_done && FindersAvailable(wa, m)) {
             status = MDB_mdr_get_lbl(wa, &m->finder.finder, MDB_MDR_LBL_PCODE_FNDR, m->finder.text, m->finder.text_size,
-                                     cIndexPage);
+                                     MDB_LBL_OPT_KEEP_CODE_PAGE);
             if (status != MDB_DONE) return status;
         }
     }

@@ -16,7 +16,6 @@
 namespace {
 
 using mdb::cNone;
-constexpr std::uint32_t cIndexPage = 0x800000;
 
 enum : std::uint8_t { cCountryList = 14, cStateList = 15, cFinderSection = 16 };
 
@@ -38,7 +37,8 @@ int pc_bscf(void* context, std::uint32_t i) {
     MDB_mdr_upcode_type postcode{};
     c->status = MDB_mdr_get_pcode(c->wa, &postcode, i + 1);
     if (c->status == MDB_DONE) {
-        c->status = MDB_mdr_get_lbl(c->wa, &postcode, MDB_MDR_LBL_POSTCODE, s->text, s->text_size, cIndexPage);
+        c->status =
+            MDB_mdr_get_lbl(c->wa, &postcode, MDB_MDR_LBL_POSTCODE, s->text, s->text_size, MDB_LBL_OPT_KEEP_CODE_PAGE);
     }
     s->postcode = postcode;
     if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
@@ -94,7 +94,8 @@ int get_nxt_prev_pcode(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_sws_type* s, bo
     int status = 0;
     char old[MDB_MDR_TA_TEXT_SIZE] = {};
     if (matching) {
-        status = MDB_mdr_get_lbl(wa, &s->postcode, MDB_MDR_LBL_POSTCODE, s->text, s->text_size, cIndexPage);
+        status =
+            MDB_mdr_get_lbl(wa, &s->postcode, MDB_MDR_LBL_POSTCODE, s->text, s->text_size, MDB_LBL_OPT_KEEP_CODE_PAGE);
         if (status != MDB_DONE) return status;
     }
     mdb_mdr_ta_copy(old, s->text);
@@ -137,7 +138,8 @@ int ReadFinder(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_fndr_sws_type* s, std::
     s->current = n;
     int status = MDB_mdr_get_pcode_fndr(wa, &s->finder, n);
     if (status == MDB_DONE) {
-        status = MDB_mdr_get_lbl(wa, &s->finder, MDB_MDR_LBL_PCODE_FNDR, s->text, s->text_size, cIndexPage);
+        status =
+            MDB_mdr_get_lbl(wa, &s->finder, MDB_MDR_LBL_PCODE_FNDR, s->text, s->text_size, MDB_LBL_OPT_KEEP_CODE_PAGE);
     }
     return status;
 }
@@ -184,7 +186,8 @@ int get_nxt_prev_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_fndr_sws_t
     bool const matching = (s->flags & 3) == MDB_MDR_TA_MATCHING;
     int status = 0;
     if (matching) {
-        status = MDB_mdr_get_lbl(wa, &s->finder, MDB_MDR_LBL_PCODE_FNDR, s->text, s->text_size, cIndexPage);
+        status =
+            MDB_mdr_get_lbl(wa, &s->finder, MDB_MDR_LBL_PCODE_FNDR, s->text, s->text_size, MDB_LBL_OPT_KEEP_CODE_PAGE);
         if (status != MDB_DONE) return status;
         mdb_mdr_ta_copy(old, s->text);
     }
@@ -217,7 +220,7 @@ int get_nxt_prev_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_fndr_sws_t
     if (position % 16 == 0 && !mdb_mdr_ta_progress(wa)) return MDB_CANCELLED;
     if (matching && mdb_mdr_ta_compare(wa, old, s->text, s->typed_length) != MDB_BSCF_MATCH) {
         *s = copy;
-        MDB_mdr_get_lbl(wa, &s->finder, MDB_MDR_LBL_PCODE_FNDR, s->text, s->text_size, cIndexPage);
+        MDB_mdr_get_lbl(wa, &s->finder, MDB_MDR_LBL_PCODE_FNDR, s->text, s->text_size, MDB_LBL_OPT_KEEP_CODE_PAGE);
         return MDB_NONE;
     }
     s->position = s->current - 1;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t cIndexPage = 0x800000;
-
 // A spelling as the walks see it, either kind.
 struct Spelling_t {
     bool holder = false, defaultName = false;
@@ -75,7 +73,8 @@ int WalkCountries(MDB_mdr_work_area_type* wa, MDB_mdr_cntry_spell_sws_type* walk
             MDB_mdr_ucntry_alpha_spl_type record{};
             int const read = MDB_mdr_get_cntry_alpha_spl(wa, &record, n);
             if (read != 0) return read;
-            return MDB_mdr_get_lbl(wa, &record, MDB_MDR_LBL_SPELLED_CNTRY, walk->text, walk->length, cIndexPage);
+            return MDB_mdr_get_lbl(wa, &record, MDB_MDR_LBL_SPELLED_CNTRY, walk->text, walk->length,
+                                   MDB_LBL_OPT_KEEP_CODE_PAGE);
         }
         n = static_cast<std::uint32_t>(n + step);
     }
@@ -180,7 +179,8 @@ int load_cntry_state_labels(MDB_mdr_work_area_type* wa, MDB_mdr_state_spell_sws_
     MDB_mdr_ustate_alpha_spl_type spelled{};
     int status = MDB_mdr_get_state_alpha_spl(wa, &spelled, walk->current);
     if (status == MDB_DONE)
-        status = MDB_mdr_get_lbl(wa, &spelled, MDB_MDR_LBL_SPELLED_STATE, walk->text, walk->length, cIndexPage);
+        status = MDB_mdr_get_lbl(wa, &spelled, MDB_MDR_LBL_SPELLED_STATE, walk->text, walk->length,
+                                 MDB_LBL_OPT_KEEP_CODE_PAGE);
     if (status != MDB_DONE) return status;
     MDB_mdr_ustate_alpha_type state{};
     status = MDB_mdr_get_state_alpha(wa, &state, spelled.first_state_alpha);
@@ -191,7 +191,7 @@ int load_cntry_state_labels(MDB_mdr_work_area_type* wa, MDB_mdr_state_spell_sws_
                                        &country, false, &sources);
     if (status != MDB_DONE) return status;
     return MDB_mdr_get_lbl_by_src(wa, sources.country, state.map_rnum, country, walk->cntry_text, walk->cntry_length,
-                                  cIndexPage);
+                                  MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 MDB_mdr_work_area_type* MDB_mdr_set_srch_prg_cb(MDB_mdr_work_area_type* wa, MDB_progress_callback callback,

@@ -18,8 +18,8 @@
 namespace {
 
 using mdb::cNone;
-constexpr std::uint32_t cFullName = 0x800004;
-constexpr std::uint32_t cBodyName = 0x800006;
+constexpr std::uint32_t cFullName = MDB_LBL_OPT_KEEP_CODE_PAGE | MDB_LBL_OPT_WHOLE_NAME;
+constexpr std::uint32_t cBodyName = MDB_LBL_OPT_KEEP_CODE_PAGE | MDB_LBL_OPT_WHOLE_NAME | MDB_LBL_OPT_BODY_ONLY;
 
 using mdb::cMdrLocalitySections;
 
@@ -60,7 +60,7 @@ int mdb_mdr_exact_pcode_bscf(void* context, std::uint32_t i) {
     if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     if (c->key_lbl != cNone && c->key_lbl == postcode.lbl) return MDB_BSCF_MATCH;
     char name[151];
-    c->status = MDB_mdr_get_lbl(c->wa, &postcode, MDB_MDR_LBL_POSTCODE, name, sizeof name, 0x800000);
+    c->status = MDB_mdr_get_lbl(c->wa, &postcode, MDB_MDR_LBL_POSTCODE, name, sizeof name, MDB_LBL_OPT_KEEP_CODE_PAGE);
     if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     return Order(mdb_chr_strncmp_lvls(&c->wa->srt, c->key, name, c->length, 0));
 }
@@ -459,7 +459,7 @@ int mdb_mdr_find_exact_pcode_matches(MDB_mdr_work_area_type* wa, std::uint32_t n
     int status = MDB_mdr_get_pcode(wa, &postcode, n);
     if (status != MDB_DONE) return status;
     char key[151];
-    status = MDB_mdr_get_lbl(wa, &postcode, MDB_MDR_LBL_POSTCODE, key, sizeof key, 0x800000);
+    status = MDB_mdr_get_lbl(wa, &postcode, MDB_MDR_LBL_POSTCODE, key, sizeof key, MDB_LBL_OPT_KEEP_CODE_PAGE);
     if (status != MDB_DONE) return status;
     bool const labels = mdb::MdrTable(wa, MDB_MDR_POSTCODES).flags & 0x4;
     PcodeContext_t c{wa, key, labels ? postcode.lbl : cNone, mdb_mdr_ta_elements(wa, key) + 1, 0};

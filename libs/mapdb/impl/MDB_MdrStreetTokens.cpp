@@ -82,7 +82,9 @@ int ReadToken(MDB_mdr_work_area_type* wa, MDB_mdr_prefix_suffix_sws_type* s, boo
     MDB_mdr_ustreet_type street{};
     int const status = Read(wa, s, s->current, &street);
     if (status != MDB_DONE) return status;
-    return MDB_mdr_get_lbl(wa, &street, MDB_MDR_LBL_BODY, s->text, s->text_size, prefix ? 0x820004 : 0x840004);
+    return MDB_mdr_get_lbl(
+        wa, &street, MDB_MDR_LBL_BODY, s->text, s->text_size,
+        MDB_LBL_OPT_KEEP_CODE_PAGE | MDB_LBL_OPT_WHOLE_NAME | (prefix ? MDB_LBL_OPT_PREFIX : MDB_LBL_OPT_SUFFIX));
 }
 
 // The records that share record n's body: by body-start flags, or by a search of the bodies.

@@ -17,8 +17,8 @@
 namespace {
 
 using mdb::cNone;
-constexpr std::uint32_t cFullName = 0x800004;
-constexpr std::uint32_t cBodyName = 0x800006;
+constexpr std::uint32_t cFullName = MDB_LBL_OPT_KEEP_CODE_PAGE | MDB_LBL_OPT_WHOLE_NAME;
+constexpr std::uint32_t cBodyName = MDB_LBL_OPT_KEEP_CODE_PAGE | MDB_LBL_OPT_WHOLE_NAME | MDB_LBL_OPT_BODY_ONLY;
 constexpr std::uint32_t cMaxDelimiterSearches = 1024;
 
 using mdb::cMdrLocalitySections;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t cIndexPage = 0x800000;
 constexpr std::uint32_t cRegionNone = 0xFFFFFFFF;
 
 }  // namespace
@@ -72,7 +71,8 @@ int mdb_mdr_ta_csc_names(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uin
     MDB_mdr_lbl_src_type const source[3] = {sources.city, sources.state, sources.country};
     for (int k = 0; k < 3 && status == MDB_DONE; ++k) {
         if (source[k] == MDB_mdr_lbl_src_type::none) continue;
-        status = MDB_mdr_get_lbl_by_src(wa, source[k], map, labels[k], names[k], MDB_MDR_TA_TEXT_SIZE, cIndexPage);
+        status = MDB_mdr_get_lbl_by_src(wa, source[k], map, labels[k], names[k], MDB_MDR_TA_TEXT_SIZE,
+                                        MDB_LBL_OPT_KEEP_CODE_PAGE);
     }
     return status;
 }

@@ -144,7 +144,6 @@ int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, 
 
 namespace {
 
-constexpr std::uint32_t cMapCodePage = 0x800000;
 constexpr std::uint32_t cExtended = 0x8000;
 
 // Keeps the search state of the work area and puts it back when the search ends.
@@ -186,7 +185,8 @@ private:
 };
 
 bool HoldsText(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, std::uint32_t label) {
-    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, input.scratch, input.scratch_size, cMapCodePage) != 0) return false;
+    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, input.scratch, input.scratch_size, MDB_LBL_OPT_KEEP_CODE_PAGE) != 0)
+        return false;
     std::uint32_t at = 0, length = 0;
     return mdb_chr_strstr(&wa->srt, input.scratch, input.text, &at, &length) != nullptr;
 }

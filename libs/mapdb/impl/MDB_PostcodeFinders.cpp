@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::uint32_t cMostPostcodes = 256;
 constexpr std::uint32_t cUnitShift = 8;  // Positions and steps are in units of 256.
-constexpr std::uint32_t cMapCodePage = 0x800000;
 constexpr std::uint32_t cAllOnes = 0xFFFFFFFF;
 
 enum : std::uint32_t {
@@ -245,7 +244,8 @@ int MDB_get_pcode_fndr_info(MDB_work_area_tag_type* wa, std::uint32_t offset, st
     if (position != nullptr) *position = decoded.position;
     if (text == nullptr) return MDB_DONE;
     std::uint32_t number = decoded.postcode;
-    if (int const labelStatus = MDB_get_lbl_id(wa, &number, MDB_LBL_POSTCODE, text, length, options | cMapCodePage)) {
+    if (int const labelStatus =
+            MDB_get_lbl_id(wa, &number, MDB_LBL_POSTCODE, text, length, options | MDB_LBL_OPT_KEEP_CODE_PAGE)) {
         text[0] = 0;
         return labelStatus;
     }
@@ -254,6 +254,6 @@ int MDB_get_pcode_fndr_info(MDB_work_area_tag_type* wa, std::uint32_t offset, st
                                                     length - 1u - std::min<std::size_t>(stored, length - 1u));
     std::memcpy(text + stored, decoded.trailing.data(), added);
     text[stored + added] = 0;
-    if (!(options & cMapCodePage)) mdb_cnvt_str_to_sys_frmt(text, length, wa->lbl.values.code_page);
+    if (!(options & MDB_LBL_OPT_KEEP_CODE_PAGE)) mdb_cnvt_str_to_sys_frmt(text, length, wa->lbl.values.code_page);
     return MDB_DONE;
 }

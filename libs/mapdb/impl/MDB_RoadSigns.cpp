@@ -33,7 +33,8 @@ constexpr std::uint8_t cCounted = 0x20;  // Of a sign list's header byte.
 constexpr std::uint8_t cWideKeyCount = 0x10;
 constexpr std::uint32_t cLastValue = 1u << 23;
 constexpr std::uint32_t cModifier = 1u << 22;
-constexpr std::uint32_t cLabelOptions = 0x4 | 0x8 | 0x40 | 0x800000;
+constexpr std::uint32_t cLabelOptions =
+    MDB_LBL_OPT_WHOLE_NAME | MDB_LBL_OPT_GENERIC_NAMES | MDB_LBL_OPT_GENERIC_ROADS | MDB_LBL_OPT_KEEP_CODE_PAGE;
 constexpr std::uint32_t cTitleCase = 0x800;
 // The kind of a value of run r, without and with its modifier bit.
 constexpr std::array<std::array<std::uint8_t, 2>, 4> cKinds{{{0, 1}, {2, 3}, {4, 5}, {7, 6}}};
