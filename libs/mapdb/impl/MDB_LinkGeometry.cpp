@@ -456,7 +456,8 @@ int HigherLine(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, MDB_u
     return 0;
 }
 
-// Steps 2 to 5 of building a line: the walk, the line's values and its points.
+// The line of the search's road reference, when no hook gave it: the walk along the link, the line's values, and the
+// points of the wanted one of the link's lines (a higher level's line through HigherLine).
 int BuildLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
     auto const& search = wa->srch.values;
     auto const& road = search.road_ref;
