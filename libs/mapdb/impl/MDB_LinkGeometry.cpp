@@ -1,3 +1,5 @@
+// The format-2 link walk (mdb_init_lnk_draw_frmt2, mdb_get_next_lnk_node_frmt2), the lines drawn from it
+// (mdb_fetch_link_geo_feature_frmt2), and the iteration over a link's routing nodes at the end.
 #include "MDB_LinkGeometry.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The route's build: the compaction of a traced half, build_route for one solution, and MDB_find_route at the end,
+// which sets the search up, runs it, prices its solutions, builds the cheapest and hands it to the maneuvers.
 #include "MDB_RouteBuild.h"
 
 #include <algorithm>
