@@ -1,3 +1,5 @@
+// The route search: goal entries, level switches and jumps, meetings and map transitions. RTE_calc_route runs the two
+// sides in turn; rte_olist_expand_root, at the end, expands one arrival.
 #include "MDB_RouteSearch.h"
 
 #include <algorithm>
