@@ -1,3 +1,5 @@
+// The house-number search of one map: the streets that carry the label, the number ranges of their links and the
+// matches ranked by how well they fit the typed number. MDB_adr_srch, at the end, runs it.
 #include "MDB_AddressSearch.h"
 
 #include <array>

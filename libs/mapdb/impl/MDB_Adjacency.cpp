@@ -1084,6 +1084,379 @@ namespace {
     state->entry.adj_flags = flags;
 }
 
+// What a list reader asks of the whole list, read once from the request: its block and output, the filters with the
+// values they ask for, and the tests that the map's flags decide.
+struct ListAsk_t {
+    MDB_rte_node_block_type const* block;
+    MDB_adj_node_info_type* out;
+    std::uint32_t netFlags, self, linkCount, externalCount, blockId, digest;
+    std::uint8_t minLevel, capacity;
+    bool allLevels;
+    bool byNeighbour, byLink, byKind;
+    std::uint32_t neighbourWanted, linkWanted;
+    std::uint8_t kindAsked;
+    bool rawOnly;  // A search for one neighbour's forward record.
+    bool rushHour;
+};
+
+// What carries over from one record of the list to the next: the runs of records along a link, and the link in hand.
+struct ListRun_t {
+    bool forwardSeen = false, reverseSeen = false;
+    std::uint32_t forwardFirst = 0xFFFFFFFF, reverseFirst = 0xFFFFFFFF;  // The neighbours of the runs' first records.
+    std::uint32_t prevLink = 0;
+    std::uint8_t prevBearing = 0;
+    std::int32_t firstBearing = -1;
+    std::uint64_t running = 0;
+    bool lazy = false;
+    bool pendingStored = false;  // Whether some stored entry may still wait for its bearing.
+    // The link of the records in hand, read once for a run of records with its index.
+    std::int32_t linkRead = -1;
+    std::int16_t linkType = static_cast<std::int16_t>(cNoType);
+    std::uint32_t linkOffset = 0xFFFFFFFF;
+    std::uint16_t linkValue = 0, linkAttributes = 0;
+};
+
+// The record in hand, as the list reader's steps work it out.
+struct ListRecord_t {
+    std::uint32_t node = 0, distance = 0, linkIndex = 0, flags = 0;
+    std::uint8_t bearing = 0, estimateAngle = 0, estimateRatio = 0, recordFlags = 0;
+    bool kind1 = false;
+    bool pending = false;  // A relative record without a bearing, which takes one from the records around it.
+    bool lazy = false;     // A forward record whose direct bearing waits until a record takes it over.
+    MDB_nod_forward_type* set = nullptr;  // The kept forward records that it adds to or looks up.
+    scposn_type neighbourPosition{};
+    std::int32_t cosine = 0;
+    std::int16_t type = static_cast<std::int16_t>(cNoType);  // The link's line type and attributes.
+    std::uint32_t attributes = 0;
+};
+
+// What the request asks of the whole list. A `Whole` list is asked for without a filter.
+template <bool Whole>
+[[gnu::always_inline]] inline ListAsk_t AskOf(MDB_rte_adj_wa_type const* request, RTE_wa_type const* route,
+                                              std::uint32_t netFlags, std::uint32_t digest) {
+    MDB_rte_node_block_type const* block = request->block;
+    ListAsk_t ask;
+    ask.block = block;
+    ask.out = request->out;
+    ask.netFlags = netFlags;
+    ask.self = request->node->node_id;
+    ask.linkCount = block->lnk_cnt;
+    ask.externalCount = block->ext_cnt;
+    ask.blockId = block->blk_id;
+    ask.digest = digest;
+    ask.minLevel = request->min_level;
+    ask.capacity = request->capacity;
+    ask.allLevels = request->all_levels;
+    // The filters, each with the value it asks for.
+    ask.byNeighbour = !Whole && request->neighbour;
+    ask.byLink = !Whole && request->link;
+    ask.byKind = !Whole && request->kind;
+    ask.neighbourWanted = ask.byNeighbour ? *request->neighbour : 0;
+    ask.linkWanted = ask.byLink ? *request->link : 0;
+    ask.kindAsked = ask.byKind ? *request->kind : 0;
+    ask.rawOnly = ask.byNeighbour && ask.byKind && ask.kindAsked == 1;
+    ask.rushHour = route && route->cfg && route->cfg->adj_opt != 0 && (netFlags & (1u << 14));
+    return ask;
+}
+
+// The block's table of links and external ids, found again or made for it.
+[[gnu::always_inline]] inline MDB_nod_link_table_type* BlockTable(MDB_rte_nod_wa_type* view,
+                                                                  adj_prv_workarea_type& state, ListAsk_t const& ask) {
+    MDB_nod_link_table_type* table = state.link_table;
+    if (!table || table->blk_id != ask.blockId || table->blk_digest != ask.digest) {
+        table = state.link_table = LinkTable(view, ask.block, ask.digest);
+    }
+    return table;
+}
+
+// The fields of the record in hand, from its flags to its optional data: false when they do not decode.
+[[gnu::always_inline]] inline bool ReadRecord(Decoder_t& d, ListSource_t const& source, ListAsk_t const& ask,
+                                              ListRun_t& run, bool first, ListRecord_t& rec) {
+    if (!source.Holds()) d.r.end = d.r.next;
+    d.entry = {};
+    d.external = false;
+    FetchFlags(&d, first);
+    Classify(&d);
+    rec.linkIndex = run.prevLink;
+    if (d.has_link) {
+        rec.linkIndex = Take(&d, 8);
+        d.distance_flag_due = true;
+    } else if (!d.has_neighbour) {
+        rec.linkIndex = ask.linkCount;
+    }
+    if (rec.linkIndex != run.prevLink) run.forwardSeen = false;
+    rec.bearing = run.prevBearing;
+    if (d.has_bearing) {
+        rec.bearing = static_cast<std::uint8_t>(Take(&d, d.bearing_bits) << (8 - d.bearing_bits));
+    } else if (d.kind == 2) {
+        if (d.absolute) return false;
+        rec.pending = true;
+    }
+    if (d.has_distance && ReadDistance(&d) != 0) return false;
+    if (d.has_neighbour) ReadNeighbour(&d, ask.self);
+    if (d.absolute && (d.f & 8u)) {
+        ReadPositionEstimate(&d, &rec.estimateAngle, &rec.estimateRatio);
+        rec.flags |= MDB_ADJ_ESTIMATE;
+    }
+    SkipOptional(ask.netFlags, &d);
+    if (source.failed) return false;
+    rec.node = d.entry.adj_node;
+    rec.distance = d.entry.adj_dist;
+    rec.kind1 = d.kind == 1;
+    return true;
+}
+
+// The id of an external neighbour: a whole list takes it from the block's table, as its links.
+[[gnu::always_inline]] inline int ExternalNode(MDB_rte_nod_wa_type* view, RTE_wa_type* route,
+                                               adj_prv_workarea_type& state, ListAsk_t const& ask, Decoder_t const& d,
+                                               ListRecord_t& rec) {
+    MDB_nod_link_table_type* const table =
+        !ask.rawOnly && !CountedBlocks(route) ? BlockTable(view, state, ask) : nullptr;
+    if (table && table->externals_read == 0 && d.external_index < ask.externalCount) {
+        rec.node = table->externals[d.external_index];  // The table has them all.
+        return 0;
+    }
+    std::uint32_t id = rec.node;
+    if (int const status = table ? TableExternal(view, table, ask.block, d.external_index, &id)
+                                 : ExternalId(view, route, ask.block, d.external_index, &id)) {
+        return status;
+    }
+    rec.node = id;
+    return 0;
+}
+
+// A relative reverse record's distance, link and estimate, which it borrows from its neighbour's first forward record
+// towards this node, and its bearing where it codes none: the reverse of the bearing of this node's first forward
+// record over the same link.
+[[gnu::always_inline]] inline int BorrowReverse(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request,
+                                                RTE_wa_type* route, adj_prv_workarea_type& state, ListAsk_t const& ask,
+                                                Decoder_t const& d, ListRun_t& run, ListRecord_t& rec) {
+    // A neighbour whose record is kept needs no reader. Of an external neighbour, the block is found by its position
+    // and the link by its offset in this block.
+    MDB_nod_forward_type const* kept = nullptr;
+    std::uint32_t keptBlock = ask.blockId;
+    if (rec.set && !d.external) {
+        kept = KeptIn(rec.set, rec.node, ask.self, ask.blockId, ask.digest);
+    } else if (rec.set) {
+        MDB_rte_node_block_type header;
+        std::uint32_t neighbourDigest = 0;
+        if (MDB_rte_node_block_type const* other = NeighbourBlock(request->nod, rec.node, &header, &neighbourDigest)) {
+            keptBlock = other->blk_id;
+            kept = KeptIn(rec.set, rec.node, ask.self, keptBlock, neighbourDigest);
+        }
+    }
+    if (kept) {
+        rec.distance = kept->dist;
+        std::uint32_t linkIndex = kept->lnk_ndx;
+        rec.estimateAngle = static_cast<std::uint8_t>(kept->est_angle + 128);
+        rec.estimateRatio = kept->est_ratio;
+        if (kept->estimate) rec.flags |= MDB_ADJ_ESTIMATE;
+        if (keptBlock != ask.blockId) {
+            if (int const status = LinkInBlock(view, request, &state, kept->lnk_ofs, &linkIndex)) return status;
+        }
+        rec.linkIndex = linkIndex;
+    } else {
+        Hand(&state, d, rec.node, rec.linkIndex, rec.bearing, rec.flags, run.forwardSeen);
+        if (int const status = fetch_reverse_dist_idx_frmt2(view, request, &state, route)) return status;
+        rec.distance = state.entry.adj_dist;
+        rec.linkIndex = state.entry.adj_lnk_ndx;
+        rec.estimateAngle = state.entry.adj_est_angle;
+        rec.estimateRatio = state.entry.adj_est_ratio;
+        rec.flags = state.entry.adj_flags;
+    }
+    if (d.kind != d.prev_kind || rec.linkIndex != run.prevLink) run.reverseSeen = false;
+    if (!run.reverseSeen && !d.has_bearing) {
+        std::int32_t pair = -1;
+        for (std::uint8_t i = 0; i < state.pair_cnt && pair < 0; ++i) {
+            if (state.pairs[i][0] == rec.linkIndex) pair = i;
+        }
+        if (pair < 0) return 1;
+        rec.bearing = static_cast<std::uint8_t>(state.pairs[static_cast<std::size_t>(pair)][1] - 128);
+    }
+    return 0;
+}
+
+// A relative forward record's neighbour position and the cosine of the mean latitude, and its direct bearing where it
+// codes none. A search for one neighbour's forward record needs no other neighbour's position: their direct bearings
+// wait until a record takes one over.
+[[gnu::always_inline]] inline int ForwardPosition(MDB_rte_adj_wa_type* request, adj_prv_workarea_type& state,
+                                                  ListAsk_t const& ask, Decoder_t const& d, ListRun_t const& run,
+                                                  ListRecord_t& rec) {
+    if (ask.rawOnly && rec.node != ask.neighbourWanted) {
+        if (!d.has_bearing && !d.has_distance) {
+            rec.lazy = true;
+            state.lazy_node = rec.node;
+            state.lazy_external = d.external;
+        } else if (!d.has_bearing) {
+            rec.lazy = run.lazy;
+        }
+        return 0;
+    }
+    if (!d.has_bearing && d.has_distance && run.lazy) {
+        state.lazy = true;
+        std::uint8_t direct = rec.bearing;
+        if (int const status = LazyBearing(request, &state, &direct)) return status;
+        rec.bearing = direct;
+    }
+    return ForwardDistBearing(request, &state, rec.node, d.external, d.has_distance, run.forwardSeen, rec.linkIndex,
+                              &rec.bearing, &rec.neighbourPosition, &rec.cosine);
+}
+
+// The record's place in the runs along a link: true where it continues a run rather than starting the forward or the
+// reverse one. A record with a neighbour or a bearing also gives the stored entries that wait for a bearing theirs.
+[[gnu::always_inline]] inline bool MarkRuns(ListAsk_t const& ask, Decoder_t& d, ListRun_t& run, ListRecord_t const& rec,
+                                            bool first, std::uint8_t count) {
+    if (d.has_neighbour || d.has_bearing) {
+        run.lazy = rec.lazy;
+        run.prevLink = rec.linkIndex;
+        run.prevBearing = rec.bearing;
+        d.prev_kind = d.kind;
+        if (first) run.firstBearing = rec.bearing;
+        if (run.pendingStored) ResolvePending(ask.out, count, rec.bearing);
+        run.pendingStored = false;
+    }
+    if (!d.has_neighbour) return false;
+    if (rec.kind1 && !run.forwardSeen) {
+        run.forwardSeen = true;
+        run.forwardFirst = rec.node;
+    } else if (d.kind == 0 && !run.reverseSeen) {
+        run.reverseSeen = true;
+        run.reverseFirst = rec.node;
+    } else {
+        return true;
+    }
+    return false;
+}
+
+// The attributes and line type of the record's link, read once for a run of records along it.
+[[gnu::always_inline]] inline int ReadLink(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route,
+                                           adj_prv_workarea_type& state, ListAsk_t const& ask, ListRun_t& run,
+                                           ListRecord_t& rec) {
+    if (run.linkRead != static_cast<std::int32_t>(rec.linkIndex)) {
+        rte_link_info_type link;
+        link.blk_id = ask.blockId;
+        link.lnk_ndx = static_cast<std::uint8_t>(rec.linkIndex);
+        // A search for one forward record reads one link: only whole lists take the block's table.
+        MDB_nod_link_table_type* const table =
+            !ask.rawOnly && !CountedLinks(route) ? BlockTable(view, state, ask) : nullptr;
+        if (table) {
+            if (int const status = TableLink(view, table, ask.block, rec.linkIndex, &link, &run.linkType)) {
+                return status;
+            }
+        } else {
+            if (int const status = rte_get_link_info(view, route, &link, ask.block)) return status;
+            MDB_rte_link_type_frmt2_type found;
+            if (int const status = mdb_find_link_type_frmt2(request->nod, ask.block, rec.linkIndex, &found)) {
+                return status;
+            }
+            run.linkType = found.lnk_type;
+        }
+        run.linkOffset = link.lnk_ofs;
+        run.linkValue = link.lnk_val;
+        run.linkAttributes = link.lnk_attr;
+        run.linkRead = static_cast<std::int32_t>(rec.linkIndex);
+    }
+    rec.type = run.linkType;
+    rec.attributes = run.linkAttributes;
+    return 0;
+}
+
+// A relative forward record's distance: the straight line to its neighbour in the list's unit plus what it codes, and
+// the estimate where the link leaves the line. False when the sum passes 32 bits.
+[[gnu::always_inline]] inline bool ForwardDistance(MDB_rte_adj_wa_type const* request, Decoder_t const& d,
+                                                   ListRecord_t& rec) {
+    std::uint32_t const straight = StraightLength(request->node->posn, rec.neighbourPosition, rec.cosine);
+    std::uint64_t const unit = 1ull << d.shift;
+    std::uint64_t const rounded = (std::uint64_t{straight} + unit / 2) >> d.shift << d.shift;
+    std::uint64_t const total = rounded + (d.has_distance ? rec.distance : 0);
+    if (total > 0xFFFFFFFFu) return false;
+    if (d.has_distance && total != 0) {
+        std::uint8_t const direct = DirectBearing(request->node->posn, rec.neighbourPosition, rec.cosine);
+        if (rec.bearing != direct || total > rounded) {
+            std::uint64_t const scaled = rounded * 256 / total;
+            auto low = static_cast<std::uint8_t>(scaled);
+            if (low == 0 && rounded == total) low = 255;
+            rec.estimateAngle = direct;
+            rec.estimateRatio = low;
+            rec.flags |= MDB_ADJ_ESTIMATE;
+        }
+    }
+    rec.distance = static_cast<std::uint32_t>(total);
+    if (d.has_distance) rec.recordFlags |= d.shape_flag;
+    return true;
+}
+
+// The entry's flags from its link, or from its level where it has none, and its class byte: the speed or rush-hour
+// class, the link's class bits, and the top bit for a ferry.
+[[gnu::always_inline]] inline int EntryFlags(MDB_rte_nod_wa_type* view, RTE_wa_type* route, ListAsk_t const& ask,
+                                             Decoder_t const& d, ListRun_t const& run, bool continuation,
+                                             ListRecord_t& rec, std::uint8_t& linkClass8) {
+    linkClass8 = 0;
+    std::uint32_t flags = rec.flags;
+    if (d.has_neighbour) {
+        flags |= LinkFlags(rec.attributes, run.linkValue, rec.kind1, d.level);
+        if (d.kind == 2) flags &= ~(MDB_ADJ_ONEWAY_ALONG | MDB_ADJ_ONEWAY_AGAINST);
+        if (rec.kind1) flags |= MDB_ADJ_FORWARD;
+        if (rec.type == cRoundaboutType) flags |= MDB_ADJ_ROUNDABOUT;
+        if (rec.type == cUnpavedType) flags |= MDB_ADJ_UNPAVED;
+        std::uint32_t linkClass = (rec.attributes >> 8) & 7u;
+        // RushHour's test, made once for the whole list.
+        if (ask.rushHour) {
+            std::uint32_t replaced = flags;  // So that `flags` needs no address.
+            if (int const status = RushHourCategory(view, route, ask.block, rec.linkIndex, &replaced, &linkClass)) {
+                return status;
+            }
+            flags = replaced;
+        }
+        linkClass8 = static_cast<std::uint8_t>(linkClass | (((rec.attributes >> 11) & 15u) << 3) |
+                                               (rec.type == 26 || rec.type == 27 ? 0x80u : 0u));
+    } else {
+        flags |= (std::uint32_t{d.level} & 7u) << MDB_ADJ_LEVEL_SHIFT;
+    }
+    if (continuation) flags |= MDB_ADJ_CONTINUATION;
+    if (!(flags & MDB_ADJ_ESTIMATE) && (d.absolute || d.kind != 0)) {
+        rec.estimateAngle = rec.bearing;
+        rec.estimateRatio = 255;
+    }
+    rec.flags = flags;
+    return 0;
+}
+
+// The record's entry, each field stored once from where it was worked out: in place of the last one where `replace`.
+[[gnu::always_inline]] inline void StoreEntry(ListAsk_t const& ask, Decoder_t const& d, ListRun_t const& run,
+                                              ListRecord_t const& rec, std::uint32_t linkOfs, std::uint8_t linkClass8,
+                                              MDB_adj_node_info_type& entry) {
+    entry.adj_node = rec.node;
+    entry.adj_lnk_ofs = linkOfs;
+    entry.adj_dist_m = ask.rawOnly ? 0 : Metres(rec.distance);
+    entry.adj_dist = rec.distance;
+    entry.adj_flags = rec.flags;
+    entry.adj_lnk_ndx = static_cast<std::uint8_t>(rec.linkIndex);
+    entry.adj_bearing = rec.bearing;
+    entry.adj_est_angle = rec.estimateAngle;
+    entry.adj_est_ratio = rec.estimateRatio;
+    entry.adj_first_node = !d.has_neighbour ? 0xFFFFFFFF : rec.kind1 ? run.forwardFirst : run.reverseFirst;
+    entry.adj_rec_flags = rec.recordFlags;
+    entry.adj_class = linkClass8;
+}
+
+// The bearings still pending after the last record, which take the list's first, and where the list ends.
+[[gnu::always_inline]] inline int FinishList(MDB_rte_adj_wa_type* request, ListAsk_t const& ask, Decoder_t const& d,
+                                             ListSource_t const& source, ListRun_t const& run, std::uint8_t count) {
+    for (std::uint8_t i = 0; run.pendingStored && i < count; ++i) {
+        if ((ask.out[i].adj_rec_flags & 0x0Cu) != cPending) continue;
+        if (run.firstBearing < 0) return 1;
+        ResolvePending(ask.out, count, static_cast<std::uint8_t>(run.firstBearing));
+        break;
+    }
+    if (request->end) {
+        Register_t const& r = d.r;
+        *request->end =
+            static_cast<std::uint32_t>(source.base + static_cast<std::uint64_t>(r.next - source.begin) - r.count / 8);
+    }
+    return 0;
+}
+
 // A list of either coding, node flag bit 5: each has a reader of its own, which knows what it decodes. A `Whole` list
 // is asked for without a filter, as most are: its reader tests none.
 template <bool Absolute, bool Whole>
@@ -1104,359 +1477,100 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
     state.shift = d.shift;
     state.prev_link = d.prev_link;
     NodHeader_t const h(request->nod);
-    std::uint32_t const netFlags = h.NetFlags();
-    MDB_rte_node_block_type const* block = request->block;
-    MDB_adj_node_info_type* const out = request->out;
-    std::uint32_t const self = request->node->node_id;
-    std::uint32_t const linkCount = block->lnk_cnt;
-    std::uint32_t const externalCount = block->ext_cnt;
-    std::uint32_t const blockId = block->blk_id;
-    std::uint8_t const minLevel = request->min_level;
-    std::uint8_t const capacity = request->capacity;
-    bool const allLevels = request->all_levels;
-    // The filters, each with the value it asks for.
-    bool const byNeighbour = !Whole && request->neighbour, byLink = !Whole && request->link,
-               byKind = !Whole && request->kind;
-    std::uint32_t const neighbourWanted = byNeighbour ? *request->neighbour : 0;
-    std::uint32_t const linkWanted = byLink ? *request->link : 0;
-    std::uint8_t const kindAsked = byKind ? *request->kind : 0;
-    bool const rawOnly = byNeighbour && byKind && kindAsked == 1;
-    bool const rushHour = route && route->cfg && route->cfg->adj_opt != 0 && (netFlags & (1u << 14));
+    std::uint32_t const digest = state.block_digest = BlockDigest(request->block);
+    ListAsk_t const ask = AskOf<Whole>(request, route, h.NetFlags(), digest);
     // Each record takes at least four bits of the node section.
     std::uint64_t const steps = std::uint64_t{h.Node2Size()} * 2 + 1;
     std::array<std::uint32_t, 32> seen;  // Neighbours of the forward records so far.
     std::size_t seenCount = 0;
-    std::uint32_t const digest = state.block_digest = BlockDigest(block);
-    bool forwardSeen = false, reverseSeen = false;
-    std::uint32_t forwardFirst = 0xFFFFFFFF, reverseFirst = 0xFFFFFFFF;  // The neighbours of the runs' first records.
-    std::uint32_t prevLink = d.prev_link;
-    std::uint8_t prevBearing = 0;
-    std::int32_t firstBearing = -1;
-    std::uint64_t running = 0;
-    bool lazy = false;
-    bool pendingStored = false;  // Whether some stored entry may still wait for its bearing.
-    // The link of the records in hand, read once for a run of records with its index.
-    std::int32_t linkRead = -1;
-    std::int16_t linkType = static_cast<std::int16_t>(cNoType);
-    std::uint32_t linkOffset = 0xFFFFFFFF;
-    std::uint16_t linkValue = 0, linkAttributes = 0;
+    ListRun_t run;
+    run.prevLink = d.prev_link;
+    MDB_adj_node_info_type* const out = ask.out;
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
         if (record >= steps) return 1;
-        if (!source.Holds()) d.r.end = d.r.next;
-        d.entry = {};
-        d.external = false;
-        FetchFlags(&d, record == 0);
+        ListRecord_t rec;
+        if (!ReadRecord(d, source, ask, run, record == 0, rec)) return 1;
         last = d.f & 0x80u;
-        Classify(&d);
-        std::uint32_t linkIndex = prevLink;
-        if (d.has_link) {
-            linkIndex = Take(&d, 8);
-            d.distance_flag_due = true;
-        } else if (!d.has_neighbour) {
-            linkIndex = linkCount;
-        }
-        if (linkIndex != prevLink) forwardSeen = false;
-        std::uint8_t bearing = prevBearing;
-        bool pending = false;
-        if (d.has_bearing) {
-            bearing = static_cast<std::uint8_t>(Take(&d, d.bearing_bits) << (8 - d.bearing_bits));
-        } else if (d.kind == 2) {
-            if (d.absolute) return 1;
-            pending = true;
-        }
-        if (d.has_distance && ReadDistance(&d) != 0) return 1;
-        if (d.has_neighbour) ReadNeighbour(&d, self);
-        std::uint8_t estimateAngle = 0, estimateRatio = 0;
-        std::uint32_t flags = 0;
-        if (d.absolute && (d.f & 8u)) {
-            ReadPositionEstimate(&d, &estimateAngle, &estimateRatio);
-            flags |= MDB_ADJ_ESTIMATE;
-        }
-        SkipOptional(netFlags, &d);
-        if (source.failed) return 1;
-        std::uint32_t node = d.entry.adj_node;
-        std::uint32_t distance = d.entry.adj_dist;
-        bool const kind1 = d.kind == 1;
         if (d.external) {
-            // A whole list takes the ids from the block's table, as its links.
-            MDB_nod_link_table_type* table = nullptr;
-            if (!rawOnly && !CountedBlocks(route)) {
-                table = state.link_table;
-                if (!table || table->blk_id != blockId || table->blk_digest != digest) {
-                    table = state.link_table = LinkTable(view, block, digest);
-                }
-            }
-            if (table && table->externals_read == 0 && d.external_index < externalCount) {
-                node = table->externals[d.external_index];  // The table has them all.
-            } else {
-                std::uint32_t id = node;
-                if (int const status = table ? TableExternal(view, table, block, d.external_index, &id)
-                                             : ExternalId(view, route, block, d.external_index, &id)) {
-                    return status;
-                }
-                node = id;
-            }
+            if (int const status = ExternalNode(view, route, state, ask, d, rec)) return status;
         }
         // A forward record is kept by node and neighbour, a reverse one looks up the neighbour's: the set is fetched
         // from memory while the record is worked out. The sets' room, once taken, stays where it is.
-        MDB_nod_forward_type* set = nullptr;
         if (d.has_neighbour && d.kind != 2) {
-            set = ForwardSet(request->nod, kind1 ? self : node, false);
-            if (set) {
-                __builtin_prefetch(set);
-                __builtin_prefetch(set + MDB_nod_forwards_type::way_cnt - 1);
+            rec.set = ForwardSet(request->nod, rec.kind1 ? ask.self : rec.node, false);
+            if (rec.set) {
+                __builtin_prefetch(rec.set);
+                __builtin_prefetch(rec.set + MDB_nod_forwards_type::way_cnt - 1);
             }
         }
         // Only the first forward record towards a neighbour is what that neighbour's reverse record borrows.
         bool firstTowards = false;
-        if (kind1 && d.has_neighbour && seenCount < seen.size()) {
-            firstTowards = std::find(seen.begin(), seen.begin() + seenCount, node) == seen.begin() + seenCount;
-            if (firstTowards) seen[seenCount++] = node;
+        if (rec.kind1 && d.has_neighbour && seenCount < seen.size()) {
+            firstTowards = std::find(seen.begin(), seen.begin() + seenCount, rec.node) == seen.begin() + seenCount;
+            if (firstTowards) seen[seenCount++] = rec.node;
         }
         if (d.absolute && d.has_distance) {
-            running = d.has_bearing ? distance : running + distance;
-            if (running > 0xFFFFFFFFu) return 1;
-            distance = static_cast<std::uint32_t>(running);
+            run.running = d.has_bearing ? rec.distance : run.running + rec.distance;
+            if (run.running > 0xFFFFFFFFu) return 1;
+            rec.distance = static_cast<std::uint32_t>(run.running);
         }
-        bool const kindWanted = !byKind || kindAsked == d.kind;
+        bool const kindWanted = !ask.byKind || ask.kindAsked == d.kind;
         if (!d.absolute && d.kind == 0 && d.has_neighbour && kindWanted) {
-            // A neighbour whose record is kept needs no reader. Of an external neighbour, the block is found by its
-            // position and the link by its offset in this block.
-            MDB_nod_forward_type const* kept = nullptr;
-            std::uint32_t keptBlock = blockId;
-            if (set && !d.external) {
-                kept = KeptIn(set, node, self, blockId, digest);
-            } else if (set) {
-                MDB_rte_node_block_type header;
-                std::uint32_t neighbourDigest = 0;
-                if (MDB_rte_node_block_type const* other =
-                        NeighbourBlock(request->nod, node, &header, &neighbourDigest)) {
-                    keptBlock = other->blk_id;
-                    kept = KeptIn(set, node, self, keptBlock, neighbourDigest);
-                }
-            }
-            if (kept) {
-                distance = kept->dist;
-                linkIndex = kept->lnk_ndx;
-                estimateAngle = static_cast<std::uint8_t>(kept->est_angle + 128);
-                estimateRatio = kept->est_ratio;
-                if (kept->estimate) flags |= MDB_ADJ_ESTIMATE;
-                if (keptBlock != blockId) {
-                    if (int const status = LinkInBlock(view, request, &state, kept->lnk_ofs, &linkIndex)) {
-                        return status;
-                    }
-                }
-            } else {
-                Hand(&state, d, node, linkIndex, bearing, flags, forwardSeen);
-                if (int const status = fetch_reverse_dist_idx_frmt2(view, request, &state, route)) return status;
-                distance = state.entry.adj_dist;
-                linkIndex = state.entry.adj_lnk_ndx;
-                estimateAngle = state.entry.adj_est_angle;
-                estimateRatio = state.entry.adj_est_ratio;
-                flags = state.entry.adj_flags;
-            }
-            if (d.kind != d.prev_kind || linkIndex != prevLink) reverseSeen = false;
-            if (!reverseSeen && !d.has_bearing) {
-                std::int32_t pair = -1;
-                for (std::uint8_t i = 0; i < state.pair_cnt && pair < 0; ++i) {
-                    if (state.pairs[i][0] == linkIndex) pair = i;
-                }
-                if (pair < 0) return 1;
-                bearing = static_cast<std::uint8_t>(state.pairs[static_cast<std::size_t>(pair)][1] - 128);
-            }
+            if (int const status = BorrowReverse(view, request, route, state, ask, d, run, rec)) return status;
         }
         // Both marks belong to the link in hand: an absolute list names each record's link itself, and its first
         // record against a new link starts a run as the first one along it does.
-        if (d.absolute && d.kind == 0 && d.has_neighbour && (d.kind != d.prev_kind || linkIndex != prevLink)) {
-            reverseSeen = false;
+        if (d.absolute && d.kind == 0 && d.has_neighbour && (d.kind != d.prev_kind || rec.linkIndex != run.prevLink)) {
+            run.reverseSeen = false;
         }
-        bool recordLazy = false;
-        scposn_type neighbourPosition{};
-        std::int32_t cosine = 0;
-        if (!d.absolute && kind1) {
-            // A search for one neighbour's forward record needs no other neighbour's position.
-            if (rawOnly && node != neighbourWanted) {
-                if (!d.has_bearing && !d.has_distance) {
-                    recordLazy = true;
-                    state.lazy_node = node;
-                    state.lazy_external = d.external;
-                } else if (!d.has_bearing) {
-                    recordLazy = lazy;
-                }
-            } else {
-                if (!d.has_bearing && d.has_distance && lazy) {
-                    state.lazy = true;
-                    std::uint8_t direct = bearing;
-                    if (int const status = LazyBearing(request, &state, &direct)) return status;
-                    bearing = direct;
-                }
-                if (int const status =
-                        ForwardDistBearing(request, &state, node, d.external, d.has_distance, forwardSeen, linkIndex,
-                                           &bearing, &neighbourPosition, &cosine)) {
-                    return status;
-                }
-            }
+        if (!d.absolute && rec.kind1) {
+            if (int const status = ForwardPosition(request, state, ask, d, run, rec)) return status;
         }
-        if (d.has_neighbour || d.has_bearing) {
-            lazy = recordLazy;
-            prevLink = linkIndex;
-            prevBearing = bearing;
-            d.prev_kind = d.kind;
-            if (record == 0) firstBearing = bearing;
-            if (pendingStored) ResolvePending(out, count, bearing);
-            pendingStored = false;
-        }
-        bool continuation = false;
-        if (d.has_neighbour) {
-            if (kind1 && !forwardSeen) {
-                forwardSeen = true;
-                forwardFirst = node;
-            } else if (d.kind == 0 && !reverseSeen) {
-                reverseSeen = true;
-                reverseFirst = node;
-            } else {
-                continuation = true;
-            }
-        }
-        if (byNeighbour && node != neighbourWanted) continue;
+        bool const continuation = MarkRuns(ask, d, run, rec, record == 0, count);
+        if (ask.byNeighbour && rec.node != ask.neighbourWanted) continue;
         if (!kindWanted) continue;
-        std::int16_t type = static_cast<std::int16_t>(cNoType);
         bool levelPass = false;
-        std::uint32_t attributes = 0;
         if (d.has_neighbour) {
-            if (linkRead != static_cast<std::int32_t>(linkIndex)) {
-                rte_link_info_type link;
-                link.blk_id = blockId;
-                link.lnk_ndx = static_cast<std::uint8_t>(linkIndex);
-                // A search for one forward record reads one link: only whole lists take the block's table.
-                MDB_nod_link_table_type* table = nullptr;
-                if (!rawOnly && !CountedLinks(route)) {
-                    table = state.link_table;
-                    if (!table || table->blk_id != blockId || table->blk_digest != digest) {
-                        table = state.link_table = LinkTable(view, block, digest);
-                    }
-                }
-                if (table) {
-                    if (int const status = TableLink(view, table, block, linkIndex, &link, &linkType)) return status;
-                } else {
-                    if (int const status = rte_get_link_info(view, route, &link, block)) return status;
-                    MDB_rte_link_type_frmt2_type run;
-                    if (int const status = mdb_find_link_type_frmt2(request->nod, block, linkIndex, &run)) {
-                        return status;
-                    }
-                    linkType = run.lnk_type;
-                }
-                linkOffset = link.lnk_ofs;
-                linkValue = link.lnk_val;
-                linkAttributes = link.lnk_attr;
-                linkRead = static_cast<std::int32_t>(linkIndex);
-            }
-            type = linkType;
-            attributes = linkAttributes;
-            levelPass = d.level >= minLevel || ((attributes >> 4) & 7u) >= minLevel;
+            if (int const status = ReadLink(view, request, route, state, ask, run, rec)) return status;
+            levelPass = d.level >= ask.minLevel || ((rec.attributes >> 4) & 7u) >= ask.minLevel;
         }
         bool replace = false;
-        if (continuation && count > 0 && out[count - 1].adj_lnk_ndx == linkIndex &&
-            ((out[count - 1].adj_flags & MDB_ADJ_FORWARD) != 0) == kind1) {
-            if (((out[count - 1].adj_flags >> MDB_ADJ_LEVEL_SHIFT) & 7u) < minLevel) {
+        if (continuation && count > 0 && out[count - 1].adj_lnk_ndx == rec.linkIndex &&
+            ((out[count - 1].adj_flags & MDB_ADJ_FORWARD) != 0) == rec.kind1) {
+            if (((out[count - 1].adj_flags >> MDB_ADJ_LEVEL_SHIFT) & 7u) < ask.minLevel) {
                 replace = true;
-            } else if (!allLevels) {
+            } else if (!ask.allLevels) {
                 continue;
             }
-        } else if (!levelPass && !allLevels) {
+        } else if (!levelPass && !ask.allLevels) {
             continue;
         }
-        if (byLink && (!d.has_neighbour || linkOffset != linkWanted)) continue;
-        std::uint8_t recordFlags = d.entry.adj_rec_flags;
-        if (!d.absolute && kind1) {
-            std::uint32_t const straight = StraightLength(request->node->posn, neighbourPosition, cosine);
-            std::uint64_t const unit = 1ull << d.shift;
-            std::uint64_t const rounded = (std::uint64_t{straight} + unit / 2) >> d.shift << d.shift;
-            std::uint64_t const total = rounded + (d.has_distance ? distance : 0);
-            if (total > 0xFFFFFFFFu) return 1;
-            if (d.has_distance && total != 0) {
-                std::uint8_t const direct = DirectBearing(request->node->posn, neighbourPosition, cosine);
-                if (bearing != direct || total > rounded) {
-                    std::uint64_t const scaled = rounded * 256 / total;
-                    auto low = static_cast<std::uint8_t>(scaled);
-                    if (low == 0 && rounded == total) low = 255;
-                    estimateAngle = direct;
-                    estimateRatio = low;
-                    flags |= MDB_ADJ_ESTIMATE;
-                }
-            }
-            distance = static_cast<std::uint32_t>(total);
-            if (d.has_distance) recordFlags |= d.shape_flag;
-        } else if (d.absolute && kind1 && d.has_distance) {
-            recordFlags |= d.shape_flag;
+        if (ask.byLink && (!d.has_neighbour || run.linkOffset != ask.linkWanted)) continue;
+        rec.recordFlags = d.entry.adj_rec_flags;
+        if (!d.absolute && rec.kind1) {
+            if (!ForwardDistance(request, d, rec)) return 1;
+        } else if (d.absolute && rec.kind1 && d.has_distance) {
+            rec.recordFlags |= d.shape_flag;
         }
         std::uint8_t linkClass8 = 0;
-        if (d.has_neighbour) {
-            flags |= LinkFlags(attributes, linkValue, kind1, d.level);
-            if (d.kind == 2) flags &= ~(MDB_ADJ_ONEWAY_ALONG | MDB_ADJ_ONEWAY_AGAINST);
-            if (kind1) flags |= MDB_ADJ_FORWARD;
-            if (type == cRoundaboutType) flags |= MDB_ADJ_ROUNDABOUT;
-            if (type == cUnpavedType) flags |= MDB_ADJ_UNPAVED;
-            std::uint32_t linkClass = (attributes >> 8) & 7u;
-            // RushHour's test, made once for the whole list.
-            if (rushHour) {
-                std::uint32_t replaced = flags;  // So that `flags` needs no address.
-                if (int const status = RushHourCategory(view, route, block, linkIndex, &replaced, &linkClass)) {
-                    return status;
-                }
-                flags = replaced;
-            }
-            linkClass8 = static_cast<std::uint8_t>(linkClass | (((attributes >> 11) & 15u) << 3) |
-                                                   (type == 26 || type == 27 ? 0x80u : 0u));
-        } else {
-            flags |= (std::uint32_t{d.level} & 7u) << MDB_ADJ_LEVEL_SHIFT;
-        }
-        if (continuation) flags |= MDB_ADJ_CONTINUATION;
-        if (!(flags & MDB_ADJ_ESTIMATE) && (d.absolute || d.kind != 0)) {
-            estimateAngle = bearing;
-            estimateRatio = 255;
-        }
-        std::uint32_t const linkOfs = d.has_neighbour ? linkOffset : 0xFFFFFFFF;
+        if (int const status = EntryFlags(view, route, ask, d, run, continuation, rec, linkClass8)) return status;
+        std::uint32_t const linkOfs = d.has_neighbour ? run.linkOffset : 0xFFFFFFFF;
         if (firstTowards) {
-            if (MDB_nod_forward_type* const keep = set ? set : ForwardSet(request->nod, self, true)) {
-                KeepForward(keep,
-                            {self, node, blockId, digest, distance, linkOfs, static_cast<std::uint8_t>(linkIndex),
-                             estimateAngle, estimateRatio, static_cast<std::uint8_t>((flags & MDB_ADJ_ESTIMATE) != 0)});
+            if (MDB_nod_forward_type* const keep = rec.set ? rec.set : ForwardSet(request->nod, ask.self, true)) {
+                KeepForward(keep, {ask.self, rec.node, ask.blockId, ask.digest, rec.distance, linkOfs,
+                                   static_cast<std::uint8_t>(rec.linkIndex), rec.estimateAngle, rec.estimateRatio,
+                                   static_cast<std::uint8_t>((rec.flags & MDB_ADJ_ESTIMATE) != 0)});
             }
         }
-        if (pending) recordFlags |= cPending;
-        pendingStored = pendingStored || pending;
-        if (!replace && count >= capacity) return 3;
-        // Each field stored once, from where it was worked out.
-        MDB_adj_node_info_type& entry = out[replace ? count - 1 : count];
-        entry.adj_node = node;
-        entry.adj_lnk_ofs = linkOfs;
-        entry.adj_dist_m = rawOnly ? 0 : Metres(distance);
-        entry.adj_dist = distance;
-        entry.adj_flags = flags;
-        entry.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
-        entry.adj_bearing = bearing;
-        entry.adj_est_angle = estimateAngle;
-        entry.adj_est_ratio = estimateRatio;
-        entry.adj_first_node = !d.has_neighbour ? 0xFFFFFFFF : kind1 ? forwardFirst : reverseFirst;
-        entry.adj_rec_flags = recordFlags;
-        entry.adj_class = linkClass8;
+        if (rec.pending) rec.recordFlags |= cPending;
+        run.pendingStored = run.pendingStored || rec.pending;
+        if (!replace && count >= ask.capacity) return 3;
+        StoreEntry(ask, d, run, rec, linkOfs, linkClass8, out[replace ? count - 1 : count]);
         if (!replace) ++count;
-        if (rawOnly) return 0;
+        if (ask.rawOnly) return 0;
     }
-    for (std::uint8_t i = 0; pendingStored && i < count; ++i) {
-        if ((out[i].adj_rec_flags & 0x0Cu) != cPending) continue;
-        if (firstBearing < 0) return 1;
-        ResolvePending(out, count, static_cast<std::uint8_t>(firstBearing));
-        break;
-    }
-    if (request->end) {
-        Register_t const& r = d.r;
-        *request->end =
-            static_cast<std::uint32_t>(source.base + static_cast<std::uint64_t>(r.next - source.begin) - r.count / 8);
-    }
-    return 0;
+    return FinishList(request, ask, d, source, run, count);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The Huffman-coded geometry of extended lines and areas: a whole shape into a line record, or one point at a time.
 #include "MDB_AuxGeometry.h"
 
 #include "MDB_Huffman.h"

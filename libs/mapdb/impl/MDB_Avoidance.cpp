@@ -1,3 +1,5 @@
+// The cost that the caller's wishes add to a link: category preferences, avoided links and areas, avoided kinds of
+// link and the dynamic-cost callback, all in RTE_get_avoidance_cost.
 #include "MDB_Avoidance.h"
 
 #include <algorithm>

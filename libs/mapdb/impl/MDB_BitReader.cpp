@@ -1,3 +1,5 @@
+// The bit readers: refills of the 64-bit register from a file's window or a block of memory, forwards and backwards,
+// and the reads of fields, bytes and variable sizes.
 #include "MDB_BitReader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The block heap: its bitmap blocks, the free list threaded through the free blocks, allocation, release and resizing.
 #include "MDB_BlockHeap.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Calendar arithmetic: day numbers from 1 January of year 1, weekdays, weeks of the month and of the year, lengths of
+// months and years, and date-time offsets.
 #include "MDB_Calendar.h"
 
 #include "MDB_Status.h"

@@ -1,3 +1,5 @@
+// The lines that cross at a position (MDB_get_nrst_xlines) and the nearest segment of a line or of its link's lines
+// (MDB_xref_line).
 #include "MDB_CrossLines.h"
 
 #include <algorithm>

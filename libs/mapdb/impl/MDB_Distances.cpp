@@ -1,3 +1,5 @@
+// Distances along the road network: how far along a link its point nearest a position lies (mdb_get_distances), and
+// how far along a stretch of network (MDB_get_dist_along_net).
 #include "MDB_Distances.h"
 
 #include "MDB_FixedPoint.h"

@@ -1,3 +1,5 @@
+// Opening a TYP file, its index lookups, the styles of its area, line and point types, and the walk over its types.
+// The symbols are read in MDB_TypSymbols.cpp, the descriptions, labels and brand names in MDB_TypTexts.cpp.
 #include <algorithm>
 #include <array>
 #include <cstring>

@@ -1,3 +1,5 @@
+// Heights at positions from the elevation layers (MDB_dem_get_pnt) and hill shading over a raster window
+// (MDB_dem_get_shades). The tile cache is in MDB_ShadeCache.cpp and the tile decoder in MDB_ElevationLines.cpp.
 #include "MDB_Elevation.h"
 
 #include <algorithm>

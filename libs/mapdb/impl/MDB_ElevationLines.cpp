@@ -1,3 +1,5 @@
+// The elevation tile decoder: its bit input, the regular and the run mode of a sample, and the decode of each line
+// from the line above (UTL_jls_decode_first_line, then UTL_jls_decode_nxt_line).
 #include "MDB_ElevationLines.h"
 
 #include <algorithm>

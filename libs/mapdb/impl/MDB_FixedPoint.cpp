@@ -1,3 +1,5 @@
+// Fixed-point trigonometry, products and quotients, the tests and combinations of boxes, bearings and sides of
+// segments, flat distances and the point-in-polygon test.
 #include "MDB_FixedPoint.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The conversions between the map reader's positions and boxes and the geodesy library's.
 #include "MDB_Geometry.h"
 
 #include "GEO_Box.h"

@@ -1,3 +1,5 @@
+// Snapping a position to a goal: the link's points at the level the line walk reads, the nodes around the nearest
+// point (MDB_get_nrst_nodes), and the one-way rules and special speeds of the goal's link.
 #include "MDB_Goals.h"
 
 #include <algorithm>

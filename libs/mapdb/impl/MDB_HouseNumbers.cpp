@@ -1,3 +1,5 @@
+// Writing a house number by its format code (MDB_bld_adr_nmbr_str), and reading typed text back into the values it
+// may stand for (mdb_decode_address_number).
 #include "MDB_HouseNumbers.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Parsing a Huffman table and decoding its symbols, from a 32-bit window or forwards from a refilled state; the
+// unpacking of a coded text; and the unscrambling of the level table.
 #include "MDB_Huffman.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Loading a map's Huffman tables from its RGN section, with tables 0 and 1 kept in the work area.
 #include "MDB_HuffmanTables.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Where two streets meet: the segment crossing test and the sort text of a label first, then the intersection
+// search, which finds the streets, meets their lines or links and ranks the results. MDB_intrsctn_srch, at the end.
 #include "MDB_Intersections.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A link's address data: its header, the house-number range and label-mask streams, and the road-index and region
+// lookups that the address searches use.
 #include "MDB_LinkAddress.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// A link's routing attributes in both NOD formats (MDB_get_lnk_rte_info), and its rush-hour information.
 #include "MDB_LinkAttributes.h"
 
 #include "MDB_LinkLabels.h"

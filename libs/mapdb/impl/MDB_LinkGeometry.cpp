@@ -1,3 +1,5 @@
+// The format-2 link walk (mdb_init_lnk_draw_frmt2, mdb_get_next_lnk_node_frmt2), the lines drawn from it
+// (mdb_fetch_link_geo_feature_frmt2), and the iteration over a link's routing nodes at the end.
 #include "MDB_LinkGeometry.h"
 
 #include <algorithm>
@@ -457,7 +459,8 @@ int HigherLine(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, MDB_u
     return 0;
 }
 
-// Steps 2 to 5 of building a line: the walk, the line's values and its points.
+// The line of the search's road reference, when no hook gave it: the walk along the link, the line's values, and the
+// points of the wanted one of the link's lines (a higher level's line through HigherLine).
 int BuildLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity) {
     auto const& search = wa->srch.values;
     auto const& road = search.road_ref;

@@ -1,3 +1,5 @@
+// Unpacking a link's NET record into its header, in the classic and the format-2 layout (MDB_get_lnk_hdr), and
+// finding the node block of a link.
 #include "MDB_LinkHeader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A link's labels, net id, line, type and local name from its NET record, and the guidance attributes of its segments.
 #include "MDB_LinkLabels.h"
 
 #include <algorithm>

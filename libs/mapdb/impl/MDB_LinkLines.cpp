@@ -1,3 +1,5 @@
+// A link's lines at the current level, in its order or backwards; the link of a line; the link's segment nearest a
+// position (MDB_get_lnk_xref); and the polylines.
 #include "MDB_LinkLines.h"
 
 #include <algorithm>

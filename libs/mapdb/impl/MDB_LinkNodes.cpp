@@ -1,3 +1,4 @@
+// The walk over a link's routing nodes in both NOD formats, and the segment point at which each node lies.
 #include "MDB_LinkNodes.h"
 
 #include <algorithm>

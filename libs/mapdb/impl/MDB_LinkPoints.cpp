@@ -1,3 +1,4 @@
+// A link's points nearest to positions, and the sublink between two positions (MDB_get_sublink).
 #include "MDB_LinkPoints.h"
 
 #include <algorithm>

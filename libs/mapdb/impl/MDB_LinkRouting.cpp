@@ -1,3 +1,4 @@
+// Where a classic link's routing record and its segment guidance data lie.
 #include "MDB_LinkRouting.h"
 
 #include "MDB_BitReader.h"

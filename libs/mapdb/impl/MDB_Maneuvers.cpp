@@ -1,3 +1,5 @@
+// The maneuver pass over a built route. Its supporting operations come first (link and adjacency reads, map jumps,
+// junction views); the pass follows, from Records, which visits every record, to RTE_get_route_maneuvers at the end.
 #include "MDB_Maneuvers.h"
 
 #include <algorithm>

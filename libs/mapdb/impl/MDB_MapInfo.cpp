@@ -1,3 +1,4 @@
+// The summary of an open map, from its tree header and the presence of a marine subfile.
 #include "MDB_MapInfo.h"
 
 #include "MDB_Open.h"

@@ -1,3 +1,5 @@
+// Reading the marine network: its header, the layer of a water depth, nodes, adjacencies, clearance radii and bridge
+// heights.
 #include "MDB_Marine.h"
 
 #include <algorithm>

@@ -612,7 +612,8 @@ int find_match(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, bool forwar
     return ReadCurrentName(wa, s);
 }
 
-// Subclass step 2 and its group twin: the list indexes that hold the features of the name range.
+// The list indexes lo … hi of an entry's list, a subclass's or a group's, that hold the features of the name range:
+// the whole list for the whole range, else the range's run found by name or, with option bit 0, taken from `cache`.
 int ListRange(MDB_mdr_feat_sws_type* s, ListContext_t* c, MDB_mdr_list_cache_type& cache, std::uint16_t key,
               std::uint32_t options, std::int64_t* lo, std::int64_t* hi) {
     MDB_mdr_feat_grp_sws_type& e = s->entries[c->entry];
@@ -648,7 +649,9 @@ int ListRange(MDB_mdr_feat_sws_type* s, ListContext_t* c, MDB_mdr_list_cache_typ
     return MDB_DONE;
 }
 
-// Subclass steps 3 to 8 and group steps 3 to 6 on one entry within list indexes lo … hi.
+// The nearest feature of one entry within list indexes lo … hi: the element nearest the typed text, clamped into
+// the range, then the first accepted one walking from it, the edge of its name's run where the mode asks for it, and
+// for a matching search the check that its name matches.
 int NearestInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, ListContext_t* c, char (&work)[151],
                   std::int64_t lo, std::int64_t hi) {
     MDB_mdr_feat_grp_sws_type& e = s->entries[c->entry];

@@ -96,7 +96,9 @@ int RegionLabels(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uint32_t re
     return state2lbl_id(wa, map, region, stateLabel, countryLabel, &sources->state, &sources->country);
 }
 
-// Step 4 of the city labels: a city of the map, by its map-local index or through its spelled region.
+// The labels of a city that its map names, where the index holds no labels of the city's own: without the index
+// flag all three from the map's city record; with it the city's map label, and its state or country through the
+// region spelled in the index.
 int MapCityLabels(MDB_mdr_work_area_type* wa, std::uint32_t map, MDB_mdr_ucity_type const& city, bool indexFlag,
                   std::uint32_t* cityLabel, std::uint32_t* stateLabel, std::uint32_t* countryLabel,
                   MDB_mdr_csc_lbl_src_type* sources) {

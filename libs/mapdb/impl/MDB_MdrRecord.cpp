@@ -1,3 +1,4 @@
+// Reading one packed record of a search-index section, and taking its fields in order.
 #include "impl/MDB_MdrRecord.h"
 
 #include <algorithm>

@@ -216,7 +216,8 @@ int Load(StreetContext_t* c, std::int64_t index) {
     return answer == MDB_BSCF_FAIL && c->status == MDB_DONE ? MDB_FAILED : c->status;
 }
 
-// The run of records of the current street's name (step 12 of the nearest search): run first and exact count.
+// The run of records of the current street's name, counted where the nearest search or a walk to the next or the
+// previous street arrives: run first and exact count.
 int CountRun(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* s, std::int64_t lo, std::int64_t hi,
              bool moveCurrent) {
     std::uint32_t first = 0, count = 0;

@@ -30,7 +30,8 @@ std::uint32_t PointRef(std::uint32_t value, std::uint32_t width) {
     return (value & 0xFFF) | (((value >> 12) & 0xFFFF) << 16) | ((value >> 31) << 15);
 }
 
-// One feature record, steps 1 to 4 of the feature getter.
+// One feature record and its extra label, without following its chain: its map, point, label, city reference,
+// index label, language, next record and extra field.
 int ReadFeature(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, std::uint32_t n) {
     auto const& v = wa->mdr.values;
     std::uint32_t const e = mdb::MdrTable(wa, MDB_MDR_FEATURES).flags;

@@ -1,3 +1,5 @@
+// The nearest searches of an open map: the nearest segment of a line, and the nearest lines, areas and points to a
+// position.
 #include "MDB_Nearest.h"
 
 #include <algorithm>

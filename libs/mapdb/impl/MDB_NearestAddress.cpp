@@ -1,3 +1,5 @@
+// The address at a point of a link: the walk to the point, the house-number ranges on each side, and the numbers,
+// cities and postcodes taken from them (MDB_get_nrst_adr, at the end).
 #include "MDB_NearestAddress.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// The walk over the lines of a stretch of road network, clipped where the stretch starts and ends, and the nearest of
+// them to a position.
 #include "MDB_NetLines.h"
 
 #include <algorithm>

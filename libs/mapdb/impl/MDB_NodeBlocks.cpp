@@ -1,3 +1,5 @@
+// The NOD readers of both formats: block headers and their cache, the block-location index, node records and
+// external ids first, then link types and link entries. The format-2 reader of each comes before the format-1 one.
 #include "MDB_NodeBlocks.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Opening a map from its subfiles or from a VMP file (MDB_open), with its road network, its elevation and its sort
+// file.
 #include "MDB_Open.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The red-black tree: insertion and deletion with their repairs, the search, and the in-order walk.
 #include "MDB_RedBlackTree.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The monetary work area; the rules (which restrictions count, what they cost, when their date-time modifiers hold);
+// and the checks that the route search and the route builder make with them.
 #include "MDB_RestrictionChecks.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Reading the restrictions at a node in turn (RTE_get_1st_restriction, RTE_get_nxt_restriction): their entries,
+// their date-time modifiers and their lane connections.
 #include "MDB_Restrictions.h"
 
 #include "MDB_NodeBlocks.h"

@@ -1,3 +1,4 @@
+// Reading a link's road signs in turn, their texts and labels, and the signs met along a road.
 #include "MDB_RoadSigns.h"
 
 #include <algorithm>

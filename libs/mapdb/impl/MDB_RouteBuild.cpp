@@ -1,3 +1,5 @@
+// The route's build: the compaction of a traced half, build_route for one solution, and MDB_find_route at the end,
+// which sets the search up, runs it, prices its solutions, builds the cheapest and hands it to the maneuvers.
 #include "MDB_RouteBuild.h"
 
 #include <algorithm>
@@ -718,38 +720,12 @@ void StoreStatistics(RTE_wa_type const* work, MDB_rte_stats_type* stats) {
     stats->sol_cnt = work->sol_cnt;
 }
 
-}  // namespace
+// ---- The pieces of MDB_find_route: the setup, the search, the pricing of its solutions, the build.
 
-int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB_rte_nod_wa_type* destinationView,
-                   MDB_rte_goal_type* destination, MDB_work_area_tag_type* basemap, void* buffer, std::uint32_t length,
-                   MDB_rte_cfg_type const* cfg, MDB_rte_stats_type* stats, RTE_map_open_fn mapOpen, void* mapOpenData,
-                   RTE_progress_fn progress, void* progressData, RTE_dyn_cost_fn dynCost, void* dynCostData,
-                   MDB_rte_monetary_cost_wa_t* money, RTE_jcv_fn jcv, void* jcvData) {
-    if (!startView || !start || !destinationView || !destination || !buffer) return 1;
-    if ((start->node_a == cNone && start->node_b == cNone) ||
-        (destination->node_a == cNone && destination->node_b == cNone)) {
-        return 3;
-    }
-    // The defaults belong to the call: nothing is shared between calls.
-    MDB_rte_cfg_type defaults;
-    MDB_init_route_config(&defaults);
-    if (!cfg) cfg = &defaults;
-    if (Refused(cfg)) return 1;
-
-    auto* const raw = static_cast<unsigned char*>(buffer);
-    auto const base = reinterpret_cast<std::uintptr_t>(raw);
-    std::uintptr_t const aligned = (base + cAlign - 1) & ~(std::uintptr_t{cAlign} - 1);
-    if (aligned - base > length) return 2;
-    std::uint32_t const usable = static_cast<std::uint32_t>((length - (aligned - base)) & ~std::uint32_t{3});
-    if (usable < sizeof(RTE_wa_type)) return 2;
-    unsigned char* const begin = reinterpret_cast<unsigned char*>(aligned);
-    Carver_t carve{begin, begin + usable};
-    Setup_t setup;
-    setup.work = new (carve.Bytes(sizeof(RTE_wa_type), alignof(RTE_wa_type))) RTE_wa_type;
-    RTE_wa_type* const work = setup.work;
-    work->cfg = cfg;
-    work->buf_start = begin;
-    work->buf_len = usable;
+// The figures that the search reads from the work area rather than the configuration: the mean category
+// preference, the straight-ahead distance left past the start's end piece, and each speed class's pair and ratio.
+void TakeConfiguration(RTE_wa_type* work, MDB_rte_cfg_type const& defaults, MDB_rte_goal_type const* start) {
+    MDB_rte_cfg_type const* cfg = work->cfg;
     std::uint32_t const sum = std::uint32_t{cfg->cat_pref[0]} + cfg->cat_pref[1] + cfg->cat_pref[2];
     work->mean_pref = static_cast<std::uint16_t>(sum / 3);
 
@@ -773,8 +749,15 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
     }
     work->spd_bias = anyRatio ? 0x8000 : 0;
     work->est_time_fac = 1024u / cfg->est_spd;
+}
 
-    // The tables, the caches and the work areas that the configuration and the callbacks ask for.
+// The tables, the caches and the work areas that the configuration and the callbacks ask for; 2 when the buffer
+// has no room for them.
+int CarveTables(Carver_t& carve, Setup_t& setup, MDB_rte_nod_wa_type const* startView,
+                MDB_rte_nod_wa_type const* destinationView, MDB_work_area_tag_type const* basemap, bool basemapOpen,
+                bool mapOpen, bool dynCost) {
+    RTE_wa_type* const work = setup.work;
+    MDB_rte_cfg_type const* cfg = work->cfg;
     std::uint32_t const buckets = 1u << cfg->hash_bits;
     work->fwd.buckets = carve.Take<RTE_clist_entry_type*>(buckets);
     work->bwd.buckets = carve.Take<RTE_clist_entry_type*>(buckets);
@@ -798,7 +781,6 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
         }
         work->open_views = setup.slots;
     }
-    bool const basemapOpen = basemap && basemap->values.map_id != 0;
     if (basemapOpen && basemap->values.map_id != startView->values.map_id) {
         work->fwd.jump_list = carve.Take<RTE_olist_entry_type*>(std::max<std::uint8_t>(cfg->jump_list_max, 1));
     }
@@ -842,24 +824,13 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
         unsigned char* storage = carve.Bytes(sizeof(MDB_rte_nod_wa_type), alignof(MDB_rte_nod_wa_type));
         if (storage) setup.basemapView = MDB_create_rte_nod_wa(storage);
     }
-    if (carve.failed) return 2;
-    work->map_open_fn = mapOpen;
-    work->map_open_ud = mapOpenData;
-    work->progress_fn = progress;
-    work->progress_ud = progressData;
-    work->dyn_cost_fn = dynCost;
-    work->dyn_cost_ud = dynCostData;
-    work->jcv_fn = jcv;
-    work->jcv_ud = jcvData;
-    work->stats = stats;
-    if (stats) *stats = MDB_rte_stats_type{};
-    work->buf_end = begin + usable;
+    return carve.failed ? 2 : 0;
+}
 
-    // The cosine of the middle latitude; at a pole it counts as the least positive value.
-    work->cos_scale = std::max(mdb_fxd_cos_s32(start->posn.lat / 2 + destination->posn.lat / 2), 1);
-    work->lat_scale = (1ull << 62) / static_cast<std::uint64_t>(work->cos_scale);
-
-    // The heaps from the rest: the open list its share, the closed list all that remains.
+// The heaps from the rest of the buffer: the open list its share, the closed list all that remains, and the closed
+// list's index beside them.
+int LayHeaps(RTE_wa_type* work, Carver_t& carve, unsigned char const* begin, MDB_rte_stats_type* stats) {
+    MDB_rte_cfg_type const* cfg = work->cfg;
     std::uint32_t const tables = static_cast<std::uint32_t>(carve.at - begin);
     std::uint64_t const rest = static_cast<std::uint64_t>(work->buf_end - carve.at);
     std::uint64_t n = rest * cfg->heap_share / (100 * sizeof(RTE_olist_entry_type));
@@ -902,8 +873,14 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
     }
     rte_clist_attach_index(work);
     if (stats) stats->table_bytes = tables;
+    return 0;
+}
 
-    // The maps: start, destination, and the basemap's own view.
+// The maps: start, destination, and the basemap's own view; then each side's target, the other side's goal.
+int AddMaps(Setup_t& setup, MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start,
+            MDB_rte_nod_wa_type* destinationView, MDB_rte_goal_type* destination, MDB_work_area_tag_type* basemap,
+            bool basemapOpen) {
+    RTE_wa_type* const work = setup.work;
     std::uint16_t startIndex = 0, destinationIndex = 0;
     if (int const status = RTE_add_map(work, startView, &startIndex, 0)) return status;
     if (int const status = RTE_add_map(work, destinationView, &destinationIndex, 0)) return status;
@@ -920,149 +897,169 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
     work->bwd.target_map = startIndex;
     RTE_update_level_blk_switch(work, &work->fwd);
     RTE_update_level_blk_switch(work, &work->bwd);
+    return 0;
+}
+
+// The figures that every estimate of the search shares: the bearing table and the straight line between the goals.
+void SetEstimates(RTE_wa_type* work, MDB_rte_goal_type const* start, MDB_rte_goal_type const* destination) {
     for (std::int32_t k = 0; k < 17; ++k) {
         std::int32_t const angle = (1 << 30) - k * (1 << 26);  // 90° down to 0° in steps of 5.625°.
         work->trig[k] = {mdb_fxd_cos_s32(angle), mdb_fxd_sin_s32(angle)};
     }
     std::uint32_t const straightLine = RTE_est_distance_cost(work, &start->posn, &destination->posn);
     work->long_route = straightLine > cLongRoute;
-    work->est_total = cfg->fastest ? RTE_saturate((((std::uint64_t{straightLine} * work->est_time_fac) >> 9) + 1) >> 1)
-                                   : straightLine;
+    work->est_total = work->cfg->fastest
+                          ? RTE_saturate((((std::uint64_t{straightLine} * work->est_time_fac) >> 9) + 1) >> 1)
+                          : straightLine;
     work->fwd.best_est = work->bwd.best_est = work->est_total;
+}
 
-    // The route is laid out where the open heap lay.
-    auto* const result = reinterpret_cast<MDB_rte_type*>(work->olist_heap.base);
-    auto* const records = reinterpret_cast<Link_t*>(
-        (reinterpret_cast<std::uintptr_t>(result + 1) + alignof(Link_t) - 1) & ~(std::uintptr_t{alignof(Link_t)} - 1));
-    // The records' room ends where the closed heap starts: the maneuvers keep their work area there.
-    auto const roomEnd = [&] { return work->clist_heap.base; };
-    std::uint32_t meeting = cNone;
-    int status = 0;
-    bool sameLink = false;
+// The records' room ends where the closed heap starts: the maneuvers keep their work area there.
+std::uint32_t RecordRoom(RTE_wa_type const* work, Link_t const* records) {
+    auto const room =
+        reinterpret_cast<std::uintptr_t>(work->clist_heap.base) -
+        std::min(reinterpret_cast<std::uintptr_t>(work->clist_heap.base), reinterpret_cast<std::uintptr_t>(records));
+    return static_cast<std::uint32_t>(room / sizeof(Link_t));
+}
+
+// The route between two goals on one link that needs no search, laid out at `result` with its records at
+// `records`: true when it applies. A status other than 0 in `*status` (2: no room for its record) ends the call.
+bool LaySameLinkRoute(RTE_wa_type* work, MDB_rte_nod_wa_type* view, MDB_rte_goal_type const* start,
+                      MDB_rte_goal_type const* destination, MDB_rte_type* result, Link_t* records, int* status) {
     MDB_rte_type found;
     Link_t single;
     bool hasRecord = false;
-    if (startView->values.map_id == destinationView->values.map_id && start->lnk_ofs == destination->lnk_ofs) {
-        sameLink = SameLinkRoute(work, startView, start, destination, &found, &single, &hasRecord, &status) != 0;
-        if (status != 0) return status;
+    bool const sameLink = SameLinkRoute(work, view, start, destination, &found, &single, &hasRecord, status) != 0;
+    if (!sameLink || *status != 0) return sameLink;
+    if (reinterpret_cast<unsigned char*>(records + (hasRecord ? 1 : 0)) > work->clist_heap.base) {
+        *status = 2;
+        return true;
     }
-    if (sameLink) {
-        if (reinterpret_cast<unsigned char*>(records + (hasRecord ? 1 : 0)) > roomEnd()) return 2;
-        *result = found;
+    *result = found;
+    result->links = records;
+    result->lnk_cnt = hasRecord ? 1 : 0;
+    if (hasRecord) records[0] = single;
+    result->cost = work->cfg->fastest ? result->time : result->dist;
+    return true;
+}
+
+// Seeds both sides with their goal entries, the cheaper end at the root.
+int SeedSides(RTE_wa_type* work, MDB_rte_goal_type const* start, MDB_rte_goal_type const* destination) {
+    for (RTE_srch_wa_type* side : {&work->fwd, &work->bwd}) {
+        MDB_rte_goal_type const* origin = side == &work->fwd ? start : destination;
+        std::array<RTE_olist_entry_type*, 2> entries{};
+        if ((origin->flags & MDB_GOAL_A_USABLE) && origin->node_a != cNone) {
+            if (int const status = RTE_init_goal_entry(work, side, origin->node_a, &entries[0])) return status;
+        }
+        if ((origin->flags & MDB_GOAL_B_USABLE) && origin->node_b != cNone) {
+            if (int const status = RTE_init_goal_entry(work, side, origin->node_b, &entries[1])) return status;
+        }
+        if (entries[0] && entries[1]) {
+            bool const aFirst = rte_olist_priority(entries[0]) < rte_olist_priority(entries[1]);
+            side->root = aFirst ? entries[0] : entries[1];
+            if (!RTE_olist_add_entry(work, side->root, aFirst ? entries[1] : entries[0], -1)) {
+                rte_free_olist_entry(work, side, aFirst ? entries[1] : entries[0]);
+            }
+        } else {
+            side->root = entries[0] ? entries[0] : entries[1];
+        }
+    }
+    return 0;
+}
+
+// Prices every solution by building it at `records`, from the last one found to the first: `*chosen` is the
+// cheapest, the first found among equals. With fewer than two solutions the first is chosen unpriced.
+int PriceSolutions(RTE_wa_type* work, MDB_rte_type* result, Link_t* records, std::uint32_t* meeting,
+                   std::uint8_t* chosen) {
+    if (work->sol_cnt < 2) return 0;
+    int status = 0;
+    std::uint64_t best = ~std::uint64_t{0};
+    for (std::int32_t k = work->sol_cnt - 1; k >= 0 && status == 0; --k) {
         result->links = records;
-        result->lnk_cnt = hasRecord ? 1 : 0;
-        if (hasRecord) records[0] = single;
-        result->cost = cfg->fastest ? result->time : result->dist;
-    } else {
-        // Seed both sides with their goal entries, the cheaper end at the root.
-        for (RTE_srch_wa_type* side : {&work->fwd, &work->bwd}) {
-            MDB_rte_goal_type const* origin = side == &work->fwd ? start : destination;
-            std::array<RTE_olist_entry_type*, 2> entries{};
-            if ((origin->flags & MDB_GOAL_A_USABLE) && origin->node_a != cNone) {
-                if ((status = RTE_init_goal_entry(work, side, origin->node_a, &entries[0])) != 0) return status;
-            }
-            if ((origin->flags & MDB_GOAL_B_USABLE) && origin->node_b != cNone) {
-                if ((status = RTE_init_goal_entry(work, side, origin->node_b, &entries[1])) != 0) return status;
-            }
-            if (entries[0] && entries[1]) {
-                bool const aFirst = rte_olist_priority(entries[0]) < rte_olist_priority(entries[1]);
-                side->root = aFirst ? entries[0] : entries[1];
-                if (!RTE_olist_add_entry(work, side->root, aFirst ? entries[1] : entries[0], -1)) {
-                    rte_free_olist_entry(work, side, aFirst ? entries[1] : entries[0]);
-                }
-            } else {
-                side->root = entries[0] ? entries[0] : entries[1];
-            }
-        }
-        status = RTE_calc_route(work);
-        if (stats) stats->max_lyr = std::max(work->fwd.lyr, work->bwd.lyr);
-        if (status != 0) {
-            if (stats && status != 1) StoreStatistics(work, stats);
-            setup.CleanUp();
-            return status;
-        }
-        // Price every solution by building it, then build the cheapest for real.
-        auto const capacity = [&] {
-            auto const room = reinterpret_cast<std::uintptr_t>(work->clist_heap.base) -
-                              std::min(reinterpret_cast<std::uintptr_t>(work->clist_heap.base),
-                                       reinterpret_cast<std::uintptr_t>(records));
-            return static_cast<std::uint32_t>(room / sizeof(Link_t));
-        };
-        std::uint8_t chosen = 0;
-        if (work->sol_cnt >= 2) {
-            std::uint64_t best = ~std::uint64_t{0};
-            for (std::int32_t k = work->sol_cnt - 1; k >= 0 && status == 0; --k) {
-                result->links = records;
-                status = build_route(work, &work->sols[k], result, capacity(), &meeting, 1);
-                if (status == 0 && result->cost <= best) {
-                    best = result->cost;
-                    chosen = static_cast<std::uint8_t>(k);
-                }
-            }
-        }
-        if (stats) stats->sol_idx = chosen;
-        if (status == 0) {
-            for (std::size_t i = 0; i < 8; ++i) {
-                if (std::uint32_t const s = cfg->rte_spds[i]) work->spd_pairs[i] = {(s + 5) / 10, 10240 / s};
-            }
-            work->money_wa = money;
-            result->links = records;
-            status = build_route(work, &work->sols[chosen], result, capacity(), &meeting, 0);
-        }
-        if (status == 0 && money) {
-            status = CollectTolls(work, result);
-        }
-        if (stats) StoreStatistics(work, stats);
-        if (status != 0) {
-            setup.CleanUp();
-            return status;
+        status = build_route(work, &work->sols[k], result, RecordRoom(work, records), meeting, 1);
+        if (status == 0 && result->cost <= best) {
+            best = result->cost;
+            *chosen = static_cast<std::uint8_t>(k);
         }
     }
+    return status;
+}
 
-    // The closed list is done with: the maneuvers take its memory.
-    rte_clist_detach_index(work);
+// Builds the chosen solution for real, at the route's own speeds and with the monetary work area.
+int BuildChosen(RTE_wa_type* work, std::uint8_t chosen, MDB_rte_monetary_cost_wa_t* money, MDB_rte_type* result,
+                Link_t* records, std::uint32_t* meeting) {
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (std::uint32_t const s = work->cfg->rte_spds[i]) work->spd_pairs[i] = {(s + 5) / 10, 10240 / s};
+    }
+    work->money_wa = money;
+    result->links = records;
+    return build_route(work, &work->sols[chosen], result, RecordRoom(work, records), meeting, 0);
+}
 
-    // Map transitions, then the lengths and times of the records, and the clean-up of the views.
+// The search from both goals, the pricing of its solutions and the build of the cheapest at `result`, with the
+// tolls it passes. A failure of the search or the build cleans the map table up.
+int SearchAndBuild(Setup_t& setup, MDB_rte_goal_type const* start, MDB_rte_goal_type const* destination,
+                   MDB_rte_monetary_cost_wa_t* money, MDB_rte_stats_type* stats, MDB_rte_type* result, Link_t* records,
+                   std::uint32_t* meeting) {
+    RTE_wa_type* const work = setup.work;
+    if (int const status = SeedSides(work, start, destination)) return status;
+    int status = RTE_calc_route(work);
+    if (stats) stats->max_lyr = std::max(work->fwd.lyr, work->bwd.lyr);
+    if (status != 0) {
+        if (stats && status != 1) StoreStatistics(work, stats);
+        setup.CleanUp();
+        return status;
+    }
+    std::uint8_t chosen = 0;
+    status = PriceSolutions(work, result, records, meeting, &chosen);
+    if (stats) stats->sol_idx = chosen;
+    if (status == 0) status = BuildChosen(work, chosen, money, result, records, meeting);
+    if (status == 0 && money) status = CollectTolls(work, result);
+    if (stats) StoreStatistics(work, stats);
+    if (status != 0) setup.CleanUp();
+    return status;
+}
+
+// Makes room before the route's records for a transition record at each change of map; false when the records,
+// moved up, would reach the closed heap.
+bool LayTransitions(RTE_wa_type const* work, MDB_rte_type* result, Link_t* records) {
     std::uint32_t transitions = 0;
     for (std::uint32_t i = 0; i + 1 < result->lnk_cnt; ++i) {
         transitions += CountsTransition(work, result->links[i], result->links[i + 1]);
     }
+    if (!transitions) return true;
     auto* const jumps = reinterpret_cast<MDB_rte_jump_type*>(records);
-    if (transitions) {
-        std::size_t const shift = transitions * sizeof(MDB_rte_jump_type);
-        unsigned char* moved = reinterpret_cast<unsigned char*>(records) + shift;
-        moved += (alignof(Link_t) - reinterpret_cast<std::uintptr_t>(moved) % alignof(Link_t)) % alignof(Link_t);
-        if (moved + std::size_t{result->lnk_cnt} * sizeof(Link_t) > roomEnd()) {
-            setup.CleanUp();
-            return 2;
-        }
-        std::memmove(moved, records, std::size_t{result->lnk_cnt} * sizeof(Link_t));
-        result->links = reinterpret_cast<Link_t*>(moved);
-        for (std::uint32_t t = 0; t < transitions; ++t) new (&jumps[t]) MDB_rte_jump_type;
-        result->jmp_recs = jumps;
-        result->jmp_rec_cnt = static_cast<std::uint16_t>(std::min<std::uint32_t>(transitions, 0xFFFF));
-    }
-    status = RTE_get_route_maneuvers(work, result, start, destination, meeting, roomEnd());
-    if (stats) stats->mnvr_word = 0;
-    if (status != 0) {
-        setup.CleanUp();
-        return status;
-    }
-    // The clean-up keeps the views that the route's records name: their map ids, gathered where the closed list was.
-    {
-        auto* ids = reinterpret_cast<std::uint32_t*>(
-            std::max(reinterpret_cast<unsigned char*>(result->links + result->lnk_cnt), work->clist_heap.base));
-        std::uint32_t count = 0;
-        std::uint32_t const most =
-            static_cast<std::uint32_t>((work->buf_end - reinterpret_cast<unsigned char*>(ids)) / sizeof(std::uint32_t));
-        for (std::uint32_t i = 0; i < result->lnk_cnt && count < most; ++i) {
-            std::uint32_t const id = result->links[i].lnk_map_id;
-            if (std::find(ids, ids + count, id) == ids + count) ids[count++] = id;
-        }
-        setup.CleanUp(ids, count);
-    }
+    std::size_t const shift = transitions * sizeof(MDB_rte_jump_type);
+    unsigned char* moved = reinterpret_cast<unsigned char*>(records) + shift;
+    moved += (alignof(Link_t) - reinterpret_cast<std::uintptr_t>(moved) % alignof(Link_t)) % alignof(Link_t);
+    if (moved + std::size_t{result->lnk_cnt} * sizeof(Link_t) > work->clist_heap.base) return false;
+    std::memmove(moved, records, std::size_t{result->lnk_cnt} * sizeof(Link_t));
+    result->links = reinterpret_cast<Link_t*>(moved);
+    for (std::uint32_t t = 0; t < transitions; ++t) new (&jumps[t]) MDB_rte_jump_type;
+    result->jmp_recs = jumps;
+    result->jmp_rec_cnt = static_cast<std::uint16_t>(std::min<std::uint32_t>(transitions, 0xFFFF));
+    return true;
+}
 
-    // The result moves to the aligned start of the buffer.
+// The clean-up of the map table that keeps the views the route's records name: their map ids, gathered where the
+// closed list was.
+void CleanUpKeepingRouteViews(Setup_t& setup, MDB_rte_type const* result) {
+    RTE_wa_type* const work = setup.work;
+    auto* ids = reinterpret_cast<std::uint32_t*>(
+        std::max(reinterpret_cast<unsigned char*>(result->links + result->lnk_cnt), work->clist_heap.base));
+    std::uint32_t count = 0;
+    std::uint32_t const most =
+        static_cast<std::uint32_t>((work->buf_end - reinterpret_cast<unsigned char*>(ids)) / sizeof(std::uint32_t));
+    for (std::uint32_t i = 0; i < result->lnk_cnt && count < most; ++i) {
+        std::uint32_t const id = result->links[i].lnk_map_id;
+        if (std::find(ids, ids + count, id) == ids + count) ids[count++] = id;
+    }
+    setup.CleanUp(ids, count);
+}
+
+// Takes the work area down and moves the route to the aligned start of the buffer: its header, then its transition
+// records, then its records.
+void MoveToStart(Setup_t& setup, MDB_rte_type const* result, unsigned char* begin) {
     MDB_rte_type header = *result;
     std::size_t const jumpBytes = std::size_t{header.jmp_rec_cnt} * sizeof(MDB_rte_jump_type);
     std::size_t const linkBytes = std::size_t{header.lnk_cnt} * sizeof(Link_t);
@@ -1078,6 +1075,102 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
     header.jmp_recs = jumpBytes ? reinterpret_cast<MDB_rte_jump_type*>(jumpsTo) : nullptr;
     header.links = reinterpret_cast<Link_t*>(linksTo);
     std::memcpy(static_cast<void*>(out), &header, sizeof header);
+}
+
+}  // namespace
+
+// The setup carves the work area, its tables and its heaps from the buffer; the search and the pricing of its
+// solutions build the route where the open heap lay; the maneuvers take the closed heap's memory; and the route
+// moves to the buffer's start.
+int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB_rte_nod_wa_type* destinationView,
+                   MDB_rte_goal_type* destination, MDB_work_area_tag_type* basemap, void* buffer, std::uint32_t length,
+                   MDB_rte_cfg_type const* cfg, MDB_rte_stats_type* stats, RTE_map_open_fn mapOpen, void* mapOpenData,
+                   RTE_progress_fn progress, void* progressData, RTE_dyn_cost_fn dynCost, void* dynCostData,
+                   MDB_rte_monetary_cost_wa_t* money, RTE_jcv_fn jcv, void* jcvData) {
+    if (!startView || !start || !destinationView || !destination || !buffer) return 1;
+    if ((start->node_a == cNone && start->node_b == cNone) ||
+        (destination->node_a == cNone && destination->node_b == cNone)) {
+        return 3;
+    }
+    // The defaults belong to the call: nothing is shared between calls.
+    MDB_rte_cfg_type defaults;
+    MDB_init_route_config(&defaults);
+    if (!cfg) cfg = &defaults;
+    if (Refused(cfg)) return 1;
+
+    auto* const raw = static_cast<unsigned char*>(buffer);
+    auto const base = reinterpret_cast<std::uintptr_t>(raw);
+    std::uintptr_t const aligned = (base + cAlign - 1) & ~(std::uintptr_t{cAlign} - 1);
+    if (aligned - base > length) return 2;
+    std::uint32_t const usable = static_cast<std::uint32_t>((length - (aligned - base)) & ~std::uint32_t{3});
+    if (usable < sizeof(RTE_wa_type)) return 2;
+    unsigned char* const begin = reinterpret_cast<unsigned char*>(aligned);
+    Carver_t carve{begin, begin + usable};
+    Setup_t setup;
+    setup.work = new (carve.Bytes(sizeof(RTE_wa_type), alignof(RTE_wa_type))) RTE_wa_type;
+    RTE_wa_type* const work = setup.work;
+    work->cfg = cfg;
+    work->buf_start = begin;
+    work->buf_len = usable;
+    TakeConfiguration(work, defaults, start);
+
+    bool const basemapOpen = basemap && basemap->values.map_id != 0;
+    if (int const status = CarveTables(carve, setup, startView, destinationView, basemap, basemapOpen,
+                                       mapOpen != nullptr, dynCost != nullptr)) {
+        return status;
+    }
+    work->map_open_fn = mapOpen;
+    work->map_open_ud = mapOpenData;
+    work->progress_fn = progress;
+    work->progress_ud = progressData;
+    work->dyn_cost_fn = dynCost;
+    work->dyn_cost_ud = dynCostData;
+    work->jcv_fn = jcv;
+    work->jcv_ud = jcvData;
+    work->stats = stats;
+    if (stats) *stats = MDB_rte_stats_type{};
+    work->buf_end = begin + usable;
+
+    // The cosine of the middle latitude; at a pole it counts as the least positive value.
+    work->cos_scale = std::max(mdb_fxd_cos_s32(start->posn.lat / 2 + destination->posn.lat / 2), 1);
+    work->lat_scale = (1ull << 62) / static_cast<std::uint64_t>(work->cos_scale);
+
+    if (int const status = LayHeaps(work, carve, begin, stats)) return status;
+    if (int const status = AddMaps(setup, startView, start, destinationView, destination, basemap, basemapOpen)) {
+        return status;
+    }
+    SetEstimates(work, start, destination);
+
+    // The route is laid out where the open heap lay.
+    auto* const result = reinterpret_cast<MDB_rte_type*>(work->olist_heap.base);
+    auto* const records = reinterpret_cast<Link_t*>(
+        (reinterpret_cast<std::uintptr_t>(result + 1) + alignof(Link_t) - 1) & ~(std::uintptr_t{alignof(Link_t)} - 1));
+    std::uint32_t meeting = cNone;
+    int status = 0;
+    bool sameLink = false;
+    if (startView->values.map_id == destinationView->values.map_id && start->lnk_ofs == destination->lnk_ofs) {
+        sameLink = LaySameLinkRoute(work, startView, start, destination, result, records, &status);
+        if (status != 0) return status;
+    }
+    if (!sameLink) {
+        status = SearchAndBuild(setup, start, destination, money, stats, result, records, &meeting);
+        if (status != 0) return status;
+    }
+
+    // The closed list is done with: the maneuvers take its memory.
+    rte_clist_detach_index(work);
+    if (!LayTransitions(work, result, records)) {
+        setup.CleanUp();
+        return 2;
+    }
+    status = RTE_get_route_maneuvers(work, result, start, destination, meeting, work->clist_heap.base);
+    if (stats) stats->mnvr_word = 0;
+    if (status != 0) {
+        setup.CleanUp();
+        return status;
+    }
+    CleanUpKeepingRouteViews(setup, result);
+    MoveToStart(setup, result, begin);
     if (progress && !progress(7, nullptr, nullptr, 100, progressData)) return 1;
     return 0;
 }

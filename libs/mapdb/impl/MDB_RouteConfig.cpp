@@ -1,3 +1,4 @@
+// The defaults of a route configuration, as one constant that MDB_init_route_config copies.
 #include "MDB_RouteConfig.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The cost model: links as it sees them, then the estimate, travel times and the costs of turns, of passing junctions,
+// of superjumps and of tracks.
 #include "MDB_RouteCosts.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The open lists (rotations, insertion, eviction) and the closed lists (the trees of arrivals and the hash index
+// beside them) of the route search's two sides.
 #include "MDB_RouteLists.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Views of one map; nodes, blocks and links through the route's caches; the route's map table; search support; and
+// edge nodes, in that order.
 #include "MDB_RouteNodes.h"
 
 #include <algorithm>

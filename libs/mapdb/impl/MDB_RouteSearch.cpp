@@ -1,3 +1,5 @@
+// The route search: goal entries, level switches and jumps, meetings and map transitions. RTE_calc_route runs the two
+// sides in turn; rte_olist_expand_root, at the end, expands one arrival.
 #include "MDB_RouteSearch.h"
 
 #include <algorithm>
@@ -846,12 +848,46 @@ struct Arrival_t {
     std::uint32_t from = cNone;  // The node it came from, as the node's list names it.
 };
 
-// The parts of the step cost of one record that the side pays on top of the arriving cost.
+// The step cost of one record and what the side pays of it on top of the arriving cost.
 struct Step_t {
-    std::int64_t cost = 0;     // L + R + T + N + E.
-    std::int64_t penalty = 0;  // R + E, and T for the arriving link taken back.
-    bool dropped = false;
-    std::uint8_t angle = 0;
+    std::int64_t cost = 0;     // The root's cost + L + R + T + N + E.
+    std::int64_t penalty = 0;  // The root's penalty + R + E, and T for the arriving link taken back.
+    std::uint8_t angle = 0;    // The turn from the arrival.
+    std::uint8_t speed = 0;
+};
+
+// What the steps of one expansion share: the root and its node, the node's list, and what the settings make of them.
+struct Expansion_t {
+    RTE_wa_type* route;
+    RTE_srch_wa_type* side;
+    RTE_srch_wa_type* other;
+    MDB_rte_cfg_type const* cfg;
+    Entry_t* R;
+    bool forward;
+    std::uint16_t m;
+    MDB_rte_nod_wa_type* view;
+    MDB_rte_node_block_type* block;
+    MDB_rte_node_info_type* node;
+    bool restricted, onBasemap, tracked;
+    RTE_lyr_threshold_type const* row;
+    MDB_adj_node_info_type* adj;
+    std::uint8_t own;  // The records of the node's own list; the map transitions follow them.
+    std::uint32_t restrictions;
+    Arrival_t* in;
+    std::uint16_t transitionMap;
+    bool jump;  // The transitions lead to the basemap.
+    int straight;
+    bool running, positions, basemapUTurn;
+    std::uint8_t trafficSide, arrivingSpeed, arrivingCategory;
+};
+
+// What the per-record step works out of one record before its cost.
+struct Record_t {
+    bool transition = false, back = false, closed = false;
+    std::uint32_t restriction = 0;
+    std::uint8_t category = 0;
+    std::uint32_t neighbour = 0;  // Its key.
+    std::uint8_t linkIndex = 0;
 };
 
 std::uint32_t MetresPerSecond(RTE_wa_type const* route, std::uint8_t speed) {
@@ -882,6 +918,388 @@ std::int64_t RoadExtras(RTE_wa_type const* route, MDB_adj_node_info_type const& 
     }
     if (cfg->vehicle == 6) e += (std::int64_t{s_truck_rte_cost_factors[speed]} * L) >> 8;
     return e;
+}
+
+// The arrival: the record of the link that the root came in by, against its direction.
+[[gnu::always_inline]] inline Arrival_t ArrivalOf(MDB_adj_node_info_type const* adj, std::uint8_t count,
+                                                  Entry_t const* R) {
+    Arrival_t in;
+    for (std::uint8_t k = 0; k < count && in.index < 0; ++k) {
+        if (adj[k].adj_lnk_ofs == R->link && Forward(adj[k]) != ((R->flags & RTE_OL_DIRECTION) != 0)) {
+            in.index = k;
+            in.heading = static_cast<std::uint8_t>(adj[k].adj_bearing - 128);
+            in.speed = SpeedClass(adj[k]);
+            in.road = RoadClass(adj[k]);
+            in.oneWay = OneWay(adj[k]);
+            in.roundabout = Roundabout(adj[k]);
+            in.from = adj[k].adj_node;
+        }
+    }
+    return in;
+}
+
+// The map transitions at the map's edge, after the node's `own` records: into the map of `*transitionMap`, which
+// `*jump` says is the basemap. A jump to the basemap is dropped where a record of the node's own goes on straight.
+int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R, MDB_rte_node_info_type const* node,
+                   Arrival_t in, MDB_adj_node_info_type* adj, std::uint8_t own, std::uint8_t* count,
+                   std::uint16_t* transitionMap, bool* jump) {
+    std::uint8_t added = 0;
+    int const found =
+        rte_get_multi_map_adjacency(route, side, adj + own, node, &added, transitionMap, in.heading, in.index >= 0);
+    if (found != 0 && found != 3) return found;
+    if (found == 0 && added) {
+        *count = static_cast<std::uint8_t>(own + added);
+        *jump = route->bmap_wa && *transitionMap == route->bmap_idx;
+        if (*jump && in.index >= 0) {
+            for (std::uint8_t k = 0; k < own; ++k) {
+                if (static_cast<int>(k) == in.index) continue;
+                if (Deviation(adj[k].adj_bearing, in.heading) <= cStraightBand || adj[k].adj_lnk_ofs == R->link) {
+                    *count = own;
+                    break;
+                }
+            }
+        }
+    }
+    if (*count > own) {
+        std::uint32_t const last = RTE_node_key(route, *transitionMap, adj[*count - 1].adj_node);
+        return Report(route, 4, R, &last);
+    }
+    return Report(route, 5, R, nullptr);
+}
+
+// The straight-ahead run at the start of the forward side: the index of the record that goes on straight, moved to
+// the front of the node's own records, or -1 where the run ends here.
+[[gnu::always_inline]] inline int StraightAhead(Expansion_t& x, std::uint8_t count) {
+    RTE_wa_type* const route = x.route;
+    MDB_adj_node_info_type* const adj = x.adj;
+    Arrival_t& in = *x.in;
+    std::uint8_t const own = x.own;
+    int straight = -1;
+    if (count > own) {
+        straight = count - 1;
+    } else if (in.index >= 0 && route->straight_wa && route->straight_hdr) {
+        std::uint8_t chosen = count;
+        if (RTE_open_series_map(x.view, route->straight_wa) == 0 &&
+            MDB_find_straight_adj(route->straight_wa, adj, count, static_cast<MDB_ulnk_hdr_type*>(route->straight_hdr),
+                                  static_cast<std::uint8_t>(in.index), &chosen, 0)) {
+            straight = chosen;
+        }
+    } else if (own == 1) {
+        straight = 0;
+    }
+    if (straight < 0) {
+        route->straight_left = 0;
+    } else if (straight < own && straight != 0) {
+        std::swap(adj[0], adj[straight]);
+        if (in.index == 0)
+            in.index = straight;
+        else if (in.index == straight)
+            in.index = 0;
+        straight = 0;
+    }
+    MDB_rte_goal_type const* destination = route->fwd.target;
+    if (x.m == route->fwd.target_map &&
+        (x.node->node_id == destination->node_a || x.node->node_id == destination->node_b)) {
+        route->straight_left = 0;
+        route->straight_cnt = 0;
+        straight = -1;
+    }
+    return straight;
+}
+
+// The checks of the per-record step: false where the record is restricted, or of a category, kind or direction that
+// the settings leave out. `status` is what a failed restriction check returns.
+[[gnu::always_inline]] inline bool Admits(Expansion_t const& x, MDB_adj_node_info_type& a, Record_t& rec, int& status) {
+    MDB_rte_cfg_type const* cfg = x.cfg;
+    if (x.restricted && !rec.transition) {
+        std::uint32_t restriction = 0;
+        if ((status = rte_is_turn_restricted(x.route, x.side, &a, x.node, x.block, x.in->from, x.restrictions,
+                                             &restriction)) != 0) {
+            return false;
+        }
+        if (restriction == cNone) {
+            if (x.running) x.route->straight_left = 0;
+            return false;
+        }
+        rec.restriction = restriction;
+    }
+    rec.category = RTE_link_category(&a);
+    rec.closed = RTE_is_link_closed(cfg, a.adj_flags);
+    if (cfg->cat_pref[rec.category] == 255 && rec.category != x.arrivingCategory) return false;
+    if (cfg->avoid_ferries && (a.adj_class & 0x80u)) return false;
+    if (cfg->avoid_lvl_a == 255 && (a.adj_flags & MDB_ADJ_ATTR7)) return false;
+    if (rec.closed && x.side->open_seen && cfg->closed_link_cost == cNone) return false;
+    if (cfg->vehicle != 4 && (a.adj_flags & (x.forward ? MDB_ADJ_ONEWAY_AGAINST : MDB_ADJ_ONEWAY_ALONG))) return false;
+    return true;
+}
+
+// Whether the neighbour is already settled: by its key, or by an arrival at it over the same link in the same
+// direction.
+[[gnu::always_inline]] inline bool Settled(Expansion_t const& x, MDB_adj_node_info_type const& a, Record_t const& rec) {
+    RTE_wa_type* const route = x.route;
+    std::uint32_t const neighbour = rec.neighbour;
+    std::uint8_t const linkIndex = rec.linkIndex;
+    if (RTE_clist_find_seg(route, x.side, neighbour, x.R->node, linkIndex)) return true;
+    if (linkIndex == cNoAdjacency) return false;
+    std::array<Closed_t*, 3> ys{};
+    std::uint32_t const found = rte_clist_find_nodes(route, x.side, neighbour, ys.data(), 3);
+    for (std::uint32_t y = 0; y < found; ++y) {
+        Closed_t const* Y = ys[y];
+        if (Y->adj_idx == cNoAdjacency || Y->pred == cNone) continue;
+        MDB_rte_nod_wa_type* predView = ViewOf(route, RTE_map_index(route, Y->pred));
+        if (!predView) continue;
+        MDB_rte_node_block_type predBlock;
+        MDB_rte_node_info_type pred;
+        pred.node_id = RTE_local_node(route, Y->pred);
+        if (RTE_get_node_info(predView, &predBlock, &pred, route) != 0) continue;
+        bool const sameBlock = RTE_map_index(route, Y->pred) == x.m && pred.blk_id == x.node->blk_id;
+        if (sameBlock && Y->adj_idx != linkIndex) continue;
+        MDB_adj_node_info_type ya;
+        if (RTE_get_node_adjacency(route, predView, pred.node_id, RTE_local_node(route, neighbour), a.adj_lnk_ofs, 0,
+                                   &ya) == 0 &&
+            ya.adj_lnk_ndx == Y->adj_idx && Forward(ya) == Forward(a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The step cost of the record: its link's cost L, the restriction's R, the turn's T, the node's traversal N and the
+// extras E. False where the turn is a U-turn that is not allowed or the avoidance rules the link out.
+[[gnu::always_inline]] inline bool StepCost(Expansion_t const& x, MDB_adj_node_info_type const& a, Record_t const& rec,
+                                            scposn_type const& far, Step_t& step) {
+    RTE_wa_type* const route = x.route;
+    MDB_rte_cfg_type const* cfg = x.cfg;
+    Entry_t const* R = x.R;
+    Arrival_t const& in = *x.in;
+    bool const forward = x.forward, transition = rec.transition, onBasemap = x.onBasemap;
+    std::uint8_t const speed = step.speed = SpeedClass(a);
+    std::uint32_t L = a.adj_dist_m;
+    if (cfg->fastest) L = RTE_spd_dist_to_time_cost(route, L, speed, Bonus(a), Mph(a));
+    if (route->bmap_wa && route->map_cnt > 1 && onBasemap) {
+        L = RTE_saturate((std::uint64_t{cfg->bmap_cost_x8} * L) >> 3);
+    }
+    std::uint32_t T = 0;
+    std::uint8_t angle = 0;
+    if (in.index >= 0 && !transition) {
+        angle = forward ? static_cast<std::uint8_t>(a.adj_bearing - in.heading)
+                        : static_cast<std::uint8_t>(in.heading - a.adj_bearing);
+    }
+    if (cfg->turn_cost && !transition && in.index >= 0 && a.adj_bearing != in.heading) {
+        std::uint8_t uTurn = 0;
+        T = RTE_get_turn_cost(route, x.view, in.speed, speed, in.road, RoadClass(a), in.heading, a.adj_bearing,
+                              in.oneWay, OneWay(a), in.roundabout, Roundabout(a), forward ? 0 : 1, &uTurn);
+        if (uTurn && !cfg->allow_u_turns && !x.basemapUTurn) return false;
+    }
+    std::uint32_t const plainTurn = T;
+    std::int64_t E = 0;
+    if (rec.closed && cfg->closed_link_cost != cNone) {
+        std::uint64_t c = cfg->closed_link_cost;
+        if (!cfg->fastest) c *= MetresPerSecond(route, speed);
+        E += RTE_saturate(c);
+    }
+    bool const withPosition = x.positions && !transition && !x.running;
+    std::uint32_t const avoidance =
+        RTE_get_avoidance_cost(route, x.node, &a, L, rec.category, x.arrivingCategory, forward ? 1 : 0,
+                               withPosition ? x.view : nullptr, withPosition ? &far : nullptr);
+    if (avoidance == cNone) return false;
+    E += avoidance;
+    if (a.adj_lnk_ofs != R->link) {
+        std::uint64_t c = cfg->link_change_cost;
+        if (!cfg->fastest) c *= MetresPerSecond(route, speed);
+        E += RTE_saturate(c);
+    }
+    E += RoadExtras(route, a, in, x.arrivingSpeed, L, plainTurn);
+    if (T != 0 && (R->flags & RTE_OL_SHORT)) {
+        std::uint32_t const before = ((R->flags >> RTE_OL_TURN_SHIFT) & 15u) * 16u;
+        std::uint32_t const sum = (before + angle) & 255u;
+        auto const within = [](std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; };
+        bool const pair = x.trafficSide ? within(before, 48, 80) && within(angle, 48, 80)
+                                        : within(before, 176, 208) && within(angle, 176, 208);
+        if (within(sum, 112, 144) && pair) E += std::int64_t{T} * (cfg->allow_u_turns ? 3 : 15);
+    }
+    if (!cfg->fastest) T = (T * 5u) >> 3;
+    std::uint64_t N = 0;
+    if (cfg->fastest && cfg->trav_cost && !onBasemap) {
+        if (T == 0 && in.index >= 0) {
+            N = rte_get_node_traversal_cost(route, x.adj, x.own, in.heading, a.adj_bearing, speed, RoadClass(a),
+                                            forward ? 0 : 1);
+        }
+        if (cfg->superjump && cfg->sj_lyr_drop && (a.adj_flags & MDB_ADJ_CONTINUATION)) {
+            N += rte_get_superjump_traversal_cost(x.view, route, x.node, x.block, &a, forward ? 0 : 1);
+        }
+    }
+    step.cost = std::int64_t{R->cost} + L + rec.restriction + T + static_cast<std::int64_t>(N) + E;
+    step.penalty = std::int64_t{R->penalty} + rec.restriction + E;
+    if (rec.back) step.penalty += T;
+    step.angle = angle;
+    return true;
+}
+
+// The estimate of the cost from the record's far end to the side's target.
+[[gnu::always_inline]] inline std::uint64_t EstimateFrom(Expansion_t const& x, scposn_type const& far) {
+    RTE_wa_type* const route = x.route;
+    MDB_rte_cfg_type const* cfg = x.cfg;
+    std::uint64_t estimate = RTE_est_distance_cost(route, &far, &x.side->target->posn);
+    if (x.tracked) estimate += rte_get_trk_cost(route, &far);
+    if (cfg->fastest) {
+        estimate = (((estimate * route->est_time_fac) >> 9) + 1) >> 1;
+    } else {
+        estimate += estimate * s_shortest_h_cost_adj_factors[std::min<std::uint8_t>(cfg->lyr_cfg, 5)] / 256;
+    }
+    return estimate;
+}
+
+// The record's new open entry `e`, filled and placed: in the open list's tree, or for a jump to the basemap among the
+// jumps. It counts the moves up a level, and carries the straight-ahead run on.
+[[gnu::always_inline]] inline int PlaceEntry(Expansion_t const& x, MDB_adj_node_info_type const& a, Record_t const& rec,
+                                             scposn_type const& far, Step_t const& step, std::uint64_t estimate,
+                                             Entry_t* e) {
+    RTE_wa_type* const route = x.route;
+    RTE_srch_wa_type* const side = x.side;
+    RTE_srch_wa_type* const other = x.other;
+    MDB_rte_cfg_type const* cfg = x.cfg;
+    Entry_t* const R = x.R;
+    e->node = rec.neighbour;
+    e->pred = R->node;
+    e->pred2 = R->pred;
+    e->adj_idx = rec.linkIndex;
+    e->pred_adj_idx = R->adj_idx;
+    e->link = a.adj_lnk_ofs;
+    e->cost = Saturated(step.cost);
+    e->estimate = RTE_saturate(estimate);
+    e->penalty = Saturated(step.penalty);
+    std::uint16_t flags = std::max(LinkLevel(a), RoadClass(a)) & RTE_OL_LEVEL_MASK;
+    if (a.adj_class & 0x20u) flags |= RTE_OL_CATEGORY_2;
+    if (x.forward) flags |= RTE_OL_FORWARD;
+    flags |= static_cast<std::uint16_t>(step.speed << RTE_OL_SPEED_SHIFT);
+    if (Forward(a)) flags |= RTE_OL_DIRECTION;
+    flags |= static_cast<std::uint16_t>((step.angle / 16u) << RTE_OL_TURN_SHIFT);
+    if (a.adj_dist_m <= cShortLink) flags |= RTE_OL_SHORT;
+    e->flags = flags;
+    if (x.row && side->radius < x.row->dist) {
+        side->radius = std::max(side->radius, RTE_est_distance_cost(route, &far, &other->target->posn));
+    }
+    if (!side->open_seen) {
+        if (rec.closed && !rec.transition) {
+            e->flags |= RTE_OL_COST_ONLY;
+            side->resort = 1;
+        } else if (!rec.closed) {
+            side->open_seen = 1;
+        }
+    }
+    if (x.running) {
+        route->straight_left = route->straight_left > a.adj_dist_m ? route->straight_left - a.adj_dist_m : 0;
+        if (route->straight_cnt < route->straight_nodes.size()) route->straight_nodes[route->straight_cnt++] = R->node;
+        if (route->straight_left == 0 && route->stats) {
+            route->stats->straight_map_id = x.view->values.map_id;
+            route->stats->straight_lnk = a.adj_lnk_ofs;
+            route->stats->straight_node = x.node->node_id;
+            route->stats->straight_next = a.adj_node;
+        }
+    }
+    int status = 0;
+    if (rec.transition && x.jump && !side->jump_released && RTE_is_basemap_node(route, e->node)) {
+        status = PushJump(route, side, e);
+        if (status != 0 && !side->jump_released) rte_free_olist_entry(route, side, e);
+    } else {
+        bool inserted = true;
+        InsertIntoTree(route, side, e, static_cast<std::int32_t>(a.adj_lnk_ofs), &inserted);
+        if (!inserted) {
+            rte_free_olist_entry(route, side, e);
+        } else {
+            status = Report(route, 0, e, &e->pred);
+            if (side->lyr < other->lyr) ++side->behind_cnt;
+            std::uint8_t const level = EntryLevel(e);
+            if (status == 0 && level > side->lyr && side->lyr < cfg->max_lyr &&
+                (!x.onBasemap || side->up_cnt > 0 || side->on_bmap ||
+                 (side->lyr < other->lyr && side->behind_cnt > 255)) &&
+                (EntryLevel(R) < level || side->up_cnt == 0)) {
+                ++side->up_cnt;
+                if (e->estimate > R->estimate && OneWay(a)) ++side->up_away_cnt;
+                status = Report(route, 2, e, &e->pred);
+            }
+        }
+    }
+    if (status == 0 && R->parent) status = 1;
+    return status;
+}
+
+// The per-record step for record `k`: the checks, the step cost, the estimate and the new open entry. `leave` where
+// the open list finds no room for the entry: the expansion then returns the status at once.
+[[gnu::always_inline]] inline int ExpandRecord(Expansion_t const& x, std::uint8_t k, bool& leave) {
+    RTE_wa_type* const route = x.route;
+    RTE_srch_wa_type* const side = x.side;
+    MDB_adj_node_info_type a = x.adj[k];
+    Record_t rec;
+    rec.transition = k >= x.own;
+    if (a.adj_node == cNone) return 0;
+    rec.back = static_cast<int>(k) == x.in->index;
+    if (rec.back && !x.cfg->allow_u_turns && !x.basemapUTurn) return 0;
+    int status = 0;
+    if (!Admits(x, a, rec, status)) return status;
+    std::uint16_t const farMap = rec.transition ? x.transitionMap : x.m;
+    rec.neighbour = RTE_node_key(route, farMap, a.adj_node);
+    rec.linkIndex = rec.transition ? cNoAdjacency : a.adj_lnk_ndx;
+    if (Settled(x, a, rec)) return 0;
+    scposn_type far = x.node->posn;
+    if (!rec.transition) {
+        std::uint64_t distance = a.adj_dist_m;
+        if (a.adj_flags & MDB_ADJ_ESTIMATE) distance = distance * a.adj_est_ratio / 256;
+        rte_estimate_position(route, &x.node->posn, a.adj_est_angle, static_cast<std::uint32_t>(distance), &far);
+    }
+    Step_t step;
+    if (!StepCost(x, a, rec, far, step)) return 0;
+    std::uint64_t const estimate = EstimateFrom(x, far);
+    Entry_t* e = rte_alloc_olist_entry(route, side);
+    if (!e) {
+        leave = true;
+        int const evicted = rte_olist_evict_entry(route, side);
+        if (evicted == 1) return 1;
+        if (evicted == 0) e = rte_alloc_olist_entry(route, side);
+        if (!e) return 2;
+        leave = false;
+    }
+    return PlaceEntry(x, a, rec, far, step, estimate, e);
+}
+
+// After the records: the side's counts of moves up a level and of expansions without progress, and where the side's
+// first open link came in, the open list sorted again with the closed links' entries placed by their cost.
+int Conclude(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* R, RTE_lyr_threshold_type const* row, int status) {
+    MDB_rte_cfg_type const* cfg = route->cfg;
+    if (side->up_cnt > 0 && side->lyr < cfg->max_lyr && row) {
+        for (int j = 0; j < 3; ++j) {
+            if (side->up_cnt >= row->pairs[j].a && side->up_iters[j] < 255) ++side->up_iters[j];
+        }
+    }
+    if (status != 0) return status;
+    if (R->estimate < side->best_est) {
+        side->best_est = R->estimate;
+        side->stall_cnt = 0;
+    } else if (side->stall_cnt < 255) {
+        ++side->stall_cnt;
+    }
+    if (side->open_seen && side->resort) {
+        side->resort = 0;
+        R->flags &= static_cast<std::uint16_t>(~RTE_OL_COST_ONLY);
+        Entry_t* const rest = rte_olist_remove_node(route, R);
+        R->left = R->right = nullptr;
+        side->root = R;
+        status = Dismantle(route, rest, [&](Entry_t* e) {
+            bool const costOnly = (e->flags & RTE_OL_COST_ONLY) != 0;
+            e->flags &= static_cast<std::uint16_t>(~RTE_OL_COST_ONLY);
+            if (costOnly && cfg->closed_link_cost == cNone) {
+                rte_free_olist_entry(route, side, e);
+                return 0;
+            }
+            // An entry that meets an equal arrival was merged into it and goes back to the heap.
+            if (!RTE_olist_add_entry(route, R, e, -1)) rte_free_olist_entry(route, side, e);
+            return 0;
+        });
+        if (status == 0 && (side->root != R || R->parent)) status = 1;
+        if (status != 0) return status;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -916,322 +1334,33 @@ int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
                                        &restrictions, nullptr, nullptr, 0);
     if (status != 0 && !((status == 2 || status == 3) && count == cMaxAdjacencies)) return status;
     status = 0;
-    Arrival_t in;
-    for (std::uint8_t k = 0; k < count && in.index < 0; ++k) {
-        if (adj[k].adj_lnk_ofs == R->link && Forward(adj[k]) != ((R->flags & RTE_OL_DIRECTION) != 0)) {
-            in.index = k;
-            in.heading = static_cast<std::uint8_t>(adj[k].adj_bearing - 128);
-            in.speed = SpeedClass(adj[k]);
-            in.road = RoadClass(adj[k]);
-            in.oneWay = OneWay(adj[k]);
-            in.roundabout = Roundabout(adj[k]);
-            in.from = adj[k].adj_node;
-        }
-    }
+    Arrival_t in = ArrivalOf(adj, count, R);
 
     // Map transitions at the map's edge, unless the root has just crossed one.
     std::uint8_t const own = count;
     std::uint16_t transitionMap = 0;
     bool jump = false;
     if (edge && (R->pred == cNone || RTE_map_index(route, R->pred) == m) && !onBasemap) {
-        std::uint8_t added = 0;
-        int const found = rte_get_multi_map_adjacency(route, side, adj + count, &node, &added, &transitionMap,
-                                                      in.heading, in.index >= 0);
-        if (found != 0 && found != 3) return found;
-        if (found == 0 && added) {
-            count = static_cast<std::uint8_t>(count + added);
-            jump = route->bmap_wa && transitionMap == route->bmap_idx;
-            if (jump && in.index >= 0) {
-                for (std::uint8_t k = 0; k < own; ++k) {
-                    if (static_cast<int>(k) == in.index) continue;
-                    if (Deviation(adj[k].adj_bearing, in.heading) <= cStraightBand || adj[k].adj_lnk_ofs == R->link) {
-                        count = own;
-                        break;
-                    }
-                }
-            }
-        }
-        if (count > own) {
-            std::uint32_t const last = RTE_node_key(route, transitionMap, adj[count - 1].adj_node);
-            if ((status = Report(route, 4, R, &last)) != 0) return status;
-        } else if ((status = Report(route, 5, R, nullptr)) != 0) {
+        if ((status = AddTransitions(route, side, R, &node, in, adj, own, &count, &transitionMap, &jump)) != 0) {
             return status;
         }
     }
 
-    // The straight-ahead run at the start of the forward side.
-    int straight = -1;
-    if (forward && route->straight_left > 0) {
-        if (count > own) {
-            straight = count - 1;
-        } else if (in.index >= 0 && route->straight_wa && route->straight_hdr) {
-            std::uint8_t chosen = count;
-            if (RTE_open_series_map(view, route->straight_wa) == 0 &&
-                MDB_find_straight_adj(route->straight_wa, adj, count,
-                                      static_cast<MDB_ulnk_hdr_type*>(route->straight_hdr),
-                                      static_cast<std::uint8_t>(in.index), &chosen, 0)) {
-                straight = chosen;
-            }
-        } else if (own == 1) {
-            straight = 0;
-        }
-        if (straight < 0) {
-            route->straight_left = 0;
-        } else if (straight < own && straight != 0) {
-            std::swap(adj[0], adj[straight]);
-            if (in.index == 0)
-                in.index = straight;
-            else if (in.index == straight)
-                in.index = 0;
-            straight = 0;
-        }
-        MDB_rte_goal_type const* destination = route->fwd.target;
-        if (m == route->fwd.target_map &&
-            (node.node_id == destination->node_a || node.node_id == destination->node_b)) {
-            route->straight_left = 0;
-            route->straight_cnt = 0;
-            straight = -1;
-        }
-    }
-    bool const running = straight >= 0;
-    bool const positions = route->avoid_links || route->avoid_areas || route->dyn_cost_fn;
-    std::uint8_t const trafficSide = (mdb::NodHeader_t(&view->nod).NetFlags() >> 8) & 1u;
-    std::uint8_t const arrivingSpeed = EntrySpeed(R);
-    std::uint8_t const arrivingCategory = RTE_entry_category(R->flags);
-
+    Expansion_t x{route,     side,    other, cfg, R,   forward,      m,   view,          &block, &node, restricted,
+                  onBasemap, tracked, row,   adj, own, restrictions, &in, transitionMap, jump};
+    x.straight = forward && route->straight_left > 0 ? StraightAhead(x, count) : -1;
+    x.running = x.straight >= 0;
+    x.positions = route->avoid_links || route->avoid_areas || route->dyn_cost_fn;
+    x.basemapUTurn = EntrySpeed(R) >= cBasemapUTurnClass && onBasemap;
+    x.trafficSide = (mdb::NodHeader_t(&view->nod).NetFlags() >> 8) & 1u;
+    x.arrivingSpeed = EntrySpeed(R);
+    x.arrivingCategory = RTE_entry_category(R->flags);
     for (std::uint8_t k = 0; k < count && status == 0; ++k) {
-        if (running && k != straight) continue;
-        MDB_adj_node_info_type a = adj[k];
-        bool const transition = k >= own;
-        if (a.adj_node == cNone) continue;
-        bool const back = static_cast<int>(k) == in.index;
-        bool const basemapUTurn = arrivingSpeed >= cBasemapUTurnClass && onBasemap;
-        if (back && !cfg->allow_u_turns && !basemapUTurn) continue;
-        std::uint32_t restriction = 0;
-        if (restricted && !transition) {
-            if ((status = rte_is_turn_restricted(route, side, &a, &node, &block, in.from, restrictions,
-                                                 &restriction)) != 0) {
-                break;
-            }
-            if (restriction == cNone) {
-                if (running) route->straight_left = 0;
-                continue;
-            }
-        }
-        std::uint8_t const category = RTE_link_category(&a);
-        bool const closed = RTE_is_link_closed(cfg, a.adj_flags);
-        if (cfg->cat_pref[category] == 255 && category != arrivingCategory) continue;
-        if (cfg->avoid_ferries && (a.adj_class & 0x80u)) continue;
-        if (cfg->avoid_lvl_a == 255 && (a.adj_flags & MDB_ADJ_ATTR7)) continue;
-        if (closed && side->open_seen && cfg->closed_link_cost == cNone) continue;
-        if (cfg->vehicle != 4 && (a.adj_flags & (forward ? MDB_ADJ_ONEWAY_AGAINST : MDB_ADJ_ONEWAY_ALONG))) continue;
-
-        // Already settled: by its key, or an arrival at the neighbour over the same link in the same direction.
-        std::uint16_t const farMap = transition ? transitionMap : m;
-        std::uint32_t const neighbour = RTE_node_key(route, farMap, a.adj_node);
-        std::uint8_t const linkIndex = transition ? cNoAdjacency : a.adj_lnk_ndx;
-        if (RTE_clist_find_seg(route, side, neighbour, R->node, linkIndex)) continue;
-        bool settled = false;
-        if (linkIndex != cNoAdjacency) {
-            std::array<Closed_t*, 3> ys{};
-            std::uint32_t const found = rte_clist_find_nodes(route, side, neighbour, ys.data(), 3);
-            for (std::uint32_t y = 0; y < found && !settled; ++y) {
-                Closed_t const* Y = ys[y];
-                if (Y->adj_idx == cNoAdjacency || Y->pred == cNone) continue;
-                MDB_rte_nod_wa_type* predView = ViewOf(route, RTE_map_index(route, Y->pred));
-                if (!predView) continue;
-                MDB_rte_node_block_type predBlock;
-                MDB_rte_node_info_type pred;
-                pred.node_id = RTE_local_node(route, Y->pred);
-                if (RTE_get_node_info(predView, &predBlock, &pred, route) != 0) continue;
-                bool const sameBlock = RTE_map_index(route, Y->pred) == m && pred.blk_id == node.blk_id;
-                if (sameBlock && Y->adj_idx != linkIndex) continue;
-                MDB_adj_node_info_type ya;
-                if (RTE_get_node_adjacency(route, predView, pred.node_id, RTE_local_node(route, neighbour),
-                                           a.adj_lnk_ofs, 0, &ya) == 0 &&
-                    ya.adj_lnk_ndx == Y->adj_idx && Forward(ya) == Forward(a)) {
-                    settled = true;
-                }
-            }
-        }
-        if (settled) continue;
-
-        scposn_type far = node.posn;
-        if (!transition) {
-            std::uint64_t distance = a.adj_dist_m;
-            if (a.adj_flags & MDB_ADJ_ESTIMATE) distance = distance * a.adj_est_ratio / 256;
-            rte_estimate_position(route, &node.posn, a.adj_est_angle, static_cast<std::uint32_t>(distance), &far);
-        }
-
-        // The step cost.
-        std::uint8_t const speed = SpeedClass(a);
-        std::uint32_t L = a.adj_dist_m;
-        if (cfg->fastest) L = RTE_spd_dist_to_time_cost(route, L, speed, Bonus(a), Mph(a));
-        if (route->bmap_wa && route->map_cnt > 1 && onBasemap) {
-            L = RTE_saturate((std::uint64_t{cfg->bmap_cost_x8} * L) >> 3);
-        }
-        std::uint32_t T = 0;
-        std::uint8_t angle = 0;
-        if (in.index >= 0 && !transition) {
-            angle = forward ? static_cast<std::uint8_t>(a.adj_bearing - in.heading)
-                            : static_cast<std::uint8_t>(in.heading - a.adj_bearing);
-        }
-        if (cfg->turn_cost && !transition && in.index >= 0 && a.adj_bearing != in.heading) {
-            std::uint8_t uTurn = 0;
-            T = RTE_get_turn_cost(route, view, in.speed, speed, in.road, RoadClass(a), in.heading, a.adj_bearing,
-                                  in.oneWay, OneWay(a), in.roundabout, Roundabout(a), forward ? 0 : 1, &uTurn);
-            if (uTurn && !cfg->allow_u_turns && !basemapUTurn) continue;
-        }
-        std::uint32_t const plainTurn = T;
-        std::int64_t E = 0;
-        if (closed && cfg->closed_link_cost != cNone) {
-            std::uint64_t c = cfg->closed_link_cost;
-            if (!cfg->fastest) c *= MetresPerSecond(route, speed);
-            E += RTE_saturate(c);
-        }
-        bool const withPosition = positions && !transition && !running;
-        std::uint32_t const avoidance =
-            RTE_get_avoidance_cost(route, &node, &a, L, category, arrivingCategory, forward ? 1 : 0,
-                                   withPosition ? view : nullptr, withPosition ? &far : nullptr);
-        if (avoidance == cNone) continue;
-        E += avoidance;
-        if (a.adj_lnk_ofs != R->link) {
-            std::uint64_t c = cfg->link_change_cost;
-            if (!cfg->fastest) c *= MetresPerSecond(route, speed);
-            E += RTE_saturate(c);
-        }
-        E += RoadExtras(route, a, in, arrivingSpeed, L, plainTurn);
-        if (T != 0 && (R->flags & RTE_OL_SHORT)) {
-            std::uint32_t const before = ((R->flags >> RTE_OL_TURN_SHIFT) & 15u) * 16u;
-            std::uint32_t const sum = (before + angle) & 255u;
-            auto const within = [](std::uint32_t x, std::uint32_t lo, std::uint32_t hi) { return x >= lo && x <= hi; };
-            bool const pair = trafficSide ? within(before, 48, 80) && within(angle, 48, 80)
-                                          : within(before, 176, 208) && within(angle, 176, 208);
-            if (within(sum, 112, 144) && pair) E += std::int64_t{T} * (cfg->allow_u_turns ? 3 : 15);
-        }
-        if (!cfg->fastest) T = (T * 5u) >> 3;
-        std::uint64_t N = 0;
-        if (cfg->fastest && cfg->trav_cost && !onBasemap) {
-            if (T == 0 && in.index >= 0) {
-                N = rte_get_node_traversal_cost(route, adj, own, in.heading, a.adj_bearing, speed, RoadClass(a),
-                                                forward ? 0 : 1);
-            }
-            if (cfg->superjump && cfg->sj_lyr_drop && (a.adj_flags & MDB_ADJ_CONTINUATION)) {
-                N += rte_get_superjump_traversal_cost(view, route, &node, &block, &a, forward ? 0 : 1);
-            }
-        }
-        std::int64_t const sum = std::int64_t{R->cost} + L + restriction + T + static_cast<std::int64_t>(N) + E;
-        std::int64_t penalty = std::int64_t{R->penalty} + restriction + E;
-        if (back) penalty += T;
-        std::uint64_t estimate = RTE_est_distance_cost(route, &far, &side->target->posn);
-        if (tracked) estimate += rte_get_trk_cost(route, &far);
-        if (cfg->fastest) {
-            estimate = (((estimate * route->est_time_fac) >> 9) + 1) >> 1;
-        } else {
-            estimate += estimate * s_shortest_h_cost_adj_factors[std::min<std::uint8_t>(cfg->lyr_cfg, 5)] / 256;
-        }
-
-        Entry_t* e = rte_alloc_olist_entry(route, side);
-        if (!e) {
-            int const evicted = rte_olist_evict_entry(route, side);
-            if (evicted == 1) return 1;
-            if (evicted == 0) e = rte_alloc_olist_entry(route, side);
-            if (!e) return 2;
-        }
-        e->node = neighbour;
-        e->pred = R->node;
-        e->pred2 = R->pred;
-        e->adj_idx = linkIndex;
-        e->pred_adj_idx = R->adj_idx;
-        e->link = a.adj_lnk_ofs;
-        e->cost = Saturated(sum);
-        e->estimate = RTE_saturate(estimate);
-        e->penalty = Saturated(penalty);
-        std::uint16_t flags = std::max(LinkLevel(a), RoadClass(a)) & RTE_OL_LEVEL_MASK;
-        if (a.adj_class & 0x20u) flags |= RTE_OL_CATEGORY_2;
-        if (forward) flags |= RTE_OL_FORWARD;
-        flags |= static_cast<std::uint16_t>(speed << RTE_OL_SPEED_SHIFT);
-        if (Forward(a)) flags |= RTE_OL_DIRECTION;
-        flags |= static_cast<std::uint16_t>((angle / 16u) << RTE_OL_TURN_SHIFT);
-        if (a.adj_dist_m <= cShortLink) flags |= RTE_OL_SHORT;
-        e->flags = flags;
-        if (row && side->radius < row->dist) {
-            side->radius = std::max(side->radius, RTE_est_distance_cost(route, &far, &other->target->posn));
-        }
-        if (!side->open_seen) {
-            if (closed && !transition) {
-                e->flags |= RTE_OL_COST_ONLY;
-                side->resort = 1;
-            } else if (!closed) {
-                side->open_seen = 1;
-            }
-        }
-        if (running) {
-            route->straight_left = route->straight_left > a.adj_dist_m ? route->straight_left - a.adj_dist_m : 0;
-            if (route->straight_cnt < route->straight_nodes.size())
-                route->straight_nodes[route->straight_cnt++] = R->node;
-            if (route->straight_left == 0 && route->stats) {
-                route->stats->straight_map_id = view->values.map_id;
-                route->stats->straight_lnk = a.adj_lnk_ofs;
-                route->stats->straight_node = node.node_id;
-                route->stats->straight_next = a.adj_node;
-            }
-        }
-        if (transition && jump && !side->jump_released && RTE_is_basemap_node(route, e->node)) {
-            status = PushJump(route, side, e);
-            if (status != 0 && !side->jump_released) rte_free_olist_entry(route, side, e);
-        } else {
-            bool inserted = true;
-            InsertIntoTree(route, side, e, static_cast<std::int32_t>(a.adj_lnk_ofs), &inserted);
-            if (!inserted) {
-                rte_free_olist_entry(route, side, e);
-            } else {
-                status = Report(route, 0, e, &e->pred);
-                if (side->lyr < other->lyr) ++side->behind_cnt;
-                std::uint8_t const level = EntryLevel(e);
-                if (status == 0 && level > side->lyr && side->lyr < cfg->max_lyr &&
-                    (!onBasemap || side->up_cnt > 0 || side->on_bmap ||
-                     (side->lyr < other->lyr && side->behind_cnt > 255)) &&
-                    (EntryLevel(R) < level || side->up_cnt == 0)) {
-                    ++side->up_cnt;
-                    if (e->estimate > R->estimate && OneWay(a)) ++side->up_away_cnt;
-                    status = Report(route, 2, e, &e->pred);
-                }
-            }
-        }
-        if (status == 0 && R->parent) status = 1;
+        if (x.running && k != x.straight) continue;
+        bool leave = false;
+        status = ExpandRecord(x, k, leave);
+        if (leave) return status;
     }
-    if (side->up_cnt > 0 && side->lyr < cfg->max_lyr && row) {
-        for (int j = 0; j < 3; ++j) {
-            if (side->up_cnt >= row->pairs[j].a && side->up_iters[j] < 255) ++side->up_iters[j];
-        }
-    }
-    if (status != 0) return status;
-    if (R->estimate < side->best_est) {
-        side->best_est = R->estimate;
-        side->stall_cnt = 0;
-    } else if (side->stall_cnt < 255) {
-        ++side->stall_cnt;
-    }
-    if (side->open_seen && side->resort) {
-        side->resort = 0;
-        R->flags &= static_cast<std::uint16_t>(~RTE_OL_COST_ONLY);
-        Entry_t* const rest = rte_olist_remove_node(route, R);
-        R->left = R->right = nullptr;
-        side->root = R;
-        status = Dismantle(route, rest, [&](Entry_t* e) {
-            bool const costOnly = (e->flags & RTE_OL_COST_ONLY) != 0;
-            e->flags &= static_cast<std::uint16_t>(~RTE_OL_COST_ONLY);
-            if (costOnly && cfg->closed_link_cost == cNone) {
-                rte_free_olist_entry(route, side, e);
-                return 0;
-            }
-            // An entry that meets an equal arrival was merged into it and goes back to the heap.
-            if (!RTE_olist_add_entry(route, R, e, -1)) rte_free_olist_entry(route, side, e);
-            return 0;
-        });
-        if (status == 0 && (side->root != R || R->parent)) status = 1;
-        if (status != 0) return status;
-    }
+    if ((status = Conclude(route, side, R, row, status)) != 0) return status;
     return rte_move_olist_root_to_clist(route, side);
 }

@@ -1,3 +1,4 @@
+// The binary search over sorted records, and the lowest set bit.
 #include "MDB_Search.h"
 
 #include <bit>

@@ -1,3 +1,5 @@
+// The cache of decoded shading tiles: a red-black tree over a fixed array of entries, refilled by a clock hand, and
+// the reads of tiles and shading points through it.
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>

@@ -1,3 +1,5 @@
+// Reading format-2 shape records: their header, setup bits and signed deltas, and the line table that splits a link's
+// nodes among its lines.
 #include "MDB_ShapeRecords.h"
 
 #include "MDB_HuffmanTables.h"

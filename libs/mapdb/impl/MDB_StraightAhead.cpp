@@ -1,3 +1,5 @@
+// The road straight ahead through a junction (MDB_find_straight_adj), a link's guidance form, and the projection of
+// a distance along a road.
 #include "MDB_StraightAhead.h"
 
 #include <array>

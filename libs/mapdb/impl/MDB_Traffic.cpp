@@ -1,3 +1,4 @@
+// Opening and closing a traffic location file, and reading its country records.
 #include "MDB_Traffic.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 #include "MDB_TurnKinds.h"
 
 #include <algorithm>
+#include <span>
 
 #include "MDB_FixedPoint.h"
 #include "MDB_Restrictions.h"
@@ -230,111 +231,121 @@ int FollowLane(RTE_wa_type* route, rte_maneuver_wa_type* wa, mdb_rte_restriction
     return MDB_DONE;
 }
 
-}  // namespace
+// The arriving and the leaving road among a junction's roads, by index (−1 when missing), with the links they were
+// asked by and their far nodes (all ones when missing).
+struct Passage_t {
+    std::uint32_t node = 0;
+    std::uint32_t inLink = 0, outLink = 0;
+    int in = -1, leave = -1;
+    std::uint32_t inNeighbour = 0xFFFFFFFF, outNeighbour = 0xFFFFFFFF;
+};
 
-int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint32_t node, scposn_type* position,
-                          std::uint8_t angle, std::uint32_t inLink, std::uint8_t inDir, std::uint8_t inForm,
-                          std::uint32_t outLink, std::uint8_t outDir, std::uint8_t outForm, rte_topology_type* out,
-                          std::uint8_t* inOnce, std::uint8_t* outOnce, has_lane_info_check_tag_type* lane) {
-    rte_topology_type& t = *out;
-    t = rte_topology_type{};
-    t.topo_node = node;
-    if (inOnce) *inOnce = 0;
-    if (outOnce) *outOnce = 0;
-    if (lane) lane->lane_match = 0;
-
+// The junction's roads into the work area, and the node's position into `*position` when given: `*count` roads and
+// the end of the node's record in `*end`. A reader's status when the node or its whole list cannot be had.
+int ReadJunction(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint32_t node, scposn_type* position,
+                 std::uint32_t* end, std::uint8_t* count) {
     wa->adj_cnt = 0;
     wa->block = MDB_rte_node_block_type{};
     wa->node = MDB_rte_node_info_type{};
     wa->node.node_id = node;
     if (int const status = RTE_get_node_info(wa->view, &wa->block, &wa->node, route)) return status;
     if (position) *position = wa->node.posn;
-    std::uint32_t end = 0;
-    std::uint8_t count = 0;
     int const listed =
         RTE_get_node_adj_list(wa->view, route, &wa->node, &wa->block, 0, wa->adj.data(),
-                              static_cast<std::uint8_t>(wa->adj.size()), &count, &end, nullptr, nullptr, 0);
-    wa->adj_cnt = count;
-    t.adj_cnt = count;
-    if (listed != 0 && count < wa->adj.size()) return listed;
-    auto& adj = wa->adj;
+                              static_cast<std::uint8_t>(wa->adj.size()), count, end, nullptr, nullptr, 0);
+    wa->adj_cnt = *count;
+    if (listed != 0 && *count < wa->adj.size()) return listed;
+    return MDB_DONE;
+}
 
-    int in = -1;
-    int leave = -1;
-    std::uint8_t h = 0;
-    for (int i = 0; i < count; ++i) {
-        if (in < 0 && adj[i].adj_lnk_ofs == inLink && Direction(adj[i]) != inDir) in = i;
-        if (leave < 0 && adj[i].adj_lnk_ofs == outLink && Direction(adj[i]) == outDir) leave = i;
+// The first road that arrives over `inLink` against `inDir`, and the first that leaves over `outLink` along `outDir`.
+Passage_t FindPassage(std::span<MDB_adj_node_info_type const> adj, std::uint32_t node, std::uint32_t inLink,
+                      std::uint8_t inDir, std::uint32_t outLink, std::uint8_t outDir) {
+    Passage_t p;
+    p.node = node;
+    p.inLink = inLink;
+    p.outLink = outLink;
+    for (int i = 0; i < static_cast<int>(adj.size()); ++i) {
+        if (p.in < 0 && adj[i].adj_lnk_ofs == inLink && Direction(adj[i]) != inDir) p.in = i;
+        if (p.leave < 0 && adj[i].adj_lnk_ofs == outLink && Direction(adj[i]) == outDir) p.leave = i;
     }
-    if (in >= 0) {
-        t.in_adj = adj[in];
-        t.in_found = 1;
-        h = static_cast<std::uint8_t>(adj[in].adj_bearing - 128);
-    }
+    if (p.in >= 0) p.inNeighbour = adj[p.in].adj_node;
+    if (p.leave >= 0) p.outNeighbour = adj[p.leave].adj_node;
+    return p;
+}
 
-    // Restriction hints and the lane check.
-    if (end != 0 && (wa->node.node_flags & 0x10) && inForm != 0) {
-        RTE_restr_read_wa_t cursor;
-        mdb_rte_restriction_type r;
-        int status = RTE_get_1st_restriction(wa->view, end, &wa->block, &cursor, &r, route);
-        std::uint32_t const inNeighbour = in >= 0 ? adj[in].adj_node : 0xFFFFFFFF;
-        std::uint32_t const outNeighbour = leave >= 0 ? adj[leave].adj_node : 0xFFFFFFFF;
-        for (; status == MDB_DONE; status = RTE_get_nxt_restriction(wa->view, &cursor, &r)) {
-            if (t.hint_keep && t.hint_mark && (!lane || lane->lane_match)) break;
-            bool const turn = r.node_cnt == 3 && in >= 0 && leave >= 0 && r.rstr_nodes[0] == inNeighbour &&
-                              r.rstr_nodes[1] == node && r.rstr_nodes[2] == outNeighbour && r.rstr_links[0] == inLink &&
-                              r.rstr_links[1] == outLink;
-            if (turn) {
-                if (r.rstr_type == 7 && (r.rstr_data != 0 || (route && route->cfg && route->cfg->mnvr_opt_b))) {
-                    t.hint_keep = 1;
-                }
-                if (r.rstr_type == 15 && r.rstr_data == 0) t.hint_straight = 1;
-                if (r.rstr_type == 0 && (r.rstr_data & 1)) t.hint_mark = 1;
-            }
-            if (!lane || lane->lane_match || lane->lane_more) continue;
-            if (r.rstr_type == 12) {
-                if (!lane->route || lane->rec_idx >= lane->route->lnk_cnt ||
-                    MDB_rte_lnk_node(&lane->route->links[lane->rec_idx]) != (node & 0xFFFFFF)) {
-                    return MDB_FAILED;
-                }
-                // A missing arriving or leaving entry matches nothing.
-                if (in >= 0 && leave >= 0 && r.node_cnt >= 3 && r.rstr_nodes[1] == node &&
-                    r.rstr_nodes[0] == inNeighbour && r.rstr_nodes[2] == outNeighbour && r.rstr_links[0] == inLink &&
-                    r.rstr_links[1] == outLink) {
-                    lane->lane_match = 1;
-                    lane->lane_more = 0;
-                    if (r.node_cnt > 3) {
-                        if (int const s = FollowLane(route, wa, r, lane)) return s;
-                    }
-                }
-            } else if (r.rstr_type == 13 && in >= 0) {
-                for (std::uint32_t k = 0; k + 1 < r.node_cnt; ++k) {
-                    if (r.rstr_links[k] != inLink) continue;
-                    if ((r.rstr_nodes[k] == inNeighbour && r.rstr_nodes[k + 1] == node) ||
-                        (r.both_dirs && r.rstr_nodes[k] == node && r.rstr_nodes[k + 1] == inNeighbour)) {
-                        lane->lane_match = 1;
-                        break;
-                    }
-                }
+// Whether a restriction's first three nodes and two links are the passage's. A missing arriving or leaving road
+// matches nothing.
+bool NamesPassage(mdb_rte_restriction_type const& r, Passage_t const& p) {
+    return p.in >= 0 && p.leave >= 0 && r.rstr_nodes[0] == p.inNeighbour && r.rstr_nodes[1] == p.node &&
+           r.rstr_nodes[2] == p.outNeighbour && r.rstr_links[0] == p.inLink && r.rstr_links[1] == p.outLink;
+}
+
+// The lane check against one restriction: a type-12 restriction through the passage (and the route's records after
+// it), or a type-13 one over the arriving link. 1 when the check's record is not at this junction.
+int CheckLane(RTE_wa_type* route, rte_maneuver_wa_type* wa, mdb_rte_restriction_type const& r, Passage_t const& p,
+              has_lane_info_check_tag_type* lane) {
+    if (r.rstr_type == 12) {
+        if (!lane->route || lane->rec_idx >= lane->route->lnk_cnt ||
+            MDB_rte_lnk_node(&lane->route->links[lane->rec_idx]) != (p.node & 0xFFFFFF)) {
+            return MDB_FAILED;
+        }
+        if (r.node_cnt >= 3 && NamesPassage(r, p)) {
+            lane->lane_match = 1;
+            lane->lane_more = 0;
+            if (r.node_cnt > 3) return FollowLane(route, wa, r, lane);
+        }
+    } else if (r.rstr_type == 13 && p.in >= 0) {
+        for (std::uint32_t k = 0; k + 1 < r.node_cnt; ++k) {
+            if (r.rstr_links[k] != p.inLink) continue;
+            if ((r.rstr_nodes[k] == p.inNeighbour && r.rstr_nodes[k + 1] == p.node) ||
+                (r.both_dirs && r.rstr_nodes[k] == p.node && r.rstr_nodes[k + 1] == p.inNeighbour)) {
+                lane->lane_match = 1;
+                break;
             }
         }
-        if (status != MDB_DONE && status != MDB_NONE) return status;
     }
+    return MDB_DONE;
+}
 
-    // The windows around the leaving bearing.
+// The junction's restrictions from the record end `end`: the hints for the passage (keep, straight on, marked turn),
+// and the lane check when `lane` is given. They are read until all that they can tell is known.
+int ReadRestrictions(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint32_t end, Passage_t const& p,
+                     rte_topology_type& t, has_lane_info_check_tag_type* lane) {
+    RTE_restr_read_wa_t cursor;
+    mdb_rte_restriction_type r;
+    int status = RTE_get_1st_restriction(wa->view, end, &wa->block, &cursor, &r, route);
+    for (; status == MDB_DONE; status = RTE_get_nxt_restriction(wa->view, &cursor, &r)) {
+        if (t.hint_keep && t.hint_mark && (!lane || lane->lane_match)) break;
+        if (r.node_cnt == 3 && NamesPassage(r, p)) {
+            if (r.rstr_type == 7 && (r.rstr_data != 0 || (route && route->cfg && route->cfg->mnvr_opt_b))) {
+                t.hint_keep = 1;
+            }
+            if (r.rstr_type == 15 && r.rstr_data == 0) t.hint_straight = 1;
+            if (r.rstr_type == 0 && (r.rstr_data & 1)) t.hint_mark = 1;
+        }
+        if (!lane || lane->lane_match || lane->lane_more) continue;
+        if (int const s = CheckLane(route, wa, r, p, lane)) return s;
+    }
+    return status == MDB_NONE ? MDB_DONE : status;
+}
+
+// The deviations from the leaving bearing, `lo` to `hi`, outside which another road competes with the leaving one.
+struct Window_t {
     std::uint32_t lo = 32;
     std::uint32_t hi = 224;
-    if (outForm != 2 && inForm == 2) {
-        lo = hi = 128;
-    } else if (t.hint_keep) {
-        lo = 64;
-        hi = 192;
-    } else if (outForm == 3) {
-        lo = 48;
-        hi = 208;
-    }
+};
 
-    // The first pair of equal bearings is told apart by the directions to the neighbours.
+Window_t CompetitorWindow(std::uint8_t inForm, std::uint8_t outForm, bool keep) {
+    if (outForm != 2 && inForm == 2) return {128, 128};
+    if (keep) return {64, 192};
+    if (outForm == 3) return {48, 208};
+    return {};
+}
+
+// The first pair of equal bearings is told apart by the directions to the neighbours.
+void SeparateEqualBearings(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint8_t count) {
+    auto& adj = wa->adj;
     for (int i = 0, done = 0; i < count && !done; ++i) {
         for (int j = i + 1; j < count && !done; ++j) {
             if (adj[i].adj_bearing != adj[j].adj_bearing) continue;
@@ -355,28 +366,15 @@ int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uin
             }
         }
     }
-    if (in >= 0) t.in_adj = adj[in];
+}
 
-    int inCount = 0;
-    int outCount = 0;
-    for (int i = 0; i < count; ++i) {
-        inCount += adj[i].adj_lnk_ofs == inLink;
-        outCount += adj[i].adj_lnk_ofs == outLink;
-    }
-    if (inOnce) *inOnce = inCount == 1;
-    if (outOnce) *outOnce = outCount == 1;
-
-    bool inKnown = in >= 0;
-    if (leave >= 0 && !inKnown) {
-        h = static_cast<std::uint8_t>(adj[leave].adj_bearing - angle);
-        inKnown = true;
-    }
-    if (!inKnown || leave < 0) return MDB_DONE;
-    std::uint8_t const outBearing = adj[leave].adj_bearing;
-
+// The road nearest to straight on from the heading `h`, among all that may be taken but the arriving one; and how
+// the leaving bearing lies to it.
+void FindStraightAhead(rte_topology_type& t, std::span<MDB_adj_node_info_type const> adj, Passage_t const& p,
+                       std::uint8_t h, std::uint8_t outBearing) {
     std::uint8_t best = 255;
-    for (int i = 0; i < count; ++i) {
-        if (i == in || (adj[i].adj_flags & MDB_ADJ_ONEWAY_AGAINST)) continue;
+    for (int i = 0; i < static_cast<int>(adj.size()); ++i) {
+        if (i == p.in || (adj[i].adj_flags & MDB_ADJ_ONEWAY_AGAINST)) continue;
         ++t.branch_cnt;
         std::uint8_t const dev = Deviation(adj[i].adj_bearing, h);
         if (dev <= 80) ++t.ahead_cnt;
@@ -387,7 +385,7 @@ int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uin
             t.straight_ties = 0;
         } else if (dev == best) {
             ++t.straight_ties;
-            if (i == leave) t.straight_adj = adj[i];
+            if (i == p.leave) t.straight_adj = adj[i];
         }
     }
     if (t.straight_found) {
@@ -396,23 +394,28 @@ int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uin
         t.out_right = d >= 1 && d <= 31;
         t.out_left = d >= 225;
     }
+}
 
+// The other roads that may be taken: their classes, those near the leaving bearing or straight on (`*near`), and
+// the competitors inside the window by side and form; then whether every other road is a ramp.
+int CountCompetitors(rte_maneuver_wa_type* wa, rte_topology_type& t, std::uint8_t count, Passage_t const& p,
+                     std::uint8_t h, std::uint8_t outBearing, std::uint8_t outForm, Window_t window, int* near) {
+    auto const& adj = wa->adj;
     t.only_pair = 1;
     t.all_ramp = outForm == 3;
-    int near = 0;
     for (int i = 0; i < count; ++i) {
-        if (i == in || i == leave || (adj[i].adj_flags & MDB_ADJ_ONEWAY_AGAINST)) continue;
+        if (i == p.in || i == p.leave || (adj[i].adj_flags & MDB_ADJ_ONEWAY_AGAINST)) continue;
         t.only_pair = 0;
         t.max_spd_cls = std::max(t.max_spd_cls, SpeedClass(adj[i]));
         t.max_road_cls = std::max(t.max_road_cls, RoadClass(adj[i]));
         std::uint8_t const diff = static_cast<std::uint8_t>(adj[i].adj_bearing - outBearing);
         std::uint8_t const dh = static_cast<std::uint8_t>(adj[i].adj_bearing - h);
         bool const ahead = dh <= 16 || dh >= 240;
-        if (diff < lo + 16 || diff + 16u > hi || ahead) {
-            ++near;
+        if (diff < window.lo + 16 || diff + 16u > window.hi || ahead) {
+            ++*near;
             t.near_road_cls = std::max(t.near_road_cls, RoadClass(adj[i]));
         }
-        if (!(diff < lo || diff > hi || ahead)) continue;
+        if (!(diff < window.lo || diff > window.hi || ahead)) continue;
         std::uint8_t form = 0;
         if (int const status = Form(wa, adj[i], &form)) return status;
         if (form != 3) t.all_ramp = 0;
@@ -439,33 +442,99 @@ int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uin
     }
     if (t.all_ramp) {
         for (int i = 0; i < count && t.all_ramp; ++i) {
-            if (i == in || i == leave) continue;
+            if (i == p.in || i == p.leave) continue;
             std::uint8_t form = 0;
             if (int const status = Form(wa, adj[i], &form)) return status;
             if (form != 3) t.all_ramp = 0;
         }
     }
-    if (near > 0 && t.all_ramp && t.comp_cnt == 0) {
-        t.same_cnt = t.same_ramp_n = t.left_cnt = t.left_ramp_n = t.right_cnt = t.right_ramp_n = 0;
-        t.comp_cnt = t.comp_ramp_n = 0;
-        for (int i = 0; i < count; ++i) {
-            if (i == in || i == leave || (adj[i].adj_flags & MDB_ADJ_ONEWAY_AGAINST)) continue;
-            std::uint8_t const diff = static_cast<std::uint8_t>(adj[i].adj_bearing - outBearing);
-            std::uint8_t const dh = static_cast<std::uint8_t>(adj[i].adj_bearing - h);
-            if (diff >= 49 && diff <= 207 && dh >= 33 && dh <= 223) continue;
-            ++t.comp_cnt;
-            ++t.comp_ramp_n;
-            if (diff == 0) {
-                ++t.same_cnt;
-                ++t.same_ramp_n;
-            } else if (diff >= 128) {
-                ++t.left_cnt;
-                ++t.left_ramp_n;
-            } else {
-                ++t.right_cnt;
-                ++t.right_ramp_n;
-            }
+    return MDB_DONE;
+}
+
+// Where all the roads are ramps and none competed inside the window, every ramp that is not a clear turn away from
+// both the leaving bearing and straight on counts as a competing ramp.
+void CountRampsAsCompetitors(rte_topology_type& t, std::span<MDB_adj_node_info_type const> adj, Passage_t const& p,
+                             std::uint8_t h, std::uint8_t outBearing) {
+    t.same_cnt = t.same_ramp_n = t.left_cnt = t.left_ramp_n = t.right_cnt = t.right_ramp_n = 0;
+    t.comp_cnt = t.comp_ramp_n = 0;
+    for (int i = 0; i < static_cast<int>(adj.size()); ++i) {
+        if (i == p.in || i == p.leave || (adj[i].adj_flags & MDB_ADJ_ONEWAY_AGAINST)) continue;
+        std::uint8_t const diff = static_cast<std::uint8_t>(adj[i].adj_bearing - outBearing);
+        std::uint8_t const dh = static_cast<std::uint8_t>(adj[i].adj_bearing - h);
+        if (diff >= 49 && diff <= 207 && dh >= 33 && dh <= 223) continue;
+        ++t.comp_cnt;
+        ++t.comp_ramp_n;
+        if (diff == 0) {
+            ++t.same_cnt;
+            ++t.same_ramp_n;
+        } else if (diff >= 128) {
+            ++t.left_cnt;
+            ++t.left_ramp_n;
+        } else {
+            ++t.right_cnt;
+            ++t.right_ramp_n;
         }
     }
+}
+
+}  // namespace
+
+// The junction is read, the passage found, the restrictions' hints taken; then, with equal bearings told apart, the
+// road straight ahead and the competitors of the leaving road.
+int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint32_t node, scposn_type* position,
+                          std::uint8_t angle, std::uint32_t inLink, std::uint8_t inDir, std::uint8_t inForm,
+                          std::uint32_t outLink, std::uint8_t outDir, std::uint8_t outForm, rte_topology_type* out,
+                          std::uint8_t* inOnce, std::uint8_t* outOnce, has_lane_info_check_tag_type* lane) {
+    rte_topology_type& t = *out;
+    t = rte_topology_type{};
+    t.topo_node = node;
+    if (inOnce) *inOnce = 0;
+    if (outOnce) *outOnce = 0;
+    if (lane) lane->lane_match = 0;
+
+    std::uint32_t end = 0;
+    std::uint8_t count = 0;
+    int const read = ReadJunction(route, wa, node, position, &end, &count);
+    t.adj_cnt = count;
+    if (read != 0) return read;
+    auto& adj = wa->adj;
+    std::span<MDB_adj_node_info_type const> const roads(adj.data(), count);
+
+    Passage_t const p = FindPassage(roads, node, inLink, inDir, outLink, outDir);
+    std::uint8_t h = 0;
+    if (p.in >= 0) {
+        t.in_adj = adj[p.in];
+        t.in_found = 1;
+        h = static_cast<std::uint8_t>(adj[p.in].adj_bearing - 128);
+    }
+    if (end != 0 && (wa->node.node_flags & 0x10) && inForm != 0) {
+        if (int const status = ReadRestrictions(route, wa, end, p, t, lane)) return status;
+    }
+    Window_t const window = CompetitorWindow(inForm, outForm, t.hint_keep != 0);
+    SeparateEqualBearings(route, wa, count);
+    if (p.in >= 0) t.in_adj = adj[p.in];
+
+    int inCount = 0;
+    int outCount = 0;
+    for (int i = 0; i < count; ++i) {
+        inCount += adj[i].adj_lnk_ofs == inLink;
+        outCount += adj[i].adj_lnk_ofs == outLink;
+    }
+    if (inOnce) *inOnce = inCount == 1;
+    if (outOnce) *outOnce = outCount == 1;
+
+    // Without the arriving road, the heading is the leaving bearing less the turn's angle.
+    bool inKnown = p.in >= 0;
+    if (p.leave >= 0 && !inKnown) {
+        h = static_cast<std::uint8_t>(adj[p.leave].adj_bearing - angle);
+        inKnown = true;
+    }
+    if (!inKnown || p.leave < 0) return MDB_DONE;
+    std::uint8_t const outBearing = adj[p.leave].adj_bearing;
+
+    FindStraightAhead(t, roads, p, h, outBearing);
+    int near = 0;
+    if (int const status = CountCompetitors(wa, t, count, p, h, outBearing, outForm, window, &near)) return status;
+    if (near > 0 && t.all_ramp && t.comp_cnt == 0) CountRampsAsCompetitors(t, roads, p, h, outBearing);
     return MDB_DONE;
 }

@@ -1,3 +1,5 @@
+// The symbols of custom draw types: colour tables, the bitmaps and patterns of areas, lines and points, and brand
+// images.
 #include <algorithm>
 #include <cstdlib>
 

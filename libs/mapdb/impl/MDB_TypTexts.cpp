@@ -1,3 +1,5 @@
+// The texts of custom draw types: the draw order of areas, descriptions and labels, and brand names with their
+// lookups.
 #include <algorithm>
 #include <array>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Setting a map's search window, resolution and progress callback, and the byte-order converters of point records.
 #include "MDB_Window.h"
 
 #include "MDB_FixedPoint.h"

@@ -1,3 +1,5 @@
+// Creating, initialising, copying and closing the work area of a map and each of its parts, and the route's node
+// views.
 #include "MDB_WorkArea.h"
 
 #include <new>
