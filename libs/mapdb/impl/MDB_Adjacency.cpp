@@ -11,6 +11,7 @@
 #include "MDB_NodImpl.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 
 using namespace mdb;
 
@@ -101,12 +102,12 @@ int RushHourCategory(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rt
                      std::uint32_t linkIndex, std::uint32_t* flags, std::uint32_t* linkClass) {
     std::uint8_t first = 0, second = 0;
     int const status = mdb_get_rushhour_cats(&view->nod, block, linkIndex, &first, &second);
-    if (status == 3) return 0;  // Nothing there: the speed class stays.
-    if (status != 0) return status;
+    if (status == MDB_NONE) return MDB_DONE;  // Nothing there: the speed class stays.
+    if (status != MDB_DONE) return status;
     std::uint32_t const category = route->cfg->adj_opt == 1 ? first : second;
     *flags = (*flags & ~(7u << MDB_ADJ_SPEED_SHIFT)) | (category & 7u) << MDB_ADJ_SPEED_SHIFT;
     *linkClass = 7;
-    return 0;
+    return MDB_DONE;
 }
 
 // The route search's configuration may ask for the rush-hour category; most reads are made without.
@@ -187,9 +188,9 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
                 std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end, std::uint32_t const* neighbour,
                 std::uint32_t const* link, std::uint8_t allLevels) {
     NodHeader_t const h(&view->nod);
-    if (node->rec_len == 0) return 0;
+    if (node->rec_len == 0) return MDB_DONE;
     std::uint64_t relative = 0;
-    if (!Shifted(node->node_id, h.NodeShift(), &relative)) return 1;
+    if (!Shifted(node->node_id, h.NodeShift(), &relative)) return MDB_FAILED;
     ListBits_t bits(&view->nod, h.Node1Offset() + relative + node->rec_len, paged);
     std::uint32_t const netFlags = h.NetFlags();
     std::uint32_t const shift = (netFlags >> 5) & 7u;
@@ -208,7 +209,7 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
     Tables1_t tables;
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
-        if (record >= steps) return 1;
+        if (record >= steps) return MDB_FAILED;
         std::uint32_t const head = bits.Get(16);
         last = (head >> 15) & 1u;
         bool const external = (head >> 14) & 1u;
@@ -266,7 +267,7 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
         std::uint8_t angle = 0, ratio = 0;
         if (estimate) ReadEstimate(bits, &angle, &ratio);
         SkipExtra(bits, netFlags);
-        if (bits.failed) return bits.exhausted ? cLonger : 1;
+        if (bits.failed) return bits.exhausted ? cLonger : MDB_FAILED;
         linkIndex = recordLink;
         direction = recordDirection;
         running = continuation ? running + raw : raw;
@@ -307,7 +308,7 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
         keptLink = linkIndex;
         keptDirection = direction;
         if ((neighbour && *neighbour != target) || (link && *link != info.lnk_ofs)) continue;
-        if (*count >= capacity) return 2;
+        if (*count >= capacity) return MDB_NO_ROOM;
         // Filled in place: an entry put together beside the array and copied in whole costs more than its fields.
         MDB_adj_node_info_type& entry = out[(*count)++];
         entry.adj_node = target;
@@ -326,7 +327,7 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
             static_cast<std::uint8_t>(linkClass | (((attributes >> 11) & 15u) << 3) | (ferry ? 0x80u : 0u));
     }
     if (end) *end = static_cast<std::uint32_t>(bits.Position());
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -602,8 +603,8 @@ template <class S>
 
 int init_prv_wa(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
     std::uint64_t position = 0;
-    if (!StartList(request, state, &position)) return 1;
-    return NodBits(request->nod, request->nod->files[1], position, &state->bits) != 0 ? 1 : 0;
+    if (!StartList(request, state, &position)) return MDB_FAILED;
+    return NodBits(request->nod, request->nod->files[1], position, &state->bits) != 0 ? MDB_FAILED : MDB_DONE;
 }
 
 namespace {
@@ -866,7 +867,7 @@ int TableExternal(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB
         return mdb_get_extern_node_id_frmt2(&view->nod, block, index, id);
     }
     *id = table->externals[index];
-    return 0;
+    return MDB_DONE;
 }
 
 // The block's links that the table lacks, from one read, each with its run's line type: the first time from the
@@ -902,13 +903,13 @@ void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rt
 int TableLinkFill(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
                   std::uint32_t index, rte_link_info_type* info) {
     FillTable(view, table, block, index);
-    if (table->known[index]) return 0;
+    if (table->known[index]) return MDB_DONE;
     if (int const status = rte_get_link_info(view, nullptr, info, block)) return status;
     MDB_rte_link_type_frmt2_type run;
     if (int const status = mdb_find_link_type_frmt2(&view->nod, block, index, &run)) return status;
     table->links[index] = {info->lnk_ofs, info->lnk_val, info->lnk_attr, run.lnk_type};
     table->known[index] = 1;
-    return 0;
+    return MDB_DONE;
 }
 
 // Link `index` of the block and its run's line type, through the table.
@@ -1012,7 +1013,7 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     MDB_rte_node_block_type const* neighbourBlock = request->block;
     std::uint32_t digest = state->block_digest;
     if (state->external && !(neighbourBlock = NeighbourBlock(request->nod, state->entry.adj_node, &header, &digest))) {
-        return 1;
+        return MDB_FAILED;
     }
     std::uint32_t const neighbourBlockId = neighbourBlock->blk_id;
     std::uint32_t const self = request->node->node_id;
@@ -1035,8 +1036,8 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
         MDB_rte_adj_wa_type inner{request->nod, &neighbour, &own,    0, &forward,     1, &found,
                                   nullptr,      &self,      nullptr, 0, &kindForward, 0};
         int const status = rte_get_node_adj_list_frmt2(view, &inner, route);
-        if (status != 0 && !(status == 3 && found == 1)) return status;
-        if (found != 1) return 1;
+        if (status != MDB_DONE && !(status == MDB_NONE && found == 1)) return status;
+        if (found != 1) return MDB_FAILED;
     }
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
     if (neighbourBlockId != request->block->blk_id) {
@@ -1048,7 +1049,7 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     state->entry.adj_est_angle = static_cast<std::uint8_t>(forward.adj_est_angle + 128);
     state->entry.adj_est_ratio = forward.adj_est_ratio;
     state->entry.adj_flags |= forward.adj_flags & MDB_ADJ_ESTIMATE;
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -1058,13 +1059,14 @@ int LazyBearing(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state, std:
     MDB_rte_node_block_type own;
     MDB_rte_node_block_type const* block = request->block;
     std::uint32_t digest = 0;
-    if (state->lazy_external && !(block = NeighbourBlock(request->nod, state->lazy_node, &own, &digest))) return 1;
+    if (state->lazy_external && !(block = NeighbourBlock(request->nod, state->lazy_node, &own, &digest)))
+        return MDB_FAILED;
     MDB_rte_node_info_type neighbour;
     neighbour.node_id = state->lazy_node;
     if (int const status = mdb_rte_get_node_info_frmt2(request->nod, block, &neighbour, 0)) return status;
     *bearing = DirectBearing(request->node->posn, neighbour.posn, MeanCosine(request->node->posn, neighbour.posn));
     state->lazy = false;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -1463,12 +1465,12 @@ template <bool Absolute, bool Whole>
 int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route, std::uint8_t& count) {
     Decoder_t d;
     std::uint64_t position = 0;
-    if (!StartList(request, &d, &position)) return 1;
+    if (!StartList(request, &d, &position)) return MDB_FAILED;
     d.absolute = Absolute;
     ListSource_t source(request->nod);
     d.source = &source;
     Window_t const window = NextWindow(source, position);
-    if (window.next == window.end) return 1;
+    if (window.next == window.end) return MDB_FAILED;
     d.r = {window.next, window.end, 0, 0};
     // The steps outside the reader take their part of its state from here.
     adj_prv_workarea_type state;
@@ -1488,9 +1490,9 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
     MDB_adj_node_info_type* const out = ask.out;
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
-        if (record >= steps) return 1;
+        if (record >= steps) return MDB_FAILED;
         ListRecord_t rec;
-        if (!ReadRecord(d, source, ask, run, record == 0, rec)) return 1;
+        if (!ReadRecord(d, source, ask, run, record == 0, rec)) return MDB_FAILED;
         last = d.f & 0x80u;
         if (d.external) {
             if (int const status = ExternalNode(view, route, state, ask, d, rec)) return status;
@@ -1512,7 +1514,7 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         }
         if (d.absolute && d.has_distance) {
             run.running = d.has_bearing ? rec.distance : run.running + rec.distance;
-            if (run.running > 0xFFFFFFFFu) return 1;
+            if (run.running > 0xFFFFFFFFu) return MDB_FAILED;
             rec.distance = static_cast<std::uint32_t>(run.running);
         }
         bool const kindWanted = !ask.byKind || ask.kindAsked == d.kind;
@@ -1549,7 +1551,7 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         if (ask.byLink && (!d.has_neighbour || run.linkOffset != ask.linkWanted)) continue;
         rec.recordFlags = d.entry.adj_rec_flags;
         if (!d.absolute && rec.kind1) {
-            if (!ForwardDistance(request, d, rec)) return 1;
+            if (!ForwardDistance(request, d, rec)) return MDB_FAILED;
         } else if (d.absolute && rec.kind1 && d.has_distance) {
             rec.recordFlags |= d.shape_flag;
         }
@@ -1565,10 +1567,10 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         }
         if (rec.pending) rec.recordFlags |= cPending;
         run.pendingStored = run.pendingStored || rec.pending;
-        if (!replace && count >= ask.capacity) return 3;
+        if (!replace && count >= ask.capacity) return MDB_NONE;
         StoreEntry(ask, d, run, rec, linkOfs, linkClass8, out[replace ? count - 1 : count]);
         if (!replace) ++count;
-        if (ask.rawOnly) return 0;
+        if (ask.rawOnly) return MDB_DONE;
     }
     return FinishList(request, ask, d, source, run, count);
 }

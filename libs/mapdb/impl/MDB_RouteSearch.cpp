@@ -17,6 +17,7 @@
 #include "MDB_RestrictionChecks.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 #include "MDB_StraightAhead.h"
 
 namespace {
@@ -88,16 +89,16 @@ int InsertIntoTree(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* e, std::
     if (!side->root) {
         e->parent = e->left = e->right = nullptr;
         side->root = e;
-        return 0;
+        return MDB_DONE;
     }
     *inserted = RTE_olist_add_entry(route, side->root, e, hint) != 0;
-    return 0;
+    return MDB_DONE;
 }
 
 // Holds a jump into the basemap back, in ascending priority. 1 without room.
 int PushJump(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* e) {
     std::uint8_t const capacity = route->cfg->jump_list_max;
-    if (!side->jump_list || side->jump_cnt >= capacity) return 1;
+    if (!side->jump_list || side->jump_cnt >= capacity) return MDB_FAILED;
     std::uint64_t const f = rte_olist_priority(e);
     std::uint8_t at = 0;
     while (at < side->jump_cnt && rte_olist_priority(side->jump_list[at]) <= f) ++at;
@@ -105,7 +106,7 @@ int PushJump(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* e) {
     side->jump_list[at] = e;
     ++side->jump_cnt;
     if (side->jump_cnt >= capacity) return rte_add_bmap_jumps_to_open_list(route, side);
-    return 0;
+    return MDB_DONE;
 }
 
 // Takes the tree apart root by root into `out`; the tree is then empty.
@@ -117,7 +118,7 @@ int Dismantle(RTE_wa_type* route, Entry_t* root, Visit const& visit) {
         if (int const status = visit(root)) return status;
         root = next;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // Climbs the side one level, keeping only a few of its cheapest lower-level entries.
@@ -170,7 +171,7 @@ int SwitchLevel(RTE_wa_type* route, RTE_srch_wa_type* side) {
         }
         return e != side->root && !e->parent ? 1 : 0;
     });
-    if (status == 0 && !side->jump_released && side->jump_list) {
+    if (status == MDB_DONE && !side->jump_released && side->jump_list) {
         std::uint8_t n = 0;
         for (std::uint8_t i = 0; i < side->jump_cnt; ++i) {
             Entry_t* e = side->jump_list[i];
@@ -218,13 +219,13 @@ int RTE_init_goal_entry(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_
     MDB_rte_goal_type const* goal = other->target;
     std::uint16_t const mapIndex = other->target_map;
     bool const endB = node == goal->node_b && node != cNone;
-    if (!endB && (node != goal->node_a || node == cNone)) return 1;
+    if (!endB && (node != goal->node_a || node == cNone)) return MDB_FAILED;
     std::uint32_t const otherEnd = endB ? goal->node_a : goal->node_b;
     std::uint32_t const distance = endB ? goal->dist_b : goal->dist_a;
     std::uint8_t const access = endB ? goal->acc_b : goal->acc_a;
     auto const penalty = static_cast<std::uint16_t>(std::uint32_t{cfg->est_spd} * access + route->spd_bias);
     MDB_rte_nod_wa_type* view = ViewOf(route, mapIndex);
-    if (!view) return 1;
+    if (!view) return MDB_FAILED;
     std::uint8_t adjIdx = cNoAdjacency;
     std::uint32_t link = cNone;
     MDB_adj_node_info_type const* along = nullptr;
@@ -242,7 +243,7 @@ int RTE_init_goal_entry(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_
     info.node_id = node;
     if (int const status = RTE_get_node_info(view, &block, &info, route)) return status;
     Entry_t* e = rte_alloc_olist_entry(route, side);
-    if (!e) return 2;
+    if (!e) return MDB_NO_ROOM;
     std::uint32_t const classByte = goal->flags >> (endB ? MDB_GOAL_CLASS_B_SHIFT : MDB_GOAL_CLASS_A_SHIFT);
     std::uint64_t const metres = (std::uint64_t{distance} * MDB_rte_metres_per_circle + (1ull << 31)) >> 32;
     e->node = RTE_node_key(route, mapIndex, node);
@@ -276,7 +277,7 @@ int RTE_init_goal_entry(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_
         e->penalty = penalty;
     }
     *out = e;
-    return 0;
+    return MDB_DONE;
 }
 
 // ---- Level switching and jump entries.
@@ -301,7 +302,7 @@ int rte_add_bmap_jumps_to_open_list(RTE_wa_type* route, RTE_srch_wa_type* side) 
     side->jump_released = 1;
     int status = 0;
     std::uint8_t i = 0;
-    for (; i < side->jump_cnt && status == 0; ++i) {
+    for (; i < side->jump_cnt && status == MDB_DONE; ++i) {
         Entry_t* e = side->jump_list[i];
         bool inserted = true;
         InsertIntoTree(route, side, e, -1, &inserted);
@@ -338,9 +339,9 @@ int MeetingLink(RTE_wa_type* route, std::uint32_t node, std::uint32_t pred, std:
                 MDB_adj_node_info_type* out) {
     MDB_rte_nod_wa_type* predView = ViewOf(route, RTE_map_index(route, pred));
     MDB_rte_nod_wa_type* view = ViewOf(route, RTE_map_index(route, node));
-    if (!predView || !view) return 1;
+    if (!predView || !view) return MDB_FAILED;
     std::uint32_t const offset = RTE_get_link_id_from_node(route, predView, RTE_local_node(route, pred), adjIdx, 0, 0);
-    if (offset == cNone) return 1;
+    if (offset == cNone) return MDB_FAILED;
     return RTE_get_node_adjacency(route, view, RTE_local_node(route, node), RTE_local_node(route, pred), offset, 0,
                                   out);
 }
@@ -452,7 +453,7 @@ int CheckPathRestrictions(RTE_wa_type* route, std::uint32_t node, Entry_t const*
         }
         if (restricted) {
             *rejected = true;
-            return 0;
+            return MDB_DONE;
         }
     }
     for (std::uint32_t k = 1; k <= cWindowHalf; ++k) {
@@ -464,10 +465,10 @@ int CheckPathRestrictions(RTE_wa_type* route, std::uint32_t node, Entry_t const*
         }
         if (restricted) {
             *rejected = true;
-            return 0;
+            return MDB_DONE;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 bool Duplicate(RTE_solution_id_type const& s, RTE_solution_id_type const& e) {
@@ -493,12 +494,12 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
     if (onBasemap && route->map_cnt > 1 && !route->fwd.on_bmap && !route->bwd.on_bmap &&
         route->bmap_sol_cnt + 1u == cfg->max_sols) {
         route->bmap_sol_cap = 1;
-        return 0;
+        return MDB_DONE;
     }
     if (side == &route->bwd &&
         std::find(route->straight_nodes.begin(), route->straight_nodes.begin() + route->straight_cnt, n) !=
             route->straight_nodes.begin() + route->straight_cnt) {
-        return 0;
+        return MDB_DONE;
     }
     std::array<Closed_t*, 3> arrivals{};
     std::uint32_t const count = rte_clist_find_nodes(route, other, n, arrivals.data(), 3);
@@ -528,8 +529,8 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
         bool haveFwd = false, haveBwd = false;
         if (s.fwd_adj_idx != cNoAdjacency) {
             int const status = MeetingLink(route, n, s.fwd_pred, s.fwd_adj_idx, &fwdAdj);
-            if (status != 0 && status != 3) return status;
-            if (status == 0) {
+            if (status != MDB_DONE && status != MDB_NONE) return status;
+            if (status == MDB_DONE) {
                 haveFwd = true;
                 s.fwd_link = fwdAdj.adj_lnk_ofs;
                 s.fwd_dir = Forward(fwdAdj);
@@ -537,8 +538,8 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
         }
         if (s.bwd_adj_idx != cNoAdjacency) {
             int const status = MeetingLink(route, n, s.bwd_pred, s.bwd_adj_idx, &bwdAdj);
-            if (status != 0 && status != 3) return status;
-            if (status == 0) {
+            if (status != MDB_DONE && status != MDB_NONE) return status;
+            if (status == MDB_DONE) {
                 haveBwd = true;
                 s.bwd_link = bwdAdj.adj_lnk_ofs;
                 s.bwd_dir = !Forward(bwdAdj);
@@ -570,7 +571,7 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
         *recorded = true;
         if (int const status = Report(route, 3, root, &root->pred)) return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -593,7 +594,7 @@ int RTE_calc_route(RTE_wa_type* route) {
     auto const yieldsEarly = [&](RTE_srch_wa_type const* s, RTE_srch_wa_type const* o) {
         return s->on_bmap && i < f && i < f / 2 + 1 && o->root && plain(o);
     };
-    while (status == 0 && !done) {
+    while (status == MDB_DONE && !done) {
         if (route->progress_fn) {
             std::uint32_t pct = route->progress_pct;
             if (route->sol_cnt) {
@@ -665,13 +666,13 @@ int RTE_calc_route(RTE_wa_type* route) {
         Entry_t* const root = cur->root;
         bool recorded = false;
         if (rte_clist_find_node(route, oth, root->node)) status = MeetingCheck(route, cur, root, &recorded);
-        if (status != 0) break;
+        if (status != MDB_DONE) break;
         if (recorded || (route->bmap_sol_cap && RTE_is_basemap_node(route, root->node))) {
             status = rte_move_olist_root_to_clist(route, cur);
         } else {
             status = rte_olist_expand_root(route, cur);
-            if (status == 0 && level_switch_ready(route, cur)) status = SwitchLevel(route, cur);
-            if (status == 0 && cur->jump_cnt && !cur->jump_released) {
+            if (status == MDB_DONE && level_switch_ready(route, cur)) status = SwitchLevel(route, cur);
+            if (status == MDB_DONE && cur->jump_cnt && !cur->jump_released) {
                 ++cur->jump_iter_cnt;
                 std::uint8_t const pct = route->progress_pct;
                 if ((pct >= cfg->jump_pct_a &&
@@ -681,7 +682,7 @@ int RTE_calc_route(RTE_wa_type* route) {
                 }
             }
         }
-        if (status == 0 && route->sol_cnt) {
+        if (status == MDB_DONE && route->sol_cnt) {
             if (route->sol_cnt >= cfg->max_sols) {
                 done = true;
             } else if (route->extra_cnt < cfg->extra_iters) {
@@ -691,8 +692,8 @@ int RTE_calc_route(RTE_wa_type* route) {
             }
         }
     }
-    if (status == 2 && route->sol_cnt) status = 0;
-    if (status == 0 && route->sol_cnt == 0) status = 1;
+    if (status == MDB_NO_ROOM && route->sol_cnt) status = 0;
+    if (status == MDB_DONE && route->sol_cnt == 0) status = 1;
     return status;
 }
 
@@ -714,7 +715,7 @@ int NearestNodes(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_work_area_tag_t
     rte_find_nrst_node(route, wa, &at, &goal, side == &route->fwd ? 1 : 0, bearing, bearingKnown, radius, allRoads, 0);
     found = {goal.node_a, goal.node_b};
     *link = goal.lnk_ofs;
-    return goal.node_a != cNone || goal.node_b != cNone ? 0 : 3;
+    return goal.node_a != cNone || goal.node_b != cNone ? MDB_DONE : MDB_NONE;
 }
 
 }  // namespace
@@ -726,7 +727,7 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
     MDB_rte_cfg_type const* cfg = route->cfg;
     Entry_t const* root = side->root;
     std::uint16_t const m = RTE_map_index(route, root->node);
-    if (m >= route->map_cnt) return 1;
+    if (m >= route->map_cnt) return MDB_FAILED;
     MDB_rte_nod_wa_type* const own = route->maps[m];
     std::uint8_t const level = side->lyr;
     std::uint8_t const rootLevel = EntryLevel(root);
@@ -809,9 +810,9 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
             target = route->bmap_idx;
         }
     }
-    if (target < 0) return 3;
+    if (target < 0) return MDB_NONE;
     MDB_rte_nod_wa_type* view = ViewOf(route, static_cast<std::uint16_t>(target));
-    if (!view) return 3;
+    if (!view) return MDB_NONE;
     for (std::size_t k = 0; k < found.size(); ++k) {
         if (found[k] == cNone) continue;
         MDB_rte_node_block_type block;
@@ -833,7 +834,7 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         ++*added;
     }
     *mapIndex = static_cast<std::uint16_t>(target);
-    return *added ? 0 : 3;
+    return *added ? MDB_DONE : MDB_NONE;
 }
 
 // ---- Expanding the root.
@@ -1201,7 +1202,7 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
     int status = 0;
     if (rec.transition && x.jump && !side->jump_released && RTE_is_basemap_node(route, e->node)) {
         status = PushJump(route, side, e);
-        if (status != 0 && !side->jump_released) rte_free_olist_entry(route, side, e);
+        if (status != MDB_DONE && !side->jump_released) rte_free_olist_entry(route, side, e);
     } else {
         bool inserted = true;
         InsertIntoTree(route, side, e, static_cast<std::int32_t>(a.adj_lnk_ofs), &inserted);
@@ -1211,7 +1212,7 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
             status = Report(route, 0, e, &e->pred);
             if (side->lyr < other->lyr) ++side->behind_cnt;
             std::uint8_t const level = EntryLevel(e);
-            if (status == 0 && level > side->lyr && side->lyr < cfg->max_lyr &&
+            if (status == MDB_DONE && level > side->lyr && side->lyr < cfg->max_lyr &&
                 (!x.onBasemap || side->up_cnt > 0 || side->on_bmap ||
                  (side->lyr < other->lyr && side->behind_cnt > 255)) &&
                 (EntryLevel(R) < level || side->up_cnt == 0)) {
@@ -1221,7 +1222,7 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
             }
         }
     }
-    if (status == 0 && R->parent) status = 1;
+    if (status == MDB_DONE && R->parent) status = 1;
     return status;
 }
 
@@ -1272,7 +1273,7 @@ int Conclude(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* R, RTE_lyr_thr
             if (side->up_cnt >= row->pairs[j].a && side->up_iters[j] < 255) ++side->up_iters[j];
         }
     }
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     if (R->estimate < side->best_est) {
         side->best_est = R->estimate;
         side->stall_cnt = 0;
@@ -1296,10 +1297,10 @@ int Conclude(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* R, RTE_lyr_thr
             if (!RTE_olist_add_entry(route, R, e, -1)) rte_free_olist_entry(route, side, e);
             return 0;
         });
-        if (status == 0 && (side->root != R || R->parent)) status = 1;
-        if (status != 0) return status;
+        if (status == MDB_DONE && (side->root != R || R->parent)) status = 1;
+        if (status != MDB_DONE) return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -1307,12 +1308,12 @@ int Conclude(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* R, RTE_lyr_thr
 int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
     MDB_rte_cfg_type const* cfg = route->cfg;
     Entry_t* const R = side->root;
-    if (!R) return 1;
+    if (!R) return MDB_FAILED;
     RTE_srch_wa_type* const other = OtherSide(route, side);
     bool const forward = side == &route->fwd;
     std::uint16_t const m = RTE_map_index(route, R->node);
     MDB_rte_nod_wa_type* view = ViewOf(route, m);
-    if (!view) return 1;
+    if (!view) return MDB_FAILED;
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type node;
     node.node_id = RTE_local_node(route, R->node);
@@ -1332,7 +1333,8 @@ int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
     std::uint32_t restrictions = 0;
     int status = RTE_get_node_adj_list(view, route, &node, &block, side->lyr, adj, cMaxAdjacencies, &count,
                                        &restrictions, nullptr, nullptr, 0);
-    if (status != 0 && !((status == 2 || status == 3) && count == cMaxAdjacencies)) return status;
+    if (status != MDB_DONE && !((status == MDB_NO_ROOM || status == MDB_NONE) && count == cMaxAdjacencies))
+        return status;
     status = 0;
     Arrival_t in = ArrivalOf(adj, count, R);
 
@@ -1355,7 +1357,7 @@ int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
     x.trafficSide = (mdb::NodHeader_t(&view->nod).NetFlags() >> 8) & 1u;
     x.arrivingSpeed = EntrySpeed(R);
     x.arrivingCategory = RTE_entry_category(R->flags);
-    for (std::uint8_t k = 0; k < count && status == 0; ++k) {
+    for (std::uint8_t k = 0; k < count && status == MDB_DONE; ++k) {
         if (x.running && k != x.straight) continue;
         bool leave = false;
         status = ExpandRecord(x, k, leave);
