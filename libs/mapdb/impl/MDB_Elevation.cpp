@@ -146,17 +146,18 @@ void mdb_dem_get_quad_dim(MDB_work_area_tag_type const* wa, std::uint32_t tile, 
 int mdb_dem_read_line(MDB_work_area_tag_type* wa, std::uint32_t tile, std::uint16_t line) {
     auto& v = wa->dem.values;
     MDB_dem_layer_type const* l = mdb_dem_current_layer(wa);
-    if (l == nullptr || l->tiles == 0 || tile >= std::uint32_t{l->columns} * l->rows || l->tolerance < 0) return 1;
+    if (l == nullptr || l->tiles == 0 || tile >= std::uint32_t{l->columns} * l->rows || l->tolerance < 0)
+        return MDB_FAILED;
     std::uint16_t height = 0, width = 0;
     std::uint8_t lastColumn = 0, lastRow = 0;
     mdb_dem_get_quad_dim(wa, tile, &height, &width, &lastColumn, &lastRow);
-    if (line >= height || width == 0) return 1;
+    if (line >= height || width == 0) return MDB_FAILED;
     if (tile != v.line_tile) {
         std::uint8_t entry[cTileEntry];
         v.line_tile = cNone;
         if (mdb_fread(wa->dem.file, std::int64_t{l->tiles} + std::int64_t{tile} * cTileEntry, entry, cTileEntry,
                       nullptr) != 0) {
-            return 1;
+            return MDB_FAILED;
         }
         auto const u32 = [&](int at) {
             return entry[at] | entry[at + 1] << 8 | entry[at + 2] << 16 | std::uint32_t{entry[at + 3]} << 24;
@@ -178,7 +179,7 @@ int mdb_dem_read_line(MDB_work_area_tag_type* wa, std::uint32_t tile, std::uint1
     }
     if (v.flat) {
         std::fill(wa->dem.line_buffer[v.newer & 1].begin(), wa->dem.line_buffer[v.newer & 1].end(), 0);
-        return 0;
+        return MDB_DONE;
     }
     StreamSource_t source{&wa->dem.file, v.decoder.stream_offset, v.tile_size};
     v.decoder.context = &source;
@@ -188,7 +189,7 @@ int mdb_dem_read_line(MDB_work_area_tag_type* wa, std::uint32_t tile, std::uint1
     int const status = UTL_jls_read_to_line(&older, &newer, &v.decoder, line);
     v.decoder.context = nullptr;
     v.newer = newer == buffers[1] ? 1 : 0;
-    return status == MDB_DONE ? 0 : 1;
+    return status == MDB_DONE ? MDB_DONE : MDB_FAILED;
 }
 
 std::uint32_t MDB_dem_get_min_mem_size(MDB_work_area_tag_type const* wa, std::uint8_t level) {

@@ -49,7 +49,7 @@ int Consume(UTL_jls_expand_type* s, std::uint32_t count) {
 // The next `count` bits (at most 24), the first read the most significant.
 int ReadBits(UTL_jls_expand_type* s, std::uint32_t count, std::uint32_t* value) {
     *value = count == 0 ? 0 : s->bits >> (32 - count);
-    return count == 0 ? 0 : Consume(s, count);
+    return count == 0 ? MDB_DONE : Consume(s, count);
 }
 
 // Counts the bits equal to `bit` before the first other one, and consumes them and it. A count above `most` is 1.

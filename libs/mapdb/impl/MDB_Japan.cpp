@@ -250,18 +250,18 @@ int LowerCompare(void* context, std::uint32_t index) {
 
 int NearestLower(MDB_work_area_tag_type* wa, char const* typed, Lower_t& s, std::uint32_t parent) {
     MDB_lbl_tbl_type const& table = TableOf(wa, s.level);
-    if (CountOf(table) == 0) return 3;
-    if (table.record_size == 0) return 1;
+    if (CountOf(table) == 0) return MDB_NONE;
+    if (table.record_size == 0) return MDB_FAILED;
     if (NoNames(table.flags)) {
         *s.name = cNone;
         s.text[0] = 0;
-        return 3;
+        return MDB_NONE;
     }
     Range_t range;
     if (int const status = ChildRange(wa, s.level - 1, parent, range)) return status;
     *s.first = range.first;
     *s.last = range.last;
-    if (range.first == 0 || range.last < range.first) return 1;
+    if (range.first == 0 || range.last < range.first) return MDB_FAILED;
     if (s.option) {
         *s.sortStart = range.sortStart;
         *s.width = BitsFor(range.last - range.first);
@@ -278,7 +278,7 @@ int NearestLower(MDB_work_area_tag_type* wa, char const* typed, Lower_t& s, std:
         if (int const status = NameOf(wa, s.level, *s.current, false, &label)) return status;
         if (int const status = LoadName(wa, label, s.text, s.size, s.name)) return status;
     }
-    return count == 0 ? 3 : 0;
+    return count == 0 ? MDB_NONE : MDB_DONE;
 }
 
 int StepLower(MDB_work_area_tag_type* wa, Lower_t& s, bool forward) {

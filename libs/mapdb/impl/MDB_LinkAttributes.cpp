@@ -189,7 +189,7 @@ int Format2RteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_lnk_r
     if (int const status = mdb_get_blk_from_ndx_frmt2(&wa->nod, hdr->node_blk_ndx, &block)) return status;
     mdb_rte_link_info_frmt2_type link;
     link.lnk_ndx = static_cast<std::uint8_t>(hdr->node_info_ndx);
-    if (hdr->node_info_ndx > 0xFF) return 1;
+    if (hdr->node_info_ndx > 0xFF) return MDB_FAILED;
     if (int const status = mdb_get_link_info_frmt2(&wa->nod, &block, &link, 1, 0)) return status;
     std::uint32_t const a = link.lnk_attr;
     auto const bits = [a](int at, int width) { return static_cast<std::uint8_t>((a >> at) & ((1u << width) - 1)); };
@@ -216,13 +216,13 @@ int Format2RteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_lnk_r
         if (status == MDB_DONE) firstAnswer = node;
         for (std::uint32_t steps = 0; status == MDB_DONE; ++steps) {
             lastAnswer = node;
-            if (steps >= 0xFFFF) return 1;
+            if (steps >= 0xFFFF) return MDB_FAILED;
             status = mdb_get_nxt_lnk_node(wa, &walk, &node);
         }
         if (status != MDB_NONE) return status;
         *info->ends_nodes = firstAnswer != cNone && lastAnswer != cNone ? 1 : 0;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace

@@ -426,17 +426,17 @@ int HigherLine(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, MDB_u
     for (std::uint32_t level = 1; level < above; ++level) {
         if (int const status = SkipLevel(&state->reader)) return status;
     }
-    if (wanted >= cLevelRecords) return 3;
+    if (wanted >= cLevelRecords) return MDB_NONE;
     for (std::uint32_t r = 0; r < wanted; ++r) {
         std::uint32_t spare = 0;
         std::uint8_t spareBits = 0;
-        if (skip_shape_rec(&state->reader, &spare, &spareBits) != 0) return 1;
-        if (spare & 3u) return 3;  // The level has no line, or fewer than asked for.
+        if (skip_shape_rec(&state->reader, &spare, &spareBits) != 0) return MDB_FAILED;
+        if (spare & 3u) return MDB_NONE;  // The level has no line, or fewer than asked for.
     }
     mdb_rte_huff_higher_type higher;
     mdb_rte_huff_shape_flags_type flags;
-    if (decode_hl_setup_bits(state, &higher, &flags) != 0) return 1;
-    if (higher.no_line) return 3;
+    if (decode_hl_setup_bits(state, &higher, &flags) != 0) return MDB_FAILED;
+    if (higher.no_line) return MDB_NONE;
     MDB_line_request_type const& request = wa->srch.values.line_request;
     std::uint32_t const bits = request.resolution + ((wa->tre.values.map_flags >> 11) & 7u);
     std::uint32_t const shift = bits >= 1 && bits <= 32 ? 32u - bits : 0u;
@@ -456,7 +456,7 @@ int HigherLine(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, MDB_u
                  static_cast<std::int32_t>(static_cast<std::uint32_t>(point.lon) + scaled(dx))};
         points.Add(point, false);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The line of the search's road reference, when no hook gave it: the walk along the link, the line's values, and the

@@ -98,7 +98,7 @@ int Format2Header(MDB_work_area_tag_type* wa, std::uint32_t linkId, MDB_ulnk_hdr
 // Selects from four (label, net id) pairs: by `match` in `keys` when it is not all ones, else by slot or all.
 int Select(std::array<std::uint32_t, cMaxLabels> const& keys, std::array<std::uint32_t, cMaxLabels> const& values,
            std::uint32_t count, std::uint32_t match, std::uint8_t slot, std::uint32_t* out) {
-    if (slot > 4) return 1;
+    if (slot > 4) return MDB_FAILED;
     if (match != cNone) {
         for (std::uint32_t i = 0; i < count; ++i) {
             if ((keys[i] & cIdMask) == (match & cIdMask)) {
@@ -107,14 +107,14 @@ int Select(std::array<std::uint32_t, cMaxLabels> const& keys, std::array<std::ui
             }
         }
         *out = cNone;
-        return 3;
+        return MDB_NONE;
     }
     if (slot == 4) {
         for (std::uint32_t i = 0; i < cMaxLabels; ++i) out[i] = i < count ? values[i] : cNone;
-        return count > 0 ? 0 : 3;
+        return count > 0 ? MDB_DONE : MDB_NONE;
     }
     *out = slot < count ? values[slot] : cNone;
-    return slot < count ? 0 : 3;
+    return slot < count ? MDB_DONE : MDB_NONE;
 }
 
 // The counted labels of a header: its leading slots that name one.

@@ -195,36 +195,36 @@ int mdb_mdr_get_splfnd_tbl(MDB_mdr_work_area_type* wa, std::uint32_t t, std::uin
     *table = {};
     table->total = total;
     MDB_mdr_area_type const& section = wa->mdr.values.accelerators;
-    if (section.size == 0 || t == 0) return 1;
+    if (section.size == 0 || t == 0) return MDB_FAILED;
     std::uint64_t const end = std::uint64_t{section.offset} + section.size;
     std::uint32_t p = section.offset, length = 0;
     for (std::uint32_t i = 1; i <= t; ++i) {
         int const status = mdb_get_var_fld_size(wa->mdr.file, &p, &length);
         if (status != MDB_DONE) return status;
         if (i < t) {
-            if (p + std::uint64_t{length} > end) return 1;
+            if (p + std::uint64_t{length} > end) return MDB_FAILED;
             p += length;
         }
-        if (p > end) return 1;
+        if (p > end) return MDB_FAILED;
     }
-    if (length < 2 || p + std::uint64_t{length} > end) return 1;
+    if (length < 2 || p + std::uint64_t{length} > end) return MDB_FAILED;
     std::uint8_t word[2] = {};
-    if (mdb_fread(wa->mdr.file, p, word, 2, nullptr) != 0) return 1;
+    if (mdb_fread(wa->mdr.file, p, word, 2, nullptr) != 0) return MDB_FAILED;
     table->flags = static_cast<std::uint16_t>(word[0] | word[1] << 8);
     p += 2;
     if (table->flags & 1) {
         table->length = length - 2;
         table->count = table->length / EntrySize(table->flags);
         table->entries = p;
-        return table->count == 0 ? 1 : 0;
+        return table->count == 0 ? MDB_FAILED : MDB_DONE;
     }
     if (table->flags & 0x8000) {
-        if (length < 4 || mdb_fread(wa->mdr.file, p, word, 2, nullptr) != 0) return 1;
+        if (length < 4 || mdb_fread(wa->mdr.file, p, word, 2, nullptr) != 0) return MDB_FAILED;
         table->second = static_cast<std::uint16_t>(word[0] | word[1] << 8);
         table->entries = p + 2;
         table->length = length - 4;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_mdr_get_splfnd_entry(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type const* table,

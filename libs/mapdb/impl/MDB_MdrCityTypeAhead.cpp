@@ -291,7 +291,7 @@ bool city_has_streets(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type const* s
 
 int MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_city_sws_type* s,
                              std::uint32_t options) {
-    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return 1;
+    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return MDB_FAILED;
     s->current = s->region_first = s->region_last = s->region_current = cNone;
     std::uint32_t const cities = CityCount(wa);
     std::int64_t lo = 0, hi = std::int64_t{cities} - 1;
@@ -304,11 +304,11 @@ int MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, MDB_m
             s->region_kind == MDB_MDR_REGION_STATE && (mdb::MdrTable(wa, MDB_MDR_SPELLED_STATES).flags & 0x4);
         bool const countries =
             s->region_kind == MDB_MDR_REGION_COUNTRY && (mdb::MdrTable(wa, MDB_MDR_SPELLED_CNTRIES).flags & 0x4);
-        if (!states && !countries) return 1;
+        if (!states && !countries) return MDB_FAILED;
     }
     char work[MDB_MDR_TA_TEXT_SIZE];
     mdb_mdr_ta_copy(work, text);
-    if (cities == 0) return 3;
+    if (cities == 0) return MDB_NONE;
     s->total = cities;
     CityContext_t c{wa, work, 0, s, 0, cCitiesList};
     MDB_mdr_name_cache_type& cache = wa->values.city_cache;
@@ -363,13 +363,13 @@ int MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, MDB_m
         if (status != MDB_DONE) return status;
         walked = true;  // The walk has loaded the names and the namesakes.
     }
-    if ((mode == MDB_MDR_TA_BEFORE) == lastOfRun) return walked ? 0 : Finish(wa, s);
+    if ((mode == MDB_MDR_TA_BEFORE) == lastOfRun) return walked ? MDB_DONE : Finish(wa, s);
     // The run of names that share the current name's first elements: its first entry, or its last.
     mdb_mdr_ta_copy(work, s->text);
     std::int64_t first = 0;
     std::uint32_t const run = city_srch(&c, lo, hi, &first);
     if (c.status != MDB_DONE) return c.status;
-    if (run == 0) return 1;
+    if (run == 0) return MDB_FAILED;
     index = mode == MDB_MDR_TA_BEFORE ? first : first + run - 1;
     s->position = static_cast<std::uint32_t>(index);
     status = Load(&c, index);

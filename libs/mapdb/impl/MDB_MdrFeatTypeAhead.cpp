@@ -888,7 +888,7 @@ std::uint32_t MDB_get_nmbr_dups(MDB_mdr_work_area_type* wa, std::uint32_t e, MDB
 
 int MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sws_type* s,
                                   std::uint32_t options) {
-    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return 1;
+    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return MDB_FAILED;
     std::uint32_t const features = FeatCount(wa);
     std::int64_t hi = std::int64_t{features} - 1;
     std::uint32_t const mode = Mode(s);
@@ -897,7 +897,7 @@ int MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, 
     s->language = static_cast<std::uint8_t>(MDB_get_language());
     char work[MDB_MDR_TA_TEXT_SIZE];
     mdb_mdr_ta_copy(work, text);
-    if (features == 0) return 3;
+    if (features == 0) return MDB_NONE;
     s->total = features;
     NameContext_t c{wa, work, 0, s, cNone, 0};
     std::int64_t lo = 0;
@@ -934,11 +934,11 @@ int MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, 
     if (c.loaded != index + 1) {
         c.status = 0;
         if (feat_bscf(&c, static_cast<std::uint32_t>(index)) == MDB_BSCF_FAIL)
-            return c.status != MDB_DONE ? c.status : 1;
+            return c.status != MDB_DONE ? c.status : MDB_FAILED;
     }
     s->current = c.loaded;
     s->matches = count;
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sws_type* s,

@@ -252,7 +252,7 @@ constexpr Pattern_t cPatterns[] = {
 }  // namespace
 
 int MDB_mdr_splfnd_nrst_pcode(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_pcode_sws_type* s) {
-    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return 1;
+    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return MDB_FAILED;
     std::uint32_t const mode = s->flags & 3;
     bool const lastOfRun = s->flags & MDB_MDR_TA_LAST_OF_RUN;
     bool const wrap = Wraps(s->flags);
@@ -260,7 +260,7 @@ int MDB_mdr_splfnd_nrst_pcode(MDB_mdr_work_area_type* wa, char const* text, MDB_
     char work[MDB_MDR_TA_TEXT_SIZE];
     mdb_mdr_ta_copy(work, text);
     std::uint32_t const postcodes = mdb::MdrTable(wa, MDB_MDR_POSTCODES).count;
-    if (postcodes == 0) return 3;
+    if (postcodes == 0) return MDB_NONE;
     s->total = postcodes;
     PcodeContext_t c{wa, work, 0, cNone, 0, s};
     std::int64_t lo = 0, hi = std::int64_t{postcodes} - 1;
@@ -269,7 +269,7 @@ int MDB_mdr_splfnd_nrst_pcode(MDB_mdr_work_area_type* wa, char const* text, MDB_
         std::int64_t first = 0;
         std::uint32_t const count = Search(&c, lo, hi, &first);
         if (c.status != MDB_DONE) return c.status;
-        if (count == 0) return 3;
+        if (count == 0) return MDB_NONE;
         lo = first;
         hi = first + count - 1;
     }
@@ -309,13 +309,13 @@ int MDB_mdr_splfnd_nrst_pcode(MDB_mdr_work_area_type* wa, char const* text, MDB_
         std::int64_t first = 0;
         std::uint32_t const run = Search(&c, lo, hi, &first);
         if (c.status != MDB_DONE) return c.status;
-        if (run == 0) return 1;
+        if (run == 0) return MDB_FAILED;
         index = mode == MDB_MDR_TA_BEFORE ? first : first + run - 1;
         s->position = static_cast<std::uint32_t>(index);
         status = Load(&c, index);
         if (status != MDB_DONE) return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_mdr_splfnd_nxt_pcode(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_sws_type* state) {
@@ -344,7 +344,7 @@ bool is_pcode_fnd_avail(MDB_mdr_work_area_type* wa, std::uint32_t kind, std::uin
 }
 
 int MDB_mdr_splfnd_nrst_pcode_fndr(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_pcode_fndr_sws_type* s) {
-    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return 1;
+    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return MDB_FAILED;
     std::uint32_t const finders = mdb::MdrTable(wa, MDB_MDR_PCODE_FNDRS).count;
     std::int64_t lo = 0, hi = std::int64_t{finders} - 1;
     std::uint32_t const mode = s->flags & 3;
@@ -353,7 +353,7 @@ int MDB_mdr_splfnd_nrst_pcode_fndr(MDB_mdr_work_area_type* wa, char const* text,
     mdb_mdr_ta_copy(work, text);
     if (finders == 0) {
         s->total = s->position = 0;
-        return 3;
+        return MDB_NONE;
     }
     s->total = finders;
     FinderContext_t c{wa, work, 0, s, 0, cFinderSection};
@@ -363,7 +363,7 @@ int MDB_mdr_splfnd_nrst_pcode_fndr(MDB_mdr_work_area_type* wa, char const* text,
             std::int64_t first = 0;
             std::uint32_t const count = FinderSearch(&c, lo, hi, &first);
             if (c.status != MDB_DONE) return c.status;
-            if (count == 0) return 3;
+            if (count == 0) return MDB_NONE;
             lo = first;
             hi = first + count - 1;
         }
@@ -389,8 +389,8 @@ int MDB_mdr_splfnd_nrst_pcode_fndr(MDB_mdr_work_area_type* wa, char const* text,
     s->position = static_cast<std::uint32_t>(index);
     c.status = 0;
     if (pcode_fndr_bscf(&c, static_cast<std::uint32_t>(index)) == MDB_BSCF_FAIL)
-        return c.status != MDB_DONE ? c.status : 1;
-    return 0;
+        return c.status != MDB_DONE ? c.status : MDB_FAILED;
+    return MDB_DONE;
 }
 
 int MDB_mdr_splfnd_nxt_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_fndr_sws_type* state) {

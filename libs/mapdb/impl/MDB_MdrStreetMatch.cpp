@@ -113,7 +113,7 @@ int BodyRange(MDB_mdr_work_area_type* wa, std::uint8_t kind, std::uint32_t local
               std::int64_t* hi) {
     std::uint8_t const t = mdb_mdr_get_lloc_acc_tbl_num(wa, kind);
     if (t != 0) {
-        if (kind > MDB_LLOC_COUNTRIES) return 1;
+        if (kind > MDB_LLOC_COUNTRIES) return MDB_FAILED;
         MDB_mdr_splfnd_tbl_type table{};
         int status = mdb_mdr_get_splfnd_tbl(wa, t, SectionCount(wa, kind), &table);
         std::uint32_t f = 0, c = 0;
@@ -124,14 +124,14 @@ int BodyRange(MDB_mdr_work_area_type* wa, std::uint8_t kind, std::uint32_t local
                                                                        locality, LabelKind(kind), false);
         }
         if (status != MDB_DONE) return status;
-        if (f == 0) return 1;
+        if (f == 0) return MDB_FAILED;
         *lo = std::int64_t{f} - 1;
         *hi = *lo + std::max<std::int64_t>(std::int64_t{c} - 1, 0);
-        return 0;
+        return MDB_DONE;
     }
     if (kind == MDB_LLOC_STREETS) {
         std::uint32_t const records = mdb::MdrTable(wa, MDB_MDR_STREET_INDEX).count;
-        if (records <= 1) return 0;
+        if (records <= 1) return MDB_DONE;
         mdb_mdr_lloc_ndx_ctx_type index{wa, body, 0};
         std::uint32_t at = 0;
         std::uint32_t found = mdb_binary_search(lloc_ndx_bscf, &index, 0, records - 1, &at);
@@ -140,7 +140,7 @@ int BodyRange(MDB_mdr_work_area_type* wa, std::uint8_t kind, std::uint32_t local
         if (found == 0) {
             if (at == 0) {
                 *lo = *hi = 0;
-                return 0;
+                return MDB_DONE;
             }
             at = std::min(at, records) - 1;
             found = 1;
@@ -153,17 +153,17 @@ int BodyRange(MDB_mdr_work_area_type* wa, std::uint8_t kind, std::uint32_t local
         if (status == MDB_DONE && found > 1)
             status = mdb_mdr_get_lloc_ndx_lloc_ids(wa, at + found - 1, &ignored, &next);
         if (status != MDB_DONE) return status;
-        if (first == 0 || next < first) return 1;
+        if (first == 0 || next < first) return MDB_FAILED;
         *lo = std::int64_t{first} - 1;
         *hi = std::min<std::int64_t>(std::int64_t{next} - 1, std::int64_t{SectionCount(wa, kind)} - 1);
-        return 0;
+        return MDB_DONE;
     }
     std::int32_t first = 0, last = 0;
     int const status = mdb_mdr_get_csc_lloc_range(wa, locality, kind, &first, &last);
     if (status != MDB_DONE) return status;
     *lo = first;
     *hi = last;
-    return 0;
+    return MDB_DONE;
 }
 
 std::uint32_t Search(mdb_bscf_type compare, mdb_mdr_street_ctx_type* c, std::int64_t lo, std::int64_t hi,

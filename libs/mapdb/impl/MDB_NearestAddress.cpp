@@ -214,7 +214,7 @@ int AddressAt(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* hdr, bool nea
     }
     answer->pcode1 = adr.pcode.val1;
     answer->pcode2 = adr.pcode.val2;
-    return 0;
+    return MDB_DONE;
 }
 
 int ReadHeader(MDB_work_area_tag_type* wa, std::uint32_t link, MDB_ulnk_hdr_type* hdr) {

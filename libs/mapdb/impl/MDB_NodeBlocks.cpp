@@ -322,7 +322,7 @@ int mdb_get_blk_from_ndx_frmt2(MDB_nod_wa_type* nod, std::uint32_t index, MDB_rt
         *block = caches.headers[hit];
         block->map_id = mapId;
         MoveToFront(std::span(caches.headers), hit, &caches.headers_mark);
-        return 0;
+        return MDB_DONE;
     }
     MDB_rte_blk_lctn_type location;
     if (int const status = mdb_get_blk_lctn_type_frmt2(nod, &location, index); status != MDB_DONE) return status;
@@ -330,7 +330,7 @@ int mdb_get_blk_from_ndx_frmt2(MDB_nod_wa_type* nod, std::uint32_t index, MDB_rt
     block->lctn_ndx = index;
     if (int const status = mdb_get_node_block_header_frmt2(nod, block); status != MDB_DONE) return status;
     PushFront(std::span(caches.headers), *block, &caches.headers_mark);
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {

@@ -65,12 +65,12 @@ std::uint32_t PointsEnd(MDB_sbdv_type const& s) {
 int Refine(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t k, scposn_type& position) {
     std::uint32_t const n = s.extra_bits;
     std::uint32_t const base = wa->rgn.values.extension[0];
-    if (base == 0) return 0;
+    if (base == 0) return MDB_DONE;
     std::uint64_t const bit = std::uint64_t{k - 1} * (2 * n + 2);
     std::uint64_t const at = mdb::Based(base, wa->rgn.values.base_offset) + std::uint64_t{s.point_refinement} + bit / 8;
     std::uint8_t bytes[3] = {};
     auto const needed = static_cast<std::uint32_t>((bit % 8 + 2 * n + 2 + 7) / 8);
-    if (mdb_fread(wa->rgn.file, static_cast<std::int64_t>(at), bytes, needed, nullptr) != 0) return 1;
+    if (mdb_fread(wa->rgn.file, static_cast<std::int64_t>(at), bytes, needed, nullptr) != 0) return MDB_FAILED;
     std::uint32_t const word = (bytes[0] | bytes[1] << 8 | std::uint32_t{bytes[2]} << 16) >> (bit % 8);
     auto const field = [&](std::uint32_t shift) {
         std::uint32_t const raw = (word >> shift) & ((1u << (n + 1)) - 1);
@@ -79,7 +79,7 @@ int Refine(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t k, 
     };
     position.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.lon) + field(0));
     position.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.lat) + field(n + 1));
-    return 0;
+    return MDB_DONE;
 }
 
 // An extended point of the loaded subdivision, from the cursor when it stands there.
@@ -137,12 +137,12 @@ int ReadPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_typ
     if (reference & cExtended) return ReadAuxPoint(wa, point, aux, filtered);
     std::uint32_t const k = reference & cNumberMask;
     std::uint32_t const indexed = IndexedCount(s);
-    if (k == 0) return 3;
+    if (k == 0) return MDB_NONE;
     std::uint8_t r[cRecord + 1] = {};
     std::uint32_t field = 0;
     if (k <= indexed) {
         std::uint32_t const at = s.section_offset[MDB_SECTION_INDEXED_POINTS] + (k - 1) * cRecord;
-        if (mdb_fread(wa->rgn.file, at, r, cRecord, nullptr) != 0) return 1;
+        if (mdb_fread(wa->rgn.file, at, r, cRecord, nullptr) != 0) return MDB_FAILED;
         if (k == 1) cursor.number = 1, cursor.position = s.section_offset[MDB_SECTION_POINTS];
         field = (r[1] | r[2] << 8 | std::uint32_t{r[3]} << 16) & cField;
         point->values.label = field;
@@ -151,13 +151,14 @@ int ReadPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_typ
         if (cursor.number != wanted) cursor.number = 1, cursor.position = s.section_offset[MDB_SECTION_POINTS];
         std::uint32_t const end = PointsEnd(s);
         for (;;) {
-            if (s.section_size[MDB_SECTION_POINTS] == 0 || std::uint64_t{cursor.position} + cRecord > end) return 3;
-            if (mdb_fread(wa->rgn.file, cursor.position, r, cRecord, nullptr) != 0) return 1;
+            if (s.section_size[MDB_SECTION_POINTS] == 0 || std::uint64_t{cursor.position} + cRecord > end)
+                return MDB_NONE;
+            if (mdb_fread(wa->rgn.file, cursor.position, r, cRecord, nullptr) != 0) return MDB_FAILED;
             field = r[1] | r[2] << 8 | std::uint32_t{r[3]} << 16;
             std::uint32_t const size = field & cSubtypeFlag ? cRecord + 1 : cRecord;
-            if (std::uint64_t{cursor.position} + size > end) return 3;
+            if (std::uint64_t{cursor.position} + size > end) return MDB_NONE;
             if (size > cRecord && mdb_fread(wa->rgn.file, cursor.position + cRecord, r + cRecord, 1, nullptr) != 0) {
-                return 1;
+                return MDB_FAILED;
             }
             cursor.position += size;
             if (cursor.number++ == wanted) break;
@@ -178,8 +179,8 @@ int ReadPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_typ
     if (s.extra_bits != 0) {
         if (int const status = Refine(wa, s, k, point->values.position)) return status;
     }
-    if (filtered && !wa->srch.point_types.has(point->values.type, point->values.subtype)) return 3;
-    return 0;
+    if (filtered && !wa->srch.point_types.has(point->values.type, point->values.subtype)) return MDB_NONE;
+    return MDB_DONE;
 }
 
 bool InSearchWindow(MDB_srch_wa_type const& search, scposn_type const& position) {

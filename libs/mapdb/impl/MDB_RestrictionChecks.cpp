@@ -377,13 +377,13 @@ int rte_is_turn_restricted(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_adj_n
                            std::uint32_t prevNode, std::uint32_t list, std::uint32_t* cost) {
     *cost = 0;
     RTE_olist_entry_type const* current = side->root;
-    if (current == nullptr) return 1;
+    if (current == nullptr) return MDB_FAILED;
     MDB_rte_cfg_type const* cfg = route->cfg;
     Keys_t const keys(cfg);
     std::uint32_t const s1 = current->node;
     std::uint32_t const prefix = keys.Prefix(s1);
     MDB_rte_nod_wa_type* view = ViewOf(route, keys.Index(s1));
-    if (view == nullptr) return 1;
+    if (view == nullptr) return MDB_FAILED;
     bool const forward = side == &route->fwd;
     std::uint32_t const s0 = keys.Local(candidate->adj_node);
     // The link by which `key` was left, by its index there; all ones outside s1's map.
@@ -427,7 +427,7 @@ int rte_is_turn_restricted(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_adj_n
     for (; status == MDB_DONE && *cost != cNone; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
         if (ignore_restriction(cfg, &r, candidate)) continue;
         if (r.both_dirs) {
-            if (r.node_cnt != 2) return 1;
+            if (r.node_cnt != 2) return MDB_FAILED;
             auto const either = [&](std::uint32_t id) { return id == r.rstr_nodes[0] || id == r.rstr_nodes[1]; };
             if (!either(s0) || !either(keys.Local(s1)) || candidate->adj_lnk_ofs != r.rstr_links[0]) continue;
         } else if (!matches(r)) {
@@ -460,7 +460,7 @@ int rte_is_turn_restricted(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_adj_n
             *cost = std::max(*cost, get_restriction_cost(route, &r));
         }
     }
-    return status == MDB_NONE ? 0 : status;
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 int rte_is_path_restricted(RTE_wa_type* route, std::uint32_t const* nodes, std::uint8_t reversed, std::uint8_t start,
@@ -472,23 +472,23 @@ int rte_is_path_restricted(RTE_wa_type* route, std::uint32_t const* nodes, std::
     int const step = start <= limit ? 1 : -1;
     // The slot of a path position, or -1 outside the window.
     auto const slot = [](int at) { return at >= 0 && at < RTE_path_slots ? at : -1; };
-    if (slot(start) < 0 || slot(start + step) < 0) return 0;
+    if (slot(start) < 0 || slot(start + step) < 0) return MDB_DONE;
     std::uint32_t const cur = nodes[start], next = nodes[start + step];
-    if (cur == cNone || next == cNone || keys.Prefix(cur) != keys.Prefix(next)) return 0;
+    if (cur == cNone || next == cNone || keys.Prefix(cur) != keys.Prefix(next)) return MDB_DONE;
     std::uint32_t const prefix = keys.Prefix(next);
     MDB_rte_nod_wa_type* view = ViewOf(route, keys.Index(next));
-    if (view == nullptr) return 1;
+    if (view == nullptr) return MDB_FAILED;
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type node;
     node.node_id = keys.Local(next);
     if (int const status = RTE_get_node_info(view, &block, &node, route)) return status;
-    if (!(node.node_flags & cHasRestrictions)) return 0;
+    if (!(node.node_flags & cHasRestrictions)) return MDB_DONE;
     std::uint8_t count = 0;
     std::uint32_t list = 0;
     std::uint32_t const towards = keys.Local(cur);
     int status = RTE_get_node_adj_list(view, route, &node, &block, 0, route->adj.data(), cAdjacencies, &count, &list,
                                        &towards, nullptr, 1);
-    if (status == MDB_NONE || (status == MDB_DONE && list == 0)) return 0;
+    if (status == MDB_NONE || (status == MDB_DONE && list == 0)) return MDB_DONE;
     if (status != MDB_DONE) return status;
     RTE_restr_read_wa_t cursor;
     mdb_rte_restriction_type r;
@@ -497,7 +497,7 @@ int rte_is_path_restricted(RTE_wa_type* route, std::uint32_t const* nodes, std::
         if (ignore_restriction(cfg, &r, nullptr)) continue;
         bool match = true;
         if (r.both_dirs) {
-            if (r.node_cnt != 2) return 1;
+            if (r.node_cnt != 2) return MDB_FAILED;
             auto const either = [&](std::uint32_t id) { return id == r.rstr_nodes[0] || id == r.rstr_nodes[1]; };
             match = either(keys.Local(cur)) && either(keys.Local(next));
         } else {
@@ -524,7 +524,7 @@ int rte_is_path_restricted(RTE_wa_type* route, std::uint32_t const* nodes, std::
         }
         if (through) *cost = std::max(*cost, c);
     }
-    return status == MDB_NONE ? 0 : status;
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 int RTE_get_money_restrs(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,

@@ -316,13 +316,13 @@ int RTE_get_node_adjacency(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::u
     std::uint32_t offset = link;
     if (isIndex) {
         offset = RTE_get_link_id_from_node(route, view, nodeId, static_cast<std::uint8_t>(link), 0, 0);
-        if (offset == 0xFFFFFFFF) return 1;
+        if (offset == 0xFFFFFFFF) return MDB_FAILED;
     }
     std::uint8_t count = 0;
     int const status =
         RTE_get_node_adj_list(view, route, &node, &block, 0, out, 1, &count, nullptr, &neighbour, &offset, 1);
     if (status != MDB_DONE) return status;
-    return count == 0 ? 3 : 0;
+    return count == 0 ? MDB_NONE : MDB_DONE;
 }
 
 // ---- The map table.

@@ -39,7 +39,7 @@ int ReadHeader(MDB_srt_wa_type const* wa, std::uint64_t position, std::uint8_t* 
     std::uint8_t length[2];
     if (int const status = fread_srt_wa(wa, position, length, 2)) return status;
     std::uint32_t const count = std::min<std::uint32_t>(Little(length, 2), size);
-    return count == 0 ? 0 : fread_srt_wa(wa, position, buffer, count);
+    return count == 0 ? MDB_DONE : fread_srt_wa(wa, position, buffer, count);
 }
 
 int ReadFileHeader(MDB_srt_wa_type const* wa, FileHeader_t* header) {
@@ -186,7 +186,7 @@ int mdb_chr_get_ext_ndx_info(MDB_srt_wa_type const* wa, mdb_srt_ndx_tbl_entry_ty
 }
 
 int fread_srt_wa(MDB_srt_wa_type const* wa, std::uint64_t position, void* buffer, std::uint32_t count) {
-    if (position > std::numeric_limits<std::uint32_t>::max()) return 1;
+    if (position > std::numeric_limits<std::uint32_t>::max()) return MDB_FAILED;
     return mdb_fread(wa->file, static_cast<std::int64_t>(position), buffer, count, nullptr);
 }
 
