@@ -104,7 +104,7 @@ int ListAdjacencies(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_t
                     std::array<MDB_adj_node_info_type, 30>& out, std::uint8_t* count,
                     MDB_rte_node_info_type* node = nullptr) {
     *count = 0;
-    if (!view) return 1;
+    if (!view) return MDB_FAILED;
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type own;
     MDB_rte_node_info_type& n = node ? *node : own;
@@ -113,7 +113,7 @@ int ListAdjacencies(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_t
     if (int const status = RTE_get_node_info(view, &block, &n, route)) return status;
     int const status = RTE_get_node_adj_list(view, route, &n, &block, 0, out.data(),
                                              static_cast<std::uint8_t>(out.size()), count, nullptr, nullptr, link, 0);
-    return status == MDB_DONE || ((status == MDB_NO_ROOM || status == MDB_NONE) && *count > 0) ? 0 : status;
+    return status == MDB_DONE || ((status == MDB_NO_ROOM || status == MDB_NONE) && *count > 0) ? MDB_DONE : status;
 }
 
 // What the pass knows of a link: its route attributes and first label.

@@ -104,14 +104,14 @@ int RecordAdjacency(RTE_wa_type* work, Link_t const& r, std::uint32_t towards, s
                     MDB_adj_node_info_type* out, MDB_rte_node_info_type* node, MDB_rte_node_block_type* block,
                     std::uint32_t* list) {
     MDB_rte_nod_wa_type* view = ViewById(work, r.lnk_map_id);
-    if (!view) return 1;
+    if (!view) return MDB_FAILED;
     node->node_id = MDB_rte_lnk_node(&r);
     if (int const status = RTE_get_node_info(view, block, node, work)) return status;
     std::uint8_t count = 0;
     std::uint32_t const neighbour = towards;
     int const status = RTE_get_node_adj_list(view, work, node, block, 0, out, 1, &count, list, &neighbour, &link, 1);
     if (status != MDB_DONE && !(status == MDB_NO_ROOM || status == MDB_NONE)) return status;
-    return count == 0 ? 1 : 0;
+    return count == 0 ? MDB_FAILED : MDB_DONE;
 }
 
 }  // namespace
