@@ -201,7 +201,7 @@ int mdb_get_nxt_anum_rng(MDB_work_area_tag_type* wa, mdb_strm_state_type* state,
     Bits_t in{state, reader};
     state->grp_end = aux ? 0 : 1;
     if (!in.Empty() && !state->descriptor) {
-        if (ReadDescriptor(&in, aux != 0, wa->net.values.address_value) != 0) return MDB_FAILED;
+        if (ReadDescriptor(&in, aux != 0, wa->net.values.address_value) != MDB_DONE) return MDB_FAILED;
     }
     if (state->skip != 0) {
         ClearEnds(state);

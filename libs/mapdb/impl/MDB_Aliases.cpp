@@ -42,7 +42,7 @@ int mdb_get_lcl_alias_info(MDB_work_area_tag_type* wa, std::uint32_t block, std:
     *info = {0, label, MDB_ALIAS_NONE, 0};
     if (block == MDB_ALIAS_NONE) return MDB_DONE;
     std::uint32_t length = 0;
-    if (mdb_get_var_fld_size(wa->rgn.file, &block, &length) != 0) return MDB_FAILED;
+    if (mdb_get_var_fld_size(wa->rgn.file, &block, &length) != MDB_DONE) return MDB_FAILED;
     if (length == 0) return MDB_DONE;
     std::uint8_t header = 0;
     if (mdb_fread(wa->rgn.file, block, &header, 1, nullptr) != 0) return MDB_FAILED;
@@ -108,19 +108,20 @@ std::uint8_t mdb_get_alias_idx(MDB_work_area_tag_type* wa, std::uint32_t block, 
         result = static_cast<std::uint8_t>(at);
         return true;
     };
-    if (EachEntry(wa, block, label, byId) == 0) return result;
+    if (EachEntry(wa, block, label, byId) == MDB_DONE) return result;
     // Then by text, under the map's collation at the primary level.
     std::vector<char> wantedText(cText), text(cText);
-    if (MDB_get_lbl_id(wa, &wanted, MDB_LBL_OFFSET, wantedText.data(), cText, MDB_LBL_OPT_KEEP_CODE_PAGE) != 0)
+    if (MDB_get_lbl_id(wa, &wanted, MDB_LBL_OFFSET, wantedText.data(), cText, MDB_LBL_OPT_KEEP_CODE_PAGE) != MDB_DONE)
         return 0;
     auto const byText = [&](mdb_lcl_alias_type const& alias, std::uint32_t at) {
         std::uint32_t id = alias.label;
-        if (MDB_get_lbl_id(wa, &id, MDB_LBL_OFFSET, text.data(), cText, MDB_LBL_OPT_KEEP_CODE_PAGE) != 0) return false;
+        if (MDB_get_lbl_id(wa, &id, MDB_LBL_OFFSET, text.data(), cText, MDB_LBL_OPT_KEEP_CODE_PAGE) != MDB_DONE)
+            return false;
         if (mdb_chr_strncmp_lvls(&wa->srt, wantedText.data(), text.data(), cText, 0) != 0) return false;
         result = static_cast<std::uint8_t>(at);
         return true;
     };
-    return EachEntry(wa, block, label, byText) == 0 ? result : 0;
+    return EachEntry(wa, block, label, byText) == MDB_DONE ? result : 0;
 }
 
 int mdb_get_lcl_type_info(MDB_work_area_tag_type* wa, std::uint32_t table, mdb_lcl_ha_type_info_type* info) {
@@ -128,7 +129,7 @@ int mdb_get_lcl_type_info(MDB_work_area_tag_type* wa, std::uint32_t table, mdb_l
     *info = {};
     if (table == MDB_ALIAS_NONE) return MDB_DONE;
     std::uint32_t length = 0;
-    if (mdb_get_var_fld_size(wa->rgn.file, &table, &length) != 0) return MDB_FAILED;
+    if (mdb_get_var_fld_size(wa->rgn.file, &table, &length) != MDB_DONE) return MDB_FAILED;
     if (length != 0) {
         info->start = table;
         info->end = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{table} + length, 0xFFFFFFFF));

@@ -22,7 +22,7 @@ void Grow(MDB_bbox_type_tag* box, scposn_type const& point) {
 int ExtraValue(mdb_rte_huff_state_type* state, bool presence, bool huffman, std::uint32_t width, std::uint32_t* value) {
     *value = 0;
     std::uint32_t present = 1;
-    if (presence && mdb_rte_huff_get_bits(state, 1, &present) != 0) return MDB_FAILED;
+    if (presence && mdb_rte_huff_get_bits(state, 1, &present) != MDB_DONE) return MDB_FAILED;
     if (present == 0) return MDB_DONE;
     if (huffman) {
         std::int32_t symbol = 0;
@@ -51,7 +51,7 @@ int mdb_fetch_aux_huff_geo_frmt2(MDB_work_area_tag_type* wa, std::uint32_t posit
     std::uint8_t kept = 0;
     MDB_huffman_tbl_type scratch;
     MDB_huffman_tbl_type const* table = nullptr;
-    if (mdb_get_huffman_buffer(wa, tableNumber - 1, &kept, &scratch, &table) != 0) return MDB_FAILED;
+    if (mdb_get_huffman_buffer(wa, tableNumber - 1, &kept, &scratch, &table) != MDB_DONE) return MDB_FAILED;
     mdb_rte_huff_state_type state;
     state.table = table;
     state.total = 8 * length;
@@ -59,18 +59,19 @@ int mdb_fetch_aux_huff_geo_frmt2(MDB_work_area_tag_type* wa, std::uint32_t posit
     if (mdb_fbitbuf_init(wa->rgn.file, position, 0, &state.reader) != 0) return MDB_FAILED;
 
     std::uint8_t lonSign = MDB_SIGN_PER_VALUE, latSign = MDB_SIGN_PER_VALUE;
-    if (!noHeader &&
-        (mdb_rte_huff_get_sign_mode(&state, &lonSign) != 0 || mdb_rte_huff_get_sign_mode(&state, &latSign) != 0))
+    if (!noHeader && (mdb_rte_huff_get_sign_mode(&state, &lonSign) != MDB_DONE ||
+                      mdb_rte_huff_get_sign_mode(&state, &latSign) != MDB_DONE))
         return MDB_FAILED;
     std::uint32_t extra = 0, presence = 0, width = ((flags >> 5) & 7) + 1, huffman = width == cHuffmanExtra;
-    if (mdb_rte_huff_get_bits(&state, 1, &extra) != 0) return MDB_FAILED;
+    if (mdb_rte_huff_get_bits(&state, 1, &extra) != MDB_DONE) return MDB_FAILED;
     if (extra) {
         std::uint32_t coded = 0;
-        if (mdb_rte_huff_get_bits(&state, 1, &presence) != 0 || mdb_rte_huff_get_bits(&state, 1, &coded) != 0)
+        if (mdb_rte_huff_get_bits(&state, 1, &presence) != MDB_DONE ||
+            mdb_rte_huff_get_bits(&state, 1, &coded) != MDB_DONE)
             return MDB_FAILED;
-        if (coded && mdb_rte_huff_get_bits(&state, 1, &huffman) != 0) return MDB_FAILED;
+        if (coded && mdb_rte_huff_get_bits(&state, 1, &huffman) != MDB_DONE) return MDB_FAILED;
         if (coded && !huffman) {
-            if (mdb_rte_huff_get_bits(&state, 3, &width) != 0) return MDB_FAILED;
+            if (mdb_rte_huff_get_bits(&state, 3, &width) != MDB_DONE) return MDB_FAILED;
             ++width;
         }
     }
@@ -100,7 +101,8 @@ int mdb_fetch_aux_huff_geo_frmt2(MDB_work_area_tag_type* wa, std::uint32_t posit
     std::size_t const enough = closed ? 1 : 2;
     while (points->size() < most && !state.end) {
         std::int32_t dx = 0, dy = 0;
-        if (mdb_rte_huff_get_delta(&state, lonSign, &dx) != 0 || mdb_rte_huff_get_delta(&state, latSign, &dy) != 0)
+        if (mdb_rte_huff_get_delta(&state, lonSign, &dx) != MDB_DONE ||
+            mdb_rte_huff_get_delta(&state, latSign, &dy) != MDB_DONE)
             return MDB_FAILED;
         if (state.end) break;
         if (dx == 0 && dy == 0 && points->size() > enough) break;
@@ -128,14 +130,14 @@ int mdb_fetch_aux_pnt_huff_frmt2(MDB_work_area_tag_type* wa) {
     std::uint64_t const position = std::uint64_t{stream.base[0]} + stream.base[1] + stream.bit_offset / 8;
     if (position >= stream.end) return MDB_FAILED;
     MDB_huffman_tbl_type const* table = nullptr;
-    if (get_huffman_tbl(wa, &table) != 0) return MDB_FAILED;
+    if (get_huffman_tbl(wa, &table) != MDB_DONE) return MDB_FAILED;
     mdb_rte_huff_state_type state;
     state.table = table;
     state.total = static_cast<std::uint32_t>(std::min<std::uint64_t>(0x1FFFFFFF, 8 * (stream.end - position)));
     if (mdb_fbitbuf_init(wa->rgn.file, static_cast<std::uint32_t>(position), 0, &state.reader) != 0) return MDB_FAILED;
     std::uint32_t const skip = stream.bit_offset & 7;
     std::uint32_t ignored = 0;
-    if (skip != 0 && mdb_rte_huff_get_bits(&state, skip, &ignored) != 0) return MDB_FAILED;
+    if (skip != 0 && mdb_rte_huff_get_bits(&state, skip, &ignored) != MDB_DONE) return MDB_FAILED;
     auto const delta = [&](std::int32_t factor, std::uint32_t* value) {
         std::int32_t symbol = 0;
         if (decode_huff_sym(&state, &symbol) != 0 || state.end) return 1;
@@ -147,7 +149,7 @@ int mdb_fetch_aux_pnt_huff_frmt2(MDB_work_area_tag_type* wa) {
             return 0;
         }
         std::uint32_t sign = 0;
-        if (mdb_rte_huff_get_bits(&state, 1, &sign) != 0) return 1;
+        if (mdb_rte_huff_get_bits(&state, 1, &sign) != MDB_DONE) return 1;
         if (sign) *value = 0u - *value;
         return 0;
     };

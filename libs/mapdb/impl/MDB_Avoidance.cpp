@@ -60,7 +60,7 @@ bool LimitedEnd(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_avoid_lin
         at = next->adj_node;
     }
     std::uint16_t a = cNoSegPoint, b = cNoSegPoint;
-    if (get_node_indices(route, view, link, record->node_a, at, &a, &b) != 0) return false;
+    if (get_node_indices(route, view, link, record->node_a, at, &a, &b) != MDB_DONE) return false;
     record->pnt_b = b;
     return true;
 }
@@ -75,7 +75,7 @@ std::uint32_t AvoidedLinks(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::u
         MDB_rte_avoid_link_type& r = records[i];
         if (r.lnk_ofs != link || r.map_id != view->values.map_id) continue;
         if (r.pnt_a == cNoSegPoint || r.pnt_b == cNoSegPoint) {
-            if (get_node_indices(route, view, link, r.node_a, r.node_b, &r.pnt_a, &r.pnt_b) != 0) continue;
+            if (get_node_indices(route, view, link, r.node_a, r.node_b, &r.pnt_a, &r.pnt_b) != MDB_DONE) continue;
             bool const neighbours = std::max(r.pnt_a, r.pnt_b) - std::min(r.pnt_a, r.pnt_b) <= 1;
             if (r.length != 0 && !neighbours && !LimitedEnd(route, view, &r)) continue;
         }
@@ -84,7 +84,7 @@ std::uint32_t AvoidedLinks(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::u
             return n == r.node_a ? r.pnt_a : n == r.node_b ? r.pnt_b : cNoSegPoint;
         };
         std::uint16_t a = known(from), b = known(to);
-        if ((a == cNoSegPoint || b == cNoSegPoint) && get_node_indices(route, view, link, from, to, &a, &b) != 0)
+        if ((a == cNoSegPoint || b == cNoSegPoint) && get_node_indices(route, view, link, from, to, &a, &b) != MDB_DONE)
             continue;
         if (r.pnt_a > r.pnt_b) {
             std::swap(r.node_a, r.node_b);
@@ -102,9 +102,9 @@ bool GeometryTouches(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_
                      scposn_type const& to, MDB_bbox_type_tag const& box) {
     MDB_work_area_tag_type* wa = route->lnk_wa;
     MDB_uline_type* line = route->uline;
-    if (wa == nullptr || line == nullptr || RTE_open_series_map(view, wa) != 0) return true;
+    if (wa == nullptr || line == nullptr || RTE_open_series_map(view, wa) != MDB_DONE) return true;
     MDB_sublink_type sublink;
-    if (MDB_get_sublink(wa, line, cPoints, link, &from, &to, nullptr, &sublink) != 0) return true;
+    if (MDB_get_sublink(wa, line, cPoints, link, &from, &to, nullptr, &sublink) != MDB_DONE) return true;
     MDB_lnk_dscrptr_type stretch;
     stretch.list.kind = 1;
     stretch.list.sub_lnk_id = link;
@@ -173,7 +173,7 @@ std::uint32_t rte_get_avoid_cost(RTE_wa_type* route, MDB_rte_nod_wa_type* view, 
                 MDB_rte_node_block_type block;
                 MDB_rte_node_info_type neighbour;
                 neighbour.node_id = to;
-                if (RTE_get_node_info(view, &block, &neighbour, route) == 0) far = neighbour.posn;
+                if (RTE_get_node_info(view, &block, &neighbour, route) == MDB_DONE) far = neighbour.posn;
             }
             MDB_pnt_in_bbx(&box, &far, &inside);
             crossed = inside != 0 || GeometryTouches(route, view, link, *nodePos, far, box);

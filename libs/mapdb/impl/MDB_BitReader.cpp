@@ -198,12 +198,12 @@ int mdb_fbitbuf_rev_get_bytes(mdb_fbitbuf_tag_type* reader, std::uint8_t* destin
 int mdb_fbitbuf_rev_get_var_sz(mdb_fbitbuf_tag_type* reader, std::uint32_t* value) {
     *value = 0;
     std::uint32_t first = 0;
-    if (mdb_fbitbuf_rev_fetch(reader, &first, 8) != 0) return MDB_FAILED;
+    if (mdb_fbitbuf_rev_fetch(reader, &first, 8) != MDB_DONE) return MDB_FAILED;
     std::uint32_t const more = (first & 1) ? 0 : (first & 2) ? 1 : (first & 4) ? 2 : 3;
     std::uint32_t result = first >> (more == 0 ? 1 : more == 1 ? 2 : 3);
     for (std::uint32_t i = 0; i < more; ++i) {
         std::uint32_t byte = 0;
-        if (mdb_fbitbuf_rev_fetch(reader, &byte, 8) != 0) return MDB_FAILED;
+        if (mdb_fbitbuf_rev_fetch(reader, &byte, 8) != MDB_DONE) return MDB_FAILED;
         result = (result << 8) | byte;
     }
     *value = result;
@@ -213,20 +213,20 @@ int mdb_fbitbuf_rev_get_var_sz(mdb_fbitbuf_tag_type* reader, std::uint32_t* valu
 int mdb_fbitbuf_rev_get_sm_var_sz(mdb_fbitbuf_tag_type* reader, std::uint32_t* length, std::uint32_t* spare,
                                   std::uint8_t* spareBits) {
     std::uint32_t first = 0;
-    if (mdb_fbitbuf_rev_fetch(reader, &first, 8) != 0) return MDB_FAILED;
+    if (mdb_fbitbuf_rev_fetch(reader, &first, 8) != MDB_DONE) return MDB_FAILED;
     if ((first & 1) == 0) {
         *length = first >> 3;
         *spare = (first >> 1) & 3;
         *spareBits = 2;
     } else if ((first & 3) == 1) {
         std::uint32_t next = 0;
-        if (mdb_fbitbuf_rev_fetch(reader, &next, 8) != 0) return MDB_FAILED;
+        if (mdb_fbitbuf_rev_fetch(reader, &next, 8) != MDB_DONE) return MDB_FAILED;
         *length = next;
         *spare = first >> 2;
         *spareBits = 6;
     } else {
         std::uint32_t word = 0;
-        if (mdb_fbitbuf_rev_fetch(reader, &word, 16) != 0) return MDB_FAILED;
+        if (mdb_fbitbuf_rev_fetch(reader, &word, 16) != MDB_DONE) return MDB_FAILED;
         *length = (word >> 4) & 0xFFF;
         *spare = (first >> 2) + (word & 15) * 64;
         *spareBits = 10;

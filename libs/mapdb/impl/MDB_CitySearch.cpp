@@ -133,7 +133,7 @@ int StateCompare(void* context, std::uint32_t index) {
     mdb_csc_rec_type state;
     state.number = index + 1;
     state.kind = MDB_CSC_STATE;
-    if (mdb_csc_get_base_or_last_rec(c->wa, &state, 1) != 0) return MDB_BSCF_FAIL;
+    if (mdb_csc_get_base_or_last_rec(c->wa, &state, 1) != MDB_DONE) return MDB_BSCF_FAIL;
     return c->country < state.country ? MDB_BSCF_BEFORE : c->country > state.country ? MDB_BSCF_AFTER : MDB_BSCF_MATCH;
 }
 

@@ -24,7 +24,7 @@ std::uint16_t LevelWeight(MDB_srt_wa_type const* table, std::uint32_t level, std
     std::uint32_t const width = widths[level];
     std::uint8_t bytes[2] = {0, 0};
     std::uint32_t const count = (bit % 8 + width + 7) / 8;
-    if (fread_srt_wa(table, position + bit / 8, bytes, count) != 0) return 0;
+    if (fread_srt_wa(table, position + bit / 8, bytes, count) != MDB_DONE) return 0;
     std::uint32_t const word = bytes[0] | (std::uint32_t{bytes[1]} << 8);
     return static_cast<std::uint16_t>((word >> (bit % 8)) & ((1u << width) - 1));
 }
@@ -118,7 +118,7 @@ bool is_contraction(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table
         if (Mode(primary) != 2 || Entry(primary, s[next], &entry) != 0 || !(entry.flags & 0x80)) return false;
         MDB_srt_wa_type secondary;
         secondary.file = primary->file;
-        if (mdb_open_srt_wa_by_ndx(&secondary, LevelWeight(primary, 0, entry.weights), 1) != 0) return false;
+        if (mdb_open_srt_wa_by_ndx(&secondary, LevelWeight(primary, 0, entry.weights), 1) != MDB_DONE) return false;
         status = Entry(&secondary, s[next + 1], &entry);
     } else {
         status = Entry(primary, s[next], &entry);
@@ -128,10 +128,10 @@ bool is_contraction(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table
         std::uint64_t{table->values.contraction} + static_cast<std::uint32_t>(table->values.contraction_size);
     for (std::uint64_t position = list; position < end;) {
         std::uint8_t head[10] = {};
-        if (fread_srt_wa(table, position, head, 1) != 0) return false;
+        if (fread_srt_wa(table, position, head, 1) != MDB_DONE) return false;
         std::uint32_t const length = ((head[0] >> 3) & 7) + 2;
         std::uint32_t const elements = (head[0] & 7) + 1;
-        if (fread_srt_wa(table, position + 1, head + 1, length) != 0) return false;
+        if (fread_srt_wa(table, position + 1, head + 1, length) != MDB_DONE) return false;
         if (head[1] != s[at] || (firstBytes == 2 && head[2] != s[at + 1])) return false;
         std::uint32_t same = 0;
         while (same < length && s[at + same] != 0 && s[at + same] == head[1 + same]) ++same;
@@ -189,7 +189,7 @@ int Examine(MDB_srt_wa_type const* primary, Text_t s, std::int64_t at, Options_t
         std::uint32_t codePoint = 0;
         std::uint8_t length = 0;
         bool const valid =
-            mdb_chr_get_unicode_val(primary, reinterpret_cast<char const*>(s + at), &codePoint, &length) == 0;
+            mdb_chr_get_unicode_val(primary, reinterpret_cast<char const*>(s + at), &codePoint, &length) == MDB_DONE;
         c->count = 0;
         if (!valid) {
             std::uint32_t available = 0;
@@ -251,7 +251,7 @@ std::uint32_t move_next_char(MDB_srt_wa_type const* table, Text_t s, std::int64_
     Options_t options;
     options.stepping = true;
     Character_t c;
-    if (Examine(table, s, at, options, &c) != 0 && Mode(table) != 3) c.count = 1;
+    if (Examine(table, s, at, options, &c) != MDB_DONE && Mode(table) != 3) c.count = 1;
     if (elements) *elements = c.count;
     return c.bytes;
 }
@@ -510,7 +510,7 @@ std::uint32_t MDB_chr_get_base_str(MDB_srt_wa_type const* table, char const* str
         Character_t c;
         Options_t options;
         options.contractions = false;
-        if (FromRecord(table, table, entry, s, 0, options, &c) != 0) {
+        if (FromRecord(table, table, entry, s, 0, options, &c) != MDB_DONE) {
             buffer[written++] = static_cast<char>(*s);
             continue;
         }

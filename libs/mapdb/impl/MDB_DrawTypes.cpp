@@ -28,7 +28,7 @@ int Skip(mdb_fbitbuf_tag_type* reader, std::uint64_t count) {
             if (mdb_fbitbuf_init(file, static_cast<std::uint32_t>(last), 0, reader) != 0) return MDB_FAILED;
             return mdb_fbitbuf_fetch_bytes(reader, scratch.data(), 1);
         }
-        if (mdb_fbitbuf_fetch_bytes(reader, scratch.data(), step) != 0) return MDB_FAILED;
+        if (mdb_fbitbuf_fetch_bytes(reader, scratch.data(), step) != MDB_DONE) return MDB_FAILED;
         count -= step;
     }
     return MDB_DONE;

@@ -238,7 +238,7 @@ int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint6
     if (tile != v.kept_tile || v.kept_layer != v.current_layer) {
         v.kept_tile = cNone;
         for (std::uint16_t line = 0; line < height; ++line) {
-            if (mdb_dem_read_line(wa, tile, line) != 0) return MDB_FAILED;
+            if (mdb_dem_read_line(wa, tile, line) != MDB_DONE) return MDB_FAILED;
             if (v.flat) {  // Every sample of a flat tile has the one value, so there is nothing to keep.
                 *value = static_cast<std::int16_t>(Value(l, v, 0));
                 return MDB_DONE;
@@ -306,7 +306,7 @@ int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std
         std::copy(s, s + 4, c);
     } else {
         for (int k = 0; k < 4; ++k) {
-            if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != 0) return MDB_FAILED;
+            if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != MDB_DONE) return MDB_FAILED;
         }
     }
     std::int64_t const top = std::int64_t{c[0]} * 256 + (c[1] - c[0]) * wx;
@@ -497,7 +497,7 @@ int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
             for (std::uint32_t column = 0; column < r->columns; ++column) {
                 if (shadeRow[column] != -1) continue;
                 std::uint32_t value = MDB_DEM_NO_VALUE;
-                if (ShadeAt(r->cache, maps[m], grid, down, grid.columns[column], &held, &value) == 0 &&
+                if (ShadeAt(r->cache, maps[m], grid, down, grid.columns[column], &held, &value) == MDB_DONE &&
                     value != MDB_DEM_NO_VALUE) {
                     shadeRow[column] = static_cast<std::int32_t>(value);
                 }
@@ -519,7 +519,7 @@ int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
                 elevationRow[column] = -1;
                 for (MDB_work_area_tag_type* wa : maps) {
                     std::uint32_t value = MDB_DEM_NO_VALUE;
-                    if (MDB_dem_get_pnt(wa, &p, 1, &value) == 0 && value != MDB_DEM_NO_VALUE &&
+                    if (MDB_dem_get_pnt(wa, &p, 1, &value) == MDB_DONE && value != MDB_DEM_NO_VALUE &&
                         value != MDB_DEM_NO_TILES) {
                         elevationRow[column] = static_cast<std::int32_t>(value);
                         break;

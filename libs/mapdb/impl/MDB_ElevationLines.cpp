@@ -305,7 +305,7 @@ int UTL_jls_read_to_line(std::uint16_t** older, std::uint16_t** newer, UTL_jls_e
     std::uint16_t* back = *older;
     std::uint16_t* front = *newer;
     if (state->decoded == UTL_JLS_NOT_STARTED || state->decoded == 0 || line + 1u < state->decoded) {
-        if (UTL_jls_decode_first_line(back, front, state) != 0) {
+        if (UTL_jls_decode_first_line(back, front, state) != MDB_DONE) {
             state->decoded = UTL_JLS_NOT_STARTED;
             return MDB_NONE;
         }

@@ -33,7 +33,7 @@ std::uint8_t KindOf(int group) {
 
 // A vs number at the position, which moves past it, that must leave the position below `end`.
 int Length(MDB_work_area_tag_type* wa, std::uint32_t& position, std::uint32_t end, std::uint32_t& length) {
-    if (position >= end || mdb_get_var_fld_size(wa->rgn.file, &position, &length) != 0) return 1;
+    if (position >= end || mdb_get_var_fld_size(wa->rgn.file, &position, &length) != MDB_DONE) return 1;
     return std::uint64_t{position} + length > end ? 1 : 0;
 }
 
@@ -89,14 +89,14 @@ int FindAuxRecord(MDB_work_area_tag_type* wa, std::uint32_t start, std::uint32_t
     if (number == 0 || number > cLastNumber) return MDB_NONE;
     for (std::uint32_t n = 1; n < number; ++n) {
         if (position >= end) return MDB_NONE;
-        if (SkipAuxRecord(wa, position, end, position) != 0) return MDB_FAILED;
+        if (SkipAuxRecord(wa, position, end, position) != MDB_DONE) return MDB_FAILED;
     }
     return position >= end ? MDB_NONE : MDB_DONE;
 }
 
 int ReadWholeSubdivision(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_sbdv_type& s) {
-    if (ReadSubdivision(wa, number, s) != 0 || ReadRgnRecord(wa, s) != 0) return MDB_FAILED;
-    return ReadExtended(wa, s) == 1 ? MDB_FAILED : MDB_DONE;
+    if (ReadSubdivision(wa, number, s) != MDB_DONE || ReadRgnRecord(wa, s) != MDB_DONE) return MDB_FAILED;
+    return ReadExtended(wa, s) == MDB_FAILED ? MDB_FAILED : MDB_DONE;
 }
 
 int ReadAuxRecord(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, int group, std::uint32_t position,
@@ -150,7 +150,8 @@ int ReadAuxRecord(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, int group,
     MDB_lcl_field_type fields;
     fields.kind = KindOf(group);
     if (feature.flags & cLocalFields) {
-        if (mdb_get_lcl_flds(wa, &wa->rgn.values.groups[group], &position, &fields) != 0 || position > recordEnd) {
+        if (mdb_get_lcl_flds(wa, &wa->rgn.values.groups[group], &position, &fields) != MDB_DONE ||
+            position > recordEnd) {
             return 1;
         }
     }
@@ -172,7 +173,7 @@ int ReadAuxRecord(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, int group,
         aux->class_flags = kind[1];
         aux->class_data = classAt + 2;
         aux->class_size = classSize - 2;
-        if (aux->class_kind == MDB_CLASS_LAND_SURVEY && ReadSurvey(wa, *aux) != 0) return MDB_FAILED;
+        if (aux->class_kind == MDB_CLASS_LAND_SURVEY && ReadSurvey(wa, *aux) != MDB_DONE) return MDB_FAILED;
     }
     return MDB_DONE;
 }
@@ -185,7 +186,7 @@ int mdb_aux_get_common(MDB_work_area_tag_type* wa, std::uint8_t kind, std::uint3
     if (aux != nullptr) *aux = {};
     int const group = kind == 0 ? mdb::cAuxAreas : mdb::cAuxLines;
     MDB_sbdv_type s;
-    if (mdb::ReadWholeSubdivision(wa, reference >> 16, s) != 0) return MDB_FAILED;
+    if (mdb::ReadWholeSubdivision(wa, reference >> 16, s) != MDB_DONE) return MDB_FAILED;
     std::uint32_t start = 0, end = 0, position = 0;
     if (int const status = mdb::AuxRun(wa, s, group, start, end)) return status;
     if (int const status = mdb::FindAuxRecord(wa, start, end, reference & cNumberMask, position)) return status;

@@ -166,7 +166,7 @@ int NextSubdivision(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk, std::u
         ++walk.steps;
         std::uint32_t const number = walk.next[top]++;
         MDB_sbdv_type s;
-        if (ReadSubdivision(wa, number, s) != 0) {
+        if (ReadSubdivision(wa, number, s) != MDB_DONE) {
             walk.started = 0;
             return MDB_FAILED;
         }
@@ -333,7 +333,7 @@ int ReadByReference(MDB_work_area_tag_type* wa, std::uint32_t reference, Kind_t 
     }
     std::uint32_t const number = reference & 0xFFF;
     MDB_sbdv_type s;
-    if (ReadSubdivision(wa, reference >> 16, s) != 0 || ReadRgnRecord(wa, s) != 0) return MDB_FAILED;
+    if (ReadSubdivision(wa, reference >> 16, s) != MDB_DONE || ReadRgnRecord(wa, s) != MDB_DONE) return MDB_FAILED;
     if (number == 0) return MDB_NONE;
     std::uint32_t position = s.section_offset[kind.section];
     std::uint32_t const end = position + s.section_size[kind.section];
@@ -387,16 +387,16 @@ int NextShape(MDB_work_area_tag_type* wa, MDB_rgn_walk_type& walk, Kind_t kind, 
         if (walk.in_section && (walk.number > cLastNumber || walk.position >= end)) {
             walk.in_section = 0;
             if (!walk.extended) {
-                if (StartRun(wa, walk, kind, true) != 0) return MDB_FAILED;
+                if (StartRun(wa, walk, kind, true) != MDB_DONE) return MDB_FAILED;
                 continue;
             }
         }
         if (!walk.in_section) {
             int const status = NextSubdivision(wa, walk.subdivisions, wa->srch.values.current_level);
             if (status != MDB_DONE) return status;
-            if (ReadRgnRecord(wa, walk.subdivisions.current) != 0) return MDB_FAILED;
-            if (StartRun(wa, walk, kind, false) != 0) return MDB_FAILED;
-            if (!walk.in_section && StartRun(wa, walk, kind, true) != 0) return MDB_FAILED;
+            if (ReadRgnRecord(wa, walk.subdivisions.current) != MDB_DONE) return MDB_FAILED;
+            if (StartRun(wa, walk, kind, false) != MDB_DONE) return MDB_FAILED;
+            if (!walk.in_section && StartRun(wa, walk, kind, true) != MDB_DONE) return MDB_FAILED;
             continue;
         }
         std::uint32_t next = 0;
@@ -413,7 +413,7 @@ int NextShape(MDB_work_area_tag_type* wa, MDB_rgn_walk_type& walk, Kind_t kind, 
         }
         if (status == MDB_FAILED) {
             walk.in_section = 0;  // The rest of this run cannot be found.
-            if (!walk.extended && StartRun(wa, walk, kind, true) != 0) return MDB_FAILED;
+            if (!walk.extended && StartRun(wa, walk, kind, true) != MDB_DONE) return MDB_FAILED;
             return MDB_FAILED;
         }
         reference = std::uint32_t{s.number} << 16 | (walk.extended ? cExtended : 0) | walk.number;

@@ -78,10 +78,10 @@ int mdb_huff_state_fill(mdb_rte_huff_state_type* state) {
 
 int mdb_decode_huff_sym_frwd(mdb_rte_huff_state_type* state, std::int32_t* symbol) {
     if (state->table == nullptr || state->table->longest == 0) return MDB_FAILED;
-    if (state->windowBits < state->table->longest && mdb_huff_state_fill(state) != 0) return MDB_FAILED;
+    if (state->windowBits < state->table->longest && mdb_huff_state_fill(state) != MDB_DONE) return MDB_FAILED;
     std::uint32_t value = 0;
     std::uint8_t length = 0;
-    if (mdb_get_huffman_sym(state->table, state->window, &value, &length) != 0) {
+    if (mdb_get_huffman_sym(state->table, state->window, &value, &length) != MDB_DONE) {
         // Padding after the last code may be no code; only bits inside the record can be wrong.
         if (state->taken < state->total || state->windowBits >= state->table->longest) return MDB_FAILED;
         state->end = 1;

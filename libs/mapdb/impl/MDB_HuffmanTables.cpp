@@ -15,7 +15,7 @@ int mdb_get_huffman_tbl(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_hu
     // Each table takes at least its length byte, so the walk ends within the section.
     for (std::uint32_t index = 0; index <= number && position < end; ++index) {
         std::uint32_t length = 0;
-        if (mdb_get_var_fld_size(wa->rgn.file, &position, &length) != 0) return MDB_FAILED;
+        if (mdb_get_var_fld_size(wa->rgn.file, &position, &length) != MDB_DONE) return MDB_FAILED;
         if (position + std::uint64_t{length} > end) return MDB_FAILED;
         if (index == number) {
             std::vector<std::uint8_t> bytes(length);

@@ -479,9 +479,9 @@ int ReadLine(intrsctn_srch_ws* s, MDB_ulnk_hdr_type* hdr, std::uint32_t index, M
 
 std::uint16_t LineCount(intrsctn_srch_ws* s, MDB_ulnk_hdr_type* hdr) {
     if (s->format2) {
-        if (mdb_complete_lnk_frmt2(s->wa, hdr) != 0) return 0;
+        if (mdb_complete_lnk_frmt2(s->wa, hdr) != MDB_DONE) return 0;
         std::uint16_t index = 0, lines = 0;
-        if (mdb_get_lnk_node_info_frmt2(s->wa, hdr->lnk_id, hdr->node_blk_ndx, &index, &lines) != 0) return 0;
+        if (mdb_get_lnk_node_info_frmt2(s->wa, hdr->lnk_id, hdr->node_blk_ndx, &index, &lines) != MDB_DONE) return 0;
         hdr->node_info_ndx = index;
         hdr->line_cnt = lines;
     }

@@ -186,7 +186,7 @@ int mdb_jcv_read_map_rec(MDB_jcv_wa_tag_type* junction, std::uint32_t index, std
 int find_map_rec_bscf(void* context, std::uint32_t index) {
     auto* search = static_cast<MapSearch_t*>(context);
     MDB_jcv_map_wa_tag_type record;
-    if (mdb_jcv_read_map_rec(search->junction, index, 1, 0, &record) != 0) return MDB_BSCF_FAIL;
+    if (mdb_jcv_read_map_rec(search->junction, index, 1, 0, &record) != MDB_DONE) return MDB_BSCF_FAIL;
     if (search->mapId == record.map_id) return MDB_BSCF_MATCH;
     return search->mapId < record.map_id ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
 }
@@ -277,7 +277,7 @@ int mdb_jcv_get_next_path_for_link(mdb_jcv_link_info_ws_tag_type* link, mdb_jcv_
     if (link->next_path_pos >= link->path_end) return MDB_NONE;
     if (Open(link->reader.file, std::uint64_t{link->next_path_pos} * 8, &path->ctx, reader) != 0) return MDB_FAILED;
     std::uint32_t length = 0;
-    if (mdb_fbitbuf_get_var_sz(reader, &length) != 0) return MDB_FAILED;
+    if (mdb_fbitbuf_get_var_sz(reader, &length) != MDB_DONE) return MDB_FAILED;
     std::uint64_t const recordEnd = BitPosition(reader) / 8 + length;
 
     std::uint32_t value = 0;
@@ -296,12 +296,12 @@ int mdb_jcv_get_next_path_for_link(mdb_jcv_link_info_ws_tag_type* link, mdb_jcv_
     }
     path->step_start = path->step_end = BitPosition(reader);
     if (path->step_cnt > 0) {
-        if (mdb_fbitbuf_get_var_sz(reader, &value) != 0) return MDB_FAILED;
+        if (mdb_fbitbuf_get_var_sz(reader, &value) != MDB_DONE) return MDB_FAILED;
         path->step_start = BitPosition(reader);
         path->step_end = path->step_start + value;
         if (path->step_end > recordEnd * 8 || Skip(reader, value) != 0) return MDB_FAILED;
     }
-    if (mdb_fbitbuf_get_var_sz(reader, &value) != 0) return MDB_FAILED;
+    if (mdb_fbitbuf_get_var_sz(reader, &value) != MDB_DONE) return MDB_FAILED;
     path->img_start = BitPosition(reader);
     path->img_end = path->img_start + value;
     path->more_levels = 0;
@@ -448,7 +448,7 @@ int mdb_jcv_get_next_img_lvl_info(MDB_jcv_wa_tag_type* junction, mdb_jcv_path_in
     if (position > 0xFFFFFFFFu) return MDB_FAILED;
     std::uint32_t at = static_cast<std::uint32_t>(position);
     std::uint32_t size = 0;
-    if (mdb_get_var_fld_size(junction->file, &at, &size) != 0) return MDB_FAILED;
+    if (mdb_get_var_fld_size(junction->file, &at, &size) != MDB_DONE) return MDB_FAILED;
     level->img_pos = static_cast<std::int32_t>(at);
     level->img_size = size;
     path->more_levels = path->img_end > BitPosition(&path->reader) + 8 ? 1 : 0;
@@ -512,7 +512,7 @@ int mdb_jcv_find_route_path(mdb_jcv_get_path_for_rte_node_wa_tag_type* request, 
     while ((status = mdb_jcv_get_next_path_for_link(link, request->path)) == 0) {
         mdb_jcv_path_info_ws_tag_type const& path = *request->path;
         if (path.start_node != info->node || path.side != info->side || (path.path_flags & 1)) continue;
-        if (FollowPath(request, map, *info) == 0) return MDB_DONE;
+        if (FollowPath(request, map, *info) == MDB_DONE) return MDB_DONE;
     }
     return status;
 }

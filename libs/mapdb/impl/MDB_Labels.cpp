@@ -45,7 +45,7 @@ bool StartsSuffix(char c) {
 // The map's first Huffman table, loaded into the work area once.
 int TextTable(MDB_work_area_tag_type* wa, MDB_huffman_tbl_type const** table) {
     MDB_huffman_tbl_type& slot = wa->rgn.huffman[0];
-    if (slot.longest == 0 && mdb_get_huffman_tbl(wa, 0, &slot) != 0) return MDB_FAILED;
+    if (slot.longest == 0 && mdb_get_huffman_tbl(wa, 0, &slot) != MDB_DONE) return MDB_FAILED;
     *table = &slot;
     return MDB_DONE;
 }
@@ -78,7 +78,7 @@ int ReadStored(MDB_work_area_tag_type* wa, std::uint32_t offset, char* out, std:
     }
     if (lbl.label_encoding != 1) return MDB_FAILED;
     MDB_huffman_tbl_type const* table = nullptr;
-    if (TextTable(wa, &table) != 0) return MDB_FAILED;
+    if (TextTable(wa, &table) != MDB_DONE) return MDB_FAILED;
     // No code is longer than 32 bits, so a text of size - 1 bytes and its end take at most 4 × size bytes.
     auto const codedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{size} * 4, end - position));
     std::vector<std::uint8_t> coded(codedSize);
@@ -138,7 +138,7 @@ std::uint32_t AliasBlockOf(MDB_work_area_tag_type* wa, std::uint8_t kind, std::u
     if (!(reference & cExtended)) return MDB_ALIAS_NONE;
     MDB_aux_feature_type feature;
     MDB_aux_info_type aux;
-    if (mdb_aux_get_common(wa, kind, reference, 0, &feature, nullptr, &aux) != 0) return MDB_ALIAS_NONE;
+    if (mdb_aux_get_common(wa, kind, reference, 0, &feature, nullptr, &aux) != MDB_DONE) return MDB_ALIAS_NONE;
     return aux.fields.alias;
 }
 

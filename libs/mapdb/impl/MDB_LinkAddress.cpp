@@ -66,7 +66,7 @@ struct Cursor_t {
     }
     std::uint32_t Vs() {
         std::uint32_t value = 0;
-        if (status == MDB_DONE && mdb_get_var_fld_size(file, &at, &value) != 0) status = 1;
+        if (status == MDB_DONE && mdb_get_var_fld_size(file, &at, &value) != MDB_DONE) status = 1;
         return value;
     }
 };
@@ -182,14 +182,14 @@ int FindRoadEntry(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_
     std::uint32_t const count = wa->net.values.location_count;
     if (label == cNone || count == 0) return MDB_FAILED;
     char body[cLabelText] = {}, whole[cLabelText] = {};
-    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != 0 ||
-        MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, whole, cLabelText, cWhole) != 0)
+    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != MDB_DONE ||
+        MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, whole, cLabelText, cWhole) != MDB_DONE)
         return MDB_FAILED;
     mdb_street_srch_type search{wa, body, whole};
     std::uint32_t first = 0;
     std::uint32_t const run = mdb_binary_search(mdb_street_lbl_bscf, &search, 0, count - 1, &first);
     for (std::uint32_t i = 0; i < run; ++i) {
-        if (mdb_get_lnk_loc(wa, &wa->net.files[1], first + i, out) != 0) return MDB_FAILED;
+        if (mdb_get_lnk_loc(wa, &wa->net.files[1], first + i, out) != MDB_DONE) return MDB_FAILED;
         if (out->lnk_id == lnk->lnk_id) return MDB_DONE;
     }
     return MDB_FAILED;
@@ -221,7 +221,7 @@ struct BitCursor_t {
     }
     std::uint32_t Vs() {
         std::uint32_t value = 0;
-        if (Ready() && mdb_fbitbuf_get_var_sz(&reader, &value) != 0) status = 1;
+        if (Ready() && mdb_fbitbuf_get_var_sz(&reader, &value) != MDB_DONE) status = 1;
         return value;
     }
     void Align() {
@@ -271,7 +271,7 @@ int Format2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_h
     adr->anum.mask = adr->aux_anum.mask = 0xFF;
     mdb_lnk_loc_type found;
     if (loc == nullptr) {
-        if (FindRoadEntry(wa, lnk, &found) != 0) return 1;
+        if (FindRoadEntry(wa, lnk, &found) != MDB_DONE) return 1;
         loc = &found;
     }
     std::int32_t const defaults[2] = {Reference(loc->pcode_ref), Reference(loc->city_ref)};
@@ -317,13 +317,13 @@ namespace {
 // The label of a road index entry: its link's label in the entry's slot, as body and, when `whole` is given, in full.
 int EntryLabel(MDB_work_area_tag_type* wa, std::uint32_t index, char* body, char* whole) {
     mdb_lnk_loc_type loc;
-    if (mdb_get_lnk_loc(wa, &wa->net.files[1], index, &loc) != 0 || loc.lbl_ndx > 3) return MDB_FAILED;
+    if (mdb_get_lnk_loc(wa, &wa->net.files[1], index, &loc) != MDB_DONE || loc.lbl_ndx > 3) return MDB_FAILED;
     MDB_ulnk_hdr_type hdr{};
     hdr.lnk_id = loc.lnk_id;
-    if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) != 0) return MDB_FAILED;
+    if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) != MDB_DONE) return MDB_FAILED;
     std::uint32_t label = hdr.lbl[loc.lbl_ndx].lbl_id;
     if (label == cNone) return MDB_FAILED;
-    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != 0) return MDB_FAILED;
+    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != MDB_DONE) return MDB_FAILED;
     return whole == nullptr ? MDB_DONE : MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, whole, cLabelText, cWhole);
 }
 

@@ -118,10 +118,10 @@ int ClassicEnds(MDB_work_area_tag_type* wa, std::uint32_t record, std::uint8_t* 
     if (mdb_fread(nod, std::int64_t{record} + 4, count, 2, nullptr) != 0) return MDB_FAILED;
     std::uint32_t const points = count[0] | std::uint32_t{count[1]} << 8;
     if (points == 0) return MDB_DONE;  // No bit to read.
-    if (ReadByte(nod, std::uint64_t{record} + 6, &bits) != 0) return MDB_FAILED;
+    if (ReadByte(nod, std::uint64_t{record} + 6, &bits) != MDB_DONE) return MDB_FAILED;
     if (!(bits & 1)) return MDB_DONE;
     std::uint32_t const last = points - 1;
-    if (ReadByte(nod, std::uint64_t{record} + 6 + last / 8, &bits) != 0) return MDB_FAILED;
+    if (ReadByte(nod, std::uint64_t{record} + 6 + last / 8, &bits) != MDB_DONE) return MDB_FAILED;
     *ends = (bits >> (last % 8)) & 1;
     return MDB_DONE;
 }
@@ -153,7 +153,7 @@ int ClassicRteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint
     }
     if (!classes && endsNodes == nullptr) return MDB_DONE;
     std::uint8_t flags = 0;
-    if (ReadByte(wa->nod.files[0], record, &flags) != 0) return MDB_FAILED;
+    if (ReadByte(wa->nod.files[0], record, &flags) != MDB_DONE) return MDB_FAILED;
     if (roadClass != nullptr) *roadClass = (flags >> 4) & 7;
     if (speedClass != nullptr) *speedClass = (flags >> 1) & 7;
     if (endsNodes != nullptr && (flags & cNodeList)) return ClassicEnds(wa, record, endsNodes);
@@ -300,7 +300,7 @@ int MDB_get_lnk_rush_hour_info(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hd
                                std::uint8_t* second) {
     if (wa == nullptr || hdr == nullptr || first == nullptr || second == nullptr) return MDB_FAILED;
     std::uint8_t speed = 0;
-    if (MDB_get_lnk_rte_info(wa, hdr, nullptr, &speed, nullptr, nullptr, nullptr) != 0) return MDB_FAILED;
+    if (MDB_get_lnk_rte_info(wa, hdr, nullptr, &speed, nullptr, nullptr, nullptr) != MDB_DONE) return MDB_FAILED;
     *first = *second = speed;
     if (!(NodHeader_t(&wa->nod).NetFlags() & cRushHour)) return MDB_DONE;
     int const status = RushHour(wa, hdr, speed, first, second);

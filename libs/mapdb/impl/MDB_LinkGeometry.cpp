@@ -29,7 +29,7 @@ int DrawScan(MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_n
     *count = 0;
     MDB_rte_adj_wa_type request{nod, node, block, 0, out, 1, count, nullptr, nullptr, nullptr, 0, nullptr, 0};
     adj_prv_workarea_type state;
-    if (init_prv_wa(&request, &state) != 0) return MDB_FAILED;
+    if (init_prv_wa(&request, &state) != MDB_DONE) return MDB_FAILED;
     std::uint64_t const steps = std::uint64_t{NodHeader_t(nod).Node2Size()} * 2 + 1;
     std::int32_t seenLink = -1;
     bool last = false;
@@ -67,12 +67,13 @@ int DrawScan(MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_n
         } else {
             mdb_rte_link_info_frmt2_type info;
             info.lnk_ndx = static_cast<std::uint8_t>(index);
-            if (mdb_get_link_info_frmt2(nod, block, &info, 0, 0) != 0) return MDB_FAILED;
+            if (mdb_get_link_info_frmt2(nod, block, &info, 0, 0) != MDB_DONE) return MDB_FAILED;
             match = info.lnk_ofs == linkOffset;
         }
         if (!match) continue;
         MDB_adj_node_info_type& entry = state.entry;
-        if (state.external && mdb_get_extern_node_id_frmt2(nod, block, state.external_index, &entry.adj_node) != 0) {
+        if (state.external &&
+            mdb_get_extern_node_id_frmt2(nod, block, state.external_index, &entry.adj_node) != MDB_DONE) {
             return MDB_FAILED;
         }
         entry.adj_lnk_ndx = static_cast<std::uint8_t>(index);
@@ -210,7 +211,7 @@ int mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* wa, std::uint32_t linkId
     mdb_fbitbuf_tag_type reader;
     if (mdb_fbitbuf_rev_init(wa->net.files[1], static_cast<std::uint32_t>(record), &reader) != 0) return MDB_FAILED;
     std::uint32_t ignored = 0;
-    if (mdb_fbitbuf_rev_get_var_sz(&reader, &ignored) != 0) return MDB_FAILED;
+    if (mdb_fbitbuf_rev_get_var_sz(&reader, &ignored) != MDB_DONE) return MDB_FAILED;
     std::uint8_t widthLess1 = 0, count = 0, width = 0;
     if (int const status = mdb_rte_get_adj_cnts(&reader, nullptr, &widthLess1, &count, &width)) return status;
     *lineCount = count;
@@ -290,7 +291,7 @@ int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_ty
                            std::uint8_t lastLine) {
     LinePoints_t points(line, capacity);
     mdb_rte_huff_shape_flags_type flags;
-    if (decode_ll_setup_bits(state, &flags) != 0) return MDB_FAILED;
+    if (decode_ll_setup_bits(state, &flags) != MDB_DONE) return MDB_FAILED;
     std::uint32_t const shift = walk->round_bits >= 1 && walk->round_bits <= 32 ? 32u - walk->round_bits : 0u;
     std::uint32_t steps = 0;
     bool ended = false;
@@ -344,8 +345,8 @@ int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_ty
         if (int const status = mdb_rte_huff_get_delta(state, flags.lat_sign, &dy)) return status;
         if (state->end) break;
         std::uint32_t marker = 0, node = 0;
-        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != 0) break;
-        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &node) != 0) break;
+        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != MDB_DONE) break;
+        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &node) != MDB_DONE) break;
         if (dx == 0 && dy == 0 && !marker && !beforeNode) break;
         ++since;
         bool const atNode = flags.node_bits ? node != 0 : since == run;
@@ -392,7 +393,7 @@ int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_ty
         mdb_fbitbuf_tag_type peek = state->reader;
         std::uint32_t length = 0, spare = 0;
         std::uint8_t spareBits = 0;
-        if (mdb_fbitbuf_rev_get_sm_var_sz(&peek, &length, &spare, &spareBits) == 0 && spareBits >= 2 &&
+        if (mdb_fbitbuf_rev_get_sm_var_sz(&peek, &length, &spare, &spareBits) == MDB_DONE && spareBits >= 2 &&
             ((spare >> (spareBits - 2)) & 1u)) {
             points.line->points.pop_back();
         }
@@ -412,7 +413,7 @@ int SkipLevel(mdb_fbitbuf_tag_type* reader) {
     for (std::uint32_t r = 0; r < cLevelRecords; ++r) {
         std::uint32_t spare = 0;
         std::uint8_t spareBits = 0;
-        if (skip_shape_rec(reader, &spare, &spareBits) != 0) return MDB_FAILED;
+        if (skip_shape_rec(reader, &spare, &spareBits) != MDB_DONE) return MDB_FAILED;
         if (spare & 2u) return MDB_NONE;
         if (spare & 1u) return MDB_DONE;
     }
@@ -430,12 +431,12 @@ int HigherLine(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, MDB_u
     for (std::uint32_t r = 0; r < wanted; ++r) {
         std::uint32_t spare = 0;
         std::uint8_t spareBits = 0;
-        if (skip_shape_rec(&state->reader, &spare, &spareBits) != 0) return MDB_FAILED;
+        if (skip_shape_rec(&state->reader, &spare, &spareBits) != MDB_DONE) return MDB_FAILED;
         if (spare & 3u) return MDB_NONE;  // The level has no line, or fewer than asked for.
     }
     mdb_rte_huff_higher_type higher;
     mdb_rte_huff_shape_flags_type flags;
-    if (decode_hl_setup_bits(state, &higher, &flags) != 0) return MDB_FAILED;
+    if (decode_hl_setup_bits(state, &higher, &flags) != MDB_DONE) return MDB_FAILED;
     if (higher.no_line) return MDB_NONE;
     MDB_line_request_type const& request = wa->srch.values.line_request;
     std::uint32_t const bits = request.resolution + ((wa->tre.values.map_flags >> 11) & 7u);
@@ -483,7 +484,7 @@ int BuildLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t ca
     mdb_rte_huff_state_type state;
     if (walk.shapes || !walk.one_line || walk.higher) {
         if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &state.reader) != 0) return MDB_FAILED;
-        if (get_huffman_tbl(wa, &state.table) != 0) return MDB_FAILED;
+        if (get_huffman_tbl(wa, &state.table) != MDB_DONE) return MDB_FAILED;
     }
     if (walk.one_line && !walk.higher) {
         if (wanted != 0 || higherLine) return MDB_NONE;
@@ -491,7 +492,7 @@ int BuildLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t ca
                            : get_node_geometry(&walk, line, cAllSteps, capacity, 1);
     }
     std::uint32_t ignored = 0;
-    if (mdb_fbitbuf_rev_get_var_sz(&state.reader, &ignored) != 0) return MDB_FAILED;
+    if (mdb_fbitbuf_rev_get_var_sz(&state.reader, &ignored) != MDB_DONE) return MDB_FAILED;
     std::array<std::uint16_t, 255> values{};
     std::uint8_t widthLess1 = 0, count = 1, width = 0;
     if (!walk.one_line) {
@@ -504,14 +505,14 @@ int BuildLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t ca
         if (!walk.higher) return MDB_NONE;
         for (std::uint32_t k = 0; k < count; ++k) {
             bool const shape = k == 0 ? walk.shapes != 0 : ((values[k - 1] >> widthLess1) & 1u) != 0;
-            if (shape && skip_shape_rec(&state.reader) != 0) return MDB_FAILED;
+            if (shape && skip_shape_rec(&state.reader) != MDB_DONE) return MDB_FAILED;
         }
         return HigherLine(wa, &state, line, capacity, search.line_request.level - search.current_level, wanted);
     }
     if (wanted >= count) return MDB_NONE;
     bool shape = walk.shapes != 0;
     for (std::uint32_t k = 0; k < wanted; ++k) {
-        if (shape && skip_shape_rec(&state.reader) != 0) return MDB_FAILED;
+        if (shape && skip_shape_rec(&state.reader) != MDB_DONE) return MDB_FAILED;
         for (std::uint32_t s = values[k] & stepMask; s > 0; --s) {
             int const status = mdb_get_next_lnk_node_frmt2(&walk);
             if (status == MDB_NONE) return MDB_NONE;
@@ -558,13 +559,13 @@ int LineStart(Nodes_t* it) {
     it->before_node = 0;
     it->flags = {};
     if (it->shape) {
-        if (decode_ll_setup_bits(&it->shapes, &it->flags) != 0) return MDB_FAILED;
+        if (decode_ll_setup_bits(&it->shapes, &it->flags) != MDB_DONE) return MDB_FAILED;
         it->in_record = 1;
         it->before_node = it->flags.backwards;
     }
     if (it->line + 1 < it->count) {
         std::uint32_t value = 0;
-        if (mdb_fbitbuf_rev_fetch(&it->table, &value, it->width) != 0) return MDB_FAILED;
+        if (mdb_fbitbuf_rev_fetch(&it->table, &value, it->width) != MDB_DONE) return MDB_FAILED;
         std::uint32_t const low = it->width - 1u;
         it->budget = static_cast<std::uint16_t>(value & ((1u << low) - 1));
         it->next_shape = static_cast<std::uint8_t>((value >> low) & 1u);
@@ -597,12 +598,12 @@ int Scan(Nodes_t* it) {
             continue;
         }
         std::int32_t dx = 0, dy = 0;
-        if (mdb_rte_huff_get_delta(state, flags.lon_sign, &dx) != 0) return MDB_FAILED;
-        if (mdb_rte_huff_get_delta(state, flags.lat_sign, &dy) != 0) return MDB_FAILED;
+        if (mdb_rte_huff_get_delta(state, flags.lon_sign, &dx) != MDB_DONE) return MDB_FAILED;
+        if (mdb_rte_huff_get_delta(state, flags.lat_sign, &dy) != MDB_DONE) return MDB_FAILED;
         if (state->end) return MDB_NONE;
         std::uint32_t marker = 0, nodeBit = 0;
-        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != 0) return MDB_NONE;
-        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &nodeBit) != 0) return MDB_NONE;
+        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != MDB_DONE) return MDB_NONE;
+        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &nodeBit) != MDB_DONE) return MDB_NONE;
         if (dx == 0 && dy == 0 && !marker && !it->before_node) return MDB_NONE;
         ++flags.since_node;
         bool const atNode = flags.node_bits ? nodeBit != 0 : static_cast<std::uint32_t>(flags.since_node) == it->run;
@@ -719,11 +720,11 @@ int mdb_rte_get_1st_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type
     it->count = 1;
     if (walk.shapes || !walk.one_line || walk.higher) {
         if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &it->shapes.reader) != 0) return MDB_FAILED;
-        if (get_huffman_tbl(wa, &it->shapes.table) != 0) return MDB_FAILED;
+        if (get_huffman_tbl(wa, &it->shapes.table) != MDB_DONE) return MDB_FAILED;
     }
     if (!walk.one_line || walk.higher) {
         std::uint32_t ignored = 0;
-        if (mdb_fbitbuf_rev_get_var_sz(&it->shapes.reader, &ignored) != 0) return MDB_FAILED;
+        if (mdb_fbitbuf_rev_get_var_sz(&it->shapes.reader, &ignored) != MDB_DONE) return MDB_FAILED;
     }
     if (!walk.one_line) {
         std::uint8_t widthLess1 = 0;
@@ -734,7 +735,7 @@ int mdb_rte_get_1st_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type
         it->table = it->shapes.reader;
         std::uint32_t skipped = 0;
         for (std::uint32_t k = 0; k + 1 < it->count; ++k) {
-            if (mdb_fbitbuf_rev_fetch(&it->shapes.reader, &skipped, it->width) != 0) return MDB_FAILED;
+            if (mdb_fbitbuf_rev_fetch(&it->shapes.reader, &skipped, it->width) != MDB_DONE) return MDB_FAILED;
         }
     }
     int const status = NextNode(wa, it, node);

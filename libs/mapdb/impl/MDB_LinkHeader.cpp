@@ -118,7 +118,7 @@ int SkipBlock(mdb_fbitbuf_tag_type* reader, std::uint64_t end, std::uint32_t* at
     mdb_fbitbuf_align(reader);
     *at = static_cast<std::uint32_t>(mdb_fbitbuf_position(reader));
     std::uint32_t length = 0;
-    if (mdb_fbitbuf_get_var_sz(reader, &length) != 0) return MDB_FAILED;
+    if (mdb_fbitbuf_get_var_sz(reader, &length) != MDB_DONE) return MDB_FAILED;
     return SkipBytes(reader, length, end);
 }
 
@@ -169,7 +169,7 @@ void Flags(MDB_ulnk_hdr_type* hdr, std::uint32_t flags) {
     if (labels < 0) return 1;
     if (flags & 2) {
         hdr->has_adr = 1;
-        if (SkipBlock(&reader, end, &hdr->adr_ofst) != 0) return 1;
+        if (SkipBlock(&reader, end, &hdr->adr_ofst) != MDB_DONE) return 1;
     }
     Flags(hdr, flags);
     if ((flags & 0x20) == 0) return 0;
@@ -196,8 +196,8 @@ void Flags(MDB_ulnk_hdr_type* hdr, std::uint32_t flags) {
         if (Fetch(&reader, 24, &hdr->nxt_lnk_id) != 0) return 1;
         hdr->aux_flags |= 8;
     }
-    if ((second & 0x10) && SkipBlock(&reader, end, &hdr->dest_list1_ofst) != 0) return 1;
-    if ((second & 0x20) && SkipBlock(&reader, end, &hdr->dest_list2_ofst) != 0) return 1;
+    if ((second & 0x10) && SkipBlock(&reader, end, &hdr->dest_list1_ofst) != MDB_DONE) return 1;
+    if ((second & 0x20) && SkipBlock(&reader, end, &hdr->dest_list2_ofst) != MDB_DONE) return 1;
     hdr->guid_kind = static_cast<std::uint8_t>(second >> 6);
     if (hdr->guid_kind != 0) {
         mdb_fbitbuf_align(&reader);
@@ -233,20 +233,20 @@ int ReadPrefix(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint32_t
     std::int64_t below = record;
     std::uint8_t byte = 0;
     if ((flags & 4) == 0) {
-        if (ByteAt(wa, --below, &byte) != 0) return MDB_FAILED;
+        if (ByteAt(wa, --below, &byte) != MDB_DONE) return MDB_FAILED;
         hdr->aux_flags = byte;
     }
     if ((flags & 0x80) == 0) return MDB_DONE;
     std::uint8_t extension = 0;
-    if (ByteAt(wa, --below, &extension) != 0) return MDB_FAILED;
+    if (ByteAt(wa, --below, &extension) != MDB_DONE) return MDB_FAILED;
     hdr->rte_flag5 = static_cast<std::uint8_t>((extension >> 1) & 1);
     if ((extension & 1) && counted > 0) {  // Directions and languages belong to the counted labels.
         if (counted > 2) {
-            if (ByteAt(wa, --below, &byte) != 0) return MDB_FAILED;
+            if (ByteAt(wa, --below, &byte) != MDB_DONE) return MDB_FAILED;
             hdr->lbl_dir[2] = byte & 15;
             hdr->lbl_dir[3] = byte >> 4;
         }
-        if (ByteAt(wa, --below, &byte) != 0) return MDB_FAILED;
+        if (ByteAt(wa, --below, &byte) != MDB_DONE) return MDB_FAILED;
         hdr->lbl_dir[0] = byte & 15;
         hdr->lbl_dir[1] = byte >> 4;
     }
@@ -336,7 +336,7 @@ int ReadClassic(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_uline_ty
     hdr->has_adr = static_cast<std::uint8_t>((flags & 0x10) && net.address_value != 0 ? 1 : 0);
     hdr->side_flag = static_cast<std::uint8_t>((flags >> 5) & 1);
     hdr->has_nod = static_cast<std::uint8_t>((flags >> 6) & 1);
-    if (ReadPrefix(wa, hdr, flags, static_cast<std::int64_t>(position), counted) != 0) return MDB_FAILED;
+    if (ReadPrefix(wa, hdr, flags, static_cast<std::int64_t>(position), counted) != MDB_DONE) return MDB_FAILED;
     if (!take(3, &length)) return MDB_FAILED;
     hdr->lnk_len = static_cast<std::int32_t>(length << 8);
 
@@ -480,9 +480,9 @@ int mdb_find_link_node_block_ndx(MDB_work_area_tag_type* wa, std::uint32_t linkI
     // The first entry of a run of equal values.
     if (k > 0) {
         std::uint32_t value = 0, before = 0;
-        if (BlockEntry(wa, k, &value) != 0) return MDB_FAILED;
+        if (BlockEntry(wa, k, &value) != MDB_DONE) return MDB_FAILED;
         for (; k > 0; --k) {
-            if (BlockEntry(wa, k - 1, &before) != 0) return MDB_FAILED;
+            if (BlockEntry(wa, k - 1, &before) != MDB_DONE) return MDB_FAILED;
             if (before != value) break;
         }
     }
@@ -498,7 +498,7 @@ int mdb_append_direction_sys_cp(MDB_work_area_tag_type* wa, MDB_uline_type const
     if (size < 3 || length >= size - 3) return MDB_DONE;
     MDB_ulnk_hdr_type hdr{};
     hdr.lnk_id = line->values.link_id;
-    if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) != 0) return MDB_DONE;
+    if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) != MDB_DONE) return MDB_DONE;
     for (int i = 0; i < cLabels && hdr.lbl[i].lbl_id != cNone; ++i) {
         if (hdr.lbl[i].lbl_id != line->values.label) continue;
         std::uint8_t const code = hdr.lbl_dir[i];

@@ -233,7 +233,7 @@ int Choose(MDB_work_area_tag_type* wa, std::uint32_t linkId, Choice_t* choice) {
         choice->next = hdr.nxt_lnk_id;
     } else if (hdr.aux_flags & 8) {
         mdb_uadr_hdr_type adr;
-        if (mdb_get_adr_hdr(wa, &hdr, &adr, nullptr) == 0) choice->next = adr.nxt_lnk_id;
+        if (mdb_get_adr_hdr(wa, &hdr, &adr, nullptr) == MDB_DONE) choice->next = adr.nxt_lnk_id;
     }
     if (candidates == 0) return MDB_DONE;
     int const language = MDB_get_language();
@@ -298,7 +298,7 @@ std::uint8_t EntryAttributes(std::uint32_t entry, std::uint32_t keyBits, std::ui
 
 int GuidanceTable(fil::FilePtr_t const& file, std::uint32_t position, std::uint16_t key, std::uint8_t* attributes) {
     std::uint32_t at = position, total = 0;
-    if (mdb_get_var_fld_size(file, &at, &total) != 0) return MDB_FAILED;
+    if (mdb_get_var_fld_size(file, &at, &total) != MDB_DONE) return MDB_FAILED;
     std::uint32_t const start = at;
     auto const take = [&](std::uint32_t bytes, std::uint32_t* value) {
         std::uint8_t b[4] = {};

@@ -174,7 +174,7 @@ int MDB_lnk_has_geo_at_lvl(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, s
     mdb_fbitbuf_tag_type reader;
     std::uint32_t ignored = 0;
     if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &reader) != 0 ||
-        mdb_fbitbuf_rev_get_var_sz(&reader, &ignored) != 0)
+        mdb_fbitbuf_rev_get_var_sz(&reader, &ignored) != MDB_DONE)
         return MDB_FAILED;
     std::array<std::uint16_t, 255> values{};
     std::uint8_t widthLess1 = 0, count = 1, width = 0;
@@ -183,13 +183,13 @@ int MDB_lnk_has_geo_at_lvl(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, s
     }
     for (std::uint32_t l = 0; l < count; ++l) {
         bool const shape = l == 0 ? walk.shapes != 0 : ((values[l - 1] >> widthLess1) & 1u) != 0;
-        if (shape && skip_shape_rec(&reader) != 0) return MDB_FAILED;
+        if (shape && skip_shape_rec(&reader) != MDB_DONE) return MDB_FAILED;
     }
     std::uint32_t at = lowest + 1;
     for (std::uint32_t r = 0; r < (level - lowest - 1) * 255 && at < level; ++r) {
         std::uint32_t spare = 0;
         std::uint8_t spareBits = 0;
-        if (skip_shape_rec(&reader, &spare, &spareBits) != 0) return MDB_FAILED;
+        if (skip_shape_rec(&reader, &spare, &spareBits) != MDB_DONE) return MDB_FAILED;
         if (spareBits >= 2 && (spare & 2)) break;
         if (spareBits >= 1 && (spare & 1)) {
             ++at;

@@ -57,7 +57,7 @@ int NextClassic(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* walk, std::ui
     std::uint32_t position = s.nod_pos;
     if (s.bit_ndx % 8 == 0) {
         std::uint32_t byte = 0;
-        if (ReadLe(wa->nod.files[0], position++, 1, &byte) != 0) return MDB_FAILED;
+        if (ReadLe(wa->nod.files[0], position++, 1, &byte) != MDB_DONE) return MDB_FAILED;
         bits = static_cast<std::uint8_t>(byte);
     }
     std::uint32_t answer = cNone;
@@ -91,10 +91,10 @@ int mdb_get_1st_lnk_node(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* walk
     if (int const status = mdb_get_lnk_nodes_offset(wa, walk->hdr, &position, nullptr)) return status;
     if (int const status = MDB_open_rte_nod_work_area(wa, &s.view, 0, 0)) return status;
     std::uint32_t flags = 0, first = 0, count = 0;
-    if (ReadLe(wa->nod.files[0], position, 1, &flags) != 0) return MDB_FAILED;
+    if (ReadLe(wa->nod.files[0], position, 1, &flags) != MDB_DONE) return MDB_FAILED;
     if (!(flags & cNodeList)) return MDB_NONE;
-    if (ReadLe(wa->nod.files[0], position + 1, 3, &first) != 0) return MDB_FAILED;
-    if (ReadLe(wa->nod.files[0], position + 4, 2, &count) != 0) return MDB_FAILED;
+    if (ReadLe(wa->nod.files[0], position + 1, 3, &first) != MDB_DONE) return MDB_FAILED;
+    if (ReadLe(wa->nod.files[0], position + 4, 2, &count) != MDB_DONE) return MDB_FAILED;
     s.first_node = first;
     s.bit_cnt = static_cast<std::uint16_t>(count);
     s.nod_pos = position + 6;

@@ -22,7 +22,7 @@ int ReadBytes(fil::FilePtr_t const& file, std::uint32_t position, std::uint32_t 
 // Moves past a destination list: its variable-size length and its bytes.
 int SkipList(fil::FilePtr_t const& file, std::uint32_t* position) {
     std::uint32_t length = 0;
-    if (mdb_get_var_fld_size(file, position, &length) != 0) return MDB_FAILED;
+    if (mdb_get_var_fld_size(file, position, &length) != MDB_DONE) return MDB_FAILED;
     *position += length;
     return MDB_DONE;
 }
@@ -32,22 +32,22 @@ int ClassicGuidance(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* hdr, st
     std::uint32_t at = 0, flags = 0;
     if (int const status = mdb_get_lnk_nodes_offset(wa, hdr, &at, nullptr)) return status;
     fil::FilePtr_t const& nod = wa->nod.files[0];
-    if (ReadBytes(nod, at, 1, &flags) != 0) return MDB_FAILED;
+    if (ReadBytes(nod, at, 1, &flags) != MDB_DONE) return MDB_FAILED;
     if (!(flags & cExtension)) return MDB_DONE;
     ++at;
     if (flags & cNodeList) {
         std::uint32_t points = 0;
-        if (ReadBytes(nod, at + 3, 2, &points) != 0) return MDB_FAILED;
+        if (ReadBytes(nod, at + 3, 2, &points) != MDB_DONE) return MDB_FAILED;
         at += 3 + 2 + (points + 7) / 8;
     }
     std::uint32_t extension = 0;
-    if (ReadBytes(nod, at, 1, &extension) != 0) return MDB_FAILED;
+    if (ReadBytes(nod, at, 1, &extension) != MDB_DONE) return MDB_FAILED;
     ++at;
     if (firstList != nullptr) *firstList = extension & 1;
     std::uint8_t const found = static_cast<std::uint8_t>((extension >> 2) & 3);
     if (found == 0) return MDB_DONE;
-    if ((extension & 1) && SkipList(nod, &at) != 0) return MDB_FAILED;
-    if ((extension & 2) && SkipList(nod, &at) != 0) return MDB_FAILED;
+    if ((extension & 1) && SkipList(nod, &at) != MDB_DONE) return MDB_FAILED;
+    if ((extension & 2) && SkipList(nod, &at) != MDB_DONE) return MDB_FAILED;
     *kind = found;
     *position = at;
     return MDB_DONE;
@@ -66,12 +66,12 @@ int mdb_get_lnk_nodes_offset(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const
         at += adr.lead_len;
     }
     std::uint32_t byte = 0;
-    if (ReadBytes(wa->net.files[0], at, 1, &byte) != 0) return MDB_FAILED;
+    if (ReadBytes(wa->net.files[0], at, 1, &byte) != MDB_DONE) return MDB_FAILED;
     if (reference != nullptr) *reference = static_cast<std::uint8_t>(byte);
     std::uint32_t const width = byte & 3;
     if (width == 0) return MDB_FAILED;
     std::uint32_t offset = 0;
-    if (ReadBytes(wa->net.files[0], at + 1, width + 1, &offset) != 0) return MDB_FAILED;
+    if (ReadBytes(wa->net.files[0], at + 1, width + 1, &offset) != MDB_DONE) return MDB_FAILED;
     mdb::NodHeader_t const h(&wa->nod);
     if (offset >= h.LinkSectionSize()) return MDB_FAILED;
     std::uint64_t const result = std::uint64_t{h.LinkSectionOffset()} + offset;

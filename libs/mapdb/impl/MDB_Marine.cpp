@@ -90,7 +90,7 @@ int CompareBridge(void* context, std::uint32_t index) {
     std::uint32_t const width = WidthFor(bridge.wa->values.layer.nodes.count);
     std::uint32_t key = 0;
     if (position + width > std::uint64_t{table.offset} + table.size ||
-        Sized(bridge.wa->file, &position, bridge.wa->values.layer.nodes.count, &key) != 0) {
+        Sized(bridge.wa->file, &position, bridge.wa->values.layer.nodes.count, &key) != MDB_DONE) {
         return MDB_BSCF_FAIL;
     }
     return bridge.key == key ? MDB_BSCF_MATCH : bridge.key < key ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
@@ -165,9 +165,9 @@ int mdb_mar_read_node(mdb_mar_wa_t* wa, mdb_mar_node_t* node) {
     std::uint64_t const radiusRange = 8ull * layer.radius_range;
     std::uint64_t position = At(layer.nodes, node->index);
     std::uint32_t adjacency = 0, backward = 0, radius = 0;
-    if (Sized(wa->file, &position, layer.adjacencies.count, &adjacency) != 0 ||
-        Sized(wa->file, &position, layer.backward.count, &backward) != 0 ||
-        Sized(wa->file, &position, radiusRange, &radius) != 0) {
+    if (Sized(wa->file, &position, layer.adjacencies.count, &adjacency) != MDB_DONE ||
+        Sized(wa->file, &position, layer.backward.count, &backward) != MDB_DONE ||
+        Sized(wa->file, &position, radiusRange, &radius) != MDB_DONE) {
         return MDB_FAILED;
     }
     node->flag = 0;
@@ -195,8 +195,8 @@ int mdb_mar_read_node(mdb_mar_wa_t* wa, mdb_mar_node_t* node) {
     std::uint32_t nextBackward = layer.backward.count;
     if (node->index + 1 < layer.nodes.count) {
         position = At(layer.nodes, node->index + 1ull);
-        if (Sized(wa->file, &position, layer.adjacencies.count, &nextAdjacency) != 0 ||
-            Sized(wa->file, &position, layer.backward.count, &nextBackward) != 0) {
+        if (Sized(wa->file, &position, layer.adjacencies.count, &nextAdjacency) != MDB_DONE ||
+            Sized(wa->file, &position, layer.backward.count, &nextBackward) != MDB_DONE) {
             return MDB_FAILED;
         }
         if (layer.flag_mode == 2) nextAdjacency &= ~adjacencyTop;
@@ -218,8 +218,8 @@ int mdb_mar_read_adj(mdb_mar_wa_t* wa, std::uint32_t adjacency, std::uint32_t no
     if (layer.s + layer.t > 32) return MDB_FAILED;
     std::uint64_t position = At(layer.adjacencies, adjacency);
     std::uint32_t x = 0, y = 0;
-    if (Sized(wa->file, &position, layer.nodes.count, &x) != 0 ||
-        Sized(wa->file, &position, layer.nodes.count, &y) != 0) {
+    if (Sized(wa->file, &position, layer.nodes.count, &x) != MDB_DONE ||
+        Sized(wa->file, &position, layer.nodes.count, &y) != MDB_DONE) {
         return MDB_FAILED;
     }
     std::uint32_t const width = (layer.s + layer.t + 7u) / 8u;
@@ -252,7 +252,7 @@ int mdb_mar_read_bk_adj(mdb_mar_wa_t* wa, std::uint32_t backward, std::uint32_t 
     if (backward >= layer.backward.count) return MDB_FAILED;
     std::uint64_t position = At(layer.backward, backward);
     std::uint32_t adjacency = 0;
-    if (Sized(wa->file, &position, layer.adjacencies.count, &adjacency) != 0) return MDB_FAILED;
+    if (Sized(wa->file, &position, layer.adjacencies.count, &adjacency) != MDB_DONE) return MDB_FAILED;
     return mdb_mar_read_adj(wa, adjacency, node, out);
 }
 

@@ -280,13 +280,13 @@ bool city_has_streets(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type const* s
     std::uint32_t number = s->current;
     if (!s->city.primary) {
         number = s->city.primary_rnum;
-        if (MDB_mdr_get_city(wa, &primary, number) != 0) return false;
+        if (MDB_mdr_get_city(wa, &primary, number) != MDB_DONE) return false;
     }
     std::uint32_t const flags = mdb::MdrTable(wa, MDB_MDR_CITIES).flags;
     if ((flags & 0x100) && primary.first_city_lloc != 0) return true;
     if (!(flags & 0x800) || !(mdb::MdrTable(wa, MDB_MDR_CITY_LLOCS).flags & 0x40000)) return false;
     MDB_mdr_city_lloc_blk_info_type block{};
-    return mdb_mdr_get_city_lloc_blk_info(wa, number, &block) == 0 && block.entry_count != 0;
+    return mdb_mdr_get_city_lloc_blk_info(wa, number, &block) == MDB_DONE && block.entry_count != 0;
 }
 
 int MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_city_sws_type* s,

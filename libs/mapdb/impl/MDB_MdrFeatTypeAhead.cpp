@@ -530,7 +530,7 @@ int WalkEntry(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, std::uint32_
     if (!accepted) {
         e.exhausted = 1;
         Element_t back;
-        if (start >= 1 && ReadElement(wa, e, static_cast<std::uint32_t>(start), &back) == 0) {
+        if (start >= 1 && ReadElement(wa, e, static_cast<std::uint32_t>(start), &back) == MDB_DONE) {
             e.feature = back.feature;
             e.subtype = back.subtype;
         }
@@ -797,7 +797,7 @@ void ToSubclass(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s) {
     std::uint32_t const records = mdb::MdrTable(wa, MDB_MDR_FEAT_SUBCLASSES).count;
     bool found = false;
     SubclassContext_t c{wa, 0, 0, 0, 0};
-    if (records != 0 && mdb_mdr_get_feat_tcs(s, 0, &code) == 0) {
+    if (records != 0 && mdb_mdr_get_feat_tcs(s, 0, &code) == MDB_DONE) {
         c.key = static_cast<std::uint16_t>(code | mdb_bsf(mask));
         std::uint32_t at = 0;
         found = mdb_binary_search(fffl_bscf, &c, 0, records - 1, &at) != 0;
@@ -877,11 +877,11 @@ std::uint32_t MDB_get_nmbr_dups(MDB_mdr_work_area_type* wa, std::uint32_t e, MDB
     for (std::uint64_t p = std::uint64_t{entry.position} + 1; p < end; ++p) {
         ++count;
         Element_t element;
-        if (ReadElement(wa, entry, static_cast<std::uint32_t>(p), &element) != 0) return count;
+        if (ReadElement(wa, entry, static_cast<std::uint32_t>(p), &element) != MDB_DONE) return count;
         MDB_mdr_ufeat_type feature{};
         bool passes = false;
-        if (MDB_mdr_get_feat_ex(wa, &feature, element.feature, true) != 0) return count;
-        if (FiltersPass(wa, state, feature, &passes) != 0 || !passes || element.runStart) return count;
+        if (MDB_mdr_get_feat_ex(wa, &feature, element.feature, true) != MDB_DONE) return count;
+        if (FiltersPass(wa, state, feature, &passes) != MDB_DONE || !passes || element.runStart) return count;
     }
     return count + 1;  // The run reaches the list's end: what follows it lies past the end.
 }

@@ -75,7 +75,7 @@ int CompareResult(std::int8_t order) {
 
 // The code points of a UTF-8 sequence, or none.
 bool Decode(MDB_srt_wa_type const* table, char const* s, std::uint32_t* code, std::uint8_t* length) {
-    return mdb_chr_get_unicode_val(table, s, code, length) == 0;
+    return mdb_chr_get_unicode_val(table, s, code, length) == MDB_DONE;
 }
 
 bool IsDigit(MDB_srt_wa_type const* table, char const* s) {
@@ -231,14 +231,14 @@ int get_japan_addr_lbl(MDB_mdr_japan_addr_sws_type* state, std::uint32_t n, char
 int japan_addr_compare(void* context, std::uint32_t i) {
     auto* state = static_cast<MDB_mdr_japan_addr_sws_type*>(context);
     char name[cName];
-    if (get_japan_addr_lbl(state, i + 1, name, sizeof name) != 0) return MDB_BSCF_FAIL;
+    if (get_japan_addr_lbl(state, i + 1, name, sizeof name) != MDB_DONE) return MDB_BSCF_FAIL;
     return CompareResult(mdb_chr_strncmp_lvls(&state->wa->srt, state->text, name, 0xFFFFFFFF, 0));
 }
 
 int japan_addr_compare_natural(void* context, std::uint32_t i) {
     auto* state = static_cast<MDB_mdr_japan_addr_sws_type*>(context);
     char name[cName];
-    if (get_japan_addr_lbl(state, i + 1, name, sizeof name) != 0) return MDB_BSCF_FAIL;
+    if (get_japan_addr_lbl(state, i + 1, name, sizeof name) != MDB_DONE) return MDB_BSCF_FAIL;
     MDB_srt_wa_type const* table = &state->wa->srt;
     char const* a = state->text;
     char const* b = name;
@@ -287,7 +287,7 @@ int filter_ha(MDB_mdr_japan_addr_sws_type* state, std::uint32_t* index, MDB_mdr_
     }
     MDB_mdr_japan_addr_type e{};
     for (std::uint32_t k = *index + 1; k < state->last; ++k) {
-        if (MDB_mdr_get_japan_addr_rec(state, k + 1, state->level, &e) != 0) break;
+        if (MDB_mdr_get_japan_addr_rec(state, k + 1, state->level, &e) != MDB_DONE) break;
         if (passes(e)) {
             *index = k;
             return MDB_DONE;

@@ -134,7 +134,7 @@ int MapCityLabels(MDB_mdr_work_area_type* wa, std::uint32_t map, MDB_mdr_ucity_t
     if (countries.empty()) return MDB_NO_ROOM;
     std::uint32_t first = 0, last = 0;
     if (mdb_mdr_get_zmap_cntry_ids_for_maps(wa, map, countries.data(), static_cast<std::uint32_t>(countries.size()),
-                                            &first, &last) != 0) {
+                                            &first, &last) != MDB_DONE) {
         return MDB_DONE;
     }
     return cntry2lbl_id(wa, map, countries[first].cntry_id, countryLabel, &sources->country);
@@ -239,7 +239,7 @@ int get_mdr_lbl(MDB_mdr_work_area_type* wa, std::uint32_t reference, char* buffe
         std::uint32_t written = 0, bits = 0;
         std::uint8_t ended = 0;
         if (mdb_unpack_huffman(reinterpret_cast<std::uint8_t*>(buffer), length, &wa->huffman, coded.data(), n, &written,
-                               &bits, &ended) != 0) {
+                               &bits, &ended) != MDB_DONE) {
             buffer[0] = 0;
             return MDB_FAILED;
         }

@@ -357,7 +357,8 @@ int mdb_mdr_get_lloc_ndx_lloc_ids(MDB_mdr_work_area_type* wa, std::uint32_t i, s
     std::uint32_t const count = Count(wa, MDB_MDR_STREET_INDEX);
     if (i >= count) return MDB_FAILED;
     std::uint32_t a = 0, b = Count(wa, MDB_MDR_STREETS);
-    if (IndexStreet(wa, i, &a) != 0 || (i + 1 < count && IndexStreet(wa, i + 1, &b) != 0)) return MDB_FAILED;
+    if (IndexStreet(wa, i, &a) != MDB_DONE || (i + 1 < count && IndexStreet(wa, i + 1, &b) != MDB_DONE))
+        return MDB_FAILED;
     *first = a;
     *next = b;
     return MDB_DONE;

@@ -221,7 +221,7 @@ int ReadHeader(MDB_mdr_work_area_type* wa) {
         if (mdb_fread(wa->mdr.file, descriptor.at, d, Size(descriptor.form), nullptr) != 0) return MDB_FAILED;
         Store(v, descriptor, d);
         DeriveWidths(v, descriptor.at);
-        if (descriptor.form == Form_t::survey && U32(d, 4) != 0 && ReadSurvey(wa, U32(d, 0), U32(d, 4)) != 0) {
+        if (descriptor.form == Form_t::survey && U32(d, 4) != 0 && ReadSurvey(wa, U32(d, 0), U32(d, 4)) != MDB_DONE) {
             return MDB_FAILED;
         }
     }
@@ -272,7 +272,7 @@ int MDB_mdr_init_huff_tbl(MDB_mdr_work_area_type* wa) {
     wa->huffman_buffer.resize(static_cast<std::size_t>(bytes));
     auto const size = static_cast<std::uint32_t>(bytes);
     if (mdb_fread(wa->mdr.file, table.offset, wa->huffman_buffer.data(), size, nullptr) != 0 ||
-        mdb_parse_huffman_tbl(wa->huffman_buffer.data(), size, &wa->huffman) != 0) {
+        mdb_parse_huffman_tbl(wa->huffman_buffer.data(), size, &wa->huffman) != MDB_DONE) {
         wa->huffman = {};
         return MDB_FAILED;
     }

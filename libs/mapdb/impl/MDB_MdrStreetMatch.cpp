@@ -87,7 +87,7 @@ int SetUpLocality(MDB_mdr_work_area_type* wa, MDB_csc_type const* filter, std::u
         if (status != MDB_DONE) return status;
         if (n == 0 || n > block.entry_count) return MDB_FAILED;
         std::uint32_t entry = 0;
-        if (MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(wa, &entry, block.block_start, 0, block.width, n - 1) != 0)
+        if (MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(wa, &entry, block.block_start, 0, block.width, n - 1) != MDB_DONE)
             return MDB_FAILED;
         std::uint8_t const kind = SectionCount(wa, MDB_LLOC_STATES) != 0      ? MDB_LLOC_STATES
                                   : SectionCount(wa, MDB_LLOC_COUNTRIES) != 0 ? MDB_LLOC_COUNTRIES
@@ -438,7 +438,7 @@ int MDB_mdr_get_max_street_mtch_cnt(MDB_mdr_work_area_type* wa, std::uint32_t n,
         (mdb::MdrTable(wa, cMdrLocalitySections[usable.kind]).flags & 0x1000)) {
         usable.kind = 0;
     }
-    if (SetUpLocality(wa, &usable, n, &locality) != 0) locality = {MDB_LLOC_STREETS, cNone, n};
+    if (SetUpLocality(wa, &usable, n, &locality) != MDB_DONE) locality = {MDB_LLOC_STREETS, cNone, n};
     std::uint32_t bodyFirst = 0, bodyCount = 0, exactFirst = 0, exactCount = 0;
     int status = mdb_mdr_find_street_matches(wa, locality.street, locality.kind, locality.number, &bodyFirst,
                                              &bodyCount, &exactFirst, &exactCount, true, nullptr, nullptr);

@@ -187,7 +187,8 @@ private:
 };
 
 bool HoldsText(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, std::uint32_t label) {
-    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, input.scratch, input.scratch_size, MDB_LBL_OPT_KEEP_CODE_PAGE) != 0)
+    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, input.scratch, input.scratch_size, MDB_LBL_OPT_KEEP_CODE_PAGE) !=
+        MDB_DONE)
         return false;
     std::uint32_t at = 0, length = 0;
     return mdb_chr_strstr(&wa->srt, input.scratch, input.text, &at, &length) != nullptr;
@@ -201,7 +202,7 @@ int Takes(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, MDB_
     if (input.brand_count != 0) {
         // A point whose details cannot be read has no brand.
         std::uint32_t brand = 0;
-        if (MDB_get_brand_id(wa, &point, &brand) != 0) return MDB_DONE;
+        if (MDB_get_brand_id(wa, &point, &brand) != MDB_DONE) return MDB_DONE;
         if (!std::binary_search(input.brands, input.brands + input.brand_count, brand)) return MDB_DONE;
     }
     if (input.kind == MDB_NRST_ALL) {
@@ -219,14 +220,14 @@ int Takes(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, MDB_
     if (!(input.flags & MDB_NRST_ALIASES) || !(point.values.point_id & cExtended)) return MDB_DONE;
     mdb_lcl_alias_info_type info;
     mdb_lcl_ha_type_info_type types;
-    if (mdb_get_lcl_alias_info(wa, point.values.references[0], MDB_ALIAS_NONE, &info) != 0 ||
-        mdb_get_lcl_type_info(wa, point.values.references[1], &types) != 0) {
+    if (mdb_get_lcl_alias_info(wa, point.values.references[0], MDB_ALIAS_NONE, &info) != MDB_DONE ||
+        mdb_get_lcl_type_info(wa, point.values.references[1], &types) != MDB_DONE) {
         return 0;
     }
     for (std::uint32_t index = 1; index < 256; ++index) {
         mdb_lcl_alias_type entry;
         std::uint32_t count = 0;
-        if (mdb_get_lcl_aliases(wa, &info, &entry, 1, &count) != 0) return MDB_DONE;
+        if (mdb_get_lcl_aliases(wa, &info, &entry, 1, &count) != MDB_DONE) return MDB_DONE;
         if (input.alias_type_count != 0) {
             mdb_get_lcl_ha_types(wa, &entry, &types);
             if (std::find(input.alias_types, input.alias_types + input.alias_type_count, entry.type) ==

@@ -175,8 +175,8 @@ int NextListLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t
             peek.line_ndx = static_cast<std::uint16_t>(peek.reverse ? peek.line_cnt - 1 - at : at);
             std::uint32_t id = cNone;
             MDB_bbox_type_tag box{};
-            if (MDB_get_lnk_lines(wa, &peek, &id, 1) == 0 &&
-                MDB_get_rgn(wa, &box, static_cast<std::uint16_t>(id >> 16)) == 0 && !InSearchBox(wa, box))
+            if (MDB_get_lnk_lines(wa, &peek, &id, 1) == MDB_DONE &&
+                MDB_get_rgn(wa, &box, static_cast<std::uint16_t>(id >> 16)) == MDB_DONE && !InSearchBox(wa, box))
                 continue;
         }
         if (int const status = MDB_get_line_from_lnk_feat_ndx(wa, &s->hdr, at, line, capacity)) return status;

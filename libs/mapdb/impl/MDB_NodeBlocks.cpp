@@ -191,7 +191,7 @@ int mdb::NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::ui
     if (!nod->pages) return mdb_fbitbuf_init(file, static_cast<std::uint32_t>(position), 0, reader);
     // As mdb_fbitbuf_init_custom starts it: empty, then refilled.
     mdb_fbitbuf_init_on(file, static_cast<std::uint32_t>(position), nullptr, 0, PagesRebuf, nod->pages.get(), reader);
-    return PagesRebuf(reader, nod->pages.get()) == 0 ? MDB_DONE : MDB_FAILED;
+    return PagesRebuf(reader, nod->pages.get()) == MDB_DONE ? MDB_DONE : MDB_FAILED;
 }
 
 void MDB_reset_nod_caches(MDB_nod_caches_type* caches) {
@@ -493,7 +493,8 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
     }
     for (std::uint64_t const index : {below ? below->lctn_ndx + 1ull : ~0ull, above ? above->lctn_ndx - 1ull : ~0ull}) {
         MDB_rte_blk_lctn_type near;
-        if (index >= count || mdb_get_blk_lctn_type_frmt2(nod, &near, static_cast<std::uint32_t>(index)) != 0) continue;
+        if (index >= count || mdb_get_blk_lctn_type_frmt2(nod, &near, static_cast<std::uint32_t>(index)) != MDB_DONE)
+            continue;
         if (near.lctn_start < position && position <= near.lctn_end) {
             *location = near;
             PushFront(std::span(caches.locations), *location, &caches.locations_mark);
@@ -559,7 +560,7 @@ int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_
 
 std::int32_t mdb_get_offset_blk_id_frmt2(MDB_nod_wa_type* nod, std::uint32_t position) {
     MDB_rte_blk_lctn_type location;
-    return mdb_find_blk_lctn_type_frmt2(nod, position, &location) == 0 ? location.blk_id : -1;
+    return mdb_find_blk_lctn_type_frmt2(nod, position, &location) == MDB_DONE ? location.blk_id : -1;
 }
 
 int mdb_get_extern_node_id_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t index,
@@ -709,7 +710,7 @@ int mdb_get_node_posn_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
         } else {
             MDB_rte_blk_lctn_type location;
             MDB_rte_node_block_type* const read = &found.emplace();
-            if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, read) != 0 ||
+            if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, read) != MDB_DONE ||
                 location.blk_id < 0) {
                 return MDB_FAILED;
             }

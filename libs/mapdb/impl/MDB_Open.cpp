@@ -95,7 +95,7 @@ int Open(MDB_work_area_tag_type* wa, char const* fullName) {
     std::int32_t base = 0;
     if (mdb_open_db_file(&wa->tre.file, mapName, ".TRE", wa->user_hndl, &base) != 0) return MDB_FAILED;
     wa->tre.values.base_offset = base;
-    if (mdb_read_tre_header(wa, mapName, &mapId) != 0) return MDB_FAILED;
+    if (mdb_read_tre_header(wa, mapName, &mapId) != MDB_DONE) return MDB_FAILED;
     if (mdb_open_db_file(&wa->rgn.file, mapName, ".RGN", wa->user_hndl, &base) != 0) return MDB_FAILED;
     wa->rgn.values.base_offset = base;
     if (int const status = mdb_read_rgn_header(wa)) return status;
@@ -103,7 +103,7 @@ int Open(MDB_work_area_tag_type* wa, char const* fullName) {
     wa->lbl.values.base_offset = base;
     if (int const status = mdb_read_lbl_header(wa)) return status;
     open_net(wa);
-    if (MDB_open_nod_file(&wa->nod, fullName, wa->user_hndl, nullptr, 0) == 0) {
+    if (MDB_open_nod_file(&wa->nod, fullName, wa->user_hndl, nullptr, 0) == MDB_DONE) {
         if (static_cast<std::int16_t>(U16(wa->tre.values.header.bytes.data(), 0)) <= 170) return MDB_FAILED;
         std::uint32_t const nodFlags = U32(wa->nod.values.header.data(), 29);
         wa->tre.values.map_flags = (wa->tre.values.map_flags & ~0x20u) | ((nodFlags >> 8) & 1) << 5;

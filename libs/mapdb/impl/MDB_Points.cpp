@@ -47,7 +47,7 @@ int Load(MDB_work_area_tag_type* wa, std::uint32_t number) {
     if (values.point_cursor.subdivision == number && number != 0) return MDB_DONE;
     values.point_cursor = {};
     MDB_sbdv_type s;
-    if (mdb::ReadWholeSubdivision(wa, number, s) != 0) return MDB_FAILED;
+    if (mdb::ReadWholeSubdivision(wa, number, s) != MDB_DONE) return MDB_FAILED;
     values.point_subdivision = s;
     values.point_cursor = {static_cast<std::uint16_t>(number), 1, s.section_offset[MDB_SECTION_POINTS]};
     return MDB_DONE;
@@ -100,7 +100,7 @@ int ReadAuxPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_
     MDB_aux_feature_type feature;
     std::uint32_t next = 0;
     if (mdb::ReadAuxRecord(wa, s, mdb::cAuxPoints, position, end, 0, feature, point->values.position, nullptr, &info,
-                           next) != 0) {
+                           next) != MDB_DONE) {
         return MDB_FAILED;
     }
     cursor.aux_number = static_cast<std::uint16_t>(k + 1);
@@ -123,7 +123,7 @@ int ReadAuxPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_
 bool AuxPointsDone(MDB_work_area_tag_type const* wa) {
     std::uint32_t start = 0, end = 0;
     MDB_pnt_cursor_type const& cursor = wa->srch.values.point_cursor;
-    if (mdb::AuxRun(wa, wa->srch.values.point_subdivision, mdb::cAuxPoints, start, end) != 0) return true;
+    if (mdb::AuxRun(wa, wa->srch.values.point_subdivision, mdb::cAuxPoints, start, end) != MDB_DONE) return true;
     return cursor.aux_number == 0 || cursor.aux_number > cLastNumber || cursor.aux_position >= end;
 }
 

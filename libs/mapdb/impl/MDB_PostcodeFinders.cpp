@@ -35,7 +35,7 @@ int Take(mdb_rte_huff_state_type* state, std::uint32_t bits, std::uint32_t* valu
     *value = 0;
     if (bits == 0) return MDB_DONE;
     if (state->windowBits < bits) {
-        if (mdb_huff_state_fill(state) != 0) return MDB_FAILED;
+        if (mdb_huff_state_fill(state) != MDB_DONE) return MDB_FAILED;
         if (state->windowBits < bits) {
             state->end = 1;
             return MDB_FAILED;
@@ -49,7 +49,7 @@ int Take(mdb_rte_huff_state_type* state, std::uint32_t bits, std::uint32_t* valu
 
 int Symbol(mdb_rte_huff_state_type* state, std::uint32_t* value) {
     std::int32_t symbol = 0;
-    if (mdb_decode_huff_sym_frwd(state, &symbol) != 0 || state->end) return MDB_FAILED;
+    if (mdb_decode_huff_sym_frwd(state, &symbol) != MDB_DONE || state->end) return MDB_FAILED;
     *value = static_cast<std::uint32_t>(symbol);
     return MDB_DONE;
 }
@@ -67,7 +67,7 @@ int SkipToByte(mdb_rte_huff_state_type* state) {
 // A step in units of 256: a Huffman symbol and, unless it is 0 or the steps share a sign, its sign bit.
 int Step(mdb_rte_huff_state_type* state, std::int8_t sign, std::uint32_t* step) {
     std::uint32_t magnitude = 0;
-    if (Symbol(state, &magnitude) != 0) return MDB_FAILED;
+    if (Symbol(state, &magnitude) != MDB_DONE) return MDB_FAILED;
     bool negative = sign < 0;
     if (magnitude != 0 && sign == 0) {
         std::uint32_t bit = 0;
@@ -117,7 +117,7 @@ int ReadExtended(mdb_rte_huff_state_type* state, std::uint32_t flags, std::uint3
         if ((flags & cItemCount) && Take(state, flags & cWideItemCount ? 8 : 4, &items) != 0) return MDB_FAILED;
         for (std::uint32_t item = 0; item < items; ++item) {
             std::uint32_t length = 0;
-            if (ItemLength(state, &length) != 0) return MDB_FAILED;
+            if (ItemLength(state, &length) != MDB_DONE) return MDB_FAILED;
             if (postcode == entry) {
                 extended->items = items;
                 std::uint32_t value = 0;
@@ -155,7 +155,7 @@ int Decode(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, std::uint
     std::uint32_t value = 0, count = 0;
     if (Take(state, 1, &value) != 0) return MDB_FAILED;
     if (flag != nullptr) *flag = static_cast<std::uint8_t>(value);
-    if (Symbol(state, &count) != 0 || count >= cMostPostcodes || entry > count) return MDB_FAILED;
+    if (Symbol(state, &count) != MDB_DONE || count >= cMostPostcodes || entry > count) return MDB_FAILED;
     std::uint32_t const postcodes = count + 1;
     std::uint32_t const records = wa->lbl.values.tables[MDB_LBL_POSTCODES].count;
     if (records < 1) return MDB_FAILED;
@@ -177,7 +177,7 @@ int Decode(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, std::uint
     std::uint32_t lon = 0, lat = 0;
     std::int8_t lonSign = 0, latSign = 0;
     if (SkipToByte(state) != 0 || Take(state, 24, &lon) != 0 || Take(state, 24, &lat) != 0 ||
-        pc_ext_get_global_sign(state, &lonSign) != 0 || pc_ext_get_global_sign(state, &latSign) != 0) {
+        pc_ext_get_global_sign(state, &lonSign) != MDB_DONE || pc_ext_get_global_sign(state, &latSign) != MDB_DONE) {
         return MDB_FAILED;
     }
     lon <<= cUnitShift;
@@ -197,7 +197,7 @@ int Decode(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, std::uint
         extended->position = start + Used(state) / 8;
         extended->lat = out->position.lat;
         extended->lon = out->position.lon;
-        if (ReadExtended(state, flags, entry, extended) != 0) return MDB_FAILED;
+        if (ReadExtended(state, flags, entry, extended) != MDB_DONE) return MDB_FAILED;
     }
     return MDB_DONE;
 }

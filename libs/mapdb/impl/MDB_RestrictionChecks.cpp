@@ -190,7 +190,7 @@ bool Moved(date_type const* date, time_type const* time, std::int64_t minutes, d
     *outDate = *date;
     *outTime = *time;
     minutes = std::clamp<std::int64_t>(minutes, INT32_MIN, INT32_MAX);
-    return mdb_offset_date_time(outDate, outTime, static_cast<std::int32_t>(minutes)) == 0;
+    return mdb_offset_date_time(outDate, outTime, static_cast<std::int32_t>(minutes)) == MDB_DONE;
 }
 
 }  // namespace

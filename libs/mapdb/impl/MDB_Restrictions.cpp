@@ -16,7 +16,7 @@ constexpr std::uint32_t cSkipModifiers = 12;
 int Fetch(mdb_fbuf_type* reader, std::uint32_t bytes, std::uint32_t* value) {
     std::uint8_t raw[4] = {};
     *value = 0;
-    if (mdb_fbuf_fetch(reader, raw, bytes, nullptr) != 0) return MDB_FAILED;
+    if (mdb_fbuf_fetch(reader, raw, bytes, nullptr) != MDB_DONE) return MDB_FAILED;
     for (std::uint32_t i = 0; i < bytes; ++i) *value |= std::uint32_t{raw[i]} << (8 * i);
     return MDB_DONE;
 }
@@ -79,7 +79,7 @@ int ReadModifier(mdb_fbuf_type* reader, mdb_rte_dtm_type* entry, bool* last) {
     bool const hasEnd = (flags & 0x800) != 0;
     std::uint32_t byte = 0;
     if (flags & 0x400) {
-        if (ReadTime(reader, &byte, &entry->start_min) != 0) return MDB_FAILED;
+        if (ReadTime(reader, &byte, &entry->start_min) != MDB_DONE) return MDB_FAILED;
         std::uint32_t const special = (byte >> 5) & 3;
         if (!hasEnd && (byte & 0x80) == 0 && special != 0) {
             // 1 and 2 stand for two fixed windows; 3 sets neither end.
@@ -87,7 +87,7 @@ int ReadModifier(mdb_fbuf_type* reader, mdb_rte_dtm_type* entry, bool* last) {
             entry->end_min = special == 1 ? 1501 : special == 2 ? 1500 : 1439;
         }
     }
-    if (hasEnd && ReadTime(reader, &byte, &entry->end_min) != 0) return MDB_FAILED;
+    if (hasEnd && ReadTime(reader, &byte, &entry->end_min) != MDB_DONE) return MDB_FAILED;
     if (std::uint32_t const length = flags & 0x1F) {
         std::uint32_t const start = mdb_fbuf_tell(reader);
         std::uint32_t e = 0;
@@ -123,7 +123,7 @@ int RTE_get_driving_restriction(MDB_rte_nod_wa_type* view, MDB_rte_node_block_ty
     if (end > 0xFFFFFFFFull) return MDB_FAILED;
     std::array<std::uint8_t, 12> store{};
     mdb_fbuf_type reader;
-    if (mdb_fbuf_init(&reader, view->nod.files[0], static_cast<std::uint32_t>(at), store.data(), 12) != 0)
+    if (mdb_fbuf_init(&reader, view->nod.files[0], static_cast<std::uint32_t>(at), store.data(), 12) != MDB_DONE)
         return MDB_FAILED;
     std::uint32_t h = 0;
     if (Fetch(&reader, 3, &h) != 0) return MDB_FAILED;
@@ -177,7 +177,7 @@ int RTE_get_1st_restriction(MDB_rte_nod_wa_type* view, std::uint32_t list, MDB_r
     cursor->entry_width = 0;
     cursor->block = *block;
     cursor->rte_wa = route;
-    if (mdb_fbuf_init(&cursor->fbuf, view->nod.files[0], list, cursor->store.data(), 12) != 0) return MDB_FAILED;
+    if (mdb_fbuf_init(&cursor->fbuf, view->nod.files[0], list, cursor->store.data(), 12) != MDB_DONE) return MDB_FAILED;
     cursor->entry_width = mdb_rte_restriction_entry_width(block->dr_len);
     cursor->entries_left = block->dr_len;
     return RTE_get_nxt_restriction(view, cursor, record);
@@ -202,7 +202,7 @@ int mdb_get_restriction_offsets(MDB_rte_nod_wa_type* view, std::uint32_t list, M
     *count = 0;
     std::array<std::uint8_t, 12> store{};
     mdb_fbuf_type reader;
-    if (mdb_fbuf_init(&reader, view->nod.files[0], list, store.data(), 12) != 0) return MDB_FAILED;
+    if (mdb_fbuf_init(&reader, view->nod.files[0], list, store.data(), 12) != MDB_DONE) return MDB_FAILED;
     std::uint8_t const width = mdb_rte_restriction_entry_width(block->dr_len);
     std::uint32_t const last = 1u << (8 * width - 1);
     int status = 0;
@@ -224,11 +224,11 @@ int mdb_get_date_time_mods(MDB_rte_nod_wa_type* view, std::uint32_t* position, s
     *count = 0;
     std::array<std::uint8_t, 8> store{};
     mdb_fbuf_type reader;
-    if (mdb_fbuf_init(&reader, view->nod.files[0], *position, store.data(), 8) != 0) return MDB_FAILED;
+    if (mdb_fbuf_init(&reader, view->nod.files[0], *position, store.data(), 8) != MDB_DONE) return MDB_FAILED;
     bool last = false;
     while (*count < capacity && !last) {
         if (mdb_fbuf_tell(&reader) >= end) return MDB_FAILED;  // The chain runs past the block's data.
-        if (ReadModifier(&reader, &modifiers[*count], &last) != 0) return MDB_FAILED;
+        if (ReadModifier(&reader, &modifiers[*count], &last) != MDB_DONE) return MDB_FAILED;
         if (mdb_fbuf_tell(&reader) > end) return MDB_FAILED;
         ++*count;
     }

@@ -63,7 +63,7 @@ struct Block_t {
 
 int ReadBlock(fil::FilePtr_t const& file, std::uint32_t position, Block_t* block) {
     std::uint32_t at = position, length = 0;
-    if (mdb_get_var_fld_size(file, &at, &length) != 0) return MDB_FAILED;
+    if (mdb_get_var_fld_size(file, &at, &length) != MDB_DONE) return MDB_FAILED;
     block->start = at;
     block->end = std::uint64_t{at} + length;
     return MDB_DONE;
@@ -151,7 +151,7 @@ int MDB_get_1st_road_sign(MDB_work_area_tag_type* wa, MDB_rte_sign_sws_type* wal
     Block_t list;
     if (ReadBlock(file, offset, &list) != 0) return MDB_FAILED;
     std::uint64_t at = list.start, header = 0;
-    if (ReadIn(file, list, &at, 1, &header) != 0) return MDB_FAILED;
+    if (ReadIn(file, list, &at, 1, &header) != MDB_DONE) return MDB_FAILED;
     walk->width_a = static_cast<std::uint8_t>(2u << (header & 3));
     walk->width_b = static_cast<std::uint8_t>(2u << ((header >> 2) & 3));
     walk->width_c = (header & 0x10) ? 2 : 0;
@@ -160,10 +160,10 @@ int MDB_get_1st_road_sign(MDB_work_area_tag_type* wa, MDB_rte_sign_sws_type* wal
     std::uint64_t bytes = list.end - list.start - 1;
     if (header & cCounted) {
         std::uint64_t g = 0, high = 0;
-        if (ReadIn(file, list, &at, 1, &g) != 0) return MDB_FAILED;
+        if (ReadIn(file, list, &at, 1, &g) != MDB_DONE) return MDB_FAILED;
         bytes = g >> 1;
         if (g & 1) {
-            if (ReadIn(file, list, &at, 1, &high) != 0) return MDB_FAILED;
+            if (ReadIn(file, list, &at, 1, &high) != MDB_DONE) return MDB_FAILED;
             bytes += high * 128;
         }
     }
@@ -208,9 +208,9 @@ int MDB_get_road_sign_text(MDB_work_area_tag_type* wa, MDB_rte_sign_loc_type con
     if (int const status = TextsOf(wa, sign->dest_link, &texts)) return status;
     fil::FilePtr_t const& file = SignFile(wa);
     std::uint64_t at = texts.start, header = 0, keys = 0;
-    if (ReadIn(file, texts, &at, 1, &header) != 0) return MDB_FAILED;
+    if (ReadIn(file, texts, &at, 1, &header) != MDB_DONE) return MDB_FAILED;
     std::uint32_t const keyBits = 2u << (header & 3), offsetBits = 2u << ((header >> 2) & 3);
-    if (ReadIn(file, texts, &at, (header & cWideKeyCount) ? 2 : 1, &keys) != 0) return MDB_FAILED;
+    if (ReadIn(file, texts, &at, (header & cWideKeyCount) ? 2 : 1, &keys) != MDB_DONE) return MDB_FAILED;
     std::uint32_t const keySize = (keyBits + offsetBits + 7) / 8;
     std::uint64_t const groups = at + keys * keySize;
     if (groups > texts.end) return MDB_FAILED;
@@ -218,7 +218,7 @@ int MDB_get_road_sign_text(MDB_work_area_tag_type* wa, MDB_rte_sign_loc_type con
     bool found = false;
     for (std::uint64_t k = 0; k < keys && !found; ++k) {
         std::uint64_t entry = 0;
-        if (ReadIn(file, texts, &at, keySize, &entry) != 0) return MDB_FAILED;
+        if (ReadIn(file, texts, &at, keySize, &entry) != MDB_DONE) return MDB_FAILED;
         std::uint64_t const key = Bits(entry, 0, keyBits);
         if (key > sign->dest_point) return MDB_NONE;  // The keys are sorted.
         if (key == sign->dest_point) {
@@ -239,12 +239,12 @@ int MDB_get_road_sign_text(MDB_work_area_tag_type* wa, MDB_rte_sign_loc_type con
     }
     at = item.start;
     std::uint64_t runs = 0;
-    if (ReadIn(file, item, &at, 1, &runs) != 0) return MDB_FAILED;
+    if (ReadIn(file, item, &at, 1, &runs) != MDB_DONE) return MDB_FAILED;
     for (std::uint32_t r = 0; r < 4 && *count < capacity; ++r) {
         if (!(runs & (1u << r))) continue;
         std::uint64_t value = 0;
         do {
-            if (ReadIn(file, item, &at, 3, &value) != 0) return MDB_FAILED;
+            if (ReadIn(file, item, &at, 3, &value) != MDB_DONE) return MDB_FAILED;
             std::uint32_t const kind = cKinds[r][(value & cModifier) ? 1 : 0];
             values[(*count)++] = static_cast<std::uint32_t>(value & MDB_SIGN_VALUE_MASK) | kind << MDB_SIGN_KIND_SHIFT;
         } while (!(value & cLastValue) && *count < capacity);
@@ -284,7 +284,7 @@ int MDB_get_road_sign_label(MDB_work_area_tag_type* wa, std::uint32_t value, cha
 int MDB_is_link_road_sign_dest(MDB_work_area_tag_type* wa, std::uint32_t link) {
     std::uint32_t offset = 0;
     std::uint8_t flags = 0;
-    return get_dest_list_offset(wa, link, &offset, &flags) == 0 && (flags & cHasList) ? 1 : 0;
+    return get_dest_list_offset(wa, link, &offset, &flags) == MDB_DONE && (flags & cHasList) ? 1 : 0;
 }
 
 namespace {
@@ -379,7 +379,7 @@ int mdb_get_road_sign_strs(MDB_rte_nxt_sign_sws_type* state, char* first, std::u
     for (std::uint32_t i = 0; i < count && i < state->values.size(); ++i) {
         std::uint32_t const value = state->values[i];
         char* const text = state->text.data();
-        if (MDB_get_road_sign_label(wa, value, text, cTextSize, 0) != 0 || text[0] == 0) return MDB_DONE;
+        if (MDB_get_road_sign_label(wa, value, text, cTextSize, 0) != MDB_DONE || text[0] == 0) return MDB_DONE;
         std::uint8_t const kind = StringOf(value);
         if (kind == cKindStop) return MDB_DONE;
         append_str(wa, strings[kind], lengths[kind], text, separator);
@@ -415,8 +415,8 @@ int FindSign(MDB_rte_nxt_sign_sws_type* state, std::uint32_t junction, std::uint
         MDB_adj_node_info_type const& road = state->adjacency[j];
         if (!MDB_is_link_road_sign_dest(wa, road.adj_lnk_ofs)) continue;
         std::uint16_t lower = 0, upper = 0, here = 0, back = 0;
-        if (get_node_index(wa, view, junction, road.adj_lnk_ofs, &state->hdr, &lower) != 0 ||
-            get_node_index(wa, view, road.adj_node, road.adj_lnk_ofs, &state->hdr, &upper) != 0) {
+        if (get_node_index(wa, view, junction, road.adj_lnk_ofs, &state->hdr, &lower) != MDB_DONE ||
+            get_node_index(wa, view, road.adj_node, road.adj_lnk_ofs, &state->hdr, &upper) != MDB_DONE) {
             return 0;
         }
         MDB_rte_sign_sws_type& signs = state->signs;
@@ -429,14 +429,14 @@ int FindSign(MDB_rte_nxt_sign_sws_type* state, std::uint32_t junction, std::uint
              status = MDB_get_nxt_road_sign(wa, &signs)) {
             if (signs.sign.dest_link != traveller) continue;
             MDB_ulnk_hdr_type hdr{};
-            if (get_node_index(wa, view, junction, traveller, &hdr, &here) != 0 ||
-                get_node_index(wa, view, behind, traveller, &hdr, &back) != 0) {
+            if (get_node_index(wa, view, junction, traveller, &hdr, &here) != MDB_DONE ||
+                get_node_index(wa, view, behind, traveller, &hdr, &back) != MDB_DONE) {
                 return 0;
             }
             bool const sameSide = back >= here ? signs.sign.dest_point >= here : signs.sign.dest_point < here;
             if (!sameSide) continue;
             if (MDB_get_road_sign_text(wa, &signs.sign, state->values.data(),
-                                       static_cast<std::uint32_t>(state->values.size()), count) != 0 ||
+                                       static_cast<std::uint32_t>(state->values.size()), count) != MDB_DONE ||
                 *count == 0) {
                 return 0;
             }
@@ -460,22 +460,23 @@ int MDB_get_nxt_road_sign_along_road(MDB_rte_nxt_sign_sws_type* state, char* fir
     MDB_work_area_tag_type* wa = &state->map;
     Separator_t const copy(separator, wa->lbl.values.code_page);
     if (copy.Text() == nullptr) return MDB_DONE;
-    if (MDB_get_nrst_nodes(wa, &state->start, &state->line, cLinePoints, &state->nearest, &state->goal) != 0)
+    if (MDB_get_nrst_nodes(wa, &state->start, &state->line, cLinePoints, &state->nearest, &state->goal) != MDB_DONE)
         return MDB_DONE;
     std::uint32_t const ends = state->goal.flags & (MDB_GOAL_A_USABLE | MDB_GOAL_B_USABLE);
     if (ends != MDB_GOAL_A_USABLE && ends != MDB_GOAL_B_USABLE) return MDB_DONE;
     bool const towardsA = ends == MDB_GOAL_A_USABLE;
     std::uint32_t const junction = towardsA ? state->goal.node_a : state->goal.node_b;
     std::uint32_t const behind = towardsA ? state->goal.node_b : state->goal.node_a;
-    if (MDB_open_rte_nod_work_area(wa, &state->node_view, 0, 0) != 0) return MDB_DONE;
+    if (MDB_open_rte_nod_work_area(wa, &state->node_view, 0, 0) != MDB_DONE) return MDB_DONE;
     std::uint32_t count = 0;
     int found = FindSign(state, junction, behind, &count);
     if (found) {
         MDB_ulnk_hdr_type hdr{};
         hdr.lnk_id = state->signs.link;
         std::uint8_t form = 0;
-        if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) == 0 &&
-            MDB_get_lnk_rte_info(wa, &hdr, nullptr, nullptr, &form, nullptr, nullptr) == 0 && form == cRampForm) {
+        if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) == MDB_DONE &&
+            MDB_get_lnk_rte_info(wa, &hdr, nullptr, nullptr, &form, nullptr, nullptr) == MDB_DONE &&
+            form == cRampForm) {
             *exit = 1;
         }
         found = mdb_get_road_sign_strs(state, first, firstLength, second, secondLength, third, thirdLength, copy.Text(),

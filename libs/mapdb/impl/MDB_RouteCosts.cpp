@@ -245,7 +245,7 @@ std::uint32_t rte_get_superjump_traversal_cost(MDB_rte_nod_wa_type* view, RTE_wa
         // The far node: the records of the superjump's link give the bearings through it.
         MDB_rte_node_info_type far;
         far.node_id = next->adj_node;
-        if (RTE_get_node_info(view, &atBlock, &far, route) != 0) break;
+        if (RTE_get_node_info(view, &atBlock, &far, route) != MDB_DONE) break;
         count = 0;
         status = RTE_get_node_adj_list(view, route, &far, &atBlock, 0, records, cAdjacencies, &count, nullptr, nullptr,
                                        nullptr, 1);

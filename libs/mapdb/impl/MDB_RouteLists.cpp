@@ -102,7 +102,7 @@ bool SameLinkArrival(RTE_wa_type* route, std::uint32_t pred, std::uint32_t node,
     if (!view) return false;
     MDB_adj_node_info_type adjacency;
     if (RTE_get_node_adjacency(route, view, NodeOffset(route, pred), NodeOffset(route, node), hint, 0, &adjacency) !=
-        0) {
+        MDB_DONE) {
         return false;
     }
     return adjacency.adj_lnk_ofs == hint && ((adjacency.adj_flags & MDB_ADJ_FORWARD) != 0) == direction;

@@ -257,13 +257,13 @@ std::uint32_t RTE_get_link_id_from_node(RTE_wa_type* route, MDB_rte_nod_wa_type*
     } else {
         MDB_rte_node_info_type node;
         node.node_id = nodeId;
-        if (RTE_get_node_info(view, &block, &node, route) != 0) return 0xFFFFFFFF;
+        if (RTE_get_node_info(view, &block, &node, route) != MDB_DONE) return 0xFFFFFFFF;
     }
-    if (rte_get_node_block_header(view, &block, route) != 0) return 0xFFFFFFFF;
+    if (rte_get_node_block_header(view, &block, route) != MDB_DONE) return 0xFFFFFFFF;
     rte_link_info_type info;
     info.blk_id = block.blk_id;
     info.lnk_ndx = linkIndex;
-    return rte_get_link_info(view, route, &info, &block) == 0 ? info.lnk_ofs : 0xFFFFFFFF;
+    return rte_get_link_info(view, route, &info, &block) == MDB_DONE ? info.lnk_ofs : 0xFFFFFFFF;
 }
 
 int RTE_get_node_max_rte_lvl(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_block_type* block,

@@ -66,7 +66,7 @@ int Fill(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, mdb_dem_cache_
     for (std::uint32_t step = 1; block == nullptr && cache->tree.count > 0 && step < cache->count; ++step) {
         mdb_dem_cache_entry_t* older = &cache->entries[(cache->hand + step) % cache->count];
         if (older->record.map_id == 0) continue;
-        if (Evict(cache, older) != 0) return 1;
+        if (Evict(cache, older) != MDB_DONE) return 1;
         MDB_mem_alloc(size == 0 ? 1 : size, &block);
     }
     if (block == nullptr) return 2;
@@ -107,7 +107,7 @@ int read_tile(MDB_work_area_tag_type* wa, mdb_dem_tile_cache_node_t* record, std
     if (layer == nullptr) return MDB_FAILED;
     auto const& v = wa->dem.values;
     for (std::uint16_t line = 0; line < record->height; ++line) {
-        if (mdb_dem_read_line(wa, tile, line) != 0) return MDB_FAILED;
+        if (mdb_dem_read_line(wa, tile, line) != MDB_DONE) return MDB_FAILED;
         if (v.flat) {  // Every line of a flat tile reads as zeros, so every value is the base.
             std::memset(record->samples, static_cast<std::uint8_t>(v.tile_base),
                         std::size_t{record->width} * record->height);

@@ -49,13 +49,13 @@ std::uint8_t MDB_find_straight_adj(MDB_work_area_tag_type* wa, MDB_adj_node_info
     if (wa == nullptr || records == nullptr || hdr == nullptr || arriving >= count) return 0;
     MDB_adj_node_info_type const& a = records[arriving];
     std::uint8_t arrivingForm = 0;
-    if (RTE_get_link_guid_attr(wa, hdr, a.adj_lnk_ofs, &arrivingForm) != 0) return 0;
+    if (RTE_get_link_guid_attr(wa, hdr, a.adj_lnk_ofs, &arrivingForm) != MDB_DONE) return 0;
     // The form of a record, with whether it may continue the arriving road; false after a failed read.
     auto const allowed = [&](MDB_adj_node_info_type const& record, bool& read) {
         std::uint8_t form = arrivingForm;
         read = true;
         if (record.adj_lnk_ofs != a.adj_lnk_ofs && record.adj_lnk_ofs != cNone) {
-            read = RTE_get_link_guid_attr(wa, hdr, record.adj_lnk_ofs, &form) == 0;
+            read = RTE_get_link_guid_attr(wa, hdr, record.adj_lnk_ofs, &form) == MDB_DONE;
         }
         return read && (form != cContinuingForm || arrivingForm == cContinuingForm);
     };

@@ -35,22 +35,22 @@ int ReadUint(MDB_work_area_tag_type* wa, std::uint32_t& position, std::uint32_t 
 int StartEntity(MDB_work_area_tag_type* wa, MDB_txt_unpck_ws_type* state) {
     std::uint32_t length = 0;
     if (state->position >= TableEnd(wa)) return MDB_FAILED;
-    if (mdb_get_var_fld_size(wa->lbl.file, &state->position, &length) != 0) return MDB_FAILED;
+    if (mdb_get_var_fld_size(wa->lbl.file, &state->position, &length) != MDB_DONE) return MDB_FAILED;
     std::uint32_t header = 0;
-    if (ReadUint(wa, state->position, 2, header) != 0 || length < 2) return MDB_FAILED;
+    if (ReadUint(wa, state->position, 2, header) != MDB_DONE || length < 2) return MDB_FAILED;
     std::uint32_t left = length - 2;
     state->compression = static_cast<std::uint8_t>((header >> 10) & 7);
     state->kind = static_cast<std::uint8_t>(header & 0xFF);
     state->unpacked_length = 0;
     if (state->compression) {
         std::uint32_t const width = ((header >> 13) & 3) + 1;
-        if (left < width || ReadUint(wa, state->position, width, state->unpacked_length) != 0) return MDB_FAILED;
+        if (left < width || ReadUint(wa, state->position, width, state->unpacked_length) != MDB_DONE) return MDB_FAILED;
         left -= width;
     }
     state->table = static_cast<std::uint8_t>(wa->lbl.values.texts.flags);
     if (header & cTableByte) {
         std::uint32_t table = 0;
-        if (left < 1 || ReadUint(wa, state->position, 1, table) != 0) return MDB_FAILED;
+        if (left < 1 || ReadUint(wa, state->position, 1, table) != MDB_DONE) return MDB_FAILED;
         state->table = static_cast<std::uint8_t>(table);
         left -= 1;
     }
@@ -65,14 +65,14 @@ int DeliverCompressed(MDB_work_area_tag_type* wa, MDB_txt_unpck_ws_type* state) 
     // Each symbol takes at least one bit, so a text cannot unpack to more than 8 bytes a coded byte.
     if (state->unpacked_length > std::uint64_t{state->entity_bytes} * 8) return MDB_FAILED;
     MDB_huffman_tbl_type table;
-    if (mdb_get_huffman_tbl(wa, state->table, &table) != 0) return MDB_FAILED;
+    if (mdb_get_huffman_tbl(wa, state->table, &table) != MDB_DONE) return MDB_FAILED;
     std::vector<std::uint8_t> coded(state->entity_bytes);
     std::vector<std::uint8_t> text(state->unpacked_length + 1);
     if (mdb_fread(wa->lbl.file, state->position, coded.data(), state->entity_bytes, nullptr) != 0) return MDB_FAILED;
     std::uint32_t written = 0, bits = 0;
     std::uint8_t ended = 0;
     if (mdb_unpack_huffman(text.data(), static_cast<std::uint32_t>(text.size()), &table, coded.data(),
-                           state->entity_bytes, &written, &bits, &ended) != 0) {
+                           state->entity_bytes, &written, &bits, &ended) != MDB_DONE) {
         return MDB_FAILED;
     }
     std::uint32_t const done = state->delivered / 8;
@@ -98,8 +98,8 @@ int MDB_get_1st_txt_entity(MDB_work_area_tag_type* wa, MDB_txt_unpck_ws_type* st
     state->count = state->entity_bytes = state->delivered = state->unpacked_length = 0;
     state->compression = state->table = state->more = state->kind = state->started = 0;
     std::uint32_t width = 0;
-    if (ReadUint(wa, state->position, 1, width) != 0) return MDB_FAILED;
-    if (ReadUint(wa, state->position, (width & 3) + 1, state->count) != 0) return MDB_FAILED;
+    if (ReadUint(wa, state->position, 1, width) != MDB_DONE) return MDB_FAILED;
+    if (ReadUint(wa, state->position, (width & 3) + 1, state->count) != MDB_DONE) return MDB_FAILED;
     return MDB_get_nxt_txt_entity(wa, state);
 }
 
@@ -132,7 +132,7 @@ int MDB_get_txtlist_sz(MDB_work_area_tag_type* wa, std::uint32_t offset, std::ui
     if (wa == nullptr || length == nullptr || compressed == nullptr || reference == nullptr) return MDB_FAILED;
     std::uint32_t position = static_cast<std::uint32_t>(wa->lbl.values.base_offset) + offset;
     std::uint32_t size = 0;
-    if (mdb_get_var_fld_size(wa->lbl.file, &position, &size) != 0) return MDB_FAILED;
+    if (mdb_get_var_fld_size(wa->lbl.file, &position, &size) != MDB_DONE) return MDB_FAILED;
     std::uint8_t head[3];
     if (mdb_fread(wa->lbl.file, position, head, sizeof head, nullptr) != 0) return MDB_FAILED;
     std::uint32_t const count = head[0];
@@ -173,7 +173,7 @@ int MDB_get_txtlist_text(MDB_work_area_tag_type* wa, std::uint32_t reference, ch
         if (mdb_fread(wa->lbl.file, static_cast<std::int64_t>(position), coded.data(), compressed, nullptr) != 0)
             return MDB_FAILED;
         MDB_huffman_tbl_type table;
-        if (mdb_get_huffman_tbl(wa, 0, &table) != 0) return MDB_FAILED;
+        if (mdb_get_huffman_tbl(wa, 0, &table) != MDB_DONE) return MDB_FAILED;
         std::uint32_t written = 0, bits = 0;
         std::uint8_t ended = 0;
         return mdb_unpack_huffman(reinterpret_cast<std::uint8_t*>(buffer), length, &table, coded.data(), compressed,

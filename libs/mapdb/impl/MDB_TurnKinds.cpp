@@ -218,7 +218,7 @@ int FollowLane(RTE_wa_type* route, rte_maneuver_wa_type* wa, mdb_rte_restriction
         }
         MDB_adj_node_info_type adj;
         if (RTE_get_node_adjacency(route, wa->view, r.rstr_nodes[k], r.rstr_nodes[k + 1], r.rstr_links[k], 0, &adj) !=
-            0) {
+            MDB_DONE) {
             return MDB_FAILED;
         }
         if (Direction(adj) != ((rte->links[at].lnk_flags >> 6) & 1)) {
@@ -355,7 +355,7 @@ void SeparateEqualBearings(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::ui
                 MDB_rte_node_block_type block;
                 MDB_rte_node_info_type other;
                 other.node_id = a.adj_node;
-                if (RTE_get_node_info(wa->view, &block, &other, route) != 0) return a.adj_bearing;
+                if (RTE_get_node_info(wa->view, &block, &other, route) != MDB_DONE) return a.adj_bearing;
                 return mdb_rte_calc_seg_angle(&wa->node.posn, &other.posn);
             };
             std::uint8_t const u = towards(adj[i]);

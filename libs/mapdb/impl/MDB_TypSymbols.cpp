@@ -211,14 +211,14 @@ int MDB_typ_get_cbrand_image_info(std::uint32_t id, MDB_typ_wa_type const* wa, M
     mdb_fbitbuf_tag_type reader;
     std::uint32_t variants = 0;
     MDB_typ_section_type const& s = wa->values.sections[3];
-    if (mdb_typ_find_feature(wa, &what, &found) == 0 && found != MDB_TYP_NONE &&
-        Open(wa, std::uint64_t{s.data_offset} + found, &reader) == 0 && ReadUint(&reader, 1, &variants) == 0) {
+    if (mdb_typ_find_feature(wa, &what, &found) == MDB_DONE && found != MDB_TYP_NONE &&
+        Open(wa, std::uint64_t{s.data_offset} + found, &reader) == 0 && ReadUint(&reader, 1, &variants) == MDB_DONE) {
         std::uint32_t bestWidth = 255, bestHeight = 255;
         for (std::uint32_t v = 0; v < (variants & 0x3F) && (bestWidth != 0 || bestHeight != 0); ++v) {
             std::uint32_t length = 0, flags = 0, size = 0;
-            if (mdb_fbitbuf_get_var_sz(&reader, &length) != 0) break;
+            if (mdb_fbitbuf_get_var_sz(&reader, &length) != MDB_DONE) break;
             std::uint64_t const position = mdb_fbitbuf_position(&reader);
-            if (ReadUint(&reader, 1, &flags) != 0 || ReadUint(&reader, 2, &size) != 0) break;
+            if (ReadUint(&reader, 1, &flags) != MDB_DONE || ReadUint(&reader, 2, &size) != MDB_DONE) break;
             std::uint32_t const dw =
                 static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(wantedWidth) - (size & 0xFF)));
             std::uint32_t const dh =

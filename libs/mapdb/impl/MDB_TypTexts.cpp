@@ -205,7 +205,7 @@ int MDB_typ_find_brand_ids(MDB_typ_wa_type const* wa, char const* pattern, std::
         mdb_typ_brand_srch_type search{wa, pattern};
         std::uint32_t first = 0;
         if (mdb_binary_search(compare_brand_name, &search, 0, records - 1, &first) == 0) return MDB_NONE;
-        if (get_brand_name_rec(wa, first, &record) != 0 || record.brand_id == MDB_TYP_NONE) return MDB_NONE;
+        if (get_brand_name_rec(wa, first, &record) != MDB_DONE || record.brand_id == MDB_TYP_NONE) return MDB_NONE;
         ids[0] = record.brand_id;
         *count = 1;
         return MDB_DONE;

@@ -135,7 +135,8 @@ std::uint32_t mdb_bld_rgn_fltr_mask(MDB_work_area_tag_type const* wa, MDB_flist_
         std::uint32_t wanted = element.Subtypes();
         std::uint32_t position = 0;
         if (wanted == 0) continue;  // An element without subtypes selects nothing.
-        if (mdb_type_in_map(type, wanted, cache.types.data(), cache.subtypes.data(), count, &position) != 0) continue;
+        if (mdb_type_in_map(type, wanted, cache.types.data(), cache.subtypes.data(), count, &position) != MDB_DONE)
+            continue;
         std::uint32_t const present = cache.subtypes[position] == 0 ? 1u : cache.subtypes[position];
         // Every entry of the type counts: one subtype may lie in several regions, so the walk does not stop once the
         // wanted subtypes are covered.
