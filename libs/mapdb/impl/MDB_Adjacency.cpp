@@ -39,7 +39,7 @@ struct ListBits_t {
             page = MemoryBits_t(bytes, available - 8, 0);  // The field loads take 8 bytes beyond the last one read.
             return;
         }
-        failed = NodBits(nod, nod->files[1], position, &reader) != 0;
+        failed = NodBits(nod, nod->files[1], position, &reader) != MDB_DONE;
     }
     std::uint32_t Get(std::uint32_t bits) {
         std::uint32_t value = 0;
@@ -396,7 +396,7 @@ struct Window_t {
     source.begin = source.copy.data();
     std::uint32_t count = 0;
     mdb_fbitbuf_tag_type reader;
-    if (NodBits(nod, nod->files[1], position, &reader) == 0) {
+    if (NodBits(nod, nod->files[1], position, &reader) == MDB_DONE) {
         for (std::uint32_t value = 0; count < source.copy.size() && mdb_fbitbuf_fetch(&reader, &value, 8) == 0;) {
             source.copy[count++] = static_cast<std::uint8_t>(value);
         }
@@ -604,7 +604,7 @@ template <class S>
 int init_prv_wa(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
     std::uint64_t position = 0;
     if (!StartList(request, state, &position)) return MDB_FAILED;
-    return NodBits(request->nod, request->nod->files[1], position, &state->bits) != 0 ? MDB_FAILED : MDB_DONE;
+    return NodBits(request->nod, request->nod->files[1], position, &state->bits) != MDB_DONE ? MDB_FAILED : MDB_DONE;
 }
 
 namespace {
@@ -761,7 +761,8 @@ MDB_rte_node_block_type const* NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_
         return &found->block;
     }
     MDB_rte_blk_lctn_type location;
-    if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, block) != 0) return nullptr;
+    if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, block) != MDB_DONE)
+        return nullptr;
     if (location.blk_id < 0) return nullptr;
     *digest = BlockDigest(block);
     return block;
@@ -880,8 +881,9 @@ void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rt
     std::uint32_t count = 0;
     if (!table->filled && first < links.size()) first = 0;
     table->filled = true;
-    if (first >= table->links.size() || mdb_get_links_frmt2(&view->nod, block, first, links.data(),
-                                                            static_cast<std::uint32_t>(links.size()), &count) != 0) {
+    if (first >= table->links.size() ||
+        mdb_get_links_frmt2(&view->nod, block, first, links.data(), static_cast<std::uint32_t>(links.size()), &count) !=
+            MDB_DONE) {
         return;
     }
     MDB_rte_link_type_frmt2_type run{-1, 0, 0};
@@ -890,7 +892,7 @@ void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rt
         if (table->known[i]) continue;
         // A run covers the links from its first to its end: the type cache would answer with it again.
         if (!(run.lnk_type >= 0 && run.first_lnk <= i && i < run.end_lnk) &&
-            mdb_find_link_type_frmt2(&view->nod, block, i, &run) != 0) {
+            mdb_find_link_type_frmt2(&view->nod, block, i, &run) != MDB_DONE) {
             return;
         }
         table->links[i] = {links[k].lnk_ofs, links[k].lnk_val, static_cast<std::uint16_t>(links[k].lnk_attr),
@@ -968,7 +970,7 @@ namespace {
     scposn_type posn;
     if (request->known && request->known->node_id == node) {
         posn = request->known->posn;
-    } else if (mdb_get_node_posn_frmt2(request->nod, external ? nullptr : request->block, node, &posn) != 0) {
+    } else if (mdb_get_node_posn_frmt2(request->nod, external ? nullptr : request->block, node, &posn) != MDB_DONE) {
         return 1;  // An external neighbour's block is found through the location index.
     }
     *position = posn;

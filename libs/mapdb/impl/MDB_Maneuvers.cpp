@@ -180,7 +180,7 @@ bool SingleAdjacency(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_
                      MDB_adj_node_info_type* out, std::uint8_t* level, MDB_rte_node_info_type* node) {
     std::array<MDB_adj_node_info_type, 30> list;
     std::uint8_t count = 0;
-    if (ListAdjacencies(route, view, nodeId, &link, list, &count, node) != 0) return false;
+    if (ListAdjacencies(route, view, nodeId, &link, list, &count, node) != MDB_DONE) return false;
     if (level) {
         MDB_rte_node_block_type block;
         block.blk_id = cNone;
@@ -403,11 +403,11 @@ void is_guidance_seg(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::ui
     *indexA = *indexB = 0xFFFF;
     std::uint32_t position = 0;
     std::uint8_t kind = 0, first = 0;
-    if (mdb_get_seg_guidance_offset(wa, hdr, &position, &kind, &first) != 0) return;
+    if (mdb_get_seg_guidance_offset(wa, hdr, &position, &kind, &first) != MDB_DONE) return;
     if (kind == 0 && !first) return;
     std::uint16_t a = 0xFFFF, b = 0xFFFF;
-    if (MDB_get_node_segpoint_idx(wa, nodeA, hdr, &a, nullptr) != 0) return;
-    if (MDB_get_node_segpoint_idx(wa, nodeB, hdr, &b, nullptr) != 0) return;
+    if (MDB_get_node_segpoint_idx(wa, nodeA, hdr, &a, nullptr) != MDB_DONE) return;
+    if (MDB_get_node_segpoint_idx(wa, nodeB, hdr, &b, nullptr) != MDB_DONE) return;
     *indexA = a;
     *indexB = b;
     bool const exchanged = a > b;
@@ -430,7 +430,7 @@ void is_guidance_seg(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::ui
         walk.lower = a;
         walk.upper = b;
         walk.link = hdr->lnk_id;
-        if (MDB_get_1st_road_sign(wa, &walk) == 0) *sign = 1;
+        if (MDB_get_1st_road_sign(wa, &walk) == MDB_DONE) *sign = 1;
     }
 }
 
@@ -996,7 +996,7 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
     in.g_min_dev = 0x10;
     if (topo.min_dev_lnk != cNone && topo.min_dev_node != cNone) {
         std::uint8_t gm = 0;
-        if (get_guidance_seg(p.wa->map, node, topo.min_dev_node, topo.min_dev_lnk, cGuidanceMask, &gm) == 0) {
+        if (get_guidance_seg(p.wa->map, node, topo.min_dev_node, topo.min_dev_lnk, cGuidanceMask, &gm) == MDB_DONE) {
             in.g_min_dev = gm & 0x10;
         }
     }
@@ -1192,9 +1192,9 @@ void DynamicCosts(Pass_t& p) {
     Link_t* const r = p.r();
     for (std::uint32_t i = 1; i + 1 < rte->lnk_cnt; ++i) {
         if (!HasLink(r[i])) continue;
-        if (open_maneuver_map(p.route, p.wa, r[i].lnk_map_id) != 0) continue;
+        if (open_maneuver_map(p.route, p.wa, r[i].lnk_map_id) != MDB_DONE) continue;
         LinkInfo_t info;
-        if (ReadLinkInfo(p.route, p.wa->map, &p.wa->lnk_hdr, MDB_rte_lnk_id(&r[i]), false, &info) != 0) continue;
+        if (ReadLinkInfo(p.route, p.wa->map, &p.wa->lnk_hdr, MDB_rte_lnk_id(&r[i]), false, &info) != MDB_DONE) continue;
         scposn_type const from{r[i].mnvr_posn[0], r[i].mnvr_posn[1]};
         scposn_type const to{r[i + 1].mnvr_posn[0], r[i + 1].mnvr_posn[1]};
         scposn_type const reference{r[0].mnvr_posn[0], r[0].mnvr_posn[1]};

@@ -252,8 +252,8 @@ struct Turn_t {
 // The adjacency at a record's node over `link` with the direction bit `direction`.
 bool AlongLink(RTE_wa_type* work, Link_t const& r, std::uint32_t link, bool direction, MDB_adj_node_info_type* out) {
     MDB_rte_nod_wa_type* view = ViewById(work, r.lnk_map_id);
-    return view &&
-           RTE_get_node_adjacency_along_link(work, view, MDB_rte_lnk_node(&r), link, direction ? 1 : 0, out) == 0;
+    return view && RTE_get_node_adjacency_along_link(work, view, MDB_rte_lnk_node(&r), link, direction ? 1 : 0, out) ==
+                       MDB_DONE;
 }
 
 }  // namespace
@@ -398,9 +398,9 @@ int build_route(RTE_wa_type* work, RTE_solution_id_type const* solution, MDB_rte
             MDB_rte_node_info_type node;
             node.node_id = MDB_rte_lnk_node(&rec);
             std::uint64_t passing = 0;
-            if (RTE_get_node_info(view, &block, &node, work) == 0 &&
+            if (RTE_get_node_info(view, &block, &node, work) == MDB_DONE &&
                 RTE_get_node_adj_list(view, work, &node, &block, 0, list.data(), 30, &count, nullptr, nullptr, nullptr,
-                                      0) == 0) {
+                                      0) == MDB_DONE) {
                 if (turn == 0) {
                     passing += rte_get_node_traversal_cost(work, list.data(), count, t.bearingIn, t.bearingOut,
                                                            t.speedIn, t.levelIn, 0);
@@ -434,7 +434,7 @@ int build_route(RTE_wa_type* work, RTE_solution_id_type const* solution, MDB_rte
         MDB_rte_node_block_type block;
         MDB_rte_node_info_type node;
         node.node_id = MDB_rte_lnk_node(&r[m]);
-        if (view && RTE_get_node_info(view, &block, &node, work) == 0 && !(node.node_flags & 0x10u)) {
+        if (view && RTE_get_node_info(view, &block, &node, work) == MDB_DONE && !(node.node_flags & 0x10u)) {
             r[m - 1].lnk_len = RTE_saturate(std::uint64_t{r[m - 1].lnk_len} + r[m].lnk_len);
             r[m - 1].lnk_time = RTE_saturate(std::uint64_t{r[m - 1].lnk_time} + r[m].lnk_time);
             std::copy(r + m + 1, r + n, r + m);

@@ -148,8 +148,8 @@ int SwitchLevel(RTE_wa_type* route, RTE_srch_wa_type* side) {
             MDB_rte_node_info_type node;
             node.node_id = RTE_local_node(route, e->node);
             std::uint8_t level = 0;
-            if (view && RTE_get_node_info(view, &block, &node, route) == 0 &&
-                RTE_get_node_max_rte_lvl(view, route, &block, &node, &level) == 0) {
+            if (view && RTE_get_node_info(view, &block, &node, route) == MDB_DONE &&
+                RTE_get_node_max_rte_lvl(view, route, &block, &node, &level) == MDB_DONE) {
                 e->flags = static_cast<std::uint16_t>((e->flags & ~RTE_OL_LEVEL_MASK) | (level & 7u));
             }
         }
@@ -740,7 +740,7 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         if (i == m || !SameFamily(view, own) || (route->bmap_wa && i == route->bmap_idx)) continue;
         if (!InBox(view->values.bbox, node->posn)) continue;
         if (!(view = ViewOf(route, i))) continue;
-        if (RTE_find_edge_node(view, &node->posn, &found[0], level) == 0) target = i;
+        if (RTE_find_edge_node(view, &node->posn, &found[0], level) == MDB_DONE) target = i;
     }
     scposn_type point = node->posn;
     if (target < 0 && route->spare_wa && bearingKnown) {
@@ -762,9 +762,9 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         for (std::uint8_t j = 0; j < opened && target < 0; ++j) {
             MDB_rte_nod_wa_type* view = &route->open_views[j];
             if (view->values.series != own->values.series || HoldsTargetOfBasemapSide(route, side, view)) continue;
-            if (RTE_find_edge_node(view, &node->posn, &found[0], level) != 0) continue;
+            if (RTE_find_edge_node(view, &node->posn, &found[0], level) != MDB_DONE) continue;
             std::uint16_t index = 0;
-            if (RTE_add_map(route, view, &index, 1) == 0) {
+            if (RTE_add_map(route, view, &index, 1) == MDB_DONE) {
                 taken[j] = true;
                 target = index;
             }
@@ -776,22 +776,22 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         for (std::uint16_t i = 0; i < route->map_cnt && target < 0; ++i) {
             MDB_rte_nod_wa_type* view = route->maps[i];
             if (i == m || SameFamily(view, own) || (route->bmap_wa && i == route->bmap_idx)) continue;
-            if (!InBox(view->values.bbox, point) || RTE_open_series_map(view, route->spare_wa) != 0) continue;
+            if (!InBox(view->values.bbox, point) || RTE_open_series_map(view, route->spare_wa) != MDB_DONE) continue;
             if (NearestNodes(route, side, route->spare_wa, point, bearing, bearingKnown, cFamilyRadius, allRoads, found,
-                             &foundLink) == 0) {
+                             &foundLink) == MDB_DONE) {
                 target = i;
             }
         }
         for (std::uint8_t j = 0; j < opened && target < 0; ++j) {
             MDB_rte_nod_wa_type* view = &route->open_views[j];
             if (view->values.series == own->values.series || HoldsTargetOfBasemapSide(route, side, view)) continue;
-            if (!InBox(view->values.bbox, point) || RTE_open_series_map(view, route->spare_wa) != 0) continue;
+            if (!InBox(view->values.bbox, point) || RTE_open_series_map(view, route->spare_wa) != MDB_DONE) continue;
             if (NearestNodes(route, side, route->spare_wa, point, bearing, bearingKnown, cFamilyRadius, allRoads, found,
-                             &foundLink) != 0) {
+                             &foundLink) != MDB_DONE) {
                 continue;
             }
             std::uint16_t index = 0;
-            if (RTE_add_map(route, view, &index, 1) == 0) {
+            if (RTE_add_map(route, view, &index, 1) == MDB_DONE) {
                 taken[j] = true;
                 target = index;
             }
@@ -806,7 +806,7 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
     }
     if (target < 0 && route->bmap_wa && rootLevel >= cfg->bmap_min_lyr && !route->bmap_sol_cap) {
         if (NearestNodes(route, side, route->bmap_wa, node->posn, bearing, bearingKnown, cfg->bmap_radius, 0, found,
-                         &foundLink) == 0) {
+                         &foundLink) == MDB_DONE) {
             target = route->bmap_idx;
         }
     }
@@ -819,8 +819,8 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         MDB_rte_node_info_type info;
         info.node_id = found[k];
         std::uint8_t highest = 0;
-        if (RTE_get_node_info(view, &block, &info, route) != 0 ||
-            RTE_get_node_max_rte_lvl(view, route, &block, &info, &highest) != 0 || highest < level) {
+        if (RTE_get_node_info(view, &block, &info, route) != MDB_DONE ||
+            RTE_get_node_max_rte_lvl(view, route, &block, &info, &highest) != MDB_DONE || highest < level) {
             continue;
         }
         MDB_adj_node_info_type& t = out[*added];
@@ -980,7 +980,7 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
         straight = count - 1;
     } else if (in.index >= 0 && route->straight_wa && route->straight_hdr) {
         std::uint8_t chosen = count;
-        if (RTE_open_series_map(x.view, route->straight_wa) == 0 &&
+        if (RTE_open_series_map(x.view, route->straight_wa) == MDB_DONE &&
             MDB_find_straight_adj(route->straight_wa, adj, count, static_cast<MDB_ulnk_hdr_type*>(route->straight_hdr),
                                   static_cast<std::uint8_t>(in.index), &chosen, 0)) {
             straight = chosen;
@@ -1052,12 +1052,12 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
         MDB_rte_node_block_type predBlock;
         MDB_rte_node_info_type pred;
         pred.node_id = RTE_local_node(route, Y->pred);
-        if (RTE_get_node_info(predView, &predBlock, &pred, route) != 0) continue;
+        if (RTE_get_node_info(predView, &predBlock, &pred, route) != MDB_DONE) continue;
         bool const sameBlock = RTE_map_index(route, Y->pred) == x.m && pred.blk_id == x.node->blk_id;
         if (sameBlock && Y->adj_idx != linkIndex) continue;
         MDB_adj_node_info_type ya;
         if (RTE_get_node_adjacency(route, predView, pred.node_id, RTE_local_node(route, neighbour), a.adj_lnk_ofs, 0,
-                                   &ya) == 0 &&
+                                   &ya) == MDB_DONE &&
             ya.adj_lnk_ndx == Y->adj_idx && Forward(ya) == Forward(a)) {
             return true;
         }
