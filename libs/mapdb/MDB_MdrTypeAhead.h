@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "MDB_MdrWorkArea.h"
+#include "MDB_Status.h"
 
 // Search flags, bits 0-1: the mode.
 enum : std::uint8_t {
@@ -138,13 +139,13 @@ int mdb_mdr_ta_first_stage(MDB_mdr_work_area_type* wa, MDB_mdr_name_cache_type& 
     } else {
         int status = 0;
         count = search(&first, &status);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         mdb_mdr_ta_fill_cache(cache, work, n, first, count);
     }
-    if (count == 0) return 3;
+    if (count == 0) return MDB_NONE;
     *lo = first;
     *hi = first + count - 1;
-    return 0;
+    return MDB_DONE;
 }
 
 template <class Search>
@@ -152,14 +153,14 @@ int mdb_mdr_ta_final_stage(MDB_mdr_work_area_type* wa, char (&work)[MDB_MDR_TA_T
                            mdb_mdr_ta_final_type const& how, Search&& search, std::int64_t lo, std::int64_t hi,
                            std::int64_t* index, std::uint32_t* count) {
     mdb_mdr_ta_cut(work);
-    if (how.ask == MDB_MDR_TA_ASK_FIRST && !mdb_mdr_ta_progress(wa)) return 4;
+    if (how.ask == MDB_MDR_TA_ASK_FIRST && !mdb_mdr_ta_progress(wa)) return MDB_CANCELLED;
     int status = 0;
     std::int64_t at = 0;
     std::uint32_t const found = search(&at, &status);
-    if (status != 0) return status;
-    if (found == 0 && mode == MDB_MDR_TA_MATCHING) return 3;
-    if (how.ask == MDB_MDR_TA_ASK_AFTER && !mdb_mdr_ta_progress(wa)) return 4;
+    if (status != MDB_DONE) return status;
+    if (found == 0 && mode == MDB_MDR_TA_MATCHING) return MDB_NONE;
+    if (how.ask == MDB_MDR_TA_ASK_AFTER && !mdb_mdr_ta_progress(wa)) return MDB_CANCELLED;
     *index = how.move ? mdb_mdr_ta_land(at, found, mode, lo, hi, how.wrap) : mdb_mdr_ta_clamp(at, lo, hi, how.wrap);
     *count = found;
-    return 0;
+    return MDB_DONE;
 }
