@@ -152,7 +152,7 @@ int ReadAuxRecord(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, int group,
     if (feature.flags & cLocalFields) {
         if (mdb_get_lcl_flds(wa, &wa->rgn.values.groups[group], &position, &fields) != MDB_DONE ||
             position > recordEnd) {
-            return 1;
+            return MDB_FAILED;
         }
     }
     std::uint32_t classAt = 0, classSize = 0;

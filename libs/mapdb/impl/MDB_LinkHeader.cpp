@@ -164,22 +164,22 @@ void Flags(MDB_ulnk_hdr_type* hdr, std::uint32_t flags) {
     mdb_fbitbuf_init_on(wa->net.files[0], static_cast<std::uint32_t>(position), bytes.data(),
                         static_cast<std::uint32_t>(bytes.size()), mdb_fbitbuf_file_rebuf_short, nullptr, &reader);
     std::uint32_t known = 0;  // The flags again.
-    if (Fetch(&reader, 8, &known) != 0) return 1;
+    if (Fetch(&reader, 8, &known) != 0) return MDB_FAILED;
     int const labels = Labels(hdr, flags, [&](std::uint32_t* entry) { return Fetch(&reader, 24, entry) == 0; });
-    if (labels < 0) return 1;
+    if (labels < 0) return MDB_FAILED;
     if (flags & 2) {
         hdr->has_adr = 1;
-        if (SkipBlock(&reader, end, &hdr->adr_ofst) != MDB_DONE) return 1;
+        if (SkipBlock(&reader, end, &hdr->adr_ofst) != MDB_DONE) return MDB_FAILED;
     }
     Flags(hdr, flags);
-    if ((flags & 0x20) == 0) return 0;
+    if ((flags & 0x20) == 0) return MDB_DONE;
     mdb_fbitbuf_align(&reader);
     std::uint32_t second = 0;
-    if (Fetch(&reader, 8, &second) != 0) return 1;
+    if (Fetch(&reader, 8, &second) != 0) return MDB_FAILED;
     if (second & 1) {
         for (int i = 0; i < labels; ++i) {
             std::uint32_t code = 0;
-            if (Fetch(&reader, 4, &code) != 0) return 1;
+            if (Fetch(&reader, 4, &code) != 0) return MDB_FAILED;
             hdr->lbl_dir[i] = static_cast<std::uint8_t>(code);
         }
         mdb_fbitbuf_align(&reader);
@@ -187,23 +187,23 @@ void Flags(MDB_ulnk_hdr_type* hdr, std::uint32_t flags) {
     if (std::uint32_t const width = ((second >> 1) & 3) * 2) {
         for (int i = 0; i < labels; ++i) {
             std::uint32_t language = 0;
-            if (Fetch(&reader, width, &language) != 0) return 1;
+            if (Fetch(&reader, width, &language) != 0) return MDB_FAILED;
             hdr->lbl_lang[i] = static_cast<std::uint8_t>(language);
         }
         mdb_fbitbuf_align(&reader);
     }
     if (second & 8) {
-        if (Fetch(&reader, 24, &hdr->nxt_lnk_id) != 0) return 1;
+        if (Fetch(&reader, 24, &hdr->nxt_lnk_id) != 0) return MDB_FAILED;
         hdr->aux_flags |= 8;
     }
-    if ((second & 0x10) && SkipBlock(&reader, end, &hdr->dest_list1_ofst) != MDB_DONE) return 1;
-    if ((second & 0x20) && SkipBlock(&reader, end, &hdr->dest_list2_ofst) != MDB_DONE) return 1;
+    if ((second & 0x10) && SkipBlock(&reader, end, &hdr->dest_list1_ofst) != MDB_DONE) return MDB_FAILED;
+    if ((second & 0x20) && SkipBlock(&reader, end, &hdr->dest_list2_ofst) != MDB_DONE) return MDB_FAILED;
     hdr->guid_kind = static_cast<std::uint8_t>(second >> 6);
     if (hdr->guid_kind != 0) {
         mdb_fbitbuf_align(&reader);
         hdr->guid_ofst = static_cast<std::uint32_t>(mdb_fbitbuf_position(&reader));
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int ReadFormat2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {

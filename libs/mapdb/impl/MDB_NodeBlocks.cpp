@@ -613,12 +613,12 @@ struct Node2_t {
     std::uint64_t relative = 0, position = 0;
     if (!h.Format2() || !Shifted(nodeId, h.NodeShift(), &relative) ||
         !InSection(h.Node2Offset(), h.Node2Size(), relative, &position)) {
-        return 1;
+        return MDB_FAILED;
     }
     std::uint8_t raw[16];  // 8 for the record, 8 of room for the field loads
     auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, h.Node2Size() - relative));
     std::uint8_t const* record = InPlace(nod, position, length, raw);
-    if (!record) return 1;
+    if (!record) return MDB_FAILED;
     // The record's fields take at most 56 bits: they are taken from one word, once the record is known to hold them.
     std::uint64_t word = 0;
     std::memcpy(&word, record, sizeof word);  // 8 readable bytes from the record on
@@ -659,9 +659,9 @@ struct Node2_t {
         case 6: fields.operator()<6>(); break;
         default: break;  // Code 7 is invalid.
     }
-    if (!decoded) return 1;
+    if (!decoded) return MDB_FAILED;
     out->flags = flags;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -671,7 +671,7 @@ int mdb::NodeInfo2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, M
     NodHeader_t const h(nod);
     std::uint32_t const nodeId = node->node_id;
     Node2_t record;
-    if (DecodeNode2(nod, h, nodeId, block->lon_base, block->lat_base, &record) != 0) return MDB_FAILED;
+    if (DecodeNode2(nod, h, nodeId, block->lon_base, block->lat_base, &record) != MDB_DONE) return MDB_FAILED;
     scposn_type const posn{static_cast<std::int32_t>(record.lat), static_cast<std::int32_t>(record.lon)};
     std::int32_t roundedLat = posn.lat, roundedLon = posn.lon;
     if (roundBits != 0 && h.Precision() >= roundBits) {
@@ -718,7 +718,7 @@ int mdb_get_node_posn_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
         }
     }
     Node2_t record;
-    if (DecodeNode2(nod, h, nodeId, block->lon_base, block->lat_base, &record) != 0) return MDB_FAILED;
+    if (DecodeNode2(nod, h, nodeId, block->lon_base, block->lat_base, &record) != MDB_DONE) return MDB_FAILED;
     *posn = {static_cast<std::int32_t>(record.lat), static_cast<std::int32_t>(record.lon)};
     return MDB_DONE;
 }
@@ -967,13 +967,13 @@ struct LinkLayout_t {
                                             MDB_rte_node_block_type const* block, std::uint64_t position,
                                             std::uint32_t valueIndex, std::uint8_t const* values,
                                             std::uint16_t* value) {
-    if (valueIndex == 0) return 0;
-    if (valueIndex > block->val_cnt) return 1;
+    if (valueIndex == 0) return MDB_DONE;
+    if (valueIndex > block->val_cnt) return MDB_FAILED;
     int status = 0;
     *value = values ? static_cast<std::uint16_t>(U16(values, 2 * (valueIndex - 1)))
                     : static_cast<std::uint16_t>(
                           ReadValue(nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
-    return status != MDB_DONE ? 1 : 0;
+    return status != MDB_DONE ? MDB_FAILED : MDB_DONE;
 }
 
 // The fields of a full link entry that lies whole in one word, as DecodeFields takes them from it, with the field
@@ -1051,33 +1051,33 @@ template <class Bits>
                                                std::uint64_t position, Bits& bits, mdb_rte_link_info_frmt2_type* info,
                                                std::uint8_t full, std::uint8_t firstNode, std::uint8_t const* values) {
     std::uint32_t word = 0;
-    if (!bits.Get(&word, 12)) return 1;
+    if (!bits.Get(&word, 12)) return MDB_FAILED;
     info->lnk_attr = (word & 0xFFu) | ((word >> 8) << 16);
     bool const relative = FlagBit(word, 8);
     std::uint32_t const offsetBits = relative ? layout.reference - layout.back : layout.reference;
     std::uint32_t offset = 0;
-    if (offsetBits >= 32 || !bits.Get(&offset, offsetBits)) return 1;
+    if (offsetBits >= 32 || !bits.Get(&offset, offsetBits)) return MDB_FAILED;
     if (relative) {
         std::uint64_t const sum = std::uint64_t{block->lnk_base} + offset;
-        if (sum > 0xFFFFFFFFu) return 1;
+        if (sum > 0xFFFFFFFFu) return MDB_FAILED;
         info->lnk_ofs = static_cast<std::uint32_t>(sum);
         if (full || firstNode) {
             std::uint32_t back = 0;
-            if (!bits.Get(&back, layout.back)) return 1;
+            if (!bits.Get(&back, layout.back)) return MDB_FAILED;
             if (firstNode) {
                 std::uint64_t const blockPosition = std::uint64_t{block->blk_id} << h.BlockShift();
-                if (back > blockPosition || h.NodeShift() >= 32) return 1;
+                if (back > blockPosition || h.NodeShift() >= 32) return MDB_FAILED;
                 info->lnk_node = static_cast<std::uint32_t>((blockPosition - back) >> h.NodeShift());
             }
         }
     } else {
         info->lnk_ofs = offset;
     }
-    if (!full) return 0;
+    if (!full) return MDB_DONE;
     std::uint32_t valueIndex = 0;
-    if (layout.value != 0 && !bits.Get(&valueIndex, layout.value)) return 1;
+    if (layout.value != 0 && !bits.Get(&valueIndex, layout.value)) return MDB_FAILED;
     std::uint32_t ignored = 0;
-    if (layout.rush != 0 && !bits.Get(&ignored, layout.rush)) return 1;
+    if (layout.rush != 0 && !bits.Get(&ignored, layout.rush)) return MDB_FAILED;
     std::uint32_t linkClass = 7;
     switch (layout.coding) {
         case 1: bits.Get(&linkClass, 3); break;
@@ -1094,7 +1094,7 @@ template <class Bits>
             }
         }
     }
-    if (bits.failed) return 1;
+    if (bits.failed) return MDB_FAILED;
     return LinkValue(nod, h, block, position, valueIndex, values, &info->lnk_val);
 }
 
