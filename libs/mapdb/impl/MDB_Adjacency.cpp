@@ -115,7 +115,7 @@ int RushHourCategory(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rt
                                            MDB_rte_node_block_type const* block, std::uint32_t linkIndex,
                                            std::uint32_t* flags, std::uint32_t* linkClass) {
     if (!route || !route->cfg || route->cfg->adj_opt == 0 || !(NodHeader_t(&view->nod).NetFlags() & (1u << 14))) {
-        return 0;
+        return MDB_DONE;
     }
     return RushHourCategory(view, route, block, linkIndex, flags, linkClass);
 }
@@ -496,7 +496,7 @@ struct Decoder_t {
 
 [[gnu::always_inline]] inline int Fetch(Decoder_t* d, std::uint32_t* value, std::uint32_t count) {
     *value = Take(d, count);
-    return 0;
+    return MDB_DONE;
 }
 
 // The relative-coding record codes: kind, then which parts are present.
@@ -612,7 +612,7 @@ namespace {
 template <class S>
 [[gnu::always_inline]] inline int FetchFlags(S* state, std::uint8_t first) {
     std::uint32_t const value = Take(state, state->flag_bits);
-    if (Failed(state)) return 1;
+    if (Failed(state)) return MDB_FAILED;
     std::uint32_t f = value << (8 - state->flag_bits);
     if (state->flag_bits == 8) {
         state->level = static_cast<std::uint8_t>(f & 7u);
@@ -624,7 +624,7 @@ template <class S>
         f = (f & ~0x20u) | (five ? 0x20u : 0u);
     }
     state->f = f;
-    return 0;
+    return MDB_DONE;
 }
 
 template <class S>
@@ -644,7 +644,7 @@ template <class S>
         state->has_link = code.link;
         state->has_bearing = code.bearing;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 template <class S>
@@ -659,11 +659,11 @@ template <class S>
     while (k < 4 && ((c >> k) & 1u)) ++k;
     std::uint32_t const more = Take(state, 4 * (k + 1));
     std::uint32_t const value = (c >> (k + 1)) | (more << (4 - std::min<std::uint32_t>(k + 1, 4)));
-    if (Failed(state)) return 1;
+    if (Failed(state)) return MDB_FAILED;
     std::uint64_t const raw = std::uint64_t{value} << state->shift;
-    if (raw > 0xFFFFFFFFu) return 1;
+    if (raw > 0xFFFFFFFFu) return MDB_FAILED;
     state->entry.adj_dist = static_cast<std::uint32_t>(raw);
-    return 0;
+    return MDB_DONE;
 }
 
 // The neighbour of a record of node `self`.
@@ -674,32 +674,32 @@ template <class S>
     state->external = state->externals && (group & 1u);
     if (state->external) {
         state->external_index = group >> 1;
-        return Failed(state) ? 1 : 0;
+        return Failed(state) ? MDB_FAILED : MDB_DONE;
     }
     std::uint32_t const length = (group >> 1) & 7u;
     std::uint32_t const lowBits = state->externals ? 5 : 6;
     std::uint32_t const low = group >> 4;
     std::uint32_t const high = Take(state, length + (state->externals ? 2 : 1));
-    if (Failed(state)) return 1;
+    if (Failed(state)) return MDB_FAILED;
     std::uint32_t const value = low | (high << lowBits);
     state->entry.adj_node = self + static_cast<std::uint32_t>(Signed(value, length + 7));
     state->entry.adj_rec_flags |= 2;
-    return 0;
+    return MDB_DONE;
 }
 
 template <class B>
 [[gnu::always_inline]] inline int ReadPositionEstimate(B* bits, std::uint8_t* angle, std::uint8_t* ratio) {
     std::uint32_t b = 0, second = 0;
-    if (Fetch(bits, &b, 8) != 0) return 1;
+    if (Fetch(bits, &b, 8) != 0) return MDB_FAILED;
     if ((b >> 5) == 0) {
-        if (Fetch(bits, &second, 8) != 0) return 1;
+        if (Fetch(bits, &second, 8) != 0) return MDB_FAILED;
         *ratio = static_cast<std::uint8_t>(b * 8);
         *angle = static_cast<std::uint8_t>(second);
     } else {
         *angle = static_cast<std::uint8_t>(b * 8);
         *ratio = static_cast<std::uint8_t>(((b >> 5) + 8) * 16);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 template <class B>
@@ -709,12 +709,12 @@ template <class B>
         case 1: return Fetch(bits, &value, 8);
         case 2: return Fetch(bits, &value, 16);
         case 3:
-            if (Fetch(bits, &value, 8) != 0) return 1;
+            if (Fetch(bits, &value, 8) != 0) return MDB_FAILED;
             for (std::uint32_t n = (value & 15u) + 1; n > 0; --n) {
-                if (Fetch(bits, &value, 8) != 0) return 1;
+                if (Fetch(bits, &value, 8) != 0) return MDB_FAILED;
             }
-            return 0;
-        default: return 0;
+            return MDB_DONE;
+        default: return MDB_DONE;
     }
 }
 
@@ -918,7 +918,7 @@ int TableLinkFill(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB
 [[gnu::always_inline]] inline int TableLink(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table,
                                             MDB_rte_node_block_type const* block, std::uint32_t index,
                                             rte_link_info_type* info, std::int16_t* type) {
-    if (index >= table->links.size()) return 1;
+    if (index >= table->links.size()) return MDB_FAILED;
     if (!table->known[index]) {
         if (int const status = TableLinkFill(view, table, block, index, info)) return status;
     }
@@ -928,7 +928,7 @@ int TableLinkFill(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB
     info->lnk_val = l.lnk_val;
     info->lnk_attr = l.lnk_attr;
     *type = l.lnk_type;
-    return 0;
+    return MDB_DONE;
 }
 
 // The index of the block's first link with that offset, all ones when none has it; false when some link of the
@@ -942,7 +942,7 @@ bool TableOffset(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_
             info.blk_id = block->blk_id;
             info.lnk_ndx = static_cast<std::uint8_t>(i);
             std::int16_t type = 0;
-            if (TableLink(view, table, block, i, &info, &type) != 0) return false;
+            if (TableLink(view, table, block, i, &info, &type) != MDB_DONE) return false;
         }
         if (table->links[i].lnk_ofs == offset) {
             *index = i;
@@ -971,19 +971,19 @@ namespace {
     if (request->known && request->known->node_id == node) {
         posn = request->known->posn;
     } else if (mdb_get_node_posn_frmt2(request->nod, external ? nullptr : request->block, node, &posn) != MDB_DONE) {
-        return 1;  // An external neighbour's block is found through the location index.
+        return MDB_FAILED;  // An external neighbour's block is found through the location index.
     }
     *position = posn;
     *cosine = MeanCosine(request->node->posn, posn);
     if (!hasDistance) *bearing = DirectBearing(request->node->posn, posn, *cosine);
     if (!forwardSeen) {
-        if (state->pair_cnt >= cMaxPairs) return 2;
+        if (state->pair_cnt >= cMaxPairs) return MDB_NO_ROOM;
         // Each byte from where it was made: a pair read back from the record's two bytes would wait on their stores.
         std::array<std::uint8_t, 2>& pair = state->pairs[state->pair_cnt++];
         pair[0] = static_cast<std::uint8_t>(linkIndex);
         pair[1] = *bearing;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The index in the list's block of the link that a neighbour of another block names by its offset.
@@ -1196,7 +1196,7 @@ template <bool Whole>
         if (d.absolute) return false;
         rec.pending = true;
     }
-    if (d.has_distance && ReadDistance(&d) != 0) return false;
+    if (d.has_distance && ReadDistance(&d) != MDB_DONE) return false;
     if (d.has_neighbour) ReadNeighbour(&d, ask.self);
     if (d.absolute && (d.f & 8u)) {
         ReadPositionEstimate(&d, &rec.estimateAngle, &rec.estimateRatio);
@@ -1218,7 +1218,7 @@ template <bool Whole>
         !ask.rawOnly && !CountedBlocks(route) ? BlockTable(view, state, ask) : nullptr;
     if (table && table->externals_read == 0 && d.external_index < ask.externalCount) {
         rec.node = table->externals[d.external_index];  // The table has them all.
-        return 0;
+        return MDB_DONE;
     }
     std::uint32_t id = rec.node;
     if (int const status = table ? TableExternal(view, table, ask.block, d.external_index, &id)
@@ -1226,7 +1226,7 @@ template <bool Whole>
         return status;
     }
     rec.node = id;
-    return 0;
+    return MDB_DONE;
 }
 
 // A relative reverse record's distance, link and estimate, which it borrows from its neighbour's first forward record
@@ -1274,10 +1274,10 @@ template <bool Whole>
         for (std::uint8_t i = 0; i < state.pair_cnt && pair < 0; ++i) {
             if (state.pairs[i][0] == rec.linkIndex) pair = i;
         }
-        if (pair < 0) return 1;
+        if (pair < 0) return MDB_FAILED;
         rec.bearing = static_cast<std::uint8_t>(state.pairs[static_cast<std::size_t>(pair)][1] - 128);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // A relative forward record's neighbour position and the cosine of the mean latitude, and its direct bearing where it
@@ -1294,7 +1294,7 @@ template <bool Whole>
         } else if (!d.has_bearing) {
             rec.lazy = run.lazy;
         }
-        return 0;
+        return MDB_DONE;
     }
     if (!d.has_bearing && d.has_distance && run.lazy) {
         state.lazy = true;
@@ -1362,7 +1362,7 @@ template <bool Whole>
     }
     rec.type = run.linkType;
     rec.attributes = run.linkAttributes;
-    return 0;
+    return MDB_DONE;
 }
 
 // A relative forward record's distance: the straight line to its neighbour in the list's unit plus what it codes, and
@@ -1423,7 +1423,7 @@ template <bool Whole>
         rec.estimateRatio = 255;
     }
     rec.flags = flags;
-    return 0;
+    return MDB_DONE;
 }
 
 // The record's entry, each field stored once from where it was worked out: in place of the last one where `replace`.
@@ -1449,7 +1449,7 @@ template <bool Whole>
                                              ListSource_t const& source, ListRun_t const& run, std::uint8_t count) {
     for (std::uint8_t i = 0; run.pendingStored && i < count; ++i) {
         if ((ask.out[i].adj_rec_flags & 0x0Cu) != cPending) continue;
-        if (run.firstBearing < 0) return 1;
+        if (run.firstBearing < 0) return MDB_FAILED;
         ResolvePending(ask.out, count, static_cast<std::uint8_t>(run.firstBearing));
         break;
     }
@@ -1458,7 +1458,7 @@ template <bool Whole>
         *request->end =
             static_cast<std::uint32_t>(source.base + static_cast<std::uint64_t>(r.next - source.begin) - r.count / 8);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // A list of either coding, node flag bit 5: each has a reader of its own, which knows what it decodes. A `Whole` list

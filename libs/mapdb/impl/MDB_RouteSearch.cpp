@@ -1234,15 +1234,15 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
     MDB_adj_node_info_type a = x.adj[k];
     Record_t rec;
     rec.transition = k >= x.own;
-    if (a.adj_node == cNone) return 0;
+    if (a.adj_node == cNone) return MDB_DONE;
     rec.back = static_cast<int>(k) == x.in->index;
-    if (rec.back && !x.cfg->allow_u_turns && !x.basemapUTurn) return 0;
+    if (rec.back && !x.cfg->allow_u_turns && !x.basemapUTurn) return MDB_DONE;
     int status = 0;
     if (!Admits(x, a, rec, status)) return status;
     std::uint16_t const farMap = rec.transition ? x.transitionMap : x.m;
     rec.neighbour = RTE_node_key(route, farMap, a.adj_node);
     rec.linkIndex = rec.transition ? cNoAdjacency : a.adj_lnk_ndx;
-    if (Settled(x, a, rec)) return 0;
+    if (Settled(x, a, rec)) return MDB_DONE;
     scposn_type far = x.node->posn;
     if (!rec.transition) {
         std::uint64_t distance = a.adj_dist_m;
@@ -1250,15 +1250,15 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
         rte_estimate_position(route, &x.node->posn, a.adj_est_angle, static_cast<std::uint32_t>(distance), &far);
     }
     Step_t step;
-    if (!StepCost(x, a, rec, far, step)) return 0;
+    if (!StepCost(x, a, rec, far, step)) return MDB_DONE;
     std::uint64_t const estimate = EstimateFrom(x, far);
     Entry_t* e = rte_alloc_olist_entry(route, side);
     if (!e) {
         leave = true;
         int const evicted = rte_olist_evict_entry(route, side);
-        if (evicted == 1) return 1;
+        if (evicted == 1) return MDB_FAILED;
         if (evicted == 0) e = rte_alloc_olist_entry(route, side);
-        if (!e) return 2;
+        if (!e) return MDB_NO_ROOM;
         leave = false;
     }
     return PlaceEntry(x, a, rec, far, step, estimate, e);
