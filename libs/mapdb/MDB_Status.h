@@ -11,9 +11,9 @@
 enum MDB_status_type : int {
     MDB_DONE = 0,       // Done: the outputs are filled.
     MDB_FAILED = 1,     // Failed: a wrong argument, a failed read or malformed data.
-    MDB_NO_ROOM = 2,    // A buffer of the caller's is too small; what fits may be filled.
-    MDB_NONE = 3,       // Nothing there, or a walk has ended.
-    MDB_CANCELLED = 4,  // The progress callback asked to stop.
+    MDB_NO_ROOM = 2,    // No room: a buffer of the caller's is too small, or more remain than it took.
+    MDB_NONE = 3,       // None: nothing there, or a walk has ended.
+    MDB_CANCELLED = 4,  // Cancelled: the progress callback asked to stop.
 };
 
 // Label options (MDB_get_lbl_id, mdb_get_lbl_offset, MDB_mdr_get_lbl and the readers that take label options).
@@ -22,11 +22,11 @@ enum : std::uint32_t {
     MDB_LBL_OPT_WHOLE_NAME = 0x4,           // Prefix, body and suffix, their separators as blanks.
     MDB_LBL_OPT_GENERIC_NAMES = 0x8,        // A generic name for a feature without a label.
     MDB_LBL_OPT_GENERIC_ROADS = 0x40,       // Likewise for line types 8 and 9.
-    MDB_LBL_OPT_ELEVATION = 0x100,          // The label is an elevation: shown in the user's unit.
+    MDB_LBL_OPT_ELEVATION = 0x100,          // The label is an elevation, converted for display.
     MDB_LBL_OPT_ELEVATION_PARTS = 0x200,    // Elevations within the label's parts.
     MDB_LBL_OPT_NO_ABBREVIATION = 0x400,    // No abbreviation of a label that does not fit.
     MDB_LBL_OPT_TITLE_CASE = 0x800,         // Title case.
-    MDB_LBL_OPT_DEPTH = 0x1000,             // The label is a depth.
+    MDB_LBL_OPT_DEPTH = 0x1000,             // The label is a depth, converted for display.
     MDB_LBL_OPT_DEPTH_PARTS = 0x2000,       // Depths within the label's parts.
     MDB_LBL_OPT_DIRECTION = 0x8000,         // A line's label with its direction appended.
     MDB_LBL_OPT_PREFIX = 0x20000,           // Keeps the prefix; an index name is cut at its prefix separator.
