@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "FIL_FileIntf.h"
+#include "MDB_Status.h"
 
 struct mdb_fbitbuf_tag_type;
 
@@ -86,7 +87,7 @@ inline void mdb_fbitbuf_top_up(mdb_fbitbuf_tag_type* reader) {
 // or the window has a whole word left to top it up from. The rest goes through the refill hook.
 int mdb_fbitbuf_fetch_refill(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits);
 inline int mdb_fbitbuf_fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits) {
-    if (bits - 1u >= 32u) return 1;
+    if (bits - 1u >= 32u) return MDB_FAILED;
     if (reader->count < bits) {
         if (reader->end - reader->next < 8) return mdb_fbitbuf_fetch_refill(reader, value, bits);
         mdb_fbitbuf_top_up(reader);
@@ -94,7 +95,7 @@ inline int mdb_fbitbuf_fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t* value,
     *value = static_cast<std::uint32_t>(reader->bits & ((std::uint64_t{1} << bits) - 1));
     reader->bits >>= bits;
     reader->count -= bits;
-    return 0;
+    return MDB_DONE;
 }
 int mdb_fbitbuf_fetch_rev(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits);
 // Drops the bits left of a started byte, then copies the next bytes.

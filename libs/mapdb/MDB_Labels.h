@@ -1,7 +1,7 @@
 // Labels: the texts of a map's LBL subfile, as features and tables name them by label offset.
 //
 // A label is read as: an optional shield code (a first byte of 1 to 6), a prefix ended by 0x1E or 0x1B, the body,
-// and a suffix started by 0x1F or 0x1C. The options select and show its parts:
+// and a suffix started by 0x1F or 0x1C. The options (MDB_LBL_OPT_* of MDB_Status.h) select and show its parts:
 //   0x2       keeps only the body (it wins over the others); a shield becomes one space
 //   0x4       shows the whole name: 0x1E and 0x1F become blanks, 0x1B and 0x1C go; a shield becomes its prefix
 //   0x20000   keeps the prefix, else 0x40000 the suffix (unless 0x2, 0x100 or 0x1000)

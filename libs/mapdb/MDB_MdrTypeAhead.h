@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "MDB_MdrWorkArea.h"
+#include "MDB_Status.h"
 
 // Search flags, bits 0-1: the mode.
 enum : std::uint8_t {
@@ -73,6 +74,39 @@ inline std::int64_t mdb_mdr_ta_clamp(std::int64_t index, std::int64_t lo, std::i
 // Calls the search-progress callback: false when it asks to cancel.
 bool mdb_mdr_ta_progress(MDB_mdr_work_area_type const* wa);
 
+// Where a nearest search lands in lo to hi: the nearest index, taken into the range; then in mode 1 the entry after
+// the `count` matches, in mode 2 the entry before them, taken into the range again.
+inline std::int64_t mdb_mdr_ta_land(std::int64_t index, std::uint32_t count, std::uint32_t mode, std::int64_t lo,
+                                    std::int64_t hi, bool wrap) {
+    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
+    if (mode == MDB_MDR_TA_AFTER) index += count;
+    if (mode == MDB_MDR_TA_BEFORE) index -= 1;
+    return mdb_mdr_ta_clamp(index, lo, hi, wrap);
+}
+
+// When the final stage asks the search-progress callback whether to go on.
+enum : std::uint8_t {
+    MDB_MDR_TA_ASK_FIRST = 0,  // Before its search.
+    MDB_MDR_TA_ASK_AFTER = 1,  // After a search that found what the mode needs.
+    MDB_MDR_TA_ASK_NEVER = 2   // Not at all: the caller asks before it moves on.
+};
+
+// How the final stages of the type-ahead searches differ.
+struct mdb_mdr_ta_final_type {
+    bool wrap = false;                        // Out of range goes round to the other end, else to the nearer end.
+    std::uint8_t ask = MDB_MDR_TA_ASK_FIRST;  // When the progress callback is asked.
+    bool move = true;                         // Lands after or before the matches as the mode says (mdb_mdr_ta_land),
+                                              // else stays on the nearest index.
+};
+
+// The final stage of a nearest search within lo to hi: cuts a last byte 0x01 from the working copy, searches the
+// range with the whole text (`search` as in the first stage, over lo to hi) and lands. 0 with the landing index and
+// the count of matches; 3 when mode 3 matches nothing; 4 when the progress callback cancels; the search's status.
+template <class Search>
+int mdb_mdr_ta_final_stage(MDB_mdr_work_area_type* wa, char (&work)[MDB_MDR_TA_TEXT_SIZE], std::uint32_t mode,
+                           mdb_mdr_ta_final_type const& how, Search&& search, std::int64_t lo, std::int64_t hi,
+                           std::int64_t* index, std::uint32_t* count);
+
 // Copies a typed text into a working copy of 151 bytes, cut to 150 bytes: its length in bytes.
 std::uint32_t mdb_mdr_ta_copy(char (&copy)[MDB_MDR_TA_TEXT_SIZE], char const* text);
 
@@ -105,11 +139,28 @@ int mdb_mdr_ta_first_stage(MDB_mdr_work_area_type* wa, MDB_mdr_name_cache_type& 
     } else {
         int status = 0;
         count = search(&first, &status);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         mdb_mdr_ta_fill_cache(cache, work, n, first, count);
     }
-    if (count == 0) return 3;
+    if (count == 0) return MDB_NONE;
     *lo = first;
     *hi = first + count - 1;
-    return 0;
+    return MDB_DONE;
+}
+
+template <class Search>
+int mdb_mdr_ta_final_stage(MDB_mdr_work_area_type* wa, char (&work)[MDB_MDR_TA_TEXT_SIZE], std::uint32_t mode,
+                           mdb_mdr_ta_final_type const& how, Search&& search, std::int64_t lo, std::int64_t hi,
+                           std::int64_t* index, std::uint32_t* count) {
+    mdb_mdr_ta_cut(work);
+    if (how.ask == MDB_MDR_TA_ASK_FIRST && !mdb_mdr_ta_progress(wa)) return MDB_CANCELLED;
+    int status = 0;
+    std::int64_t at = 0;
+    std::uint32_t const found = search(&at, &status);
+    if (status != MDB_DONE) return status;
+    if (found == 0 && mode == MDB_MDR_TA_MATCHING) return MDB_NONE;
+    if (how.ask == MDB_MDR_TA_ASK_AFTER && !mdb_mdr_ta_progress(wa)) return MDB_CANCELLED;
+    *index = how.move ? mdb_mdr_ta_land(at, found, mode, lo, hi, how.wrap) : mdb_mdr_ta_clamp(at, lo, hi, how.wrap);
+    *count = found;
+    return MDB_DONE;
 }

@@ -1,5 +1,6 @@
 // The house-number range streams: a descriptor, then items that each start with 3 bits v.
 #include "MDB_LinkAddress.h"
+#include "MDB_Status.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct Bits_t {
     bool Empty() const { return s->bytes_left == 0 && s->cache_bits == 0; }
 
     std::uint32_t get_sbits(std::uint32_t count) {
-        if (count == 0 || status != 0) return 0;
+        if (count == 0 || status != MDB_DONE) return 0;
         std::uint64_t bits = s->cache;
         std::uint32_t have = s->cache_bits;
         if (have < count && s->bytes_left > 0) {
@@ -74,14 +75,14 @@ int ReadDescriptor(Bits_t* in, bool aux, std::uint32_t w) {
     std::uint32_t const part = (d >> (aux ? 15 : 13)) & ((1u << partBits) - 1);
     std::uint32_t initial = 0;
     if (wide) {
-        if (w < partBits || w - partBits > 32) return 1;
+        if (w < partBits || w - partBits > 32) return MDB_FAILED;
         initial = static_cast<std::uint32_t>(std::uint64_t{in->get_sbits(w - partBits)} << partBits) | part;
     } else {
         initial = in->get_sbits(aux ? part : part + 5);
     }
     s->cur1 = s->cur2 = static_cast<std::int32_t>(initial);
     s->descriptor = 1;
-    return 0;
+    return MDB_DONE;
 }
 
 void ClearEnds(mdb_strm_state_type* s) {
@@ -149,7 +150,7 @@ void make_ends_inclusive(std::int32_t* lo, std::int32_t* hi, std::uint8_t parity
 void ReadItems(Bits_t* in, bool aux) {
     mdb_strm_state_type* s = in->s;
     std::uint8_t startSpec = s->start_spec, lenSpec = s->len_spec;
-    while (in->status == 0) {
+    while (in->status == MDB_DONE) {
         if (in->Empty()) {
             s->eos = 1;
             ClearEnds(s);
@@ -200,17 +201,17 @@ int mdb_get_nxt_anum_rng(MDB_work_area_tag_type* wa, mdb_strm_state_type* state,
     Bits_t in{state, reader};
     state->grp_end = aux ? 0 : 1;
     if (!in.Empty() && !state->descriptor) {
-        if (ReadDescriptor(&in, aux != 0, wa->net.values.address_value) != 0) return 1;
+        if (ReadDescriptor(&in, aux != 0, wa->net.values.address_value) != MDB_DONE) return MDB_FAILED;
     }
     if (state->skip != 0) {
         ClearEnds(state);
-    } else if (in.status == 0) {
+    } else if (in.status == MDB_DONE) {
         ReadItems(&in, aux != 0);
     }
     if (state->skip != 0) {
         --state->skip;
         state->grp_end = 1;
     }
-    if (in.status == 0 && in.Empty()) state->grp_end = 1;
+    if (in.status == MDB_DONE && in.Empty()) state->grp_end = 1;
     return in.status;
 }

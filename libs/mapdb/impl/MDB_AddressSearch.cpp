@@ -8,15 +8,18 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Labels.h"
 #include "MDB_LinkLines.h"
+#include "MDB_NoValue.h"
 #include "MDB_Places.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cLabelText = 151;
-constexpr std::uint32_t cBody = 0x2 | 0x800000;   // Label options: the body, in the map's code page.
-constexpr std::uint32_t cWhole = 0x4 | 0x800000;  // The whole name.
+constexpr std::uint32_t cBody =
+    MDB_LBL_OPT_BODY_ONLY | MDB_LBL_OPT_KEEP_CODE_PAGE;  // Label options: the body, in the map's code page.
+constexpr std::uint32_t cWhole = MDB_LBL_OPT_WHOLE_NAME | MDB_LBL_OPT_KEEP_CODE_PAGE;  // The whole name.
 constexpr std::uint32_t cMaxRanges = 1024;
 constexpr std::uint32_t cLinkMask = 0xFFFFFF;
 constexpr std::uint32_t cCityMask = 0x3FFFFFFF;
@@ -38,7 +41,7 @@ struct CityMemo_t {
 int SetCity(MDB_work_area_tag_type* wa, MDB_ainfo_type* side, std::int32_t city, CityMemo_t* memo) {
     side->city = static_cast<std::uint32_t>(city);
     side->state = side->country = 0;
-    if (!IsCity(city)) return 0;
+    if (!IsCity(city)) return MDB_DONE;
     if (!memo->known || memo->city != city) {
         memo->known = false;
         if (int const status = mdb_get_city_sc_info(wa, static_cast<std::uint32_t>(city), &memo->state, &memo->country))
@@ -46,7 +49,7 @@ int SetCity(MDB_work_area_tag_type* wa, MDB_ainfo_type* side, std::int32_t city,
         memo->city = city, memo->known = true;
     }
     side->state = memo->state, side->country = memo->country;
-    return 0;
+    return MDB_DONE;
 }
 
 // A zone list's value as a result holds it: level in bits 30-31, city index below; 0 and −1 are none.
@@ -69,23 +72,23 @@ int MatchRegion(MDB_work_area_tag_type* wa, MDB_dsrd_adr_type const* dsrd, MDB_a
             case 1:
                 if (IsCity(static_cast<std::int32_t>(side->city)) && side->city == entry.id) {
                     *match = true;
-                    return 0;
+                    return MDB_DONE;
                 }
                 for (std::int32_t const zone : side->zone) {
                     if (zone == -1 || (static_cast<std::uint32_t>(zone) & cCityMask) != entry.id) continue;
                     CityMemo_t memo;
                     if (int const status = SetCity(wa, side, static_cast<std::int32_t>(entry.id), &memo)) return status;
                     *match = true;
-                    return 0;
+                    return MDB_DONE;
                 }
                 break;
             case 2: *match = side->state != 0 && side->state == entry.id; break;
             case 3: *match = side->country != 0 && side->country == entry.id; break;
             default: break;
         }
-        if (*match) return 0;
+        if (*match) return MDB_DONE;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The search's request, candidates and results.
@@ -124,7 +127,7 @@ int get_adr_range_info(Search_t* search, mdb_strm_state_type const* stream, MDB_
                        region[i]);
     }
     *better = sides[1].key < sides[0].key ? sides[1] : sides[0];
-    return 0;
+    return MDB_DONE;
 }
 
 // Whether the range's best side passes the wanted region and postcode.
@@ -224,7 +227,7 @@ int LinkRanges(Search_t* search, MDB_ulnk_hdr_type const* hdr, MDB_ainfo_type co
         }
         if (exhausted && range != 0) break;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // One candidate link of a pass: its best candidate offered to the results.
@@ -232,7 +235,7 @@ int VisitLink(Search_t* search, std::uint32_t link, std::uint8_t slot, mdb_lnk_l
               std::uint8_t pass) {
     MDB_work_area_tag_type* wa = search->wa;
     MDB_dsrd_adr_type const* dsrd = search->dsrd;
-    if (slot > 3) return 1;
+    if (slot > 3) return MDB_FAILED;
     MDB_ulnk_hdr_type hdr{};
     hdr.lnk_id = link;
     if (int const status = MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0)) return status;
@@ -258,8 +261,8 @@ int VisitLink(Search_t* search, std::uint32_t link, std::uint8_t slot, mdb_lnk_l
         RecordCity(search, linkBest);
     }
     MDB_srch_wa_type::values_type const& s = wa->srch.values;
-    if (s.progress != nullptr && !s.progress(0, 0, s.progress_context)) return 4;
-    return 0;
+    if (s.progress != nullptr && !s.progress(0, 0, s.progress_context)) return MDB_CANCELLED;
+    return MDB_DONE;
 }
 
 // The run of road index entries named like the wanted street, and the refined run inside it.
@@ -284,15 +287,15 @@ int FindStreets(Search_t* search, std::uint8_t whole, Streets_t* streets) {
     std::uint32_t const total = wa->net.values.location_count;
     streets->count =
         mdb_binary_search(whole ? mdb_street_lbl_bscf : mdb_street_body_bscf, &compare, 0, total - 1, &streets->first);
-    if (compare.status != 0 && streets->count == 0) return compare.status;
-    if (!refinable || streets->count == 0) return 0;
+    if (compare.status != MDB_DONE && streets->count == 0) return compare.status;
+    if (!refinable || streets->count == 0) return MDB_DONE;
     std::uint32_t const last = streets->first + streets->count - 1;
     streets->refinedCount =
         mdb_binary_search(mdb_street_lbl_bscf, &compare, streets->first, last, &streets->refinedFirst);
     if (streets->refinedCount != 0 &&
         (streets->refinedFirst < streets->first || streets->refinedFirst + streets->refinedCount - 1 > last))
-        return 1;
-    return 0;
+        return MDB_FAILED;
+    return MDB_DONE;
 }
 
 // The position of a result on its link: its number interpolated along the range's interval.
@@ -307,7 +310,7 @@ int Position(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t cap
         if (s.interval == wanted) length += s.length;
         return true;
     });
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     auto const L = static_cast<std::int32_t>(length);
     std::int32_t const span = mdb::Minus(result->hi, result->lo);
     std::int32_t const d = span == 0 ? L / 2 : mdb_scale_s32(L, mdb::Minus(result->num, result->lo), span);
@@ -399,7 +402,7 @@ int MDB_adr_srch(MDB_work_area_tag_type* wa, MDB_dsrd_adr_type const* dsrd, MDB_
                  std::uint16_t capacity, MDB_ainfo_type* results, std::uint16_t count, std::uint8_t whole,
                  std::uint32_t* cache, std::uint32_t cacheLength) {
     for (std::uint16_t i = 0; i < count; ++i) results[i] = MDB_ainfo_type{};
-    if (wa->net.values.location_count == 0) return 3;
+    if (wa->net.values.location_count == 0) return MDB_NONE;
     Search_t search{wa, dsrd};
     search.results = results;
     search.count = count;
@@ -415,8 +418,8 @@ int MDB_adr_srch(MDB_work_area_tag_type* wa, MDB_dsrd_adr_type const* dsrd, MDB_
     if (dsrd->lbl_id != cNone) {
         Streets_t streets;
         if ((status = FindStreets(&search, whole, &streets)) != 0) return status;
-        for (std::uint8_t pass = 0; pass < 2 && status == 0; ++pass) {
-            for (std::uint32_t i = 0; i < streets.count && status == 0; ++i) {
+        for (std::uint8_t pass = 0; pass < 2 && status == MDB_DONE; ++pass) {
+            for (std::uint32_t i = 0; i < streets.count && status == MDB_DONE; ++i) {
                 std::uint32_t const index = streets.first + i;
                 mdb_lnk_loc_type loc;
                 if ((status = mdb_get_lnk_loc(wa, &wa->net.files[1], index, &loc)) != 0) break;
@@ -426,15 +429,15 @@ int MDB_adr_srch(MDB_work_area_tag_type* wa, MDB_dsrd_adr_type const* dsrd, MDB_
             }
         }
     } else {
-        for (std::uint8_t i = 0; i < dsrd->lnk_cnt && status == 0; ++i) {
+        for (std::uint8_t i = 0; i < dsrd->lnk_cnt && status == MDB_DONE; ++i) {
             std::uint32_t const entry = dsrd->lnks[i];
             status = VisitLink(&search, entry & cLinkMask, static_cast<std::uint8_t>(entry >> 29), nullptr, false, 0);
         }
     }
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     std::uint8_t const level = wa->srch.values.current_level;
     wa->srch.values.current_level = wa->tre.values.lowest_level;
-    for (std::uint16_t i = 0; i < count && results[i].num >= 0 && status == 0; ++i) {
+    for (std::uint16_t i = 0; i < count && results[i].num >= 0 && status == MDB_DONE; ++i) {
         status = Position(wa, line, capacity, &results[i]);
     }
     wa->srch.values.current_level = level;

@@ -13,6 +13,7 @@
 #include "MDB_LinkAddress.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
+#include "MDB_Status.h"
 #include "MDB_WorkArea.h"
 
 namespace mdb {
@@ -46,7 +47,7 @@ int WalkIntervals(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_uline_
     std::uint32_t interval = 0;
     std::vector<std::uint8_t> nodes;
     int status = MDB_get_lnk_1st_line(wa, hdr, line, marked);
-    for (std::uint32_t index = 0; status == 0; ++index, status = MDB_get_lnk_next_line(wa, hdr, line, marked)) {
+    for (std::uint32_t index = 0; status == MDB_DONE; ++index, status = MDB_get_lnk_next_line(wa, hdr, line, marked)) {
         auto& points = line->points;
         std::size_t const n = points.size();
         if (n == 0) continue;
@@ -70,13 +71,13 @@ int WalkIntervals(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_uline_
                                         index,
                                         static_cast<std::uint16_t>(j - 1),
                                         &points};
-                if (!visit(segment)) return 0;
+                if (!visit(segment)) return MDB_DONE;
             }
             if (nodes[j] && !(index == 0 && j == 0) && j + 1 != n) ++interval;
         }
         carried = nodes[n - 1] != 0;
     }
-    return status == 3 ? 0 : status;
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 // The point `d` along the segment from its start: each coordinate's share rounded; the start for d of 0 and for a
@@ -101,7 +102,7 @@ inline int StepMainRange(MDB_work_area_tag_type* wa, mdb_uadr_hdr_type* adr, adr
             return status;
         adr->anum.mask = static_cast<std::uint8_t>(adr->lbl_mask.held & 15);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace mdb

@@ -11,6 +11,7 @@
 #include "MDB_NodImpl.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 
 using namespace mdb;
 
@@ -38,7 +39,7 @@ struct ListBits_t {
             page = MemoryBits_t(bytes, available - 8, 0);  // The field loads take 8 bytes beyond the last one read.
             return;
         }
-        failed = NodBits(nod, nod->files[1], position, &reader) != 0;
+        failed = NodBits(nod, nod->files[1], position, &reader) != MDB_DONE;
     }
     std::uint32_t Get(std::uint32_t bits) {
         std::uint32_t value = 0;
@@ -101,12 +102,12 @@ int RushHourCategory(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rt
                      std::uint32_t linkIndex, std::uint32_t* flags, std::uint32_t* linkClass) {
     std::uint8_t first = 0, second = 0;
     int const status = mdb_get_rushhour_cats(&view->nod, block, linkIndex, &first, &second);
-    if (status == 3) return 0;  // Nothing there: the speed class stays.
-    if (status != 0) return status;
+    if (status == MDB_NONE) return MDB_DONE;  // Nothing there: the speed class stays.
+    if (status != MDB_DONE) return status;
     std::uint32_t const category = route->cfg->adj_opt == 1 ? first : second;
     *flags = (*flags & ~(7u << MDB_ADJ_SPEED_SHIFT)) | (category & 7u) << MDB_ADJ_SPEED_SHIFT;
     *linkClass = 7;
-    return 0;
+    return MDB_DONE;
 }
 
 // The route search's configuration may ask for the rush-hour category; most reads are made without.
@@ -114,7 +115,7 @@ int RushHourCategory(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rt
                                            MDB_rte_node_block_type const* block, std::uint32_t linkIndex,
                                            std::uint32_t* flags, std::uint32_t* linkClass) {
     if (!route || !route->cfg || route->cfg->adj_opt == 0 || !(NodHeader_t(&view->nod).NetFlags() & (1u << 14))) {
-        return 0;
+        return MDB_DONE;
     }
     return RushHourCategory(view, route, block, linkIndex, flags, linkClass);
 }
@@ -187,9 +188,9 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
                 std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end, std::uint32_t const* neighbour,
                 std::uint32_t const* link, std::uint8_t allLevels) {
     NodHeader_t const h(&view->nod);
-    if (node->rec_len == 0) return 0;
+    if (node->rec_len == 0) return MDB_DONE;
     std::uint64_t relative = 0;
-    if (!Shifted(node->node_id, h.NodeShift(), &relative)) return 1;
+    if (!Shifted(node->node_id, h.NodeShift(), &relative)) return MDB_FAILED;
     ListBits_t bits(&view->nod, h.Node1Offset() + relative + node->rec_len, paged);
     std::uint32_t const netFlags = h.NetFlags();
     std::uint32_t const shift = (netFlags >> 5) & 7u;
@@ -208,7 +209,7 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
     Tables1_t tables;
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
-        if (record >= steps) return 1;
+        if (record >= steps) return MDB_FAILED;
         std::uint32_t const head = bits.Get(16);
         last = (head >> 15) & 1u;
         bool const external = (head >> 14) & 1u;
@@ -266,7 +267,7 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
         std::uint8_t angle = 0, ratio = 0;
         if (estimate) ReadEstimate(bits, &angle, &ratio);
         SkipExtra(bits, netFlags);
-        if (bits.failed) return bits.exhausted ? cLonger : 1;
+        if (bits.failed) return bits.exhausted ? cLonger : MDB_FAILED;
         linkIndex = recordLink;
         direction = recordDirection;
         running = continuation ? running + raw : raw;
@@ -307,7 +308,7 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
         keptLink = linkIndex;
         keptDirection = direction;
         if ((neighbour && *neighbour != target) || (link && *link != info.lnk_ofs)) continue;
-        if (*count >= capacity) return 2;
+        if (*count >= capacity) return MDB_NO_ROOM;
         // Filled in place: an entry put together beside the array and copied in whole costs more than its fields.
         MDB_adj_node_info_type& entry = out[(*count)++];
         entry.adj_node = target;
@@ -326,7 +327,7 @@ int ListFormat1(bool paged, MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_r
             static_cast<std::uint8_t>(linkClass | (((attributes >> 11) & 15u) << 3) | (ferry ? 0x80u : 0u));
     }
     if (end) *end = static_cast<std::uint32_t>(bits.Position());
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -395,7 +396,7 @@ struct Window_t {
     source.begin = source.copy.data();
     std::uint32_t count = 0;
     mdb_fbitbuf_tag_type reader;
-    if (NodBits(nod, nod->files[1], position, &reader) == 0) {
+    if (NodBits(nod, nod->files[1], position, &reader) == MDB_DONE) {
         for (std::uint32_t value = 0; count < source.copy.size() && mdb_fbitbuf_fetch(&reader, &value, 8) == 0;) {
             source.copy[count++] = static_cast<std::uint8_t>(value);
         }
@@ -495,7 +496,7 @@ struct Decoder_t {
 
 [[gnu::always_inline]] inline int Fetch(Decoder_t* d, std::uint32_t* value, std::uint32_t count) {
     *value = Take(d, count);
-    return 0;
+    return MDB_DONE;
 }
 
 // The relative-coding record codes: kind, then which parts are present.
@@ -602,8 +603,8 @@ template <class S>
 
 int init_prv_wa(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
     std::uint64_t position = 0;
-    if (!StartList(request, state, &position)) return 1;
-    return NodBits(request->nod, request->nod->files[1], position, &state->bits) != 0 ? 1 : 0;
+    if (!StartList(request, state, &position)) return MDB_FAILED;
+    return NodBits(request->nod, request->nod->files[1], position, &state->bits) != MDB_DONE ? MDB_FAILED : MDB_DONE;
 }
 
 namespace {
@@ -611,7 +612,7 @@ namespace {
 template <class S>
 [[gnu::always_inline]] inline int FetchFlags(S* state, std::uint8_t first) {
     std::uint32_t const value = Take(state, state->flag_bits);
-    if (Failed(state)) return 1;
+    if (Failed(state)) return MDB_FAILED;
     std::uint32_t f = value << (8 - state->flag_bits);
     if (state->flag_bits == 8) {
         state->level = static_cast<std::uint8_t>(f & 7u);
@@ -623,7 +624,7 @@ template <class S>
         f = (f & ~0x20u) | (five ? 0x20u : 0u);
     }
     state->f = f;
-    return 0;
+    return MDB_DONE;
 }
 
 template <class S>
@@ -643,7 +644,7 @@ template <class S>
         state->has_link = code.link;
         state->has_bearing = code.bearing;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 template <class S>
@@ -658,11 +659,11 @@ template <class S>
     while (k < 4 && ((c >> k) & 1u)) ++k;
     std::uint32_t const more = Take(state, 4 * (k + 1));
     std::uint32_t const value = (c >> (k + 1)) | (more << (4 - std::min<std::uint32_t>(k + 1, 4)));
-    if (Failed(state)) return 1;
+    if (Failed(state)) return MDB_FAILED;
     std::uint64_t const raw = std::uint64_t{value} << state->shift;
-    if (raw > 0xFFFFFFFFu) return 1;
+    if (raw > 0xFFFFFFFFu) return MDB_FAILED;
     state->entry.adj_dist = static_cast<std::uint32_t>(raw);
-    return 0;
+    return MDB_DONE;
 }
 
 // The neighbour of a record of node `self`.
@@ -673,32 +674,32 @@ template <class S>
     state->external = state->externals && (group & 1u);
     if (state->external) {
         state->external_index = group >> 1;
-        return Failed(state) ? 1 : 0;
+        return Failed(state) ? MDB_FAILED : MDB_DONE;
     }
     std::uint32_t const length = (group >> 1) & 7u;
     std::uint32_t const lowBits = state->externals ? 5 : 6;
     std::uint32_t const low = group >> 4;
     std::uint32_t const high = Take(state, length + (state->externals ? 2 : 1));
-    if (Failed(state)) return 1;
+    if (Failed(state)) return MDB_FAILED;
     std::uint32_t const value = low | (high << lowBits);
     state->entry.adj_node = self + static_cast<std::uint32_t>(Signed(value, length + 7));
     state->entry.adj_rec_flags |= 2;
-    return 0;
+    return MDB_DONE;
 }
 
 template <class B>
 [[gnu::always_inline]] inline int ReadPositionEstimate(B* bits, std::uint8_t* angle, std::uint8_t* ratio) {
     std::uint32_t b = 0, second = 0;
-    if (Fetch(bits, &b, 8) != 0) return 1;
+    if (Fetch(bits, &b, 8) != 0) return MDB_FAILED;
     if ((b >> 5) == 0) {
-        if (Fetch(bits, &second, 8) != 0) return 1;
+        if (Fetch(bits, &second, 8) != 0) return MDB_FAILED;
         *ratio = static_cast<std::uint8_t>(b * 8);
         *angle = static_cast<std::uint8_t>(second);
     } else {
         *angle = static_cast<std::uint8_t>(b * 8);
         *ratio = static_cast<std::uint8_t>(((b >> 5) + 8) * 16);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 template <class B>
@@ -708,12 +709,12 @@ template <class B>
         case 1: return Fetch(bits, &value, 8);
         case 2: return Fetch(bits, &value, 16);
         case 3:
-            if (Fetch(bits, &value, 8) != 0) return 1;
+            if (Fetch(bits, &value, 8) != 0) return MDB_FAILED;
             for (std::uint32_t n = (value & 15u) + 1; n > 0; --n) {
-                if (Fetch(bits, &value, 8) != 0) return 1;
+                if (Fetch(bits, &value, 8) != 0) return MDB_FAILED;
             }
-            return 0;
-        default: return 0;
+            return MDB_DONE;
+        default: return MDB_DONE;
     }
 }
 
@@ -760,7 +761,8 @@ MDB_rte_node_block_type const* NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_
         return &found->block;
     }
     MDB_rte_blk_lctn_type location;
-    if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, block) != 0) return nullptr;
+    if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, block) != MDB_DONE)
+        return nullptr;
     if (location.blk_id < 0) return nullptr;
     *digest = BlockDigest(block);
     return block;
@@ -866,7 +868,7 @@ int TableExternal(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB
         return mdb_get_extern_node_id_frmt2(&view->nod, block, index, id);
     }
     *id = table->externals[index];
-    return 0;
+    return MDB_DONE;
 }
 
 // The block's links that the table lacks, from one read, each with its run's line type: the first time from the
@@ -879,8 +881,9 @@ void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rt
     std::uint32_t count = 0;
     if (!table->filled && first < links.size()) first = 0;
     table->filled = true;
-    if (first >= table->links.size() || mdb_get_links_frmt2(&view->nod, block, first, links.data(),
-                                                            static_cast<std::uint32_t>(links.size()), &count) != 0) {
+    if (first >= table->links.size() ||
+        mdb_get_links_frmt2(&view->nod, block, first, links.data(), static_cast<std::uint32_t>(links.size()), &count) !=
+            MDB_DONE) {
         return;
     }
     MDB_rte_link_type_frmt2_type run{-1, 0, 0};
@@ -889,7 +892,7 @@ void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rt
         if (table->known[i]) continue;
         // A run covers the links from its first to its end: the type cache would answer with it again.
         if (!(run.lnk_type >= 0 && run.first_lnk <= i && i < run.end_lnk) &&
-            mdb_find_link_type_frmt2(&view->nod, block, i, &run) != 0) {
+            mdb_find_link_type_frmt2(&view->nod, block, i, &run) != MDB_DONE) {
             return;
         }
         table->links[i] = {links[k].lnk_ofs, links[k].lnk_val, static_cast<std::uint16_t>(links[k].lnk_attr),
@@ -902,20 +905,20 @@ void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rt
 int TableLinkFill(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rte_node_block_type const* block,
                   std::uint32_t index, rte_link_info_type* info) {
     FillTable(view, table, block, index);
-    if (table->known[index]) return 0;
+    if (table->known[index]) return MDB_DONE;
     if (int const status = rte_get_link_info(view, nullptr, info, block)) return status;
     MDB_rte_link_type_frmt2_type run;
     if (int const status = mdb_find_link_type_frmt2(&view->nod, block, index, &run)) return status;
     table->links[index] = {info->lnk_ofs, info->lnk_val, info->lnk_attr, run.lnk_type};
     table->known[index] = 1;
-    return 0;
+    return MDB_DONE;
 }
 
 // Link `index` of the block and its run's line type, through the table.
 [[gnu::always_inline]] inline int TableLink(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table,
                                             MDB_rte_node_block_type const* block, std::uint32_t index,
                                             rte_link_info_type* info, std::int16_t* type) {
-    if (index >= table->links.size()) return 1;
+    if (index >= table->links.size()) return MDB_FAILED;
     if (!table->known[index]) {
         if (int const status = TableLinkFill(view, table, block, index, info)) return status;
     }
@@ -925,7 +928,7 @@ int TableLinkFill(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB
     info->lnk_val = l.lnk_val;
     info->lnk_attr = l.lnk_attr;
     *type = l.lnk_type;
-    return 0;
+    return MDB_DONE;
 }
 
 // The index of the block's first link with that offset, all ones when none has it; false when some link of the
@@ -939,7 +942,7 @@ bool TableOffset(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_
             info.blk_id = block->blk_id;
             info.lnk_ndx = static_cast<std::uint8_t>(i);
             std::int16_t type = 0;
-            if (TableLink(view, table, block, i, &info, &type) != 0) return false;
+            if (TableLink(view, table, block, i, &info, &type) != MDB_DONE) return false;
         }
         if (table->links[i].lnk_ofs == offset) {
             *index = i;
@@ -967,20 +970,20 @@ namespace {
     scposn_type posn;
     if (request->known && request->known->node_id == node) {
         posn = request->known->posn;
-    } else if (mdb_get_node_posn_frmt2(request->nod, external ? nullptr : request->block, node, &posn) != 0) {
-        return 1;  // An external neighbour's block is found through the location index.
+    } else if (mdb_get_node_posn_frmt2(request->nod, external ? nullptr : request->block, node, &posn) != MDB_DONE) {
+        return MDB_FAILED;  // An external neighbour's block is found through the location index.
     }
     *position = posn;
     *cosine = MeanCosine(request->node->posn, posn);
     if (!hasDistance) *bearing = DirectBearing(request->node->posn, posn, *cosine);
     if (!forwardSeen) {
-        if (state->pair_cnt >= cMaxPairs) return 2;
+        if (state->pair_cnt >= cMaxPairs) return MDB_NO_ROOM;
         // Each byte from where it was made: a pair read back from the record's two bytes would wait on their stores.
         std::array<std::uint8_t, 2>& pair = state->pairs[state->pair_cnt++];
         pair[0] = static_cast<std::uint8_t>(linkIndex);
         pair[1] = *bearing;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The index in the list's block of the link that a neighbour of another block names by its offset.
@@ -1012,7 +1015,7 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     MDB_rte_node_block_type const* neighbourBlock = request->block;
     std::uint32_t digest = state->block_digest;
     if (state->external && !(neighbourBlock = NeighbourBlock(request->nod, state->entry.adj_node, &header, &digest))) {
-        return 1;
+        return MDB_FAILED;
     }
     std::uint32_t const neighbourBlockId = neighbourBlock->blk_id;
     std::uint32_t const self = request->node->node_id;
@@ -1035,8 +1038,8 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
         MDB_rte_adj_wa_type inner{request->nod, &neighbour, &own,    0, &forward,     1, &found,
                                   nullptr,      &self,      nullptr, 0, &kindForward, 0};
         int const status = rte_get_node_adj_list_frmt2(view, &inner, route);
-        if (status != 0 && !(status == 3 && found == 1)) return status;
-        if (found != 1) return 1;
+        if (status != MDB_DONE && !(status == MDB_NONE && found == 1)) return status;
+        if (found != 1) return MDB_FAILED;
     }
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
     if (neighbourBlockId != request->block->blk_id) {
@@ -1048,7 +1051,7 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     state->entry.adj_est_angle = static_cast<std::uint8_t>(forward.adj_est_angle + 128);
     state->entry.adj_est_ratio = forward.adj_est_ratio;
     state->entry.adj_flags |= forward.adj_flags & MDB_ADJ_ESTIMATE;
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -1058,13 +1061,14 @@ int LazyBearing(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state, std:
     MDB_rte_node_block_type own;
     MDB_rte_node_block_type const* block = request->block;
     std::uint32_t digest = 0;
-    if (state->lazy_external && !(block = NeighbourBlock(request->nod, state->lazy_node, &own, &digest))) return 1;
+    if (state->lazy_external && !(block = NeighbourBlock(request->nod, state->lazy_node, &own, &digest)))
+        return MDB_FAILED;
     MDB_rte_node_info_type neighbour;
     neighbour.node_id = state->lazy_node;
     if (int const status = mdb_rte_get_node_info_frmt2(request->nod, block, &neighbour, 0)) return status;
     *bearing = DirectBearing(request->node->posn, neighbour.posn, MeanCosine(request->node->posn, neighbour.posn));
     state->lazy = false;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -1192,7 +1196,7 @@ template <bool Whole>
         if (d.absolute) return false;
         rec.pending = true;
     }
-    if (d.has_distance && ReadDistance(&d) != 0) return false;
+    if (d.has_distance && ReadDistance(&d) != MDB_DONE) return false;
     if (d.has_neighbour) ReadNeighbour(&d, ask.self);
     if (d.absolute && (d.f & 8u)) {
         ReadPositionEstimate(&d, &rec.estimateAngle, &rec.estimateRatio);
@@ -1214,7 +1218,7 @@ template <bool Whole>
         !ask.rawOnly && !CountedBlocks(route) ? BlockTable(view, state, ask) : nullptr;
     if (table && table->externals_read == 0 && d.external_index < ask.externalCount) {
         rec.node = table->externals[d.external_index];  // The table has them all.
-        return 0;
+        return MDB_DONE;
     }
     std::uint32_t id = rec.node;
     if (int const status = table ? TableExternal(view, table, ask.block, d.external_index, &id)
@@ -1222,7 +1226,7 @@ template <bool Whole>
         return status;
     }
     rec.node = id;
-    return 0;
+    return MDB_DONE;
 }
 
 // A relative reverse record's distance, link and estimate, which it borrows from its neighbour's first forward record
@@ -1270,10 +1274,10 @@ template <bool Whole>
         for (std::uint8_t i = 0; i < state.pair_cnt && pair < 0; ++i) {
             if (state.pairs[i][0] == rec.linkIndex) pair = i;
         }
-        if (pair < 0) return 1;
+        if (pair < 0) return MDB_FAILED;
         rec.bearing = static_cast<std::uint8_t>(state.pairs[static_cast<std::size_t>(pair)][1] - 128);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // A relative forward record's neighbour position and the cosine of the mean latitude, and its direct bearing where it
@@ -1290,7 +1294,7 @@ template <bool Whole>
         } else if (!d.has_bearing) {
             rec.lazy = run.lazy;
         }
-        return 0;
+        return MDB_DONE;
     }
     if (!d.has_bearing && d.has_distance && run.lazy) {
         state.lazy = true;
@@ -1358,7 +1362,7 @@ template <bool Whole>
     }
     rec.type = run.linkType;
     rec.attributes = run.linkAttributes;
-    return 0;
+    return MDB_DONE;
 }
 
 // A relative forward record's distance: the straight line to its neighbour in the list's unit plus what it codes, and
@@ -1419,7 +1423,7 @@ template <bool Whole>
         rec.estimateRatio = 255;
     }
     rec.flags = flags;
-    return 0;
+    return MDB_DONE;
 }
 
 // The record's entry, each field stored once from where it was worked out: in place of the last one where `replace`.
@@ -1445,7 +1449,7 @@ template <bool Whole>
                                              ListSource_t const& source, ListRun_t const& run, std::uint8_t count) {
     for (std::uint8_t i = 0; run.pendingStored && i < count; ++i) {
         if ((ask.out[i].adj_rec_flags & 0x0Cu) != cPending) continue;
-        if (run.firstBearing < 0) return 1;
+        if (run.firstBearing < 0) return MDB_FAILED;
         ResolvePending(ask.out, count, static_cast<std::uint8_t>(run.firstBearing));
         break;
     }
@@ -1454,7 +1458,7 @@ template <bool Whole>
         *request->end =
             static_cast<std::uint32_t>(source.base + static_cast<std::uint64_t>(r.next - source.begin) - r.count / 8);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // A list of either coding, node flag bit 5: each has a reader of its own, which knows what it decodes. A `Whole` list
@@ -1463,12 +1467,12 @@ template <bool Absolute, bool Whole>
 int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_type* route, std::uint8_t& count) {
     Decoder_t d;
     std::uint64_t position = 0;
-    if (!StartList(request, &d, &position)) return 1;
+    if (!StartList(request, &d, &position)) return MDB_FAILED;
     d.absolute = Absolute;
     ListSource_t source(request->nod);
     d.source = &source;
     Window_t const window = NextWindow(source, position);
-    if (window.next == window.end) return 1;
+    if (window.next == window.end) return MDB_FAILED;
     d.r = {window.next, window.end, 0, 0};
     // The steps outside the reader take their part of its state from here.
     adj_prv_workarea_type state;
@@ -1488,9 +1492,9 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
     MDB_adj_node_info_type* const out = ask.out;
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
-        if (record >= steps) return 1;
+        if (record >= steps) return MDB_FAILED;
         ListRecord_t rec;
-        if (!ReadRecord(d, source, ask, run, record == 0, rec)) return 1;
+        if (!ReadRecord(d, source, ask, run, record == 0, rec)) return MDB_FAILED;
         last = d.f & 0x80u;
         if (d.external) {
             if (int const status = ExternalNode(view, route, state, ask, d, rec)) return status;
@@ -1512,7 +1516,7 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         }
         if (d.absolute && d.has_distance) {
             run.running = d.has_bearing ? rec.distance : run.running + rec.distance;
-            if (run.running > 0xFFFFFFFFu) return 1;
+            if (run.running > 0xFFFFFFFFu) return MDB_FAILED;
             rec.distance = static_cast<std::uint32_t>(run.running);
         }
         bool const kindWanted = !ask.byKind || ask.kindAsked == d.kind;
@@ -1549,7 +1553,7 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         if (ask.byLink && (!d.has_neighbour || run.linkOffset != ask.linkWanted)) continue;
         rec.recordFlags = d.entry.adj_rec_flags;
         if (!d.absolute && rec.kind1) {
-            if (!ForwardDistance(request, d, rec)) return 1;
+            if (!ForwardDistance(request, d, rec)) return MDB_FAILED;
         } else if (d.absolute && rec.kind1 && d.has_distance) {
             rec.recordFlags |= d.shape_flag;
         }
@@ -1565,10 +1569,10 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         }
         if (rec.pending) rec.recordFlags |= cPending;
         run.pendingStored = run.pendingStored || rec.pending;
-        if (!replace && count >= ask.capacity) return 3;
+        if (!replace && count >= ask.capacity) return MDB_NONE;
         StoreEntry(ask, d, run, rec, linkOfs, linkClass8, out[replace ? count - 1 : count]);
         if (!replace) ++count;
-        if (ask.rawOnly) return 0;
+        if (ask.rawOnly) return MDB_DONE;
     }
     return FinishList(request, ask, d, source, run, count);
 }

@@ -8,14 +8,16 @@
 #include "MDB_LinkLines.h"
 #include "MDB_LinkPoints.h"
 #include "MDB_NetLines.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
-constexpr std::uint16_t cNoIndex = 0xFFFF;
+using mdb::cNone;
+using mdb::cNoSegPoint;
 constexpr std::uint32_t cAvoidedKind = 1u << 27;  // Adjacency flag bit 27.
 constexpr std::uint32_t cAccessBit7 = 1u << 24;
 constexpr std::int32_t cRoughMargin = 0x4000;  // Of the rough box test, in position units on every side.
@@ -50,15 +52,15 @@ bool LimitedEnd(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_avoid_lin
         MDB_adj_node_info_type two[2];
         std::uint8_t count = 0;
         int const status = MDB_get_node_adj_list(view, at, two, 2, &count, nullptr, &link, 1);
-        if (status != 0 && status != 2 && status != 3) return false;
+        if (status != MDB_DONE && status != MDB_NO_ROOM && status != MDB_NONE) return false;
         MDB_adj_node_info_type const* next =
             std::find_if(two, two + count, [&](auto const& r) { return (r.adj_flags & MDB_ADJ_FORWARD) == growing; });
         if (next == two + count || next->adj_node == cNone || next->adj_dist_m >= left) break;
         left -= next->adj_dist_m;
         at = next->adj_node;
     }
-    std::uint16_t a = cNoIndex, b = cNoIndex;
-    if (get_node_indices(route, view, link, record->node_a, at, &a, &b) != 0) return false;
+    std::uint16_t a = cNoSegPoint, b = cNoSegPoint;
+    if (get_node_indices(route, view, link, record->node_a, at, &a, &b) != MDB_DONE) return false;
     record->pnt_b = b;
     return true;
 }
@@ -72,17 +74,18 @@ std::uint32_t AvoidedLinks(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::u
     for (std::uint16_t i = 0; i < route->cfg->avoid_link_cnt; ++i) {
         MDB_rte_avoid_link_type& r = records[i];
         if (r.lnk_ofs != link || r.map_id != view->values.map_id) continue;
-        if (r.pnt_a == cNoIndex || r.pnt_b == cNoIndex) {
-            if (get_node_indices(route, view, link, r.node_a, r.node_b, &r.pnt_a, &r.pnt_b) != 0) continue;
+        if (r.pnt_a == cNoSegPoint || r.pnt_b == cNoSegPoint) {
+            if (get_node_indices(route, view, link, r.node_a, r.node_b, &r.pnt_a, &r.pnt_b) != MDB_DONE) continue;
             bool const neighbours = std::max(r.pnt_a, r.pnt_b) - std::min(r.pnt_a, r.pnt_b) <= 1;
             if (r.length != 0 && !neighbours && !LimitedEnd(route, view, &r)) continue;
         }
         // The step's own indices, from the record where its nodes are the record's.
         auto const known = [&](std::uint32_t n) {
-            return n == r.node_a ? r.pnt_a : n == r.node_b ? r.pnt_b : cNoIndex;
+            return n == r.node_a ? r.pnt_a : n == r.node_b ? r.pnt_b : cNoSegPoint;
         };
         std::uint16_t a = known(from), b = known(to);
-        if ((a == cNoIndex || b == cNoIndex) && get_node_indices(route, view, link, from, to, &a, &b) != 0) continue;
+        if ((a == cNoSegPoint || b == cNoSegPoint) && get_node_indices(route, view, link, from, to, &a, &b) != MDB_DONE)
+            continue;
         if (r.pnt_a > r.pnt_b) {
             std::swap(r.node_a, r.node_b);
             std::swap(r.pnt_a, r.pnt_b);
@@ -99,9 +102,9 @@ bool GeometryTouches(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_
                      scposn_type const& to, MDB_bbox_type_tag const& box) {
     MDB_work_area_tag_type* wa = route->lnk_wa;
     MDB_uline_type* line = route->uline;
-    if (wa == nullptr || line == nullptr || RTE_open_series_map(view, wa) != 0) return true;
+    if (wa == nullptr || line == nullptr || RTE_open_series_map(view, wa) != MDB_DONE) return true;
     MDB_sublink_type sublink;
-    if (MDB_get_sublink(wa, line, cPoints, link, &from, &to, nullptr, &sublink) != 0) return true;
+    if (MDB_get_sublink(wa, line, cPoints, link, &from, &to, nullptr, &sublink) != MDB_DONE) return true;
     MDB_lnk_dscrptr_type stretch;
     stretch.list.kind = 1;
     stretch.list.sub_lnk_id = link;
@@ -110,12 +113,12 @@ bool GeometryTouches(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_
     stretch.list.part_end = to;
     MDB_netline_ws_type walk;
     int status = MDB_get_1st_net_line(wa, line, cPoints, &stretch, &walk);
-    for (; status == 0; status = MDB_get_nxt_net_line(wa, line, cPoints, &stretch, &walk)) {
+    for (; status == MDB_DONE; status = MDB_get_nxt_net_line(wa, line, cPoints, &stretch, &walk)) {
         for (std::size_t k = 0; k + 1 < line->points.size(); ++k) {
             if (does_seg_cross_box(&line->points[k], &line->points[k + 1], &box, nullptr)) return true;
         }
     }
-    return status != 3;
+    return status != MDB_NONE;
 }
 
 }  // namespace
@@ -150,7 +153,7 @@ std::uint32_t rte_get_avoid_cost(RTE_wa_type* route, MDB_rte_nod_wa_type* view, 
                                  scposn_type const* farEstimate, std::uint8_t direction) {
     MDB_rte_cfg_type const* cfg = route->cfg;
     std::uint32_t const from = Local(route, nodeId), to = adj->adj_node, link = adj->adj_lnk_ofs;
-    std::uint16_t lo = cNoIndex, hi = cNoIndex;
+    std::uint16_t lo = cNoSegPoint, hi = cNoSegPoint;
     std::uint64_t r = AvoidedLinks(route, view, from, to, link, &lo, &hi);
     if (r == cNone) return cNone;
     // Avoided areas: the first one the step crosses.
@@ -170,7 +173,7 @@ std::uint32_t rte_get_avoid_cost(RTE_wa_type* route, MDB_rte_nod_wa_type* view, 
                 MDB_rte_node_block_type block;
                 MDB_rte_node_info_type neighbour;
                 neighbour.node_id = to;
-                if (RTE_get_node_info(view, &block, &neighbour, route) == 0) far = neighbour.posn;
+                if (RTE_get_node_info(view, &block, &neighbour, route) == MDB_DONE) far = neighbour.posn;
             }
             MDB_pnt_in_bbx(&box, &far, &inside);
             crossed = inside != 0 || GeometryTouches(route, view, link, *nodePos, far, box);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "MDB_Status.h"
+
 namespace {
 
 std::uint64_t Mask(std::uint32_t bits) {
@@ -82,19 +84,19 @@ void AlignBackward(mdb_fbitbuf_tag_type* reader) {
 int mdb_fbitbuf_in_mem_rebuf(mdb_fbitbuf_tag_type* reader, void* context) {
     auto const* block = static_cast<mdb_fbitbuf_mem_type const*>(context);
     std::uint64_t const position = NextPosition(reader);
-    if (block == nullptr || block->data == nullptr) return 1;
+    if (block == nullptr || block->data == nullptr) return MDB_FAILED;
     if (reader->backward) {
-        if (position == 0 || position > block->size || reader->begin == block->data) return 1;
+        if (position == 0 || position > block->size || reader->begin == block->data) return MDB_FAILED;
         reader->begin = block->data;
         reader->end = reader->next = block->data + position;
         reader->base = 0;
     } else {
-        if (position >= block->size) return 1;
+        if (position >= block->size) return MDB_FAILED;
         reader->begin = reader->next = block->data + position;
         reader->end = block->data + block->size;
         reader->base = position;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_fbitbuf_init_custom(fil::FilePtr_t const& file, std::uint32_t position, std::uint32_t skip,
@@ -108,19 +110,19 @@ int mdb_fbitbuf_init_custom(fil::FilePtr_t const& file, std::uint32_t position, 
 int mdb_fbitbuf_rev_init_custom(fil::FilePtr_t const& file, std::uint32_t position, mdb_fbitbuf_rebuf_type rebuf,
                                 void* context, mdb_fbitbuf_tag_type* reader) {
     Start(file, position, rebuf, context, true, reader);
-    return Rebuffer(reader) ? 0 : 1;
+    return Rebuffer(reader) ? MDB_DONE : MDB_FAILED;
 }
 
 int mdb_fbitbuf_fetch_refill(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits) {
-    if (bits < 1 || bits > 32 || !FillForward(reader, bits)) return 1;
+    if (bits < 1 || bits > 32 || !FillForward(reader, bits)) return MDB_FAILED;
     *value = static_cast<std::uint32_t>(reader->bits & Mask(bits));
     reader->bits >>= bits;
     reader->count -= bits;
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_fbitbuf_fetch_rev(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits) {
-    if (bits < 1 || bits > 32 || !FillForward(reader, bits)) return 1;
+    if (bits < 1 || bits > 32 || !FillForward(reader, bits)) return MDB_FAILED;
     // The low `left` bits of the register are what remains of the started byte; its highest one comes next.
     std::uint64_t result = 0;
     for (std::uint32_t need = bits; need > 0;) {
@@ -133,7 +135,7 @@ int mdb_fbitbuf_fetch_rev(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, st
         need -= take;
     }
     *value = static_cast<std::uint32_t>(result);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_fbitbuf_fetch_bytes(mdb_fbitbuf_tag_type* reader, std::uint8_t* destination, std::uint32_t count) {
@@ -144,7 +146,7 @@ int mdb_fbitbuf_fetch_bytes(mdb_fbitbuf_tag_type* reader, std::uint8_t* destinat
         reader->count -= 8;
     }
     while (count > 0) {
-        if (reader->next == reader->end && !Rebuffer(reader)) return 1;
+        if (reader->next == reader->end && !Rebuffer(reader)) return MDB_FAILED;
         std::uint32_t const part =
             std::min<std::uint32_t>(count, static_cast<std::uint32_t>(reader->end - reader->next));
         std::memcpy(destination, reader->next, part);
@@ -152,27 +154,27 @@ int mdb_fbitbuf_fetch_bytes(mdb_fbitbuf_tag_type* reader, std::uint8_t* destinat
         reader->next += part;
         count -= part;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_fbitbuf_get_var_sz(mdb_fbitbuf_tag_type* reader, std::uint32_t* value) {
     *value = 0;
     std::uint32_t first = 0;
-    if (mdb_fbitbuf_fetch(reader, &first, 8) != 0) return 1;
+    if (mdb_fbitbuf_fetch(reader, &first, 8) != 0) return MDB_FAILED;
     std::uint32_t const more = (first & 1) ? 0 : (first & 2) ? 1 : (first & 4) ? 2 : 3;
     std::uint32_t const payloadShift = more == 0 ? 1 : more == 1 ? 2 : 3;
     std::uint32_t rest = 0;
-    if (more > 0 && mdb_fbitbuf_fetch(reader, &rest, 8 * more) != 0) return 1;
+    if (more > 0 && mdb_fbitbuf_fetch(reader, &rest, 8 * more) != 0) return MDB_FAILED;
     *value = (first >> payloadShift) + (rest << (8 - payloadShift));
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_fbitbuf_rev_fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t* value, std::uint32_t bits) {
-    if (bits < 1 || bits > 32 || !FillBackward(reader, bits)) return 1;
+    if (bits < 1 || bits > 32 || !FillBackward(reader, bits)) return MDB_FAILED;
     *value = static_cast<std::uint32_t>(reader->bits >> (64 - bits));
     reader->bits <<= bits;
     reader->count -= bits;
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_fbitbuf_rev_get_bytes(mdb_fbitbuf_tag_type* reader, std::uint8_t* destination, std::uint32_t count) {
@@ -183,53 +185,53 @@ int mdb_fbitbuf_rev_get_bytes(mdb_fbitbuf_tag_type* reader, std::uint8_t* destin
         reader->count -= 8;
     }
     while (count > 0) {
-        if (reader->next == reader->begin && !Rebuffer(reader)) return 1;
+        if (reader->next == reader->begin && !Rebuffer(reader)) return MDB_FAILED;
         std::uint32_t const part =
             std::min<std::uint32_t>(count, static_cast<std::uint32_t>(reader->next - reader->begin));
         reader->next -= part;
         count -= part;
         std::memcpy(destination + count, reader->next, part);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_fbitbuf_rev_get_var_sz(mdb_fbitbuf_tag_type* reader, std::uint32_t* value) {
     *value = 0;
     std::uint32_t first = 0;
-    if (mdb_fbitbuf_rev_fetch(reader, &first, 8) != 0) return 1;
+    if (mdb_fbitbuf_rev_fetch(reader, &first, 8) != MDB_DONE) return MDB_FAILED;
     std::uint32_t const more = (first & 1) ? 0 : (first & 2) ? 1 : (first & 4) ? 2 : 3;
     std::uint32_t result = first >> (more == 0 ? 1 : more == 1 ? 2 : 3);
     for (std::uint32_t i = 0; i < more; ++i) {
         std::uint32_t byte = 0;
-        if (mdb_fbitbuf_rev_fetch(reader, &byte, 8) != 0) return 1;
+        if (mdb_fbitbuf_rev_fetch(reader, &byte, 8) != MDB_DONE) return MDB_FAILED;
         result = (result << 8) | byte;
     }
     *value = result;
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_fbitbuf_rev_get_sm_var_sz(mdb_fbitbuf_tag_type* reader, std::uint32_t* length, std::uint32_t* spare,
                                   std::uint8_t* spareBits) {
     std::uint32_t first = 0;
-    if (mdb_fbitbuf_rev_fetch(reader, &first, 8) != 0) return 1;
+    if (mdb_fbitbuf_rev_fetch(reader, &first, 8) != MDB_DONE) return MDB_FAILED;
     if ((first & 1) == 0) {
         *length = first >> 3;
         *spare = (first >> 1) & 3;
         *spareBits = 2;
     } else if ((first & 3) == 1) {
         std::uint32_t next = 0;
-        if (mdb_fbitbuf_rev_fetch(reader, &next, 8) != 0) return 1;
+        if (mdb_fbitbuf_rev_fetch(reader, &next, 8) != MDB_DONE) return MDB_FAILED;
         *length = next;
         *spare = first >> 2;
         *spareBits = 6;
     } else {
         std::uint32_t word = 0;
-        if (mdb_fbitbuf_rev_fetch(reader, &word, 16) != 0) return 1;
+        if (mdb_fbitbuf_rev_fetch(reader, &word, 16) != MDB_DONE) return MDB_FAILED;
         *length = (word >> 4) & 0xFFF;
         *spare = (first >> 2) + (word & 15) * 64;
         *spareBits = 10;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 std::uint64_t mdb_fbitbuf_position(mdb_fbitbuf_tag_type const* reader) {

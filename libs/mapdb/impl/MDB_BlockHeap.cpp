@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "MDB_Status.h"
+
 namespace {
 
 constexpr std::uint32_t cMinBlockSize = 8;
@@ -48,8 +50,8 @@ std::uint32_t ThreadRun(mdb_blk_heap_wa_type* heap, std::uint32_t first, std::ui
 
 int mdb_create_blk_heap(mdb_blk_heap_wa_type* heap, void* buffer, std::uint32_t length, std::uint32_t blockSize) {
     if (blockSize < cMinBlockSize) blockSize = cMinBlockSize;
-    if (length / blockSize < 2) return 2;
-    if (buffer == nullptr) return 1;
+    if (length / blockSize < 2) return MDB_NO_ROOM;
+    if (buffer == nullptr) return MDB_FAILED;
     *heap = {};
     heap->base = static_cast<unsigned char*>(buffer);
     heap->len = length;
@@ -63,7 +65,7 @@ int mdb_create_blk_heap(mdb_blk_heap_wa_type* heap, void* buffer, std::uint32_t 
     heap->first_free = ThreadRun(heap, heap->bitmap_cnt, heap->total_cnt, 0);
     heap->free_cnt = heap->total_cnt - heap->bitmap_cnt;
     heap->low_free_cnt = heap->free_cnt;
-    return 0;
+    return MDB_DONE;
 }
 
 void* mdb_blk_heap_alloc(mdb_blk_heap_wa_type* heap) {
@@ -91,11 +93,11 @@ void mdb_blk_heap_free(mdb_blk_heap_wa_type* heap, void* block) {
 }
 
 int mdb_resize_heap(mdb_blk_heap_wa_type* heap, std::uint32_t length) {
-    if (heap->base == nullptr || length > heap->max_len) return 1;
+    if (heap->base == nullptr || length > heap->max_len) return MDB_FAILED;
     std::uint32_t const total = length / heap->blk_sz;
     if (total < heap->total_cnt) {
         for (std::uint32_t index = total; index < heap->total_cnt; ++index) {
-            if (IsAllocated(heap, index)) return 2;
+            if (IsAllocated(heap, index)) return MDB_NO_ROOM;
         }
         // Unlink the dropped blocks; the walk meets each free block once.
         std::uint32_t previous = 0;
@@ -129,5 +131,5 @@ int mdb_resize_heap(mdb_blk_heap_wa_type* heap, std::uint32_t length) {
     }
     heap->total_cnt = total;
     heap->len = length;
-    return 0;
+    return MDB_DONE;
 }

@@ -2,6 +2,8 @@
 // months and years, and date-time offsets.
 #include "MDB_Calendar.h"
 
+#include "MDB_Status.h"
+
 namespace {
 
 constexpr std::uint32_t cDaysIn400Years = 146097;
@@ -82,19 +84,19 @@ date_type DateOf(std::uint32_t dayNumber) {
 
 int mdb_offset_date_time(date_type* date, time_type* time, std::int32_t minutes) {
     if (!IsValid(date) || time->hour >= 24 || time->minute >= 60 || time->second >= 60) {
-        return 1;
+        return MDB_FAILED;
     }
     std::int64_t const moment = (static_cast<std::int64_t>(mdb_date_to_ad_days(date)) - 1) * cMinutesPerDay +
                                 time->hour * 60 + time->minute + minutes;
     std::int64_t const lastDay = DayNumber(cLastYear, 365 + (IsLeap(cLastYear) ? 1 : 0));
     if (moment < 0 || moment >= lastDay * cMinutesPerDay) {
-        return 1;
+        return MDB_FAILED;
     }
     *date = DateOf(static_cast<std::uint32_t>(moment / cMinutesPerDay + 1));
     std::int64_t const minuteOfDay = moment % cMinutesPerDay;
     time->hour = static_cast<std::uint8_t>(minuteOfDay / 60);
     time->minute = static_cast<std::uint8_t>(minuteOfDay % 60);
-    return 0;
+    return MDB_DONE;
 }
 
 std::uint32_t mdb_date_to_ad_days(date_type const* date) {

@@ -8,16 +8,17 @@
 #include "MDB_Collation.h"
 #include "MDB_Details.h"
 #include "MDB_Labels.h"
+#include "MDB_NoValue.h"
 #include "MDB_Places.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 #include "MPB_Memory.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cOneState = 0xFFFF;
 constexpr std::uint16_t cRegionIndex = 0x3FFF;
-constexpr std::uint32_t cMapCodePage = 0x800000;
 constexpr std::uint32_t cNamedByDetails = 0x2000;  // Of the point-details flags word.
 constexpr std::uint8_t cCityNamingPoints = 0x02;   // Of the LBL flag byte.
 constexpr std::uint32_t cTyped = 151;
@@ -80,7 +81,7 @@ bool Accepted(MDB_city_sws_type const* s, mdb_csc_rec_type const& city) {
 int LoadName(MDB_work_area_tag_type* wa, MDB_city_sws_type* s, mdb_csc_rec_type const& city, bool details) {
     if (city.naming_point == cNone) {
         if (s->point != nullptr) s->point->values.point_id = cNone;
-        return mdb_get_lbl_offset(wa, city.label, s->text, s->size, cMapCodePage, nullptr);
+        return mdb_get_lbl_offset(wa, city.label, s->text, s->size, MDB_LBL_OPT_KEEP_CODE_PAGE, nullptr);
     }
     MDB_upnt_type local;
     MDB_upnt_type* const point = s->point != nullptr ? s->point : &local;
@@ -90,11 +91,12 @@ int LoadName(MDB_work_area_tag_type* wa, MDB_city_sws_type* s, mdb_csc_rec_type 
         if (point->values.details != cNone) {
             MDB_upinfo_type info;
             if (int const status = MDB_get_pinfo(wa, &info, point)) return status;
-            if (info.name != cNone) return mdb_get_lbl_offset(wa, info.name, s->text, s->size, cMapCodePage, nullptr);
+            if (info.name != cNone)
+                return mdb_get_lbl_offset(wa, info.name, s->text, s->size, MDB_LBL_OPT_KEEP_CODE_PAGE, nullptr);
         }
     }
     point->values.label = point->values.details = cNone;
-    return MDB_get_lbl_id(wa, point, MDB_LBL_POINT, s->text, s->size, cMapCodePage);
+    return MDB_get_lbl_id(wa, point, MDB_LBL_POINT, s->text, s->size, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 struct Compare_t {
@@ -110,9 +112,9 @@ int CityCompare(void* context, std::uint32_t index) {
     auto* c = static_cast<Compare_t*>(context);
     c->search->current = index + 1;
     c->status = ReadCity(c->wa, index + 1, c->city);
-    if (c->status == 0) c->status = mdb_csc_get_base_or_last_rec(c->wa, &c->city, 1);
-    if (c->status == 0) c->status = LoadName(c->wa, c->search, c->city, true);
-    if (c->status != 0) return MDB_BSCF_FAIL;
+    if (c->status == MDB_DONE) c->status = mdb_csc_get_base_or_last_rec(c->wa, &c->city, 1);
+    if (c->status == MDB_DONE) c->status = LoadName(c->wa, c->search, c->city, true);
+    if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     if (c->typed != nullptr) {
         std::int8_t const order = mdb_chr_strncmp_lvls(&c->wa->srt, c->typed, c->search->text, c->n, 0);
         if (order < 0) return MDB_BSCF_BEFORE;
@@ -131,7 +133,7 @@ int StateCompare(void* context, std::uint32_t index) {
     mdb_csc_rec_type state;
     state.number = index + 1;
     state.kind = MDB_CSC_STATE;
-    if (mdb_csc_get_base_or_last_rec(c->wa, &state, 1) != 0) return MDB_BSCF_FAIL;
+    if (mdb_csc_get_base_or_last_rec(c->wa, &state, 1) != MDB_DONE) return MDB_BSCF_FAIL;
     return c->country < state.country ? MDB_BSCF_BEFORE : c->country > state.country ? MDB_BSCF_AFTER : MDB_BSCF_MATCH;
 }
 
@@ -144,28 +146,28 @@ int Walk(MDB_work_area_tag_type* wa, MDB_city_sws_type* s, bool forward, bool wr
     bool accepted = false;
     for (std::uint32_t steps = 0; steps < CityCount(wa) && !accepted; ++steps) {
         if (p < lo || p > hi) {
-            if (!wrap) return 3;
+            if (!wrap) return MDB_NONE;
             p = p < lo ? hi : lo;
         }
-        if (p == start) return 3;
+        if (p == start) return MDB_NONE;
         s->current = static_cast<std::uint32_t>(p);
         if (int const status = ReadCity(wa, s->current, city)) return status;
         accepted = Accepted(s, city);
         p += forward ? 1 : -1;
     }
-    if (!accepted) return 3;
+    if (!accepted) return MDB_NONE;
     if (int const status = LoadName(wa, s, city, false)) return status;
     s->position = s->current;
-    return 0;
+    return MDB_DONE;
 }
 
 // Loads city index `index` for the nearest search: 0 accepted, 3 refused, else a failed read.
 int Probe(MDB_work_area_tag_type* wa, MDB_city_sws_type* s, std::uint32_t index) {
     Compare_t plain{wa, nullptr, 0, s, 0, {}};
     int const order = CityCompare(&plain, index);
-    if (plain.status != 0) return plain.status;
-    if (order != MDB_BSCF_MATCH || (s->point_cities && plain.city.naming_point == cNone)) return 3;
-    return 0;
+    if (plain.status != MDB_DONE) return plain.status;
+    if (order != MDB_BSCF_MATCH || (s->point_cities && plain.city.naming_point == cNone)) return MDB_NONE;
+    return MDB_DONE;
 }
 
 std::int64_t Clamp(std::int64_t index, std::uint32_t lo, std::uint32_t hi, bool wrap) {
@@ -183,7 +185,7 @@ struct Free_t {
 int MDB_splfnd_nrst_city(MDB_work_area_tag_type* wa, char const* typed, std::uint8_t pointCities, std::uint32_t country,
                          std::uint32_t state, MDB_city_sws_type* search, std::uint32_t* count) {
     if (wa == nullptr || typed == nullptr || search == nullptr || search->text == nullptr || search->size == 0)
-        return 1;
+        return MDB_FAILED;
     std::uint32_t const mode = search->flags & 3;
     bool const lastOfRun = search->flags & cLastOfRun;
     bool const wrap = (search->flags & cWrapBits) == cWrap;
@@ -191,14 +193,14 @@ int MDB_splfnd_nrst_city(MDB_work_area_tag_type* wa, char const* typed, std::uin
     search->point_cities = pointCities;
     void* block = nullptr;
     MDB_mem_alloc(cTyped, &block);
-    if (block == nullptr) return 2;
+    if (block == nullptr) return MDB_NO_ROOM;
     std::unique_ptr<char, Free_t> const copy(static_cast<char*>(block));
     char* const text = copy.get();
     std::memset(text, 0, cTyped);
     std::strncpy(text, typed, cTyped - 1);
     std::uint32_t const measured = mdb_chr_strbytes(&wa->srt, text, cTyped);
     std::uint32_t const cities = CityCount(wa);
-    if ((pointCities && !(wa->lbl.values.flag_byte & cCityNamingPoints)) || cities == 0) return 3;
+    if ((pointCities && !(wa->lbl.values.flag_byte & cCityNamingPoints)) || cities == 0) return MDB_NONE;
     search->total = cities;
     search->country = search->state = cNone;
     search->state_range = 0;
@@ -207,8 +209,8 @@ int MDB_splfnd_nrst_city(MDB_work_area_tag_type* wa, char const* typed, std::uin
     if (search->typed > 1 && mode != 0) {
         Compare_t stage{wa, text, mode == 3 ? search->typed : search->typed - 1u, search, 0, {}};
         found = mdb_binary_search(CityCompare, &stage, 0, cities - 1, &first);
-        if (stage.status != 0 && found == 0) return stage.status == 3 ? 3 : stage.status;
-        if (found == 0) return 3;
+        if (stage.status != MDB_DONE && found == 0) return stage.status == MDB_NONE ? MDB_NONE : stage.status;
+        if (found == 0) return MDB_NONE;
         lo = first;
         hi = first + found - 1;
     }
@@ -238,58 +240,58 @@ int MDB_splfnd_nrst_city(MDB_work_area_tag_type* wa, char const* typed, std::uin
     // Final stage, with the region order.
     Compare_t final{wa, text, n, search, 0, {}};
     found = mdb_binary_search(CityCompare, &final, lo, hi, &first);
-    if (final.status != 0 && found == 0) return final.status;
+    if (final.status != MDB_DONE && found == 0) return final.status;
     std::int64_t at = Clamp(first, lo, hi, wrap);
     if (mode == 1) at = Clamp(at + found, lo, hi, wrap);
     if (mode == 2) at = Clamp(at - 1, lo, hi, wrap);
     search->position = static_cast<std::uint32_t>(at);
     int status = Probe(wa, search, search->position);
     bool turned = false;
-    if (status == 3) {
+    if (status == MDB_NONE) {
         MDB_city_sws_type const saved = *search;
         status = Walk(wa, search, mode != 2, wrap, lo + 1, hi + 1);
-        if (status == 3 && (search->flags & cWrapBits) == 0) {
+        if (status == MDB_NONE && (search->flags & cWrapBits) == 0) {
             *search = saved;
             status = Walk(wa, search, mode == 2, false, lo + 1, hi + 1);
             turned = true;
         }
     }
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     if (!turned && ((mode == 2 && !lastOfRun) || (mode != 2 && lastOfRun))) {
         std::memset(text, 0, cTyped);
         std::strncpy(text, search->text, cTyped - 1);
         Compare_t run{wa, text, n, search, 0, {}};
         found = mdb_binary_search(CityCompare, &run, lo, hi, &first);
-        if (run.status != 0 && found == 0) return run.status;
+        if (run.status != MDB_DONE && found == 0) return run.status;
         if (found != 0) {
             search->position = mode == 2 ? first : first + found - 1;
             status = Probe(wa, search, search->position);
-            if (status == 3) status = Walk(wa, search, mode == 2, false, lo + 1, hi + 1);
-            if (status != 0) return status;
+            if (status == MDB_NONE) status = Walk(wa, search, mode == 2, false, lo + 1, hi + 1);
+            if (status != MDB_DONE) return status;
         }
     }
     search->position = search->current;
     if (count != nullptr) *count = found;
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_splfnd_nxt_city(MDB_work_area_tag_type* wa, MDB_city_sws_type* search, std::uint8_t) {
-    if (wa == nullptr || search == nullptr) return 1;
+    if (wa == nullptr || search == nullptr) return MDB_FAILED;
     return Walk(wa, search, true, false, 1, CityCount(wa));
 }
 
 int MDB_splfnd_prev_city(MDB_work_area_tag_type* wa, MDB_city_sws_type* search, std::uint8_t) {
-    if (wa == nullptr || search == nullptr) return 1;
+    if (wa == nullptr || search == nullptr) return MDB_FAILED;
     return Walk(wa, search, false, false, 1, CityCount(wa));
 }
 
 int mdb_get_city_with_idx(MDB_work_area_tag_type* wa, MDB_city_sws_type* search, std::uint8_t, std::uint32_t number) {
-    if (wa == nullptr || search == nullptr) return 1;
+    if (wa == nullptr || search == nullptr) return MDB_FAILED;
     search->current = number;
     mdb_csc_rec_type city;
     if (int const status = ReadCity(wa, number, city)) return status;
-    if (!Accepted(search, city)) return 3;
+    if (!Accepted(search, city)) return MDB_NONE;
     if (int const status = LoadName(wa, search, city, false)) return status;
     search->position = number;
-    return 0;
+    return MDB_DONE;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_CollationImpl.h"
 
@@ -23,7 +24,7 @@ std::uint16_t LevelWeight(MDB_srt_wa_type const* table, std::uint32_t level, std
     std::uint32_t const width = widths[level];
     std::uint8_t bytes[2] = {0, 0};
     std::uint32_t const count = (bit % 8 + width + 7) / 8;
-    if (fread_srt_wa(table, position + bit / 8, bytes, count) != 0) return 0;
+    if (fread_srt_wa(table, position + bit / 8, bytes, count) != MDB_DONE) return 0;
     std::uint32_t const word = bytes[0] | (std::uint32_t{bytes[1]} << 8);
     return static_cast<std::uint16_t>((word >> (bit % 8)) & ((1u << width) - 1));
 }
@@ -117,20 +118,20 @@ bool is_contraction(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table
         if (Mode(primary) != 2 || Entry(primary, s[next], &entry) != 0 || !(entry.flags & 0x80)) return false;
         MDB_srt_wa_type secondary;
         secondary.file = primary->file;
-        if (mdb_open_srt_wa_by_ndx(&secondary, LevelWeight(primary, 0, entry.weights), 1) != 0) return false;
+        if (mdb_open_srt_wa_by_ndx(&secondary, LevelWeight(primary, 0, entry.weights), 1) != MDB_DONE) return false;
         status = Entry(&secondary, s[next + 1], &entry);
     } else {
         status = Entry(primary, s[next], &entry);
     }
-    if (status == 0 && !(entry.flags & 0x08)) return false;
+    if (status == MDB_DONE && !(entry.flags & 0x08)) return false;
     std::uint64_t const end =
         std::uint64_t{table->values.contraction} + static_cast<std::uint32_t>(table->values.contraction_size);
     for (std::uint64_t position = list; position < end;) {
         std::uint8_t head[10] = {};
-        if (fread_srt_wa(table, position, head, 1) != 0) return false;
+        if (fread_srt_wa(table, position, head, 1) != MDB_DONE) return false;
         std::uint32_t const length = ((head[0] >> 3) & 7) + 2;
         std::uint32_t const elements = (head[0] & 7) + 1;
-        if (fread_srt_wa(table, position + 1, head + 1, length) != 0) return false;
+        if (fread_srt_wa(table, position + 1, head + 1, length) != MDB_DONE) return false;
         if (head[1] != s[at] || (firstBytes == 2 && head[2] != s[at + 1])) return false;
         std::uint32_t same = 0;
         while (same < length && s[at + same] != 0 && s[at + same] == head[1 + same]) ++same;
@@ -157,25 +158,26 @@ int FromRecord(MDB_srt_wa_type const* primary, MDB_srt_wa_type const* table, mdb
             for (std::uint32_t k = 0; k < c->count; ++k) {
                 c->positions[k] = found.weights + k * table->values.weight_record_size;
             }
-            return 0;
+            return MDB_DONE;
         }
         if (options.stepping && c->bytes == 1) {
             c->count = 1;
-            return 0;
+            return MDB_DONE;
         }
     }
     c->count = ((entry.flags >> 4) & 7) + 1;
     if (c->count == 1) {
         c->positions[0] = entry.weights;
-        return 0;
+        return MDB_DONE;
     }
-    if (options.stepping) return 0;
+    if (options.stepping) return MDB_DONE;
     std::uint32_t const lead = LevelWeight(table, 0, entry.weights);
     std::uint64_t const first = lead == 0 ? 0 : lead - 1;
     std::uint64_t const size = std::uint64_t{table->values.weight_record_size};
-    if ((first + c->count) * size > static_cast<std::uint64_t>(std::max(table->values.expansion_size, 0))) return 1;
+    if ((first + c->count) * size > static_cast<std::uint64_t>(std::max(table->values.expansion_size, 0)))
+        return MDB_FAILED;
     for (std::uint32_t k = 0; k < c->count; ++k) c->positions[k] = table->values.expansion + (first + k) * size;
-    return 0;
+    return MDB_DONE;
 }
 
 // Looks at the character at `at`, which is not the terminator unless a backward walk starts there.
@@ -187,13 +189,13 @@ int Examine(MDB_srt_wa_type const* primary, Text_t s, std::int64_t at, Options_t
         std::uint32_t codePoint = 0;
         std::uint8_t length = 0;
         bool const valid =
-            mdb_chr_get_unicode_val(primary, reinterpret_cast<char const*>(s + at), &codePoint, &length) == 0;
+            mdb_chr_get_unicode_val(primary, reinterpret_cast<char const*>(s + at), &codePoint, &length) == MDB_DONE;
         c->count = 0;
         if (!valid) {
             std::uint32_t available = 0;
             while (available < length && s[at + available] != 0) ++available;
             c->bytes = length == 0 ? 1 : std::max<std::uint32_t>(available, 1);
-            return 1;
+            return MDB_FAILED;
         }
         c->bytes = length;
         if (codePoint <= 254) {
@@ -209,19 +211,19 @@ int Examine(MDB_srt_wa_type const* primary, Text_t s, std::int64_t at, Options_t
                 case 1: c->Direct(2, 0x20, 0x20); break;
                 default: c->Direct(2, 2, 2); break;
             }
-            return 0;
+            return MDB_DONE;
         }
         c->Direct(1, cUnlistedWeight + codePoint);
-        return 0;
+        return MDB_DONE;
     }
     bool const doubleByte = (mode != 0 || options.japan) && StartsDouble(primary, s, at);
     if (doubleByte) {
         c->bytes = 2;
         std::uint32_t const code = cCodeWeight + 256u * byte + s[at + 1];
         c->Direct(1, code);
-        if (mode == 1 && !options.japan) return 0;
+        if (mode == 1 && !options.japan) return MDB_DONE;
         if (int const status = Entry(primary, byte, &entry)) return status;
-        if (!(entry.flags & 0x80)) return 0;
+        if (!(entry.flags & 0x80)) return MDB_DONE;
         std::uint16_t const number = LevelWeight(primary, options.level, entry.weights);
         c->secondary.file = primary->file;
         if (int const status = mdb_open_srt_wa_by_ndx(&c->secondary, number, 1)) return status;
@@ -237,7 +239,7 @@ int Examine(MDB_srt_wa_type const* primary, Text_t s, std::int64_t at, Options_t
         std::uint64_t const record = static_cast<std::uint8_t>(byte - 1);
         c->positions[0] = primary->values.index + record * primary->values.index_record_size + 1 +
                           mdb::ContractionOffsetBytes(primary);
-        return 0;
+        return MDB_DONE;
     }
     if (int const status = Entry(primary, byte, &entry)) return status;
     return FromRecord(primary, primary, entry, s, at, options, c);
@@ -249,7 +251,7 @@ std::uint32_t move_next_char(MDB_srt_wa_type const* table, Text_t s, std::int64_
     Options_t options;
     options.stepping = true;
     Character_t c;
-    if (Examine(table, s, at, options, &c) != 0 && Mode(table) != 3) c.count = 1;
+    if (Examine(table, s, at, options, &c) != MDB_DONE && Mode(table) != 3) c.count = 1;
     if (elements) *elements = c.count;
     return c.bytes;
 }
@@ -338,13 +340,13 @@ int mdb_chr_get_unicode_val(MDB_srt_wa_type const*, char const* string, std::uin
     }
     *length = static_cast<std::uint8_t>(bytes);
     *codePoint = 0;
-    if (bytes == 0) return 1;
+    if (bytes == 0) return MDB_FAILED;
     for (std::uint32_t i = 1; i < bytes; ++i) {
-        if ((s[i] & 0xC0) != 0x80) return 1;  // The terminator fails here too.
+        if ((s[i] & 0xC0) != 0x80) return MDB_FAILED;  // The terminator fails here too.
         value = (value << 6) | (s[i] & 0x3F);
     }
     *codePoint = value;
-    return 0;
+    return MDB_DONE;
 }
 
 std::int8_t mdb_chr_strncmp_lvls(MDB_srt_wa_type const* table, char const* first, char const* second, std::uint32_t n,
@@ -508,7 +510,7 @@ std::uint32_t MDB_chr_get_base_str(MDB_srt_wa_type const* table, char const* str
         Character_t c;
         Options_t options;
         options.contractions = false;
-        if (FromRecord(table, table, entry, s, 0, options, &c) != 0) {
+        if (FromRecord(table, table, entry, s, 0, options, &c) != MDB_DONE) {
             buffer[written++] = static_cast<char>(*s);
             continue;
         }
@@ -534,7 +536,7 @@ int get_japan_char_weights(mdb_srt_strcmp_ws_type* state, int side) {
     Text_t const s = reinterpret_cast<Text_t>(state->strings[side]);
     int const status = Examine(primary, s, 0, options, &c);
     state->table = primary;
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     MDB_srt_wa_type const* const table = c.Table(primary);
     for (std::uint32_t k = 0; k < c.count && k < 8; ++k) {
         std::uint32_t const weight = c.direct ? c.values[k] : LevelWeight(table, state->level, c.positions[k]);

@@ -10,12 +10,14 @@
 #include "MDB_Intersections.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
+#include "MDB_NoValue.h"
+#include "MDB_Status.h"
 #include "impl/MDB_NodImpl.h"
 #include "impl/MDB_SavedWindow.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cBothWays = 10;
 constexpr std::uint8_t cOneWay = 1;  // Until the bearing through the crossing is known.
 constexpr std::uint16_t cLinkBatch = 4;
@@ -26,7 +28,7 @@ int NearestLine(MDB_work_area_tag_type* wa, scposn_type const& position, std::in
                 MDB_uline_type* line, std::uint16_t capacity) {
     std::uint32_t best = cNone, bestDistance = cNone;
     int status = MDB_get_1st_line(wa, line, capacity);
-    for (; status == 0; status = MDB_get_nxt_line(wa, line, capacity)) {
+    for (; status == MDB_DONE; status = MDB_get_nxt_line(wa, line, capacity)) {
         if (link != cNone && line->values.link_id != link) continue;
         MDB_nrst_linfo_type found;
         MDB_get_nrst_linfo(&position, cosine, nullptr, line, &found);
@@ -34,8 +36,8 @@ int NearestLine(MDB_work_area_tag_type* wa, scposn_type const& position, std::in
         best = line->values.line_id;
         bestDistance = found.distance;
     }
-    if (status != 3) return status;
-    if (best == cNone) return 3;
+    if (status != MDB_NONE) return status;
+    if (best == cNone) return MDB_NONE;
     line->values.line_id = best;
     return MDB_get_line(wa, line, capacity);
 }
@@ -78,8 +80,9 @@ int cmp_xlines(MDB_nrst_xline_type const* a, MDB_nrst_xline_type const* b) {
 int get_nrst_xlines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* nearest,
                     MDB_uline_type* scratch, std::uint16_t capacity, MDB_nrst_xinfo_type* result, std::uint16_t maximum,
                     std::uint8_t mode) {
-    if (wa == nullptr || position == nullptr || nearest == nullptr || scratch == nullptr || result == nullptr) return 1;
-    if (maximum < 2 || result->lines == nullptr) return 3;
+    if (wa == nullptr || position == nullptr || nearest == nullptr || scratch == nullptr || result == nullptr)
+        return MDB_FAILED;
+    if (maximum < 2 || result->lines == nullptr) return MDB_NONE;
     bool const refining = mode == MDB_XLINES_REFINE;
     if (refining) mode = MDB_XLINES_NEAREST;
     MDB_srch_wa_type& search = wa->srch;
@@ -101,7 +104,7 @@ int get_nrst_xlines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB
     std::vector<scposn_type> const& h = nearest->points;
     std::uint16_t count = 0;
     int status = MDB_get_1st_line(wa, scratch, capacity);
-    for (; status == 0; status = MDB_get_nxt_line(wa, scratch, capacity)) {
+    for (; status == MDB_DONE; status = MDB_get_nxt_line(wa, scratch, capacity)) {
         if (scratch->values.line_id == nearest->values.line_id) continue;
         if (refining && std::find(links.begin(), links.end(), scratch->values.link_id) == links.end()) continue;
         std::vector<scposn_type> const& l = scratch->points;
@@ -137,18 +140,18 @@ int get_nrst_xlines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB
             }
         }
     }
-    if (status != 3) return status;
-    if (count == 0) return 3;
+    if (status != MDB_NONE) return status;
+    if (count == 0) return MDB_NONE;
     bool const crossing = result->lines[0].link == cNone ||
                           std::any_of(result->lines + 1, result->lines + count,
                                       [&](MDB_nrst_xline_type const& e) { return e.link != result->lines[0].link; });
-    if (!crossing) return 3;
+    if (!crossing) return MDB_NONE;
     result->count = count;
     if (refining) {
         for (std::uint16_t i = 0; i < count; ++i) result->lines[i].label = cNone;
     }
     std::sort(result->lines, result->lines + count, Before);
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_nrst_xlines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* nearest,
@@ -156,19 +159,19 @@ int MDB_get_nrst_xlines(MDB_work_area_tag_type* wa, scposn_type const* position,
                         std::uint16_t maximum, std::uint8_t mode) {
     std::uint8_t const first = mode == MDB_XLINES_REFINE ? std::uint8_t{MDB_XLINES_NEAREST} : mode;
     int status = get_nrst_xlines(wa, position, nearest, scratch, capacity, result, maximum, first);
-    if (status == 0 && mode == MDB_XLINES_REFINE && wa->srch.values.current_level != wa->tre.values.lowest_level &&
-        result->lines[0].link != cNone) {
+    if (status == MDB_DONE && mode == MDB_XLINES_REFINE &&
+        wa->srch.values.current_level != wa->tre.values.lowest_level && result->lines[0].link != cNone) {
         // The nearest line of the refining pass lies on the first pass's nearest link.
         status = get_nrst_xlines(wa, position, nearest, scratch, capacity, result, maximum, MDB_XLINES_REFINE);
     }
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     for (std::uint16_t i = 0; i < result->count; ++i) {
         MDB_nrst_xline_type& entry = result->lines[i];
         if (entry.direction != cOneWay) continue;
         entry.direction = entry.before.lat != MDB_XLINE_NO_POINT ? mdb_determine_1way_dir(&entry.before, &result->point)
                                                                  : mdb_determine_1way_dir(&result->point, &entry.after);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -198,23 +201,23 @@ void Measure(scposn_type const& position, std::int32_t cosine, MDB_uline_type co
 
 int MDB_xref_line(MDB_work_area_tag_type* wa, std::uint32_t reference, scposn_type const* position,
                   MDB_uline_type* line, std::uint16_t capacity, MDB_nrst_linfo_type* record) {
-    if (wa == nullptr || position == nullptr || line == nullptr || record == nullptr) return 1;
+    if (wa == nullptr || position == nullptr || line == nullptr || record == nullptr) return MDB_FAILED;
     *record = MDB_nrst_linfo_type{};
     line->values.line_id = reference;
     if (int const status = MDB_get_line(wa, line, capacity)) return status;
-    if (mdb::NodHeader_t(&wa->nod).Format2()) return 1;
+    if (mdb::NodHeader_t(&wa->nod).Format2()) return MDB_FAILED;
     std::int32_t const cosine = mdb_fxd_cos_s32(position->lat);
     if (AtCurrentLevel(wa, reference >> 16)) {
         Measure(*position, cosine, *line, record);
-        return record->line == cNone ? 3 : 0;
+        return record->line == cNone ? MDB_NONE : MDB_DONE;
     }
-    if (line->values.link_id == cNone) return 3;
+    if (line->values.link_id == cNone) return MDB_NONE;
     mdb::SavedWindow_t const saved(wa->srch);
     wa->srch.values.current_level = wa->tre.values.lowest_level;  // The link's most detailed lines.
     MDB_ulnk_hdr_type hdr{};
     hdr.lnk_id = line->values.link_id;
     if (int const status = MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0)) return status;
-    if (hdr.line_cnt == 0) return 3;
+    if (hdr.line_cnt == 0) return MDB_NONE;
     hdr.line_ndx = 0;
     MDB_uline_type candidate;
     for (std::uint32_t at = 0; at < hdr.line_cnt; at += cLinkBatch) {
@@ -227,10 +230,10 @@ int MDB_xref_line(MDB_work_area_tag_type* wa, std::uint32_t reference, scposn_ty
             Measure(*position, cosine, candidate, record);
         }
     }
-    if (record->line == cNone) return 3;
+    if (record->line == cNone) return MDB_NONE;
     if (record->line != line->values.line_id) {
         line->values.line_id = record->line;
         if (int const status = MDB_get_line(wa, line, capacity)) return status;
     }
-    return 0;
+    return MDB_DONE;
 }

@@ -4,10 +4,12 @@
 
 #include "MDB_FixedPoint.h"
 #include "MDB_NetLines.h"
+#include "MDB_NoValue.h"
+#include "MDB_Status.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cIdMask = 0x3FFFFF;
 constexpr std::uint32_t cAgainst = 1u << 22;
 constexpr std::uint32_t cOne = 0x7FFFFFFF;  // 1.0 as a Q31 fraction.
@@ -33,14 +35,14 @@ int mdb_get_distances(MDB_work_area_tag_type* wa, std::uint32_t linkId, scposn_t
     *distance = *length = 0;
     std::int32_t cosine = mdb_fxd_cos_s32(position->lat);
     if (cosine == 0) cosine = 1;
-    if (linkId == cNone) return 3;
+    if (linkId == cNone) return MDB_NONE;
     MDB_ulnk_hdr_type hdr{};
     hdr.lnk_id = linkId;
     if (int const status = MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0)) return status;
-    if (hdr.line_cnt == 0) return 3;
+    if (hdr.line_cnt == 0) return MDB_NONE;
     std::uint32_t best = cNone, d = 0, total = 0;
     int status = MDB_get_lnk_1st_line(wa, &hdr, line, capacity);
-    for (; status == 0; status = MDB_get_lnk_next_line(wa, &hdr, line, capacity)) {
+    for (; status == MDB_DONE; status = MDB_get_lnk_next_line(wa, &hdr, line, capacity)) {
         for (std::size_t k = 0; k + 1 < line->points.size(); ++k) {
             scposn_type const& start = line->points[k];
             scposn_type nearest;
@@ -58,7 +60,7 @@ int mdb_get_distances(MDB_work_area_tag_type* wa, std::uint32_t linkId, scposn_t
         if (total != 0) *distance = static_cast<std::uint32_t>(mdb_fxd_mul_s32(Share(d, total), hdr.lnk_len));
         *length = static_cast<std::uint32_t>(hdr.lnk_len);
     }
-    return status == 3 ? 0 : status;
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 int get_dist_along_net(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
@@ -90,7 +92,7 @@ int get_dist_along_net(MDB_work_area_tag_type* wa, scposn_type const* position, 
             }
             if (holds) {
                 answer->dist += add;
-                return 0;
+                return MDB_DONE;
             }
         }
         if (first) {
@@ -101,7 +103,7 @@ int get_dist_along_net(MDB_work_area_tag_type* wa, scposn_type const* position, 
             answer->dist += len;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_dist_along_net(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
@@ -115,7 +117,7 @@ int MDB_get_dist_along_net(MDB_work_area_tag_type* wa, scposn_type const* positi
     answer->pos = nearest.nearest;
     answer->line_dist = nearest.distance;
     answer->line_type = nearest.line_type;
-    if (status == 0) {
+    if (status == MDB_DONE) {
         status = descriptor->list.kind == 1
                      ? 3
                      : get_dist_along_net(wa, position, line, capacity, &descriptor->list, answer);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "MDB_Status.h"
 #include "MDB_TypImpl.h"
 
 mdb_ltoh_type const ltoh_pkd_typ_hdr_type{};
@@ -11,7 +12,7 @@ mdb_ltoh_type const ltoh_pkd_typ_hdr_type{};
 namespace mdb::typ {
 
 int Open(MDB_typ_wa_type const* wa, std::uint64_t position, mdb_fbitbuf_tag_type* reader) {
-    if (position > 0xFFFFFFFFu) return 1;
+    if (position > 0xFFFFFFFFu) return MDB_FAILED;
     return mdb_fbitbuf_init(wa->file, static_cast<std::uint32_t>(position), 0, reader);
 }
 
@@ -22,22 +23,22 @@ int Skip(mdb_fbitbuf_tag_type* reader, std::uint64_t count) {
         if (count > 4 * scratch.size() && reader->rebuf == mdb_fbitbuf_file_rebuf) {
             // Far: start again just before the new position, and read its last byte to show that it exists.
             std::uint64_t const last = mdb_fbitbuf_position(reader) + count - 1;
-            if (last > 0xFFFFFFFFu) return 1;
+            if (last > 0xFFFFFFFFu) return MDB_FAILED;
             fil::FilePtr_t const file = reader->file;
-            if (mdb_fbitbuf_init(file, static_cast<std::uint32_t>(last), 0, reader) != 0) return 1;
+            if (mdb_fbitbuf_init(file, static_cast<std::uint32_t>(last), 0, reader) != 0) return MDB_FAILED;
             return mdb_fbitbuf_fetch_bytes(reader, scratch.data(), 1);
         }
-        if (mdb_fbitbuf_fetch_bytes(reader, scratch.data(), step) != 0) return 1;
+        if (mdb_fbitbuf_fetch_bytes(reader, scratch.data(), step) != MDB_DONE) return MDB_FAILED;
         count -= step;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int ReadUint(mdb_fbitbuf_tag_type* reader, std::uint32_t bytes, std::uint32_t* value) {
     std::array<std::uint8_t, 4> raw{};
     *value = 0;
-    if (bytes > 4) return 1;
-    if (bytes == 0) return 0;
+    if (bytes > 4) return MDB_FAILED;
+    if (bytes == 0) return MDB_DONE;
     int const status = mdb_fbitbuf_fetch_bytes(reader, raw.data(), bytes);
     for (std::uint32_t i = 0; i < bytes; ++i) *value |= std::uint32_t{raw[i]} << (8 * i);
     return status;
@@ -97,10 +98,10 @@ int ReadSymbolLayout(mdb_fbitbuf_tag_type* reader, std::uint8_t flags, MDB_typ_i
     if (wordStatus != 0) return wordStatus;
     std::uint64_t const mainBytes =
         (main.count == 0 ? 0 : TableBytes(main)) + PixelBytes(main, info->main_bpp, info->width, info->height);
-    if (int const status = Skip(reader, mainBytes); status != 0) return status;
-    if ((flags & 3) < 2) return 0;
+    if (int const status = Skip(reader, mainBytes); status != MDB_DONE) return status;
+    if ((flags & 3) < 2) return MDB_DONE;
 
-    if (int const status = ReadUint(reader, 2, &word); status != 0) return status;
+    if (int const status = ReadUint(reader, 2, &word); status != MDB_DONE) return status;
     ColourWord_t const alt = Decode(word);
     info->alt_count = alt.count + alt.slot;
     info->alt_bpc = static_cast<std::uint8_t>(alt.count == 0 ? 0 : alt.bits);
@@ -200,18 +201,18 @@ int MDB_typ_close(MDB_typ_wa_type* wa) {
 
 int MDB_typ_open(MDB_typ_wa_type* wa, char const* name, MDB_user_hndl_type handle) {
     if (MDB_fopen_chk(wa->file)) {
-        if (int const status = MDB_typ_close(wa); status != 0) return status;
+        if (int const status = MDB_typ_close(wa); status != MDB_DONE) return status;
     }
-    if (int const status = standard_fopen(handle, &wa->file, name); status != 0) return status;
+    if (int const status = standard_fopen(handle, &wa->file, name); status != MDB_DONE) return status;
     std::uint8_t lengthBytes[2] = {};
     int const lengthStatus = mdb_fread(wa->file, 0, lengthBytes, 2, nullptr);
     std::uint32_t const length = lengthStatus == 0 ? std::min(Field(lengthBytes, 0, 2), cHeaderMax) : 0;
-    if (length < cHeaderMin) return 1;
+    if (length < cHeaderMin) return MDB_FAILED;
     std::array<std::uint8_t, cHeaderMax> h{};
-    if (int const status = mdb_fread(wa->file, 0, h.data(), length, &ltoh_pkd_typ_hdr_type); status != 0) {
+    if (int const status = mdb_fread(wa->file, 0, h.data(), length, &ltoh_pkd_typ_hdr_type); status != MDB_DONE) {
         return status;
     }
-    if (std::memcmp(h.data() + 2, cMagic, 10) != 0 || Field(h.data(), 12, 2) != 1) return 1;
+    if (std::memcmp(h.data() + 2, cMagic, 10) != 0 || Field(h.data(), 12, 2) != 1) return MDB_FAILED;
     auto& v = wa->values;
     std::uint32_t const cursor = v.cursor;
     MDB_srt_wa_type const* const collation = v.collation;
@@ -235,24 +236,24 @@ int MDB_typ_open(MDB_typ_wa_type* wa, char const* name, MDB_user_hndl_type handl
     v.label_size = Field(h.data(), 118, 4);
     v.brand_names = BrandTable(h.data(), 122);
     v.brand_ids = BrandTable(h.data(), 138);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_typ_find_feature(MDB_typ_wa_type const* wa, mdb_typ_loc_wa_type const* what, std::uint32_t* offset) {
     *offset = MDB_TYP_NONE;
     int const section = SectionOf(what->kind);
-    if (section < 0) return 1;
+    if (section < 0) return MDB_FAILED;
     MDB_typ_section_type const& s = wa->values.sections[section];
     std::uint32_t const key = section == cBrand ? what->brand_id : TypeWord(what->kind, what->type, what->subtype);
     std::uint32_t const keyBytes = KeyBytes(wa, section);
     std::uint32_t const offsetBytes = OffsetBytes(s.data_size);
     std::uint32_t low = 0, high = s.index_count, probe = s.index_count / 2;
     int status = 0;
-    while (status == 0 && probe < s.index_count && low < high) {
+    while (status == MDB_DONE && probe < s.index_count && low < high) {
         std::uint64_t const at = s.index_offset + std::uint64_t{probe} * s.record_size;
         std::uint32_t found = 0;
         status = ReadAt(wa, at, keyBytes, &found);
-        if (status != 0) break;
+        if (status != MDB_DONE) break;
         if (key < found) {
             high = probe;
         } else if (key > found) {
@@ -270,27 +271,27 @@ namespace {
 // The label byte and its colours: the label text style (5 to 7 read as 0).
 int ReadLabel(mdb_fbitbuf_tag_type* reader, std::uint8_t* style, std::uint32_t* colour, std::uint32_t* altColour) {
     std::uint32_t label = 0;
-    if (int const status = ReadUint(reader, 1, &label); status != 0) return status;
+    if (int const status = ReadUint(reader, 1, &label); status != MDB_DONE) return status;
     *style = static_cast<std::uint8_t>((label & 7) <= 4 ? label & 7 : 0);
     if (label & 0x08) {
-        if (int const status = ReadColour(reader, colour); status != 0) return status;
+        if (int const status = ReadColour(reader, colour); status != MDB_DONE) return status;
     }
     if (label & 0x10) return ReadColour(reader, altColour);
-    return 0;
+    return MDB_DONE;
 }
 
 // Keeps the block's position and moves past it.
 int SkipDescription(mdb_fbitbuf_tag_type* reader, std::uint32_t* descOffset) {
     *descOffset = static_cast<std::uint32_t>(mdb_fbitbuf_position(reader));
     std::uint32_t length = 0;
-    if (int const status = mdb_fbitbuf_get_var_sz(reader, &length); status != 0) return status;
+    if (int const status = mdb_fbitbuf_get_var_sz(reader, &length); status != MDB_DONE) return status;
     return Skip(reader, length);
 }
 
 // Opens a reader on a record of a section: 1 for an offset outside its data.
 int OpenRecord(MDB_typ_wa_type const* wa, int section, std::uint32_t offset, mdb_fbitbuf_tag_type* reader) {
     MDB_typ_section_type const& s = wa->values.sections[section];
-    if (offset == MDB_TYP_NONE || offset >= s.data_size) return 1;
+    if (offset == MDB_TYP_NONE || offset >= s.data_size) return MDB_FAILED;
     return Open(wa, std::uint64_t{s.data_offset} + offset, reader);
 }
 
@@ -307,28 +308,28 @@ int ReadColours(mdb_fbitbuf_tag_type* reader, int opened, std::uint32_t flags, S
         copyMain();
         return opened;
     }
-    if (int const status = ReadColour(reader, &out->colour); status != 0) {
+    if (int const status = ReadColour(reader, &out->colour); status != MDB_DONE) {
         out->background = MDB_TYP_TRANSPARENT;
         copyMain();
         return status;
     }
     if (flags & 2) {
         out->background = MDB_TYP_TRANSPARENT;
-    } else if (int const status = ReadColour(reader, &out->background); status != 0) {
+    } else if (int const status = ReadColour(reader, &out->background); status != MDB_DONE) {
         copyMain();
         return status;
     }
     if (!(flags & 1)) {
         copyMain();
-        return 0;
+        return MDB_DONE;
     }
-    if (int const status = ReadColour(reader, &out->alt_colour); status != 0) {
+    if (int const status = ReadColour(reader, &out->alt_colour); status != MDB_DONE) {
         out->alt_background = MDB_TYP_TRANSPARENT;
         return status;
     }
     if (flags & 4) {
         out->alt_background = MDB_TYP_TRANSPARENT;
-        return 0;
+        return MDB_DONE;
     }
     return ReadColour(reader, &out->alt_background);
 }
@@ -349,15 +350,16 @@ int mdb_typ_read_carea_info(MDB_typ_wa_type const* wa, std::uint32_t offset, MDB
     int opened = OpenRecord(wa, cArea, offset, &reader);
     std::uint32_t flags = 0;
     if (opened == 0) opened = ReadUint(&reader, 1, &flags);
-    if (int const status = ReadColours(&reader, opened, flags, out); status != 0) return status;
+    if (int const status = ReadColours(&reader, opened, flags, out); status != MDB_DONE) return status;
     if (flags & 0x08) {
         out->style = 2;
-        if (int const status = mdb_fbitbuf_fetch_bytes(&reader, out->pattern.data(), 128); status != 0) return status;
+        if (int const status = mdb_fbitbuf_fetch_bytes(&reader, out->pattern.data(), 128); status != MDB_DONE)
+            return status;
     } else {
         out->style = 1;
     }
     if (flags & 0x10) {
-        if (int const status = SkipDescription(&reader, &out->desc_offset); status != 0) return status;
+        if (int const status = SkipDescription(&reader, &out->desc_offset); status != MDB_DONE) return status;
     }
     if (flags & 0x20) {
         std::uint8_t style = 0;
@@ -365,7 +367,7 @@ int mdb_typ_read_carea_info(MDB_typ_wa_type const* wa, std::uint32_t offset, MDB
         out->style = static_cast<std::uint8_t>(out->style | style << 2);
         return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_typ_read_cline_info(MDB_typ_wa_type const* wa, std::uint32_t offset, MDB_typ_cline_type* out) {
@@ -374,24 +376,25 @@ int mdb_typ_read_cline_info(MDB_typ_wa_type const* wa, std::uint32_t offset, MDB
     int opened = OpenRecord(wa, cLine, offset, &reader);
     std::uint32_t flags = 0;
     if (opened == 0) opened = ReadUint(&reader, 2, &flags);
-    if (int const status = ReadColours(&reader, opened, flags, out); status != 0) return status;
+    if (int const status = ReadColours(&reader, opened, flags, out); status != MDB_DONE) return status;
     out->rows = static_cast<std::uint8_t>((flags >> 3) & 31);
     if (out->rows != 0) {
-        if (int const status = mdb_fbitbuf_fetch_bytes(&reader, out->pattern.data(), 4u * out->rows); status != 0) {
+        if (int const status = mdb_fbitbuf_fetch_bytes(&reader, out->pattern.data(), 4u * out->rows);
+            status != MDB_DONE) {
             return status;
         }
         out->style = static_cast<std::uint8_t>((flags >> 9) & 1);
     } else {
         std::uint32_t width = 0;
-        if (int const status = ReadUint(&reader, 1, &width); status != 0) return status;
+        if (int const status = ReadUint(&reader, 1, &width); status != MDB_DONE) return status;
         out->width = static_cast<std::uint8_t>(width);
         if ((flags & 6) != 6) {
-            if (int const status = ReadUint(&reader, 1, &width); status != 0) return status;
+            if (int const status = ReadUint(&reader, 1, &width); status != MDB_DONE) return status;
             out->second_width = static_cast<std::uint8_t>(width);
         }
     }
     if (flags & 0x100) {
-        if (int const status = SkipDescription(&reader, &out->desc_offset); status != 0) return status;
+        if (int const status = SkipDescription(&reader, &out->desc_offset); status != MDB_DONE) return status;
     }
     if (flags & 0x400) {
         std::uint8_t style = 0;
@@ -399,27 +402,28 @@ int mdb_typ_read_cline_info(MDB_typ_wa_type const* wa, std::uint32_t offset, MDB
         out->style = static_cast<std::uint8_t>(out->style | style << 1);
         return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_typ_read_cpnt_info(MDB_typ_wa_type const* wa, std::uint32_t offset, MDB_typ_cpnt_info_type* out) {
     Reset(out);
     out->image.image_offset = MDB_TYP_NONE;
     mdb_fbitbuf_tag_type reader;
-    if (int const status = OpenRecord(wa, cPoint, offset, &reader); status != 0) return status;
+    if (int const status = OpenRecord(wa, cPoint, offset, &reader); status != MDB_DONE) return status;
     std::uint32_t flags = 0;
-    if (int const status = ReadUint(&reader, 1, &flags); status != 0) return status;
+    if (int const status = ReadUint(&reader, 1, &flags); status != MDB_DONE) return status;
     if (flags & 3) {
         std::uint32_t size = 0;
-        if (int const status = ReadUint(&reader, 2, &size); status != 0) return status;
+        if (int const status = ReadUint(&reader, 2, &size); status != MDB_DONE) return status;
         out->image.width = static_cast<std::uint8_t>(size);
         out->image.height = static_cast<std::uint8_t>(size >> 8);
-        if (int const status = ReadSymbolLayout(&reader, static_cast<std::uint8_t>(flags), &out->image); status != 0) {
+        if (int const status = ReadSymbolLayout(&reader, static_cast<std::uint8_t>(flags), &out->image);
+            status != MDB_DONE) {
             return status;
         }
     }
     if (flags & 4) {
-        if (int const status = SkipDescription(&reader, &out->desc_offset); status != 0) return status;
+        if (int const status = SkipDescription(&reader, &out->desc_offset); status != MDB_DONE) return status;
     }
     if (flags & 8) {
         std::uint8_t style = 0;
@@ -427,7 +431,7 @@ int mdb_typ_read_cpnt_info(MDB_typ_wa_type const* wa, std::uint32_t offset, MDB_
         out->image.flags = static_cast<std::uint8_t>(out->image.flags | style << 2);
         return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -437,8 +441,8 @@ int GetInfo(MDB_typ_wa_type const* wa, std::uint8_t kind, std::uint16_t type, st
             Read_t read) {
     mdb_typ_loc_wa_type const what{type, subtype, kind, 0};
     std::uint32_t offset = 0;
-    if (int const status = mdb_typ_find_feature(wa, &what, &offset); status != 0) return status;
-    if (offset == MDB_TYP_NONE || offset >= wa->values.sections[SectionOf(kind)].data_size) return 3;
+    if (int const status = mdb_typ_find_feature(wa, &what, &offset); status != MDB_DONE) return status;
+    if (offset == MDB_TYP_NONE || offset >= wa->values.sections[SectionOf(kind)].data_size) return MDB_NONE;
     return read(wa, offset, out);
 }
 
@@ -466,18 +470,18 @@ int MDB_typ_get_first(MDB_typ_wa_type* wa, std::uint8_t kind, MDB_typ_ctyp_seq_t
 
 int MDB_typ_get_nxt(MDB_typ_wa_type* wa, std::uint8_t kind, MDB_typ_ctyp_seq_type* step) {
     int const section = SectionOf(kind);
-    if (section < 0 || section == cBrand) return 1;
+    if (section < 0 || section == cBrand) return MDB_FAILED;
     MDB_typ_section_type const& s = wa->values.sections[section];
-    if (wa->values.cursor >= s.index_count) return 3;
+    if (wa->values.cursor >= s.index_count) return MDB_NONE;
     std::uint64_t const at = s.index_offset + std::uint64_t{wa->values.cursor} * s.record_size;
     std::uint32_t word = 0;
-    if (int const status = ReadAt(wa, at, 2, &word); status != 0) return status;
+    if (int const status = ReadAt(wa, at, 2, &word); status != MDB_DONE) return status;
     std::uint32_t type = (word >> 5) & 0xFF;
     if (word & 0x2000) type += kind == MDB_TYP_AREA ? 0x80 : kind == MDB_TYP_LINE ? 0x40 : 0x100;
     step->type = static_cast<std::uint16_t>(type);
     step->subtype = static_cast<std::uint8_t>(word & 0x1F);
     std::uint32_t offset = 0;
-    if (int const status = ReadAt(wa, at + 2, OffsetBytes(s.data_size), &offset); status != 0) return status;
+    if (int const status = ReadAt(wa, at + 2, OffsetBytes(s.data_size), &offset); status != MDB_DONE) return status;
     int status = 1;
     switch (section) {
         case cArea: status = mdb_typ_read_carea_info(wa, offset, static_cast<MDB_typ_carea_type*>(step->record)); break;

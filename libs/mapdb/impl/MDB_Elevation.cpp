@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "MDB_NoValue.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cNoLayer = 9;
 constexpr std::uint32_t cTileEntry = 12;
 constexpr std::uint32_t cMostMaps = 4096;
@@ -117,8 +119,8 @@ std::uint16_t const* mdb_dem_line(MDB_work_area_tag_type const* wa) {
 
 int mdb_dem_switch_lyr_typ(MDB_work_area_tag_type* wa, std::uint8_t kind) {
     auto& v = wa->dem.values;
-    if (kind > 1) return 1;
-    if (kind == 1 && v.shading_layers == 0) return 3;
+    if (kind > 1) return MDB_FAILED;
+    if (kind == 1 && v.shading_layers == 0) return MDB_NONE;
     std::uint8_t level = 0;
     bool const known = v.current_layer < LayerCount(v, v.current_set)
                            ? (level = v.layers[v.current_set][v.current_layer].level, true)
@@ -126,7 +128,7 @@ int mdb_dem_switch_lyr_typ(MDB_work_area_tag_type* wa, std::uint8_t kind) {
     v.current_set = kind;
     v.current_layer = known ? LayerOfLevel(v, kind, level) : cNoLayer;
     ResetLines(v);
-    return 0;
+    return MDB_DONE;
 }
 
 void mdb_dem_get_quad_dim(MDB_work_area_tag_type const* wa, std::uint32_t tile, std::uint16_t* height,
@@ -144,17 +146,18 @@ void mdb_dem_get_quad_dim(MDB_work_area_tag_type const* wa, std::uint32_t tile, 
 int mdb_dem_read_line(MDB_work_area_tag_type* wa, std::uint32_t tile, std::uint16_t line) {
     auto& v = wa->dem.values;
     MDB_dem_layer_type const* l = mdb_dem_current_layer(wa);
-    if (l == nullptr || l->tiles == 0 || tile >= std::uint32_t{l->columns} * l->rows || l->tolerance < 0) return 1;
+    if (l == nullptr || l->tiles == 0 || tile >= std::uint32_t{l->columns} * l->rows || l->tolerance < 0)
+        return MDB_FAILED;
     std::uint16_t height = 0, width = 0;
     std::uint8_t lastColumn = 0, lastRow = 0;
     mdb_dem_get_quad_dim(wa, tile, &height, &width, &lastColumn, &lastRow);
-    if (line >= height || width == 0) return 1;
+    if (line >= height || width == 0) return MDB_FAILED;
     if (tile != v.line_tile) {
         std::uint8_t entry[cTileEntry];
         v.line_tile = cNone;
         if (mdb_fread(wa->dem.file, std::int64_t{l->tiles} + std::int64_t{tile} * cTileEntry, entry, cTileEntry,
                       nullptr) != 0) {
-            return 1;
+            return MDB_FAILED;
         }
         auto const u32 = [&](int at) {
             return entry[at] | entry[at + 1] << 8 | entry[at + 2] << 16 | std::uint32_t{entry[at + 3]} << 24;
@@ -176,7 +179,7 @@ int mdb_dem_read_line(MDB_work_area_tag_type* wa, std::uint32_t tile, std::uint1
     }
     if (v.flat) {
         std::fill(wa->dem.line_buffer[v.newer & 1].begin(), wa->dem.line_buffer[v.newer & 1].end(), 0);
-        return 0;
+        return MDB_DONE;
     }
     StreamSource_t source{&wa->dem.file, v.decoder.stream_offset, v.tile_size};
     v.decoder.context = &source;
@@ -186,7 +189,7 @@ int mdb_dem_read_line(MDB_work_area_tag_type* wa, std::uint32_t tile, std::uint1
     int const status = UTL_jls_read_to_line(&older, &newer, &v.decoder, line);
     v.decoder.context = nullptr;
     v.newer = newer == buffers[1] ? 1 : 0;
-    return status == 0 ? 0 : 1;
+    return status == MDB_DONE ? MDB_DONE : MDB_FAILED;
 }
 
 std::uint32_t MDB_dem_get_min_mem_size(MDB_work_area_tag_type const* wa, std::uint8_t level) {
@@ -203,9 +206,9 @@ std::uint32_t MDB_dem_get_min_mem_size(MDB_work_area_tag_type const* wa, std::ui
 int MDB_dem_init_read(MDB_work_area_tag_type* wa, std::uint8_t level, void* memory, std::uint32_t size,
                       std::uint32_t*) {
     auto& v = wa->dem.values;
-    if (!MDB_fopen_chk(wa->dem.file)) return 1;
+    if (!MDB_fopen_chk(wa->dem.file)) return MDB_FAILED;
     std::uint32_t const needed = MDB_dem_get_min_mem_size(wa, level);
-    if (needed == 0 || size < needed || memory == nullptr) return 2;
+    if (needed == 0 || size < needed || memory == nullptr) return MDB_NO_ROOM;
     v.memory = static_cast<std::uint8_t*>(memory);
     v.memory_size = size;
     v.level_chosen = 1;
@@ -213,7 +216,7 @@ int MDB_dem_init_read(MDB_work_area_tag_type* wa, std::uint8_t level, void* memo
     v.current_set = 0;
     v.current_layer = LayerOfLevel(v, 0, level);
     ResetLines(v);
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -230,15 +233,15 @@ int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint6
     std::uint16_t height = 0, width = 0;
     std::uint8_t lastColumn = 0, lastRow = 0;
     mdb_dem_get_quad_dim(wa, tile, &height, &width, &lastColumn, &lastRow);
-    if (inX >= width || inY >= height) return 1;
+    if (inX >= width || inY >= height) return MDB_FAILED;
     std::uint8_t* const kept = v.memory + 4 * (std::max(l.tile_width, l.last_width) + 3u);
     if (tile != v.kept_tile || v.kept_layer != v.current_layer) {
         v.kept_tile = cNone;
         for (std::uint16_t line = 0; line < height; ++line) {
-            if (mdb_dem_read_line(wa, tile, line) != 0) return 1;
+            if (mdb_dem_read_line(wa, tile, line) != MDB_DONE) return MDB_FAILED;
             if (v.flat) {  // Every sample of a flat tile has the one value, so there is nothing to keep.
                 *value = static_cast<std::int16_t>(Value(l, v, 0));
-                return 0;
+                return MDB_DONE;
             }
             std::uint16_t const* samples = mdb_dem_line(wa);
             for (std::uint32_t i = 0; i < width; ++i) {
@@ -256,7 +259,7 @@ int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint6
     std::int16_t stored = 0;
     std::memcpy(&stored, kept + 2 * (inY * width + inX), 2);
     *value = stored;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -264,22 +267,22 @@ int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint6
 int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std::uint8_t, std::uint32_t* value) {
     auto& v = wa->dem.values;
     *value = MDB_DEM_NO_VALUE;
-    if (!MDB_fopen_chk(wa->dem.file)) return 1;
+    if (!MDB_fopen_chk(wa->dem.file)) return MDB_FAILED;
     if (v.current_set != 0) mdb_dem_switch_lyr_typ(wa, 0);
     if (v.current_layer >= LayerCount(v, 0)) {  // Else it is already the layer of the level read.
         std::uint8_t level = 0;
-        if (!ReadLevel(v, &level)) return 0;
+        if (!ReadLevel(v, &level)) return MDB_DONE;
         v.current_layer = LayerOfLevel(v, 0, level);
-        if (v.current_layer == cNoLayer) return 0;
+        if (v.current_layer == cNoLayer) return MDB_DONE;
     }
     MDB_dem_layer_type const& l = v.layers[0][v.current_layer];
     std::uint64_t fx = 0, fy = 0;
-    if (!SamplePosition(l, *position, &fx, &fy)) return 0;
+    if (!SamplePosition(l, *position, &fx, &fy)) return MDB_DONE;
     if (l.tiles == 0) {
         *value = MDB_DEM_NO_TILES;
-        return 0;
+        return MDB_DONE;
     }
-    if (v.memory == nullptr) return 2;  // MDB_dem_init_read checked its size.
+    if (v.memory == nullptr) return MDB_NO_ROOM;  // MDB_dem_init_read checked its size.
     std::uint64_t x = fx >> 8, y = fy >> 8;
     std::int64_t wx = fx & 255, wy = fy & 255;
     if (x + 1 >= SamplesAcross(l)) {
@@ -303,14 +306,14 @@ int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std
         std::copy(s, s + 4, c);
     } else {
         for (int k = 0; k < 4; ++k) {
-            if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != 0) return 1;
+            if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != MDB_DONE) return MDB_FAILED;
         }
     }
     std::int64_t const top = std::int64_t{c[0]} * 256 + (c[1] - c[0]) * wx;
     std::int64_t const bottom = std::int64_t{c[2]} * 256 + (c[3] - c[2]) * wx;
     std::int64_t const metres256 = top + (((bottom - top) * wy) >> 8);
     *value = static_cast<std::uint32_t>(v.metres ? static_cast<std::int32_t>(metres256) : FeetToMetres(metres256));
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -395,20 +398,21 @@ ShadeAxis_t RowAxis(MDB_dem_layer_type const& l, std::int32_t lat) {
 int ShadeAt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, ShadeGrid_t const& grid, ShadeAxis_t const& down,
             ShadeAxis_t const& across, HeldTile_t* held, std::uint32_t* value) {
     *value = MDB_DEM_NO_VALUE;
-    if (grid.columns.empty() || !down.inside || !across.inside) return 3;
+    if (grid.columns.empty() || !down.inside || !across.inside) return MDB_NONE;
     mdb_dem_read_struct const request{down.tile * grid.layer->columns + across.tile, down.fraction, down.sample,
                                       across.fraction, across.sample};
     if (held->record == nullptr || held->wa != wa || held->layer != grid.index || held->tile != request.tile) {
         *held = {};
         mdb_dem_tile_cache_node_t* record = nullptr;
-        if (int const status = mdb_dem_shd_cache_fetch(cache, wa, request.tile, &record); status != 0) return status;
-        if (record->samples == nullptr) return 2;
+        if (int const status = mdb_dem_shd_cache_fetch(cache, wa, request.tile, &record); status != MDB_DONE)
+            return status;
+        if (record->samples == nullptr) return MDB_NO_ROOM;
         *held = {wa, grid.index, request.tile, record};
     }
     mdb_dem_tile_cache_node_t const& t = *held->record;
     if (request.row + 1u < t.height && request.column + 1u < t.width) {
         *value = static_cast<std::uint32_t>(Interpolate(t, down, across));
-        return 0;
+        return MDB_DONE;
     }
     if (request.row + 1u < t.height && request.column + 1u == t.width && !(t.flags & MDB_DEM_LAST_COLUMN)) {
         // The last column of a tile with another to its east: the two samples beyond are that tile's first.
@@ -416,19 +420,19 @@ int ShadeAt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, ShadeGrid_t
         std::int32_t c[4] = {s[0], s[0], s[t.width], s[0]};
         *held = {};
         mdb_dem_tile_cache_node_t* east = nullptr;
-        if (int const status = mdb_dem_shd_cache_fetch(cache, wa, request.tile + 1, &east); status == 0) {
-            if (east->samples == nullptr) return 2;
+        if (int const status = mdb_dem_shd_cache_fetch(cache, wa, request.tile + 1, &east); status == MDB_DONE) {
+            if (east->samples == nullptr) return MDB_NO_ROOM;
             if (east->width > 0 && request.row < east->height)
                 c[1] = east->samples[std::size_t{request.row} * east->width];
             if (east->width > 0 && request.row + 1u < east->height) {
                 c[3] = east->samples[(std::size_t{request.row} + 1) * east->width];
             }
             *held = {wa, grid.index, request.tile + 1, east};
-        } else if (status != 3) {
+        } else if (status != MDB_NONE) {
             return status;
         }
         *value = static_cast<std::uint32_t>(Blend(c, down, across));
-        return 0;
+        return MDB_DONE;
     }
     *held = {};  // The samples beyond may come from other tiles, whose fetches can reuse the entry.
     return mdb_dem_shd_cache_get_pnt(cache, wa, &request, value, 1);
@@ -438,12 +442,12 @@ int ShadeAt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, ShadeGrid_t
 
 int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
     if (r->fetch == nullptr || r->output == nullptr || r->cache == nullptr || r->rows == 0 || r->columns == 0) {
-        return 1;
+        return MDB_FAILED;
     }
-    bool const elevations = r->options & 1;
-    bool const shades = r->options & 2;
+    bool const elevations = r->options & MDB_DEM_OPT_ELEVATIONS;
+    bool const shades = r->options & MDB_DEM_OPT_SHADES;
     std::uint64_t const needed = std::uint64_t{r->columns} * ((elevations ? 1 : 0) + (shades ? 1 : 0));
-    if (needed > r->work_length || (needed != 0 && r->work == nullptr)) return 2;
+    if (needed > r->work_length || (needed != 0 && r->work == nullptr)) return MDB_NO_ROOM;
     std::vector<MDB_work_area_tag_type*> maps;
     bool shading = false;
     for (std::uint32_t m = 0; m < cMostMaps; ++m) {
@@ -452,7 +456,7 @@ int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
         maps.push_back(wa);
         shading |= MDB_fopen_chk(wa->dem.file) && wa->dem.values.shading_layers != 0;
     }
-    if (!shading) return 3;
+    if (!shading) return MDB_NONE;
     std::int32_t* const elevationRow = r->work;
     std::int32_t* const shadeRow = r->work + (elevations ? r->columns : 0);
     std::int64_t const north = r->window.north;
@@ -493,7 +497,7 @@ int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
             for (std::uint32_t column = 0; column < r->columns; ++column) {
                 if (shadeRow[column] != -1) continue;
                 std::uint32_t value = MDB_DEM_NO_VALUE;
-                if (ShadeAt(r->cache, maps[m], grid, down, grid.columns[column], &held, &value) == 0 &&
+                if (ShadeAt(r->cache, maps[m], grid, down, grid.columns[column], &held, &value) == MDB_DONE &&
                     value != MDB_DEM_NO_VALUE) {
                     shadeRow[column] = static_cast<std::int32_t>(value);
                 }
@@ -515,7 +519,7 @@ int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
                 elevationRow[column] = -1;
                 for (MDB_work_area_tag_type* wa : maps) {
                     std::uint32_t value = MDB_DEM_NO_VALUE;
-                    if (MDB_dem_get_pnt(wa, &p, 1, &value) == 0 && value != MDB_DEM_NO_VALUE &&
+                    if (MDB_dem_get_pnt(wa, &p, 1, &value) == MDB_DONE && value != MDB_DEM_NO_VALUE &&
                         value != MDB_DEM_NO_TILES) {
                         elevationRow[column] = static_cast<std::int32_t>(value);
                         break;
@@ -525,12 +529,12 @@ int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
         }
         if (elevations) {
             MDB_dem_shade_output_t const out{row, r->columns, elevationRow};
-            if (int const status = r->output(&out, r->output_user); status != 0) return status;
+            if (int const status = r->output(&out, r->output_user); status != MDB_DONE) return status;
         }
         if (shades) {
             MDB_dem_shade_output_t const out{row, r->columns, shadeRow};
-            if (int const status = r->output(&out, r->output_user); status != 0) return status;
+            if (int const status = r->output(&out, r->output_user); status != MDB_DONE) return status;
         }
     }
-    return 0;
+    return MDB_DONE;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "MDB_Status.h"
+
 namespace {
 
 constexpr std::array<std::uint8_t, 32> cJ = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,  2,  3,  3,  3,  3,
@@ -19,19 +21,19 @@ int utl_jls_read_input_file(UTL_jls_expand_type* s, std::uint8_t* byte) {
     if (s->next_byte >= UTL_JLS_CHUNK) {
         std::uint32_t position = s->stream_offset + s->fetched;
         std::uint8_t const status = s->read(s->chunk.data(), UTL_JLS_CHUNK, &position, s->context);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         s->fetched += UTL_JLS_CHUNK;
         s->next_byte = 0;
     }
     *byte = s->chunk[s->next_byte++];
-    return 0;
+    return MDB_DONE;
 }
 
 // Tops the buffer up to 25 to 32 valid bits.
 int Fill(UTL_jls_expand_type* s) {
     while (s->valid <= 24) {
         std::uint8_t byte = 0;
-        if (int const status = utl_jls_read_input_file(s, &byte); status != 0) return status;
+        if (int const status = utl_jls_read_input_file(s, &byte); status != MDB_DONE) return status;
         s->bits |= std::uint32_t{byte} << (24 - s->valid);
         s->valid = static_cast<std::uint8_t>(s->valid + 8);
     }
@@ -47,7 +49,7 @@ int Consume(UTL_jls_expand_type* s, std::uint32_t count) {
 // The next `count` bits (at most 24), the first read the most significant.
 int ReadBits(UTL_jls_expand_type* s, std::uint32_t count, std::uint32_t* value) {
     *value = count == 0 ? 0 : s->bits >> (32 - count);
-    return count == 0 ? 0 : Consume(s, count);
+    return count == 0 ? MDB_DONE : Consume(s, count);
 }
 
 // Counts the bits equal to `bit` before the first other one, and consumes them and it. A count above `most` is 1.
@@ -58,16 +60,16 @@ int CountRun(UTL_jls_expand_type* s, bool ones, std::uint32_t most, std::uint32_
             static_cast<std::uint32_t>(ones ? std::countl_one(s->bits) : std::countl_zero(s->bits));
         std::uint32_t const same = std::min<std::uint32_t>(lead, s->valid);
         *count += same;
-        if (*count > most) return 1;
+        if (*count > most) return MDB_FAILED;
         if (same < s->valid) return Consume(s, same + 1);
-        if (int const status = Consume(s, same); status != 0) return status;
+        if (int const status = Consume(s, same); status != MDB_DONE) return status;
     }
 }
 
 // A limited-length Golomb code of parameter k with the escape after `limit` zeros.
 int ReadCode(UTL_jls_expand_type* s, std::uint32_t k, std::uint32_t limit, std::uint32_t* value) {
     std::uint32_t prefix = 0;
-    if (int const status = CountRun(s, false, limit, &prefix); status != 0) return status;
+    if (int const status = CountRun(s, false, limit, &prefix); status != MDB_DONE) return status;
     std::uint32_t low = 0;
     if (prefix < limit) {
         int const status = ReadBits(s, k, &low);
@@ -115,14 +117,14 @@ int utl_jls_init_expand_vars(UTL_jls_expand_type* s) {
     s->qbpp = static_cast<std::uint8_t>(BitsFor(s->range));
     std::uint32_t const limit = s->bpp < 8 ? 2 * (s->bpp + 8u) : 4u * s->bpp;
     s->limit = static_cast<std::uint8_t>(limit - s->qbpp - 1);
-    if (int const status = utl_jls_init_bit_buffer(s); status != 0) return status;
+    if (int const status = utl_jls_init_bit_buffer(s); status != MDB_DONE) return status;
     for (int slot = 0; slot < 4; ++slot) {
         s->a[slot] = static_cast<std::uint16_t>(std::max<std::uint32_t>(2, (s->range + 32) / 64));
         s->b[slot] = 0;
         s->n[slot] = 1;
     }
     utl_jls_initial_run_mode(s);
-    return 0;
+    return MDB_DONE;
 }
 
 // Adds or takes the modular range back into the sample range, then clamps; in 16-bit sample arithmetic.
@@ -144,7 +146,7 @@ int RegularSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb, std:
     std::int32_t const n = s->n[cRegular];
     std::uint32_t const k = GolombK(static_cast<std::uint32_t>(n), s->a[cRegular]);
     std::uint32_t merr = 0;
-    if (int const status = ReadCode(s, k, s->limit, &merr); status != 0) return status;
+    if (int const status = ReadCode(s, k, s->limit, &merr); status != MDB_DONE) return status;
     std::int32_t err = (merr & 1) ? -static_cast<std::int32_t>((merr + 1) / 2) : static_cast<std::int32_t>(merr / 2);
     if (s->near == 0 && k == 0 && 2 * s->b[cRegular] <= -n) err = -(err + 1);
     // 64-bit: a damaged stream's error times the quantization step may pass 32 bits.
@@ -170,7 +172,7 @@ int RegularSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb, std:
     s->a[cRegular] = static_cast<std::uint16_t>(a);
     s->b[cRegular] = static_cast<std::int16_t>(b);
     s->n[cRegular] = static_cast<std::uint8_t>(count);
-    return 0;
+    return MDB_DONE;
 }
 
 int InterruptionSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb, std::uint16_t* out) {
@@ -181,7 +183,7 @@ int InterruptionSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb,
     std::uint32_t const k = GolombK(static_cast<std::uint32_t>(n), temp);
     std::uint32_t const limit = s->limit > s->run_end_j ? s->limit - s->run_end_j : 0;
     std::uint32_t em = 0;
-    if (int const status = ReadCode(s, k, limit, &em); status != 0) return status;
+    if (int const status = ReadCode(s, k, limit, &em); status != MDB_DONE) return status;
     std::int32_t const nn = s->b[slot];
     std::int32_t const map = (k == 0 && (em != 0 || type == 1) && 2 * nn < n) ? 1 : 0;
     std::int32_t const e = static_cast<std::int32_t>(em) + type + map;
@@ -215,7 +217,7 @@ int InterruptionSample(UTL_jls_expand_type* s, std::int32_t ra, std::int32_t rb,
     s->a[slot] = static_cast<std::uint16_t>(a);
     s->b[slot] = static_cast<std::int16_t>(newNn);
     s->n[slot] = static_cast<std::uint8_t>(count + 1);
-    return 0;
+    return MDB_DONE;
 }
 
 void StepRun(UTL_jls_expand_type* s, int delta) {
@@ -228,25 +230,25 @@ int utl_jls_process_run_mode(UTL_jls_expand_type* s, std::uint32_t left, std::ui
     *interrupted = false;
     for (;;) {
         if (s->bits & 0x80000000u) {
-            if (int const status = Consume(s, 1); status != 0) return status;
+            if (int const status = Consume(s, 1); status != MDB_DONE) return status;
             run += 1u << cJ[s->run_index];
             if (run >= left) {
                 if (run == left && s->run_index < 31) StepRun(s, 1);
                 *length = left;
-                return 0;
+                return MDB_DONE;
             }
             if (s->run_index < 31) StepRun(s, 1);
             continue;
         }
-        if (int const status = Consume(s, 1); status != 0) return status;
+        if (int const status = Consume(s, 1); status != MDB_DONE) return status;
         std::uint32_t rest = 0;
-        if (int const status = ReadBits(s, cJ[s->run_index], &rest); status != 0) return status;
+        if (int const status = ReadBits(s, cJ[s->run_index], &rest); status != MDB_DONE) return status;
         run += rest;
         s->run_end_j = static_cast<std::uint8_t>(cJ[s->run_index] + 1);
         if (s->run_index > 0) StepRun(s, -1);
         *length = run;
         *interrupted = true;
-        return 0;
+        return MDB_DONE;
     }
 }
 
@@ -258,7 +260,7 @@ int UTL_jls_decode_first_line(std::uint16_t* x, std::uint16_t* y, UTL_jls_expand
     state->fetched = 0;
     state->decoded = 0;
     utl_jls_init_byte_buffer(state);
-    if (int const status = utl_jls_init_expand_vars(state); status != 0) {
+    if (int const status = utl_jls_init_expand_vars(state); status != MDB_DONE) {
         ++state->decoded;
         return status;
     }
@@ -266,7 +268,7 @@ int UTL_jls_decode_first_line(std::uint16_t* x, std::uint16_t* y, UTL_jls_expand
 }
 
 int UTL_jls_decode_nxt_line(std::uint16_t const* above, std::uint16_t* line, UTL_jls_expand_type* s) {
-    if (s->decoded >= s->lines) return 1;
+    if (s->decoded >= s->lines) return MDB_FAILED;
     ++s->decoded;
     std::uint32_t const width = s->width;
     line[0] = above[1];
@@ -278,15 +280,16 @@ int UTL_jls_decode_nxt_line(std::uint16_t const* above, std::uint16_t* line, UTL
         if (std::abs(rb - ra) <= s->near) {
             std::uint32_t length = 0;
             bool interrupted = false;
-            if (int const status = utl_jls_process_run_mode(s, width - i + 1, &length, &interrupted); status != 0)
+            if (int const status = utl_jls_process_run_mode(s, width - i + 1, &length, &interrupted);
+                status != MDB_DONE)
                 return status;
-            if (length > width - i + 1) return 2;
+            if (length > width - i + 1) return MDB_NO_ROOM;
             std::fill(line + i, line + i + length, static_cast<std::uint16_t>(ra));
             i += length;
             if (i > width) break;
             rb = above[i];
-            if (int const status = InterruptionSample(s, ra, rb, &line[i]); status != 0) return status;
-        } else if (int const status = RegularSample(s, ra, rb, rc, &line[i]); status != 0) {
+            if (int const status = InterruptionSample(s, ra, rb, &line[i]); status != MDB_DONE) return status;
+        } else if (int const status = RegularSample(s, ra, rb, rc, &line[i]); status != MDB_DONE) {
             return status;
         }
         ra = line[i];
@@ -294,21 +297,21 @@ int UTL_jls_decode_nxt_line(std::uint16_t const* above, std::uint16_t* line, UTL
         rb = above[i + 1];
         ++i;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int UTL_jls_read_to_line(std::uint16_t** older, std::uint16_t** newer, UTL_jls_expand_type* state, std::uint16_t line) {
-    if (line >= state->lines) return 3;
+    if (line >= state->lines) return MDB_NONE;
     std::uint16_t* back = *older;
     std::uint16_t* front = *newer;
     if (state->decoded == UTL_JLS_NOT_STARTED || state->decoded == 0 || line + 1u < state->decoded) {
-        if (UTL_jls_decode_first_line(back, front, state) != 0) {
+        if (UTL_jls_decode_first_line(back, front, state) != MDB_DONE) {
             state->decoded = UTL_JLS_NOT_STARTED;
-            return 3;
+            return MDB_NONE;
         }
     }
     while (state->decoded < line + 1u) {
-        if (int const status = UTL_jls_decode_nxt_line(front, back, state); status != 0) {
+        if (int const status = UTL_jls_decode_nxt_line(front, back, state); status != MDB_DONE) {
             state->decoded = UTL_JLS_NOT_STARTED;
             return status;
         }
@@ -316,5 +319,5 @@ int UTL_jls_read_to_line(std::uint16_t** older, std::uint16_t** newer, UTL_jls_e
     }
     *older = back;
     *newer = front;
-    return 0;
+    return MDB_DONE;
 }

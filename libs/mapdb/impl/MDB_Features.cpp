@@ -7,6 +7,7 @@
 #include "MDB_Deltas.h"
 #include "MDB_Extended.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_Status.h"
 #include "MDB_TypeLists.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_ExtendedImpl.h"
@@ -55,12 +56,12 @@ int LevelOfNumber(MDB_tre_wa_type::values_type const& tre, std::uint32_t number)
 
 int ReadSubdivision(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_sbdv_type& s) {
     auto const& tre = wa->tre.values;
-    if (number == 0 || number > tre.subdivision_total) return 1;
+    if (number == 0 || number > tre.subdivision_total) return MDB_FAILED;
     int const level = LevelOfNumber(tre, number);
-    if (level < 0) return 1;
+    if (level < 0) return MDB_FAILED;
     std::uint8_t r[cSubdivisionRecord];
     std::int64_t const at = std::int64_t{tre.subdivision_table} + std::int64_t{number - 1} * cSubdivisionRecord;
-    if (mdb_fread(wa->tre.file, at, r, sizeof r, nullptr) != 0) return 1;
+    if (mdb_fread(wa->tre.file, at, r, sizeof r, nullptr) != 0) return MDB_FAILED;
     s = {};
     s.number = static_cast<std::uint16_t>(number);
     s.level = static_cast<std::uint8_t>(level);
@@ -72,47 +73,47 @@ int ReadSubdivision(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_sbdv_t
     s.first_child = static_cast<std::uint16_t>(U16(r, 28));
     s.children = static_cast<std::uint16_t>(U16(r, 30));
     s.flags = U32(r, 32);
-    return 0;
+    return MDB_DONE;
 }
 
 int ReadRgnRecord(MDB_work_area_tag_type* wa, MDB_sbdv_type& s) {
     auto const& rgn = wa->rgn.values;
     std::uint64_t const dataEnd = std::uint64_t{rgn.data_offset} + rgn.data_size;
     std::uint64_t const record = std::uint64_t{rgn.data_offset} + s.rgn_offset;
-    if (record + cRgnRecord > dataEnd) return 1;
+    if (record + cRgnRecord > dataEnd) return MDB_FAILED;
     std::uint8_t r[cRgnRecord];
-    if (mdb_fread(wa->rgn.file, static_cast<std::int64_t>(record), r, sizeof r, nullptr) != 0) return 1;
+    if (mdb_fread(wa->rgn.file, static_cast<std::int64_t>(record), r, sizeof r, nullptr) != 0) return MDB_FAILED;
     for (int i = 0; i < 5; ++i) {
         std::uint32_t const offset = U32(r, 8 * i);
         std::uint32_t const size = U32(r, 8 * i + 4);
         std::uint64_t const start = record + offset;
-        if (size != 0 && (offset == 0 || start + size > dataEnd)) return 1;
+        if (size != 0 && (offset == 0 || start + size > dataEnd)) return MDB_FAILED;
         s.section_offset[i] = size == 0 ? 0 : static_cast<std::uint32_t>(start);
         s.section_size[i] = size;
     }
     s.point_refinement = U32(r, 40);
-    return 0;
+    return MDB_DONE;
 }
 
 int ReadExtended(MDB_work_area_tag_type* wa, MDB_sbdv_type& s) {
     auto const& tre = wa->tre.values;
     s.has_aux = 0;
-    if (tre.ext_count == 0 || tre.ext_record_size < cExtendedRead || s.number < tre.ext_first) return 3;
+    if (tre.ext_count == 0 || tre.ext_record_size < cExtendedRead || s.number < tre.ext_first) return MDB_NONE;
     std::int64_t const at = std::int64_t{tre.ext_offset} + std::int64_t{s.number - tre.ext_first} * tre.ext_record_size;
     std::uint8_t r[cExtendedRead];
     std::uint8_t next[cExtendedRead];
-    if (mdb_fread(wa->tre.file, at, r, sizeof r, nullptr) != 0) return 1;
-    if (mdb_fread(wa->tre.file, at + tre.ext_record_size, next, sizeof next, nullptr) != 0) return 1;
+    if (mdb_fread(wa->tre.file, at, r, sizeof r, nullptr) != 0) return MDB_FAILED;
+    if (mdb_fread(wa->tre.file, at + tre.ext_record_size, next, sizeof next, nullptr) != 0) return MDB_FAILED;
     for (int kind = 0; kind < 3; ++kind) {
         std::uint32_t const start = U32(r, 4 * kind);
         std::uint32_t const end = U32(next, 4 * kind);
-        if (end < start) return 1;
+        if (end < start) return MDB_FAILED;
         s.aux_offset[kind] = start;
         s.aux_size[kind] = end - start;
     }
     s.region_bits = U32(r, 12);
     s.has_aux = 1;
-    return 0;
+    return MDB_DONE;
 }
 
 bool Overlaps(MDB_bbox_type_tag const& a, MDB_bbox_type_tag const& b) {
@@ -165,22 +166,22 @@ int NextSubdivision(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk, std::u
         ++walk.steps;
         std::uint32_t const number = walk.next[top]++;
         MDB_sbdv_type s;
-        if (ReadSubdivision(wa, number, s) != 0) {
+        if (ReadSubdivision(wa, number, s) != MDB_DONE) {
             walk.started = 0;
-            return 1;
+            return MDB_FAILED;
         }
         if (!InWindow(search, s.box)) continue;
         if (s.level == level) {
             int const extended = ReadExtended(wa, s);
             if (extended == 1) {
                 walk.started = 0;
-                return 1;
+                return MDB_FAILED;
             }
             if (walk.region_mask != 0 && s.has_aux && (s.region_bits & walk.region_mask) == 0) {
                 continue;
             }
             walk.current = s;
-            return 0;
+            return MDB_DONE;
         }
         if (s.level > level && s.children != 0 && walk.depth < walk.next.size()) {
             walk.next[walk.depth] = s.first_child;
@@ -190,7 +191,7 @@ int NextSubdivision(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk, std::u
         }
     }
     walk.started = 0;
-    return 3;
+    return MDB_NONE;
 }
 
 bool StartKind(MDB_work_area_tag_type* wa, MDB_flist_kind_type kind, mpl::Filter_t const& filter,
@@ -218,22 +219,23 @@ using Shape_t = MDB_aux_feature_type;
 
 int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t position, std::uint32_t end,
               std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points, std::uint32_t& next) {
-    if (std::uint64_t{position} + cShapeHeader > end) return 1;
+    if (std::uint64_t{position} + cShapeHeader > end) return MDB_FAILED;
     // One read brings the header and, for most records, the streams behind it.
     std::vector<std::uint8_t>& record = wa->rgn.buffers[0].bytes;
     auto const first = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - position, cFirstRead));
     record.resize(std::max<std::size_t>(record.size(), first));
-    if (mdb_fread(wa->rgn.file, position, record.data(), first, nullptr) != 0) return 1;
+    if (mdb_fread(wa->rgn.file, position, record.data(), first, nullptr) != 0) return MDB_FAILED;
     std::uint8_t const* r = record.data();
     std::uint32_t const mainBytes = U16(r, 14);
     std::uint32_t const refinementBytes = U16(r, 16);
     std::uint64_t const after = std::uint64_t{position} + cShapeHeader + mainBytes + refinementBytes;
-    if (after > end) return 1;
+    if (after > end) return MDB_FAILED;
     next = static_cast<std::uint32_t>(after);
     std::uint32_t const total = cShapeHeader + mainBytes;
     if (total > first) {
         record.resize(total);
-        if (mdb_fread(wa->rgn.file, position + first, record.data() + first, total - first, nullptr) != 0) return 1;
+        if (mdb_fread(wa->rgn.file, position + first, record.data() + first, total - first, nullptr) != 0)
+            return MDB_FAILED;
         r = record.data();
     }
     shape.type = r[0];
@@ -241,7 +243,7 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
     shape.flags = r[1];
     shape.label = U32(r, 2);
     std::uint32_t const refinement = (shape.flags >> 3) & 3;
-    if (refinement == 3) return 1;
+    if (refinement == 3) return MDB_FAILED;
     MDB_unpck_dlts_ws_type ws;
     ws.resolution_bits = s.resolution_bits;
     ws.bytes_left = mainBytes;
@@ -255,7 +257,7 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
     ws.bits.next = r + cShapeHeader;
     ws.bits.end = r + total;
     std::uint16_t const count = mdb_unpck_dlts(&ws, &points, 1, 0);
-    if (count == 0) return 2;
+    if (count == 0) return MDB_NO_ROOM;
     shape.bbox = ws.bbox;
     std::uint32_t const refinementAt = position + cShapeHeader + mainBytes;
     if (refinement == 1 && s.extra_bits != 0) {
@@ -263,7 +265,7 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
         fine.resolution_bits = static_cast<std::uint8_t>(s.resolution_bits + s.extra_bits);
         fine.bytes_left = refinementBytes;
         fine.wa = wa;
-        if (mdb_fseek(wa->rgn.file, refinementAt, 0) < 0) return 1;
+        if (mdb_fseek(wa->rgn.file, refinementAt, 0) < 0) return MDB_FAILED;
         if (mdb_unpck_dlts(&fine, &points, count, 1) != 0) shape.bbox = fine.bbox;
     } else if (refinement == 2 && s.extra_bits != 0) {
         MDB_unpck_er_dlts_ws_type fine;
@@ -271,13 +273,13 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
         fine.bytes_left = refinementBytes;
         fine.wa = wa;
         fine.bbox = shape.bbox;
-        if (mdb_fseek(wa->rgn.file, refinementAt, 0) < 0) return 1;
+        if (mdb_fseek(wa->rgn.file, refinementAt, 0) < 0) return MDB_FAILED;
         if (mdb_unpck_nbit_er_dlts(&fine, &points) != 0) shape.bbox = fine.bbox;
-        if (points.empty()) return 2;
+        if (points.empty()) return MDB_NO_ROOM;
     }
     std::uint16_t const wanted = capacity & ~cNodeBits;
     if (wanted < 2) points.resize(wanted);
-    return 0;
+    return MDB_DONE;
 }
 
 struct Kind_t {
@@ -322,29 +324,29 @@ void FillArea(mdb_ual_type_tag* area, Shape_t const& shape, std::uint32_t refere
 int ReadByReference(MDB_work_area_tag_type* wa, std::uint32_t reference, Kind_t kind, std::uint16_t capacity,
                     Shape_t& shape, std::vector<scposn_type>& points, MDB_aux_info_type* aux) {
     if (aux != nullptr) *aux = {};
-    if (reference & cRoadReference) return 1;
+    if (reference & cRoadReference) return MDB_FAILED;
     if (reference & cExtended) {
         MDB_aux_feature_type feature;
         int const status = mdb_aux_get_common(wa, kind.kind, reference, capacity, &feature, &points, aux);
-        if (status == 0) FromAux(shape, feature);
+        if (status == MDB_DONE) FromAux(shape, feature);
         return status;
     }
     std::uint32_t const number = reference & 0xFFF;
     MDB_sbdv_type s;
-    if (ReadSubdivision(wa, reference >> 16, s) != 0 || ReadRgnRecord(wa, s) != 0) return 1;
-    if (number == 0) return 3;
+    if (ReadSubdivision(wa, reference >> 16, s) != MDB_DONE || ReadRgnRecord(wa, s) != MDB_DONE) return MDB_FAILED;
+    if (number == 0) return MDB_NONE;
     std::uint32_t position = s.section_offset[kind.section];
     std::uint32_t const end = position + s.section_size[kind.section];
     for (std::uint32_t n = 1; n < number; ++n) {  // Records before it are only measured.
-        if (position >= end) return 3;
+        if (position >= end) return MDB_NONE;
         std::uint8_t r[cShapeHeader];
-        if (std::uint64_t{position} + cShapeHeader > end) return 1;
-        if (mdb_fread(wa->rgn.file, position, r, sizeof r, nullptr) != 0) return 1;
+        if (std::uint64_t{position} + cShapeHeader > end) return MDB_FAILED;
+        if (mdb_fread(wa->rgn.file, position, r, sizeof r, nullptr) != 0) return MDB_FAILED;
         std::uint64_t const after = std::uint64_t{position} + cShapeHeader + U16(r, 14) + U16(r, 16);
-        if (after > end) return 1;
+        if (after > end) return MDB_FAILED;
         position = static_cast<std::uint32_t>(after);
     }
-    if (s.section_size[kind.section] == 0 || position >= end) return 3;
+    if (s.section_size[kind.section] == 0 || position >= end) return MDB_NONE;
     std::uint32_t next = 0;
     return ReadShape(wa, s, position, end, capacity, shape, points, next);
 }
@@ -357,13 +359,13 @@ int StartRun(MDB_work_area_tag_type* wa, MDB_rgn_walk_type& walk, Kind_t kind, b
     if (!extended) {
         walk.in_section = s.section_size[kind.section] != 0;
         walk.position = s.section_offset[kind.section];
-        return 0;
+        return MDB_DONE;
     }
     std::uint32_t start = 0, end = 0;
     int const status = mdb::AuxRun(wa, s, kind.group, start, end);
-    walk.in_section = status == 0;
+    walk.in_section = status == MDB_DONE;
     walk.position = start;
-    return status == 1 ? 1 : 0;
+    return status == MDB_FAILED ? MDB_FAILED : MDB_DONE;
 }
 
 std::uint32_t RunEnd(MDB_work_area_tag_type const* wa, MDB_rgn_walk_type const& walk, Kind_t kind) {
@@ -385,16 +387,16 @@ int NextShape(MDB_work_area_tag_type* wa, MDB_rgn_walk_type& walk, Kind_t kind, 
         if (walk.in_section && (walk.number > cLastNumber || walk.position >= end)) {
             walk.in_section = 0;
             if (!walk.extended) {
-                if (StartRun(wa, walk, kind, true) != 0) return 1;
+                if (StartRun(wa, walk, kind, true) != MDB_DONE) return MDB_FAILED;
                 continue;
             }
         }
         if (!walk.in_section) {
             int const status = NextSubdivision(wa, walk.subdivisions, wa->srch.values.current_level);
-            if (status != 0) return status;
-            if (ReadRgnRecord(wa, walk.subdivisions.current) != 0) return 1;
-            if (StartRun(wa, walk, kind, false) != 0) return 1;
-            if (!walk.in_section && StartRun(wa, walk, kind, true) != 0) return 1;
+            if (status != MDB_DONE) return status;
+            if (ReadRgnRecord(wa, walk.subdivisions.current) != MDB_DONE) return MDB_FAILED;
+            if (StartRun(wa, walk, kind, false) != MDB_DONE) return MDB_FAILED;
+            if (!walk.in_section && StartRun(wa, walk, kind, true) != MDB_DONE) return MDB_FAILED;
             continue;
         }
         std::uint32_t next = 0;
@@ -405,62 +407,63 @@ int NextShape(MDB_work_area_tag_type* wa, MDB_rgn_walk_type& walk, Kind_t kind, 
             scposn_type at;
             status =
                 mdb::ReadAuxRecord(wa, s, kind.group, walk.position, end, capacity, feature, at, &points, aux, next);
-            if (status != 1) FromAux(shape, feature);
+            if (status != MDB_FAILED) FromAux(shape, feature);
         } else {
             status = ReadShape(wa, s, walk.position, end, capacity, shape, points, next);
         }
-        if (status == 1) {
+        if (status == MDB_FAILED) {
             walk.in_section = 0;  // The rest of this run cannot be found.
-            if (!walk.extended && StartRun(wa, walk, kind, true) != 0) return 1;
-            return 1;
+            if (!walk.extended && StartRun(wa, walk, kind, true) != MDB_DONE) return MDB_FAILED;
+            return MDB_FAILED;
         }
         reference = std::uint32_t{s.number} << 16 | (walk.extended ? cExtended : 0) | walk.number;
         walk.position = next;
         ++walk.number;
-        if (status == 2) return 2;
+        if (status == MDB_NO_ROOM) return MDB_NO_ROOM;
         if (!walk.extended && shape.type >= kind.typeLimit) continue;
         if (!InWindow(wa->srch, shape.bbox) || !filter.has(shape.type, shape.subtype)) continue;
-        return 0;
+        return MDB_DONE;
     }
 }
 
 }  // namespace
 
 int mdb_get_rlrec(MDB_work_area_tag_type* wa, std::uint16_t number, std::uint8_t) {
-    if (wa == nullptr) return 1;
+    if (wa == nullptr) return MDB_FAILED;
     return ReadSubdivision(wa, number, wa->srch.values.subdivision);
 }
 
 int mdb_get_rrec(MDB_work_area_tag_type* wa) {
-    if (wa == nullptr || wa->srch.values.subdivision.number == 0) return 1;
+    if (wa == nullptr || wa->srch.values.subdivision.number == 0) return MDB_FAILED;
     return ReadRgnRecord(wa, wa->srch.values.subdivision);
 }
 
 int mdb_get_aux_lctn_rec(MDB_work_area_tag_type* wa, std::uint16_t number) {
-    if (wa == nullptr || wa->srch.values.subdivision.number != number) return 1;
+    if (wa == nullptr || wa->srch.values.subdivision.number != number) return MDB_FAILED;
     return mdb::ReadExtended(wa, wa->srch.values.subdivision);
 }
 
 int mdb_get_road_ref(MDB_work_area_tag_type* wa, std::uint16_t number, MDB_road_ref_type* road) {
-    if (wa == nullptr || road == nullptr) return 1;
+    if (wa == nullptr || road == nullptr) return MDB_FAILED;
     *road = {};
     MDB_sbdv_type const& s = wa->srch.values.subdivision;
-    if (number == 0 || std::uint32_t{number} * cRoadReferenceRecord > s.section_size[MDB_SECTION_ROADS]) return 3;
+    if (number == 0 || std::uint32_t{number} * cRoadReferenceRecord > s.section_size[MDB_SECTION_ROADS])
+        return MDB_NONE;
     std::uint8_t r[cRoadReferenceRecord];
     std::int64_t const at = std::int64_t{s.section_offset[MDB_SECTION_ROADS]} + (number - 1) * cRoadReferenceRecord;
-    if (mdb_fread(wa->rgn.file, at, r, sizeof r, nullptr) != 0) return 1;
+    if (mdb_fread(wa->rgn.file, at, r, sizeof r, nullptr) != 0) return MDB_FAILED;
     *road = {U32(r, 0), static_cast<std::uint16_t>(U16(r, 4)), static_cast<std::uint16_t>(U16(r, 6))};
     wa->srch.values.road_ref = {road->node_block, road->link, road->line};
     wa->srch.values.line_request = {s.level, s.centre, s.resolution_bits};
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_get_nxt_rgn(MDB_work_area_tag_type* wa, std::uint8_t level) {
-    if (wa == nullptr) return 1;
+    if (wa == nullptr) return MDB_FAILED;
     MDB_sbdv_walk_type& walk = wa->srch.values.walk;
     if (!walk.started) walk.region_mask = wa->srch.values.region_mask;
     int const status = NextSubdivision(wa, walk, level);
-    if (status == 0) wa->srch.values.subdivision = walk.current;
+    if (status == MDB_DONE) wa->srch.values.subdivision = walk.current;
     return status;
 }
 
@@ -469,55 +472,57 @@ void mdb_restart_rgn_walk(MDB_work_area_tag_type* wa) {
 }
 
 int MDB_get_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, MDB_aux_info_type* aux) {
-    if (wa == nullptr || line == nullptr) return 1;
+    if (wa == nullptr || line == nullptr) return MDB_FAILED;
     Shape_t shape;
     std::uint32_t const reference = line->values.line_id;
     int const status = ReadByReference(wa, reference, cLines, capacity, shape, line->points, aux);
-    if (status == 0) FillLine(line, shape, reference);
+    if (status == MDB_DONE) FillLine(line, shape, reference);
     return status;
 }
 
 int MDB_get_1st_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, MDB_aux_info_type* aux) {
-    if (wa == nullptr) return 1;
+    if (wa == nullptr) return MDB_FAILED;
     wa->srch.values.line_walk = {};
-    if (!mdb::StartKind(wa, MDB_FLIST_LINES, wa->srch.line_types, wa->srch.values.line_walk.subdivisions)) return 3;
+    if (!mdb::StartKind(wa, MDB_FLIST_LINES, wa->srch.line_types, wa->srch.values.line_walk.subdivisions))
+        return MDB_NONE;
     return MDB_get_nxt_line(wa, line, capacity, aux);
 }
 
 int MDB_get_nxt_line(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, MDB_aux_info_type* aux) {
-    if (wa == nullptr || line == nullptr) return 1;
+    if (wa == nullptr || line == nullptr) return MDB_FAILED;
     Shape_t shape;
     std::uint32_t reference = 0;
     int const status = NextShape(wa, wa->srch.values.line_walk, cLines, wa->srch.line_types, capacity, shape,
                                  line->points, reference, aux);
-    if (status == 0) FillLine(line, shape, reference);
+    if (status == MDB_DONE) FillLine(line, shape, reference);
     return status;
 }
 
 int MDB_get_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity, MDB_aux_info_type* aux) {
-    if (wa == nullptr || area == nullptr) return 1;
+    if (wa == nullptr || area == nullptr) return MDB_FAILED;
     Shape_t shape;
     std::uint32_t const reference = area->values.area_id;
     int const status = ReadByReference(wa, reference, cAreas, capacity, shape, area->shape, aux);
-    if (status == 0) FillArea(area, shape, reference);
+    if (status == MDB_DONE) FillArea(area, shape, reference);
     return status;
 }
 
 int MDB_get_1st_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity,
                      MDB_aux_info_type* aux) {
-    if (wa == nullptr) return 1;
+    if (wa == nullptr) return MDB_FAILED;
     wa->srch.values.area_walk = {};
-    if (!mdb::StartKind(wa, MDB_FLIST_AREAS, wa->srch.area_types, wa->srch.values.area_walk.subdivisions)) return 3;
+    if (!mdb::StartKind(wa, MDB_FLIST_AREAS, wa->srch.area_types, wa->srch.values.area_walk.subdivisions))
+        return MDB_NONE;
     return MDB_get_nxt_area(wa, area, capacity, aux);
 }
 
 int MDB_get_nxt_area(MDB_work_area_tag_type* wa, mdb_ual_type_tag* area, std::uint16_t capacity,
                      MDB_aux_info_type* aux) {
-    if (wa == nullptr || area == nullptr) return 1;
+    if (wa == nullptr || area == nullptr) return MDB_FAILED;
     Shape_t shape;
     std::uint32_t reference = 0;
     int const status = NextShape(wa, wa->srch.values.area_walk, cAreas, wa->srch.area_types, capacity, shape,
                                  area->shape, reference, aux);
-    if (status == 0) FillArea(area, shape, reference);
+    if (status == MDB_DONE) FillArea(area, shape, reference);
     return status;
 }

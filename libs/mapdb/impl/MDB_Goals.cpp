@@ -10,17 +10,19 @@
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
 #include "MDB_LinkNodes.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
 #include "MDB_RestrictionChecks.h"
 #include "MDB_Restrictions.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 #include "MDB_Window.h"
 #include "impl/MDB_SavedWindow.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cNodeMarks = 0x8000;
 constexpr std::uint32_t cMetresToUnits = 107;
 constexpr std::uint16_t cCandidates = 8;
@@ -53,7 +55,7 @@ int ReadLinkPoints(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_uline
                    LinkPoints_t* out) {
     std::uint16_t const marked = static_cast<std::uint16_t>(capacity | cNodeMarks);
     int status = MDB_get_lnk_1st_line(wa, hdr, line, marked);
-    for (; status == 0; status = MDB_get_lnk_next_line(wa, hdr, line, marked)) {
+    for (; status == MDB_DONE; status = MDB_get_lnk_next_line(wa, hdr, line, marked)) {
         std::size_t const start = out->points.empty() ? 0 : out->points.size() - 1;
         out->lineStart.push_back(start);
         for (std::size_t j = 0; j < line->points.size(); ++j) {
@@ -65,10 +67,10 @@ int ReadLinkPoints(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_uline
             if (out->points.size() == 1 || (j > 0 && mark)) out->segments.push_back(out->points.size() - 1);
         }
     }
-    if (status != 3) return status;
-    if (out->points.empty()) return 3;
+    if (status != MDB_NONE) return status;
+    if (out->points.empty()) return MDB_NONE;
     if (out->segments.back() != out->points.size() - 1) out->segments.push_back(out->points.size() - 1);
-    return 0;
+    return MDB_DONE;
 }
 
 // Differences wrap, as longitudes do at the 180° meridian; a damaged map's latitudes may be anything.
@@ -92,7 +94,7 @@ bool AdjacencyOf(MDB_rte_nod_wa_type* view, std::uint32_t node, std::uint32_t li
     MDB_adj_node_info_type records[cAdjacencies];
     std::uint8_t count = 0;
     int const status = MDB_get_node_adj_list(view, node, records, cAdjacencies, &count, nullptr, &link, 1);
-    if ((status != 0 && status != 2 && status != 3) || count == 0) return false;
+    if ((status != MDB_DONE && status != MDB_NO_ROOM && status != MDB_NONE) || count == 0) return false;
     *out = records[0];
     for (std::uint8_t i = 0; i < count; ++i) {
         if (records[i].adj_node == towards) {
@@ -125,7 +127,7 @@ int GoalRules(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const* block, s
     RTE_restr_read_wa_t cursor;
     mdb_rte_restriction_type r;
     int status = RTE_get_1st_restriction(view, list, block, &cursor, &r, nullptr);
-    for (; status == 0; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
+    for (; status == MDB_DONE; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
         if ((r.rstr_type != cOneWayRule && r.rstr_type != cSpecialSpeed) || r.node_cnt != 2) continue;
         std::uint32_t const first = r.rstr_nodes[0], second = r.rstr_nodes[1];
         if (!((first == a && second == b) || (first == b && second == a))) continue;
@@ -141,7 +143,7 @@ int GoalRules(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const* block, s
                 for (std::uint32_t reads = 0; read == 2 && !applies && reads <= block->dr_len; ++reads) {
                     std::uint8_t count = 0;
                     read = mdb_get_date_time_mods(view, &position, end, batch, RTE_dtm_batch, &count);
-                    if (read != 0 && read != 2) return 1;
+                    if (read != 0 && read != 2) return MDB_FAILED;
                     applies = count != 0 && holds(batch, count);
                 }
             }
@@ -170,7 +172,7 @@ int GoalRules(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const* block, s
 }  // namespace
 
 int RTE_get_goal_one_way(MDB_rte_nod_wa_type* view, MDB_rte_goal_type* goal, MDB_rte_start_info_type const* start) {
-    if (view == nullptr || goal == nullptr || start == nullptr) return 1;
+    if (view == nullptr || goal == nullptr || start == nullptr) return MDB_FAILED;
     MDB_rte_cfg_type const* cfg = start->cfg;
     std::uint32_t const a = goal->node_a, b = goal->node_b;
     // 0 two-way, 1 one-way towards B, 2 towards A.
@@ -182,7 +184,7 @@ int RTE_get_goal_one_way(MDB_rte_nod_wa_type* view, MDB_rte_goal_type* goal, MDB
     std::uint32_t offset = 0;
     bool const windowed = cfg && !start->origin && cfg->depart_time && start->ref_posn;
     if (windowed) {
-        if (cfg->est_spd == 0) return 1;
+        if (cfg->est_spd == 0) return MDB_FAILED;
         std::uint64_t const metres = MDB_flat_dist(&goal->posn, start->ref_posn);
         std::uint64_t const seconds = (1024u / cfg->est_spd) * metres / 1024;
         offset = static_cast<std::uint32_t>(std::min<std::uint64_t>((seconds + 31) / 60, cNone));
@@ -198,19 +200,19 @@ int RTE_get_goal_one_way(MDB_rte_nod_wa_type* view, MDB_rte_goal_type* goal, MDB
         MDB_rte_node_info_type node;
         node.node_id = nodes[k];
         int status = MDB_get_node_info(view, &block, &node);
-        if (status == 3) continue;
-        if (status != 0) return status;
+        if (status == MDB_NONE) continue;
+        if (status != MDB_DONE) return status;
         at[k] = node.posn == goal->posn;
         if (cfg == nullptr || !(node.node_flags & cHasRestrictions)) continue;
         MDB_adj_node_info_type records[cAdjacencies];
         std::uint8_t count = 0;
         std::uint32_t list = 0;
         status = MDB_get_node_adj_list(view, node.node_id, records, cAdjacencies, &count, &list, nullptr, 1);
-        if (status == 3) continue;
-        if (status != 0 && status != 2) return status;
+        if (status == MDB_NONE) continue;
+        if (status != MDB_DONE && status != MDB_NO_ROOM) return status;
         status = GoalRules(view, &block, list, cfg, a, b, holds, &dir, best);
-        if (status == 3) continue;
-        if (status != 0) return status;
+        if (status == MDB_NONE) continue;
+        if (status != MDB_DONE) return status;
     }
     for (int k = 0; k < 2; ++k) {
         if (best[k].Found()) {
@@ -218,7 +220,7 @@ int RTE_get_goal_one_way(MDB_rte_nod_wa_type* view, MDB_rte_goal_type* goal, MDB
             goal->flags = (goal->flags & ~(0x7Fu << shift)) | best[k].Bits() << shift;
         }
     }
-    if (dir == 0 || !start->adjust) return 0;
+    if (dir == 0 || !start->adjust) return MDB_DONE;
     // The end the route cannot use: at the origin the one it would leave against the one-way rule, elsewhere the one
     // it would arrive from against it.
     bool const towardsB = dir == 1;
@@ -227,12 +229,13 @@ int RTE_get_goal_one_way(MDB_rte_nod_wa_type* view, MDB_rte_goal_type* goal, MDB
     } else {
         if (!at[1]) goal->flags &= ~MDB_GOAL_B_USABLE;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const* start, MDB_uline_type* line,
                        std::uint16_t capacity, MDB_nrst_linfo_type* nearest, MDB_rte_goal_type* goal) {
-    if (wa == nullptr || start == nullptr || line == nullptr || nearest == nullptr || goal == nullptr) return 1;
+    if (wa == nullptr || start == nullptr || line == nullptr || nearest == nullptr || goal == nullptr)
+        return MDB_FAILED;
     *goal = MDB_rte_goal_type{};
     goal->line_ref = 0;
     goal->lnk_ofs = 0;
@@ -256,7 +259,7 @@ int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const
     } else {
         MDB_nrst_linfo_type found[cCandidates];
         int const status = MDB_get_nrst_lines(wa, &start->posn, line, capacity, found, cCandidates);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         MDB_nrst_linfo_type const* best = nullptr;
         auto const better = [](MDB_nrst_linfo_type const& a, MDB_nrst_linfo_type const* b) {
             return b == nullptr || a.distance < b->distance || (a.distance == b->distance && a.line < b->line);
@@ -268,11 +271,11 @@ int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const
                 if (better(f, best)) best = &f;
             }
         }
-        if (best == nullptr) return 3;
+        if (best == nullptr) return MDB_NONE;
         chosen = *best;
     }
     *nearest = chosen;
-    if (chosen.link == cNone) return 3;
+    if (chosen.link == cNone) return MDB_NONE;
     MDB_nrst_linfo_type onLink = chosen;
     if (int const status = MDB_get_lnk_xref(wa, &start->posn, line, capacity, &onLink)) return status;
     // The link's nodes around the point's segment.
@@ -282,9 +285,9 @@ int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const
     hdr.lnk_id = chosen.link;
     LinkPoints_t link;
     int status = MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0);
-    if (status == 0) status = ReadLinkPoints(wa, &hdr, line, capacity, &link);
+    if (status == MDB_DONE) status = ReadLinkPoints(wa, &hdr, line, capacity, &link);
     std::vector<std::uint32_t> nodes;
-    if (status == 0) {
+    if (status == MDB_DONE) {
         mdb_lnk_nodes_wa_type walk;
         walk.hdr = &hdr;
         std::uint32_t node = cNone;
@@ -294,8 +297,8 @@ int MDB_get_nrst_nodes(MDB_work_area_tag_type* wa, MDB_rte_start_info_type const
         }
     }
     search.values.current_level = level;
-    if (status != 0) return status;
-    if (onLink.line >= link.lineStart.size()) return 3;
+    if (status != MDB_DONE) return status;
+    if (onLink.line >= link.lineStart.size()) return MDB_NONE;
     std::size_t const segment = std::min(link.lineStart[onLink.line] + onLink.point_index, link.points.size() - 1);
     std::size_t a = link.segments.size(), b = link.segments.size();
     std::uint16_t ordinal = 0;
@@ -359,7 +362,7 @@ int rte_find_nrst_node(RTE_wa_type* route, MDB_work_area_tag_type* wa, scposn_ty
                        std::uint32_t radius, std::uint8_t allRoadTypes, std::uint8_t usableOnly) {
     goal->node_a = cNone;
     goal->node_b = cNone;
-    if (route == nullptr || wa == nullptr || position == nullptr || route->uline == nullptr) return 0;
+    if (route == nullptr || wa == nullptr || position == nullptr || route->uline == nullptr) return MDB_DONE;
     mpl::Filter_t const saved = wa->srch.line_types;
     MDB_rte_start_info_type start;
     start.posn = *position;
@@ -376,7 +379,7 @@ int rte_find_nrst_node(RTE_wa_type* route, MDB_work_area_tag_type* wa, scposn_ty
     wa->srch.line_types = types;
     MDB_nrst_linfo_type nearest;
     int const status = MDB_get_nrst_nodes(wa, &start, route->uline, cTransitionPoints, &nearest, goal);
-    if (status != 0) {
+    if (status != MDB_DONE) {
         goal->node_a = cNone;
         goal->node_b = cNone;
     } else if (usableOnly) {
@@ -384,5 +387,5 @@ int rte_find_nrst_node(RTE_wa_type* route, MDB_work_area_tag_type* wa, scposn_ty
         if (!(goal->flags & MDB_GOAL_B_USABLE)) goal->node_b = cNone;
     }
     wa->srch.line_types = saved;
-    return 0;
+    return MDB_DONE;
 }

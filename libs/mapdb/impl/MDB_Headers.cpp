@@ -6,6 +6,7 @@
 
 #include "MDB_Huffman.h"
 #include "MDB_Open.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_HeaderBytes.h"
 
@@ -67,19 +68,19 @@ int mdb_read_tre_header(MDB_work_area_tag_type* wa, char const* mapName, std::ui
     auto& v = wa->tre.values;
     std::int32_t const base = v.base_offset;
     std::uint8_t* const h = v.header.bytes.data();
-    if (mdb_fread(wa->tre.file, base, h, cTreRead, nullptr) != 0) return 1;
-    if (!mdb::HasMagic(h, "TRE") || (U16(h, 12) & 0x7FFF) != 1) return 1;
+    if (mdb_fread(wa->tre.file, base, h, cTreRead, nullptr) != 0) return MDB_FAILED;
+    if (!mdb::HasMagic(h, "TRE") || (U16(h, 12) & 0x7FFF) != 1) return MDB_FAILED;
     std::int32_t const length = static_cast<std::int16_t>(U16(h, 0));
     bool const recent = U16(h, 14) > 2000;
-    if (recent && length <= 170) return 1;
+    if (recent && length <= 170) return MDB_FAILED;
     // The level table: at most nine entries of four bytes, levels 0 to 8. A map without levels opens, and holds
     // nothing to search.
     std::uint32_t const tableSize = U32(h, 37) & 0xFFFF;
     std::uint32_t const entries = tableSize / 4;
-    if (entries > cLevels) return 1;
+    if (entries > cLevels) return MDB_FAILED;
     std::uint8_t table[cLevels * 4 + 3] = {};
     if (tableSize != 0 && mdb_fread(wa->tre.file, std::int64_t{base} + U32(h, 33), table, tableSize, nullptr) != 0) {
-        return 1;
+        return MDB_FAILED;
     }
     MDB_bbox_type_tag& box = wa->values.bbox;
     box.north = mdb::S24(h, 21) * 256;
@@ -101,7 +102,7 @@ int mdb_read_tre_header(MDB_work_area_tag_type* wa, char const* mapName, std::ui
     for (std::uint32_t i = 0; i < entries; ++i) {
         std::uint8_t const* entry = table + 4 * i;
         std::uint32_t const level = entry[0] & 0x7F;
-        if (level >= cLevels) return 1;
+        if (level >= cLevels) return MDB_FAILED;
         counts[level] = U16(entry, 2);
         total += counts[level];
         v.resolution_bits[level] = entry[1];
@@ -110,7 +111,7 @@ int mdb_read_tre_header(MDB_work_area_tag_type* wa, char const* mapName, std::ui
         v.lowest_level = std::min<std::uint8_t>(v.lowest_level, static_cast<std::uint8_t>(level));
         v.highest_level = std::max<std::uint8_t>(v.highest_level, static_cast<std::uint8_t>(level));
     }
-    if (total > 0xFFFF) return 1;
+    if (total > 0xFFFF) return MDB_FAILED;
     v.subdivision_total = static_cast<std::uint16_t>(total);
     std::uint32_t running = 1;
     for (int level = cLevels - 1; level >= 0; --level) {
@@ -130,7 +131,7 @@ int mdb_read_tre_header(MDB_work_area_tag_type* wa, char const* mapName, std::ui
         v.ext_flags = U32(h, 134);
         std::uint32_t const records = v.ext_record_size == 0 ? 0 : U32(h, 128) / v.ext_record_size;
         std::uint32_t const count = records == 0 ? 0 : records - 1;
-        if (count > total) return 1;
+        if (count > total) return MDB_FAILED;
         v.ext_count = static_cast<std::uint16_t>(count);
         v.ext_first = static_cast<std::uint16_t>(total - count + 1);
     }
@@ -144,7 +145,7 @@ int mdb_read_tre_header(MDB_work_area_tag_type* wa, char const* mapName, std::ui
             offset += std::uint64_t{recordSize} * count;
         }
     }
-    if (bad) return 1;
+    if (bad) return MDB_FAILED;
     // One byte for each level from the lowest to the highest; none when the level table is empty.
     if (length > 198 && U16(h, 196) != 0 && v.highest_level >= v.lowest_level) {
         std::uint32_t const recordSize = U16(h, 196);
@@ -153,22 +154,22 @@ int mdb_read_tre_header(MDB_work_area_tag_type* wa, char const* mapName, std::ui
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint8_t bits = 0;
             std::int64_t const at = std::int64_t{base} + U32(h, 188) + std::int64_t{i} * recordSize;
-            if (mdb_fread(wa->tre.file, at, &bits, 1, nullptr) != 0) return 1;
+            if (mdb_fread(wa->tre.file, at, &bits, 1, nullptr) != 0) return MDB_FAILED;
             if (bits != 0) v.effective_resolution[v.lowest_level + i] = bits;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_read_rgn_header(MDB_work_area_tag_type* wa) {
     auto& v = wa->rgn.values;
     std::int32_t const base = v.base_offset;
     std::uint8_t length[2];
-    if (mdb_fread(wa->rgn.file, base, length, 2, nullptr) != 0) return 1;
+    if (mdb_fread(wa->rgn.file, base, length, 2, nullptr) != 0) return MDB_FAILED;
     std::uint32_t const headerLength = U16(length, 0);
     std::uint8_t h[cRgnRead] = {};
-    if (mdb_fread(wa->rgn.file, base, h, std::min(headerLength, cRgnRead), nullptr) != 0) return 1;
-    if (!mdb::HasMagic(h, "RGN") || U16(h, 12) != 1) return 1;
+    if (mdb_fread(wa->rgn.file, base, h, std::min(headerLength, cRgnRead), nullptr) != 0) return MDB_FAILED;
+    if (!mdb::HasMagic(h, "RGN") || U16(h, 12) != 1) return MDB_FAILED;
     v.data_offset = Based(U32(h, 21), base);
     v.data_size = U32(h, 25);
     if (headerLength >= 105) {
@@ -183,14 +184,15 @@ int mdb_read_rgn_header(MDB_work_area_tag_type* wa) {
         v.flags = U32(h, 121);
     }
     if (v.flags & 1) {
-        if (headerLength > cRgnRead) return 1;
+        if (headerLength > cRgnRead) return MDB_FAILED;
         std::int64_t const at = std::int64_t{base} + headerLength;
-        if (mdb_fread(wa->rgn.file, at, length, 2, nullptr) != 0) return 1;
+        if (mdb_fread(wa->rgn.file, at, length, 2, nullptr) != 0) return MDB_FAILED;
         std::uint8_t extension[14] = {};
-        if (mdb_fread(wa->rgn.file, at, extension, std::min<std::uint32_t>(U16(length, 0), 14), nullptr) != 0) return 1;
+        if (mdb_fread(wa->rgn.file, at, extension, std::min<std::uint32_t>(U16(length, 0), 14), nullptr) != 0)
+            return MDB_FAILED;
         for (int i = 0; i < 3; ++i) v.extension[i] = U32(extension, 2 + 4 * i);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -293,7 +295,7 @@ int mdb_read_lbl_header(MDB_work_area_tag_type* wa) {
     std::int32_t const base = v.base_offset;
     std::uint8_t head[14];
     if (int const status = mdb_fread(wa->lbl.file, base, head, sizeof head, nullptr)) return status;
-    if (!mdb::HasMagic(head, "LBL") || U16(head, 12) != 1) return 1;
+    if (!mdb::HasMagic(head, "LBL") || U16(head, 12) != 1) return MDB_FAILED;
     std::uint32_t const length = U16(head, 0);
     for (LblRecord_t const& record : cLblRecords) {
         if (length <= record.start + record.length - 1) break;
@@ -310,29 +312,30 @@ int mdb_read_lbl_header(MDB_work_area_tag_type* wa) {
     v.flag_byte = static_cast<std::uint8_t>(((countries & 3) << 3) | ((states & 1) << 2) | (cities & 1) |
                                             (length > 72 && !(cities & 0x80000000u) ? 2 : 0));
     if (v.code_page == 0) v.code_page = 1252;
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_dem_read_header(MDB_work_area_tag_type* wa, std::uint8_t) {
     auto& v = wa->dem.values;
     std::int32_t const base = v.base_offset;
     std::uint8_t length[2];
-    if (mdb_fread(wa->dem.file, base, length, 2, nullptr) != 0) return 1;
+    if (mdb_fread(wa->dem.file, base, length, 2, nullptr) != 0) return MDB_FAILED;
     std::uint8_t h[cDemHeader] = {};
-    if (mdb_fread(wa->dem.file, base, h, std::min<std::uint32_t>(U16(length, 0), cDemHeader), nullptr) != 0) return 1;
-    if (!mdb::HasMagic(h, "DEM") || U16(h, 12) != 1) return 1;
+    if (mdb_fread(wa->dem.file, base, h, std::min<std::uint32_t>(U16(length, 0), cDemHeader), nullptr) != 0)
+        return MDB_FAILED;
+    if (!mdb::HasMagic(h, "DEM") || U16(h, 12) != 1) return MDB_FAILED;
     v.metres = h[21] & 1;
     v.elevation_layers = h[22];
     v.shading_layers = h[23];
     v.layer_table = Based(U32(h, 24), base);
     v.current_layer = 9;
-    if (v.elevation_layers > 9 || v.shading_layers > 9) return 1;
-    if (v.elevation_layers == 0) return 3;
+    if (v.elevation_layers > 9 || v.shading_layers > 9) return MDB_FAILED;
+    if (v.elevation_layers == 0) return MDB_NONE;
     for (std::uint32_t i = 0; i < std::uint32_t{v.elevation_layers} + v.shading_layers; ++i) {
         std::uint8_t r[cDemLayer];
         if (mdb_fread(wa->dem.file, std::int64_t{v.layer_table} + std::int64_t{i} * cDemLayer, r, cDemLayer, nullptr) !=
             0) {
-            return 1;
+            return MDB_FAILED;
         }
         MDB_dem_layer_type layer{};
         layer.level = r[0];
@@ -352,11 +355,11 @@ int mdb_dem_read_header(MDB_work_area_tag_type* wa, std::uint8_t) {
         std::uint64_t const width =
             layer.columns == 0 ? 0 : (layer.columns - 1ull) * layer.tile_width + layer.last_width;
         std::uint64_t const height = layer.rows == 0 ? 0 : (layer.rows - 1ull) * layer.tile_height + layer.last_height;
-        if (width < 2 || height < 2) return 1;
+        if (width < 2 || height < 2) return MDB_FAILED;
         // Samples find their tile by dividing by the default tile size, and values are clamped to the range.
-        if (layer.tile_width == 0 || layer.tile_height == 0 || layer.maximum < layer.minimum) return 1;
+        if (layer.tile_width == 0 || layer.tile_height == 0 || layer.maximum < layer.minimum) return MDB_FAILED;
         bool const shading = i >= v.elevation_layers;
         v.layers[shading ? 1 : 0][shading ? i - v.elevation_layers : i] = layer;
     }
-    return 0;
+    return MDB_DONE;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "MDB_Status.h"
+
 namespace {
 
 constexpr std::uint32_t cLongestCode = 32;
@@ -18,12 +20,12 @@ std::uint32_t Little(std::uint8_t const* bytes, std::uint32_t width) {
 
 int mdb_parse_huffman_tbl(std::uint8_t const* bytes, std::uint32_t size, MDB_huffman_tbl_type* table) {
     *table = {};
-    if (bytes == nullptr || size < 2) return 1;
+    if (bytes == nullptr || size < 2) return MDB_FAILED;
     std::uint32_t const width = bytes[0];
     std::uint32_t const longest = bytes[1];
-    if (width < 1 || width > 4 || longest < 1 || longest > cLongestCode) return 1;
+    if (width < 1 || width > 4 || longest < 1 || longest > cLongestCode) return MDB_FAILED;
     std::uint64_t const countsEnd = 2 + 2ull * longest;
-    if (countsEnd > size) return 1;
+    if (countsEnd > size) return MDB_FAILED;
     // Canonical codes: each length starts where the previous one ended, shifted left by one.
     std::uint64_t code = 0;
     std::uint32_t total = 0;
@@ -36,15 +38,15 @@ int mdb_parse_huffman_tbl(std::uint8_t const* bytes, std::uint32_t size, MDB_huf
         result.index[length] = total;
         code += count;
         total += count;
-        if (code > (std::uint64_t{1} << length)) return 1;
+        if (code > (std::uint64_t{1} << length)) return MDB_FAILED;
     }
-    if (total == 0 || countsEnd + std::uint64_t{total} * width > size) return 1;
+    if (total == 0 || countsEnd + std::uint64_t{total} * width > size) return MDB_FAILED;
     result.width = static_cast<std::uint8_t>(width);
     result.longest = static_cast<std::uint8_t>(longest);
     result.symbols.resize(total);
     for (std::uint32_t i = 0; i < total; ++i) result.symbols[i] = Little(bytes + countsEnd + i * width, width);
     *table = std::move(result);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_get_huffman_sym(MDB_huffman_tbl_type const* table, std::uint32_t window, std::uint32_t* symbol,
@@ -58,32 +60,32 @@ int mdb_get_huffman_sym(MDB_huffman_tbl_type const* table, std::uint32_t window,
             return 0;
         }
     }
-    return 1;
+    return MDB_FAILED;
 }
 
 int mdb_huff_state_fill(mdb_rte_huff_state_type* state) {
     std::uint32_t const wanted = std::min<std::uint32_t>(32 - state->windowBits, state->total - state->taken);
-    if (wanted == 0) return 0;
+    if (wanted == 0) return MDB_DONE;
     std::uint32_t bits = 0;
     int const status = state->reader.backward ? mdb_fbitbuf_rev_fetch(&state->reader, &bits, wanted)
                                               : mdb_fbitbuf_fetch_rev(&state->reader, &bits, wanted);
-    if (status != 0) return 1;
+    if (status != MDB_DONE) return MDB_FAILED;
     state->window |= static_cast<std::uint32_t>(std::uint64_t{bits} << (32 - state->windowBits - wanted));
     state->windowBits = static_cast<std::uint8_t>(state->windowBits + wanted);
     state->taken += wanted;
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_decode_huff_sym_frwd(mdb_rte_huff_state_type* state, std::int32_t* symbol) {
-    if (state->table == nullptr || state->table->longest == 0) return 1;
-    if (state->windowBits < state->table->longest && mdb_huff_state_fill(state) != 0) return 1;
+    if (state->table == nullptr || state->table->longest == 0) return MDB_FAILED;
+    if (state->windowBits < state->table->longest && mdb_huff_state_fill(state) != MDB_DONE) return MDB_FAILED;
     std::uint32_t value = 0;
     std::uint8_t length = 0;
-    if (mdb_get_huffman_sym(state->table, state->window, &value, &length) != 0) {
+    if (mdb_get_huffman_sym(state->table, state->window, &value, &length) != MDB_DONE) {
         // Padding after the last code may be no code; only bits inside the record can be wrong.
-        if (state->taken < state->total || state->windowBits >= state->table->longest) return 1;
+        if (state->taken < state->total || state->windowBits >= state->table->longest) return MDB_FAILED;
         state->end = 1;
-        return 0;
+        return MDB_DONE;
     }
     if (length > state->windowBits) {
         state->end = 1;
@@ -92,7 +94,7 @@ int mdb_decode_huff_sym_frwd(mdb_rte_huff_state_type* state, std::int32_t* symbo
         state->windowBits = static_cast<std::uint8_t>(state->windowBits - length);
     }
     *symbol = static_cast<std::int32_t>(value);
-    return 0;
+    return MDB_DONE;
 }
 
 int decode_huff_sym(mdb_rte_huff_state_type* state, std::int32_t* symbol) {
@@ -105,21 +107,21 @@ int mdb_unpack_huffman(std::uint8_t* destination, std::uint32_t size, MDB_huffma
     *written = 0;
     *bitsUsed = 0;
     *ended = 0;
-    if (size == 0) return 2;
+    if (size == 0) return MDB_NO_ROOM;
     destination[0] = 0;
-    if (table == nullptr || table->width != 1) return 1;
-    if (codedSize == 0) return 0;
+    if (table == nullptr || table->width != 1) return MDB_FAILED;
+    if (codedSize == 0) return MDB_DONE;
     if (codedSize > 0x1FFFFFFF) codedSize = 0x1FFFFFFF;  // Bit counts stay within 32 bits.
     mdb_fbitbuf_mem_type block{coded, codedSize};
     mdb_rte_huff_state_type state;
     state.total = codedSize * 8;
     state.table = table;
-    if (mdb_fbitbuf_init_custom({}, 0, 0, mdb_fbitbuf_in_mem_rebuf, &block, &state.reader) != 0) return 1;
+    if (mdb_fbitbuf_init_custom({}, 0, 0, mdb_fbitbuf_in_mem_rebuf, &block, &state.reader) != 0) return MDB_FAILED;
     int status = 0;
     while (*written + 1 < size) {
         std::int32_t symbol = 0;
         status = mdb_decode_huff_sym_frwd(&state, &symbol);
-        if (status != 0 || state.end) break;
+        if (status != MDB_DONE || state.end) break;
         if (symbol == 0) {
             *ended = 1;
             break;

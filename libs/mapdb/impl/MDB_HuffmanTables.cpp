@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MDB_BitReader.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 
 int mdb_get_huffman_tbl(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_huffman_tbl_type* table) {
@@ -14,16 +15,16 @@ int mdb_get_huffman_tbl(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_hu
     // Each table takes at least its length byte, so the walk ends within the section.
     for (std::uint32_t index = 0; index <= number && position < end; ++index) {
         std::uint32_t length = 0;
-        if (mdb_get_var_fld_size(wa->rgn.file, &position, &length) != 0) return 1;
-        if (position + std::uint64_t{length} > end) return 1;
+        if (mdb_get_var_fld_size(wa->rgn.file, &position, &length) != MDB_DONE) return MDB_FAILED;
+        if (position + std::uint64_t{length} > end) return MDB_FAILED;
         if (index == number) {
             std::vector<std::uint8_t> bytes(length);
-            if (length == 0 || mdb_fread(wa->rgn.file, position, bytes.data(), length, nullptr) != 0) return 1;
+            if (length == 0 || mdb_fread(wa->rgn.file, position, bytes.data(), length, nullptr) != 0) return MDB_FAILED;
             return mdb_parse_huffman_tbl(bytes.data(), length, table);
         }
         position += length;
     }
-    return 1;
+    return MDB_FAILED;
 }
 
 int mdb_get_huffman_buffer(MDB_work_area_tag_type* wa, std::uint32_t number, std::uint8_t* kept,
@@ -35,5 +36,5 @@ int mdb_get_huffman_buffer(MDB_work_area_tag_type* wa, std::uint32_t number, std
         if (int const status = mdb_get_huffman_tbl(wa, number, slot)) return status;
     }
     *table = slot;
-    return 0;
+    return MDB_DONE;
 }

@@ -14,9 +14,11 @@
 #include "MDB_LinkGeometry.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkLines.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Places.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 #include "MDB_TypeLists.h"
 
 namespace {
@@ -99,9 +101,10 @@ void mdb_lbl2sortkey(MDB_work_area_tag_type* wa, char* text, std::uint32_t lengt
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cLabelText = 151;
-constexpr std::uint32_t cBody = 0x2 | 0x800000;  // Label options: the body, in the map's code page.
+constexpr std::uint32_t cBody =
+    MDB_LBL_OPT_BODY_ONLY | MDB_LBL_OPT_KEEP_CODE_PAGE;  // Label options: the body, in the map's code page.
 constexpr std::uint32_t cCrossings = 0x80000000;
 constexpr std::uint16_t cNodeMarks = 0x8000;
 constexpr std::uint8_t cNoDirection = 10;
@@ -124,8 +127,8 @@ int FindStreet(MDB_work_area_tag_type* wa, Street_t* street) {
     mdb_street_srch_type compare{wa, body, nullptr};
     std::uint32_t const total = wa->net.values.location_count;
     street->count = mdb_binary_search(mdb_street_body_bscf, &compare, 0, total - 1, &street->first);
-    if (compare.status != 0 && street->count == 0) return compare.status;
-    return 0;
+    if (compare.status != MDB_DONE && street->count == 0) return compare.status;
+    return MDB_DONE;
 }
 
 // A link of one street: its sorted-road entry, header, and the label of its slot.
@@ -139,13 +142,13 @@ struct Link_t {
 int ReadLink(MDB_work_area_tag_type* wa, std::uint32_t index, MDB_uline_type* line, std::uint16_t capacity,
              Link_t* link) {
     if (int const status = mdb_get_lnk_loc(wa, &wa->net.files[1], index, &link->loc)) return status;
-    if (link->loc.lbl_ndx > 3) return 1;
+    if (link->loc.lbl_ndx > 3) return MDB_FAILED;
     link->hdr = {};
     link->hdr.lnk_id = link->loc.lnk_id;
     if (int const status = MDB_get_lnk_hdr(wa, &link->hdr, 0, line, capacity)) return status;
     link->slot = static_cast<std::uint8_t>(link->loc.lbl_ndx);
     link->label = link->hdr.lbl[link->slot].lbl_id;
-    return 0;
+    return MDB_DONE;
 }
 
 bool Carries(MDB_ulnk_hdr_type const& hdr, std::uint32_t label) {
@@ -175,7 +178,7 @@ int is_csc_match(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wanted, MD
     *match = 0;
     if (!Regions(wanted) && wanted->pcode == -1) {
         *match = 1;
-        return 0;
+        return MDB_DONE;
     }
     if (!Regions(wanted)) return mdb_lnk_has_csc_pcode(wa, hdr, nullptr, wanted->pcode, match, loc);
     for (std::uint32_t i = 0; i < wanted->csc_cnt && !*match; ++i) {
@@ -183,7 +186,7 @@ int is_csc_match(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wanted, MD
             return status;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -196,7 +199,7 @@ int StepList(mdb_list_state_type* list, mdb_fbuf_type* reader, std::uint32_t low
         if (int const status = mdb_get_nxt_list_item(list, reader)) return status;
         if (r >= low) values->push_back({list->val1, list->val2});
     }
-    return 0;
+    return MDB_DONE;
 }
 
 bool Valid(std::int32_t city) {
@@ -205,7 +208,7 @@ bool Valid(std::int32_t city) {
 
 int InRegion(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wanted, std::int32_t city, bool* in) {
     *in = false;
-    if (!Valid(city)) return 0;
+    if (!Valid(city)) return MDB_DONE;
     for (std::uint32_t i = 0; i < wanted->csc_cnt && !*in; ++i) {
         std::uint8_t flag = 0;
         if (int const status = mdb_city_has_csc(wa, static_cast<std::uint32_t>(city), &wanted->csc[i], &flag)) {
@@ -213,7 +216,7 @@ int InRegion(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wanted, std::i
         }
         *in = flag != 0;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -242,7 +245,7 @@ int populate_iinfo(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wanted, 
             }
         }
     }
-    if (!qualifies) return 0;
+    if (!qualifies) return MDB_DONE;
     if (int const status = StepList(&adr.city, &readers.city_type.fbuf, low, high, &values)) return status;
     std::vector<std::array<std::int32_t, 2>> const cities = values;
     std::int32_t city = -1;
@@ -280,7 +283,7 @@ int populate_iinfo(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wanted, 
             }
         }
     }
-    if (!found) return 0;
+    if (!found) return MDB_DONE;
     result->city = static_cast<std::uint32_t>(city);
     result->state = result->country = 0;
     if (Valid(city)) {
@@ -293,7 +296,7 @@ int populate_iinfo(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wanted, 
     result->side2 = side2;
     result->zone_ndx = zone;
     *reported = 1;
-    return 0;
+    return MDB_DONE;
 }
 
 // The key of a result: each street's label is compared with the street it was asked for.
@@ -466,19 +469,19 @@ int ReadLine(intrsctn_srch_ws* s, MDB_ulnk_hdr_type* hdr, std::uint32_t index, M
         if (int const status = MDB_get_rgn(s->wa, &box, static_cast<std::uint16_t>(id >> 16))) return status;
         if (!Overlap(box, *near)) {
             *skip = true;
-            return 0;
+            return MDB_DONE;
         }
     }
     if (int const status = MDB_get_line_from_lnk_feat_ndx(s->wa, hdr, index, line, capacity)) return status;
     *skip = Skipped(line->values.type) || line->points.empty();
-    return 0;
+    return MDB_DONE;
 }
 
 std::uint16_t LineCount(intrsctn_srch_ws* s, MDB_ulnk_hdr_type* hdr) {
     if (s->format2) {
-        if (mdb_complete_lnk_frmt2(s->wa, hdr) != 0) return 0;
+        if (mdb_complete_lnk_frmt2(s->wa, hdr) != MDB_DONE) return 0;
         std::uint16_t index = 0, lines = 0;
-        if (mdb_get_lnk_node_info_frmt2(s->wa, hdr->lnk_id, hdr->node_blk_ndx, &index, &lines) != 0) return 0;
+        if (mdb_get_lnk_node_info_frmt2(s->wa, hdr->lnk_id, hdr->node_blk_ndx, &index, &lines) != MDB_DONE) return 0;
         hdr->node_info_ndx = index;
         hdr->line_cnt = lines;
     }
@@ -533,7 +536,7 @@ int MeetLines(intrsctn_srch_ws* s, Link_t const* a, std::uint16_t lineA, LineA_t
         CacheBox(record, box);
         record[12] |= cBoxKnown;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // Every link of street B against link A.
@@ -581,12 +584,12 @@ int MeetLinks(intrsctn_srch_ws* s, Link_t* a) {
             for (bool node : points.node) nodes += node ? 1 : 0;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int Search(intrsctn_srch_ws* s) {
     MDB_work_area_tag_type* wa = s->wa;
-    if (wa->net.values.location_count == 0) return 3;
+    if (wa->net.values.location_count == 0) return MDB_NONE;
     if (int const status = FindStreet(wa, &s->a)) return status;
     if (int const status = FindStreet(wa, &s->b)) return status;
     if (s->b.count > s->a.count) {
@@ -597,7 +600,7 @@ int Search(intrsctn_srch_ws* s) {
         try {
             s->boxes.resize(s->b.count);
         } catch (std::bad_alloc const&) {
-            return 2;
+            return MDB_NO_ROOM;
         }
         for (std::uint32_t n = 0; n < s->b.count; ++n) {
             Link_t b;
@@ -608,7 +611,7 @@ int Search(intrsctn_srch_ws* s) {
     }
     MDB_srch_wa_type::values_type const& v = wa->srch.values;
     for (std::uint32_t n = 0; n < s->a.count; ++n) {
-        if (v.progress != nullptr && !v.progress(0, 0, v.progress_context)) return 4;
+        if (v.progress != nullptr && !v.progress(0, 0, v.progress_context)) return MDB_CANCELLED;
         Link_t a;
         if (int const status = ReadLink(wa, s->a.first + n, s->lineA, s->capacity, &a)) return status;
         std::uint8_t match = 0;
@@ -616,7 +619,7 @@ int Search(intrsctn_srch_ws* s) {
         if (!match) continue;
         if (int const status = MeetLinks(s, &a)) return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -624,10 +627,11 @@ int Search(intrsctn_srch_ws* s) {
 int MDB_intrsctn_srch(MDB_work_area_tag_type* wa, MDB_dsrd_int_type const* wanted, MDB_uline_type* lineA,
                       MDB_uline_type* lineB, std::uint16_t capacity, MDB_iinfo_type* results, std::uint32_t count,
                       std::uint8_t* cache, std::uint32_t cacheLength) {
-    if (wa == nullptr || wanted == nullptr || lineA == nullptr || lineB == nullptr || results == nullptr) return 1;
+    if (wa == nullptr || wanted == nullptr || lineA == nullptr || lineB == nullptr || results == nullptr)
+        return MDB_FAILED;
     std::uint32_t const n = count & ~cCrossings;
     std::fill(results, results + n, Empty());
-    if (n == 0) return 0;
+    if (n == 0) return MDB_DONE;
     if (cache != nullptr) std::memset(cache, 0, cacheLength);
     intrsctn_srch_ws s{wa,
                        wanted,

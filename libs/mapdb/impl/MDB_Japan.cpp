@@ -8,15 +8,16 @@
 #include "MDB_BitReader.h"
 #include "MDB_Collation.h"
 #include "MDB_Labels.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cLabelMask = 0x3FFFFF;
 constexpr std::uint32_t cShared = 0x800000;
-constexpr std::uint32_t cMapCodePage = 0x800000;
 constexpr std::uint32_t cWrap = 0x8;
 constexpr std::uint8_t cAllLevels = 255;
 constexpr std::uint32_t cWidestStart = 4;
@@ -53,13 +54,13 @@ int ReadField(MDB_work_area_tag_type* wa, int level, std::uint32_t number, std::
               std::uint32_t* value) {
     *value = 0;
     MDB_lbl_tbl_type const& table = TableOf(wa, level);
-    if (bytes == 0) return 0;
-    if (bytes > 4 || offset + bytes > table.record_size) return 1;
+    if (bytes == 0) return MDB_DONE;
+    if (bytes > 4 || offset + bytes > table.record_size) return MDB_FAILED;
     std::uint8_t r[4] = {};
     std::int64_t const at = std::int64_t{table.offset} + std::int64_t{number - 1} * table.record_size + offset;
-    if (mdb_fread(wa->lbl.file, at, r, bytes, nullptr) != 0) return 1;
+    if (mdb_fread(wa->lbl.file, at, r, bytes, nullptr) != 0) return MDB_FAILED;
     for (std::uint32_t i = 0; i < bytes; ++i) *value |= std::uint32_t{r[i]} << (8 * i);
-    return 0;
+    return MDB_DONE;
 }
 
 // The names of a record: the raw first-name field (with its shared-range bit) and the second name's label.
@@ -77,7 +78,7 @@ int ReadNames(MDB_work_area_tag_type* wa, int level, std::uint32_t number, std::
         if (int const status = ReadField(wa, level, number, at, 3, &value)) return status;
         *second = value & cLabelMask;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 struct Range_t {
@@ -93,12 +94,12 @@ int ChildRange(MDB_work_area_tag_type* wa, int level, std::uint32_t number, Rang
     MDB_lbl_tbl_type const& table = TableOf(wa, level);
     MDB_lbl_tbl_type const& children = TableOf(wa, level + 1);
     std::uint32_t const count = CountOf(table), childCount = CountOf(children);
-    if (number == 0 || number == cNone || count == 0 || childCount == 0) return 3;
-    if (table.record_size == 0 || children.record_size == 0 || number > count) return 1;
-    if (table.flags & (cNoRanges | cNoFirst)) return 3;
+    if (number == 0 || number == cNone || count == 0 || childCount == 0) return MDB_NONE;
+    if (table.record_size == 0 || children.record_size == 0 || number > count) return MDB_FAILED;
+    if (table.flags & (cNoRanges | cNoFirst)) return MDB_NONE;
     std::uint32_t const c = WidthOf(std::max(count, childCount));
     std::uint32_t const s = (table.flags >> 3) & 7;
-    if (s > cWidestStart) return 1;
+    if (s > cWidestStart) return MDB_FAILED;
     std::uint32_t const childAt = table.flags & cNoSecond ? 3 : 6;
     auto const fields = [&](std::uint32_t n, std::uint32_t& name, std::uint32_t& child, std::uint32_t& start) {
         if (int const status = ReadField(wa, level, n, 0, 3, &name)) return status;
@@ -111,7 +112,7 @@ int ChildRange(MDB_work_area_tag_type* wa, int level, std::uint32_t number, Rang
     std::uint32_t owner = number;
     if (name & cShared) {
         owner = child;
-        if (owner == 0 || owner > count) return 1;
+        if (owner == 0 || owner > count) return MDB_FAILED;
         std::uint32_t ownerName = 0, ownerStart = 0;
         if (int const status = fields(owner, ownerName, child, ownerStart)) return status;
     }
@@ -126,10 +127,10 @@ int ChildRange(MDB_work_area_tag_type* wa, int level, std::uint32_t number, Rang
         std::uint32_t nextName = 0, nextChild = 0, nextStart = 0;
         if (int const status = fields(next, nextName, nextChild, nextStart)) return status;
         if (nextName & cShared) continue;
-        if (nextChild < 2) return 1;
+        if (nextChild < 2) return MDB_FAILED;
         range.last = nextChild - 1;
         range.sortLength = s > 0 && nextStart > range.sortStart ? nextStart - range.sortStart : 0;
-        return 0;
+        return MDB_DONE;
     }
     return toEnd();
 }
@@ -139,16 +140,16 @@ int SortEntry(MDB_work_area_tag_type* wa, int parentLevel, std::uint32_t start, 
               std::uint32_t* value) {
     *value = 0;
     MDB_lbl_tbl_type const& section = SortsOf(wa, parentLevel);
-    if (start == cNone || width == 0 || width > 32) return 1;
+    if (start == cNone || width == 0 || width > 32) return MDB_FAILED;
     std::uint64_t const bit = std::uint64_t{k} * width;
     std::uint64_t const end = std::uint64_t{start} * 8 + bit + width;
-    if (section.offset == 0 || end > std::uint64_t{section.size} * 8) return 1;
+    if (section.offset == 0 || end > std::uint64_t{section.size} * 8) return MDB_FAILED;
     std::uint64_t const at = std::uint64_t{section.offset} + start + bit / 8;
-    if (at > 0xFFFFFFFF) return 1;
+    if (at > 0xFFFFFFFF) return MDB_FAILED;
     mdb_fbitbuf_tag_type reader;
     if (mdb_fbitbuf_init(wa->lbl.file, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(bit % 8), &reader) !=
         0) {
-        return 1;
+        return MDB_FAILED;
     }
     return mdb_fbitbuf_fetch(&reader, value, width);
 }
@@ -156,10 +157,10 @@ int SortEntry(MDB_work_area_tag_type* wa, int parentLevel, std::uint32_t start, 
 // Loads a label into the buffer; none leaves it empty.
 int LoadName(MDB_work_area_tag_type* wa, std::uint32_t label, char* text, std::uint16_t size, std::uint32_t* name) {
     if (name != nullptr) *name = label;
-    if (text == nullptr || size == 0) return 1;
+    if (text == nullptr || size == 0) return MDB_FAILED;
     text[0] = 0;
-    if (label == cNone) return 0;
-    return MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, text, size, cMapCodePage);
+    if (label == cNone) return MDB_DONE;
+    return MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, text, size, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 bool BothNames(std::uint32_t flags) {
@@ -182,7 +183,7 @@ int NameOf(MDB_work_area_tag_type* wa, int level, std::uint32_t number, bool sec
     }
     if (first != cNone) first &= cLabelMask;
     *label = (second && first != cNone && other != cNone) || first == cNone ? other : first;
-    return 0;
+    return MDB_DONE;
 }
 
 int Compare(MDB_work_area_tag_type* wa, char const* typed, char const* text, std::uint32_t n) {
@@ -220,12 +221,12 @@ struct Context_t {
 int RecordAt(MDB_work_area_tag_type* wa, Lower_t const& s, std::uint32_t place, std::uint32_t* record) {
     if (!s.option) {
         *record = *s.first + place;
-        return 0;
+        return MDB_DONE;
     }
     std::uint32_t v = 0;
     if (int const status = SortEntry(wa, s.level - 1, *s.sortStart, *s.width, place, &v)) return status;
     *record = *s.first + v;
-    return 0;
+    return MDB_DONE;
 }
 
 int LowerCompare(void* context, std::uint32_t index) {
@@ -234,7 +235,7 @@ int LowerCompare(void* context, std::uint32_t index) {
     if (index + 1 < *s.first) return MDB_BSCF_FAIL;
     std::uint32_t record = 0;
     c->status = RecordAt(c->wa, s, index + 1 - *s.first, &record);
-    if (c->status != 0) return MDB_BSCF_FAIL;
+    if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     *s.current = record;
     if (record < *s.first || record > *s.last) {
         c->status = 3;
@@ -242,25 +243,25 @@ int LowerCompare(void* context, std::uint32_t index) {
     }
     std::uint32_t label = 0;
     c->status = NameOf(c->wa, s.level, record, !s.option, &label);
-    if (c->status == 0) c->status = LoadName(c->wa, label, s.text, s.size, s.name);
-    if (c->status != 0) return MDB_BSCF_FAIL;
+    if (c->status == MDB_DONE) c->status = LoadName(c->wa, label, s.text, s.size, s.name);
+    if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     return Compare(c->wa, c->typed, s.text, s.typed);
 }
 
 int NearestLower(MDB_work_area_tag_type* wa, char const* typed, Lower_t& s, std::uint32_t parent) {
     MDB_lbl_tbl_type const& table = TableOf(wa, s.level);
-    if (CountOf(table) == 0) return 3;
-    if (table.record_size == 0) return 1;
+    if (CountOf(table) == 0) return MDB_NONE;
+    if (table.record_size == 0) return MDB_FAILED;
     if (NoNames(table.flags)) {
         *s.name = cNone;
         s.text[0] = 0;
-        return 3;
+        return MDB_NONE;
     }
     Range_t range;
     if (int const status = ChildRange(wa, s.level - 1, parent, range)) return status;
     *s.first = range.first;
     *s.last = range.last;
-    if (range.first == 0 || range.last < range.first) return 1;
+    if (range.first == 0 || range.last < range.first) return MDB_FAILED;
     if (s.option) {
         *s.sortStart = range.sortStart;
         *s.width = BitsFor(range.last - range.first);
@@ -268,7 +269,7 @@ int NearestLower(MDB_work_area_tag_type* wa, char const* typed, Lower_t& s, std:
     Context_t context{wa, &s, typed, 0};
     std::uint32_t found = 0;
     std::uint32_t const count = mdb_binary_search(LowerCompare, &context, range.first - 1, range.last - 1, &found);
-    if (context.status != 0 && context.status != 3 && count == 0) return context.status;
+    if (context.status != MDB_DONE && context.status != MDB_NONE && count == 0) return context.status;
     *s.current = std::clamp(*s.current, range.first, range.last);
     *s.position = found + 1 - range.first;
     *s.walk = MDB_JPN_WALK_NONE;
@@ -277,13 +278,13 @@ int NearestLower(MDB_work_area_tag_type* wa, char const* typed, Lower_t& s, std:
         if (int const status = NameOf(wa, s.level, *s.current, false, &label)) return status;
         if (int const status = LoadName(wa, label, s.text, s.size, s.name)) return status;
     }
-    return count == 0 ? 3 : 0;
+    return count == 0 ? MDB_NONE : MDB_DONE;
 }
 
 int StepLower(MDB_work_area_tag_type* wa, Lower_t& s, bool forward) {
     MDB_lbl_tbl_type const& table = TableOf(wa, s.level);
-    if (CountOf(table) == 0) return 3;
-    if (table.record_size == 0 || *s.current < *s.first || *s.current > *s.last) return 1;
+    if (CountOf(table) == 0) return MDB_NONE;
+    if (table.record_size == 0 || *s.current < *s.first || *s.current > *s.last) return MDB_FAILED;
     bool const wrap = s.flags & cWrap;
     auto const off = [&] {
         if (s.level == cCities) {
@@ -320,7 +321,7 @@ int StepLower(MDB_work_area_tag_type* wa, Lower_t& s, bool forward) {
     }
     if (NoNames(table.flags)) {
         s.text[0] = 0;
-        return 0;
+        return MDB_DONE;
     }
     std::uint32_t label = 0;
     if (int const status = NameOf(wa, s.level, *s.current, false, &label)) return status;
@@ -339,7 +340,7 @@ Lower_t LowerOf(MDB_housing_area_sws_type* s) {
 
 template <class State>
 int NearestOf(MDB_work_area_tag_type* wa, char const* typed, State* search, std::uint8_t option, std::uint32_t parent) {
-    if (wa == nullptr || typed == nullptr || search->text == nullptr || search->size == 0) return 1;
+    if (wa == nullptr || typed == nullptr || search->text == nullptr || search->size == 0) return MDB_FAILED;
     search->option = option;
     Lower_t lower = LowerOf(search);
     return NearestLower(wa, typed, lower, parent);
@@ -347,19 +348,19 @@ int NearestOf(MDB_work_area_tag_type* wa, char const* typed, State* search, std:
 
 template <class State>
 int StepOf(MDB_work_area_tag_type* wa, State* search, bool forward) {
-    if (wa == nullptr || search == nullptr || search->text == nullptr) return 1;
+    if (wa == nullptr || search == nullptr || search->text == nullptr) return MDB_FAILED;
     Lower_t lower = LowerOf(search);
     return StepLower(wa, lower, forward);
 }
 
 int ById(MDB_work_area_tag_type* wa, int parentLevel, std::uint32_t first, std::uint32_t last, std::uint32_t start,
          std::uint32_t k, std::uint32_t* number) {
-    if (wa == nullptr || number == nullptr) return 1;
-    if (last < first || k > last - first) return 3;
+    if (wa == nullptr || number == nullptr) return MDB_FAILED;
+    if (last < first || k > last - first) return MDB_NONE;
     std::uint32_t v = 0;
     if (int const status = SortEntry(wa, parentLevel, start, BitsFor(last - first), k, &v)) return status;
     *number = first + v - 1;
-    return 0;
+    return MDB_DONE;
 }
 
 // The prefectures' searched name: the second where both exist and the option is 0.
@@ -369,11 +370,11 @@ int PrefectureName(MDB_work_area_tag_type* wa, MDB_prefecture_sws_type const* s,
 }
 
 int StepPrefecture(MDB_work_area_tag_type* wa, MDB_prefecture_sws_type* s, bool forward) {
-    if (wa == nullptr || s == nullptr || s->text == nullptr) return 1;
+    if (wa == nullptr || s == nullptr || s->text == nullptr) return MDB_FAILED;
     MDB_lbl_tbl_type const& table = TableOf(wa, cPrefectures);
     std::uint32_t const count = CountOf(table);
-    if (count == 0) return 3;
-    if (table.record_size == 0 || s->current < 1 || s->current > count) return 1;
+    if (count == 0) return MDB_NONE;
+    if (table.record_size == 0 || s->current < 1 || s->current > count) return MDB_FAILED;
     auto const cleared = [&] {
         s->text[0] = 0;
         return 3;
@@ -400,8 +401,8 @@ int StepPrefecture(MDB_work_area_tag_type* wa, MDB_prefecture_sws_type* s, bool 
         if (int const status = PrefectureName(wa, s, number, &label)) return status;
         if (int const status = LoadName(wa, label, work.data(), s->size, nullptr)) return status;
         for (std::uint32_t steps = 0;; ++steps) {
-            if (steps > count) return 1;
-            if (int const status = move(number, wraps)) return status == 3 ? cleared() : status;
+            if (steps > count) return MDB_FAILED;
+            if (int const status = move(number, wraps)) return status == MDB_NONE ? cleared() : status;
             if (int const status = PrefectureName(wa, s, number, &label)) return status;
             if (int const status = LoadName(wa, label, s->text, s->size, &s->name)) return status;
             if (Compare(wa, work.data(), s->text, s->typed) == MDB_BSCF_MATCH) break;
@@ -409,7 +410,7 @@ int StepPrefecture(MDB_work_area_tag_type* wa, MDB_prefecture_sws_type* s, bool 
     }
     s->current = number;
     bool const firstName = s->typed == 0 || (BothNames(table.flags) && s->option == 0);
-    if (!firstName) return 0;
+    if (!firstName) return MDB_DONE;
     std::uint32_t label = 0;
     if (int const status = NameOf(wa, cPrefectures, number, false, &label)) return status;
     return LoadName(wa, label, s->text, s->size, &s->name);
@@ -418,11 +419,11 @@ int StepPrefecture(MDB_work_area_tag_type* wa, MDB_prefecture_sws_type* s, bool 
 }  // namespace
 
 int MDB_get_prefecture_rec(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_unpacked_prefecture_type* record) {
-    if (wa == nullptr || record == nullptr) return 1;
+    if (wa == nullptr || record == nullptr) return MDB_FAILED;
     *record = {};
     MDB_lbl_tbl_type const& table = TableOf(wa, cPrefectures);
-    if (table.size != 0 && table.record_size == 0) return 1;
-    if (CountOf(table) == 0 || number == 0 || number == cNone || number > CountOf(table)) return 3;
+    if (table.size != 0 && table.record_size == 0) return MDB_FAILED;
+    if (CountOf(table) == 0 || number == 0 || number == cNone || number > CountOf(table)) return MDB_NONE;
     std::uint32_t first = 0;
     if (int const status = ReadNames(wa, cPrefectures, number, &first, &record->second_name)) return status;
     record->first_name = first == cNone ? cNone : first & cLabelMask;
@@ -437,11 +438,11 @@ int MDB_get_prefecture_rec(MDB_work_area_tag_type* wa, std::uint32_t number, MDB
 
 int MDB_get_prefecture_city_rec(MDB_work_area_tag_type* wa, std::uint32_t number,
                                 MDB_unpacked_prefecture_city_type* record) {
-    if (wa == nullptr || record == nullptr) return 1;
+    if (wa == nullptr || record == nullptr) return MDB_FAILED;
     *record = {};
     MDB_lbl_tbl_type const& table = TableOf(wa, cCities);
-    if (table.size != 0 && table.record_size == 0) return 1;
-    if (CountOf(table) == 0 || number == 0 || number == cNone || number > CountOf(table)) return 3;
+    if (table.size != 0 && table.record_size == 0) return MDB_FAILED;
+    if (CountOf(table) == 0 || number == 0 || number == cNone || number > CountOf(table)) return MDB_NONE;
     std::uint32_t first = 0;
     if (int const status = ReadNames(wa, cCities, number, &first, &record->second_name)) return status;
     record->first_name = first == cNone ? cNone : first & cLabelMask;
@@ -455,11 +456,11 @@ int MDB_get_prefecture_city_rec(MDB_work_area_tag_type* wa, std::uint32_t number
 }
 
 int MDB_get_housing_area_rec(MDB_work_area_tag_type* wa, std::uint32_t number, MDB_unpacked_housing_area_type* record) {
-    if (wa == nullptr || record == nullptr) return 1;
+    if (wa == nullptr || record == nullptr) return MDB_FAILED;
     *record = {};
     MDB_lbl_tbl_type const& table = TableOf(wa, cAreas);
-    if (table.size != 0 && table.record_size == 0) return 1;
-    if (CountOf(table) == 0 || number == 0 || number == cNone || number > CountOf(table)) return 3;
+    if (table.size != 0 && table.record_size == 0) return MDB_FAILED;
+    if (CountOf(table) == 0 || number == 0 || number == cNone || number > CountOf(table)) return MDB_NONE;
     std::uint32_t at = 0, value = 0;
     for (int field = 0; field < 4; ++field) {
         if (table.flags & (1u << field)) continue;
@@ -473,34 +474,34 @@ int MDB_get_housing_area_rec(MDB_work_area_tag_type* wa, std::uint32_t number, M
             default: record->second = coordinate; break;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_pref_city_id_by_skey(MDB_work_area_tag_type* wa, MDB_unpacked_prefecture_type const* prefecture,
                                  std::uint32_t k, std::uint32_t* number) {
-    if (prefecture == nullptr) return 1;
+    if (prefecture == nullptr) return MDB_FAILED;
     return ById(wa, cPrefectures, prefecture->first_city, prefecture->last_city, prefecture->sort_start, k, number);
 }
 
 int MDB_get_housing_area_id_by_skey(MDB_work_area_tag_type* wa, MDB_unpacked_prefecture_city_type const* city,
                                     std::uint32_t k, std::uint32_t* number) {
-    if (city == nullptr) return 1;
+    if (city == nullptr) return MDB_FAILED;
     return ById(wa, cCities, city->first_area, city->last_area, city->sort_start, k, number);
 }
 
 int MDB_splfnd_nrst_prefecture(MDB_work_area_tag_type* wa, char const* typed, MDB_prefecture_sws_type* search,
                                std::uint8_t option) {
     if (wa == nullptr || search == nullptr || typed == nullptr || search->text == nullptr || search->size == 0)
-        return 1;
+        return MDB_FAILED;
     search->option = option;
     MDB_lbl_tbl_type const& table = TableOf(wa, cPrefectures);
     std::uint32_t const count = CountOf(table);
-    if (count == 0) return 3;
-    if (table.record_size == 0) return 1;
+    if (count == 0) return MDB_NONE;
+    if (table.record_size == 0) return MDB_FAILED;
     if (NoNames(table.flags)) {
         search->name = cNone;
         search->text[0] = 0;
-        return 3;
+        return MDB_NONE;
     }
     for (std::uint32_t number = 1; number <= count; ++number) {
         std::uint32_t label = 0;
@@ -508,11 +509,11 @@ int MDB_splfnd_nrst_prefecture(MDB_work_area_tag_type* wa, char const* typed, MD
         if (int const status = LoadName(wa, label, search->text, search->size, &search->name)) return status;
         if (Compare(wa, typed, search->text, search->typed) != MDB_BSCF_MATCH) continue;
         search->current = number;
-        if (!BothNames(table.flags) || option != 0) return 0;
+        if (!BothNames(table.flags) || option != 0) return MDB_DONE;
         if (int const status = NameOf(wa, cPrefectures, number, false, &label)) return status;
         return LoadName(wa, label, search->text, search->size, &search->name);
     }
-    return 3;
+    return MDB_NONE;
 }
 
 int MDB_splfnd_nxt_prefecture(MDB_work_area_tag_type* wa, MDB_prefecture_sws_type* search) {
@@ -525,7 +526,7 @@ int MDB_splfnd_prev_prefecture(MDB_work_area_tag_type* wa, MDB_prefecture_sws_ty
 
 int MDB_splfnd_nrst_prefecture_city(MDB_work_area_tag_type* wa, char const* typed, MDB_prefecture_city_sws_type* search,
                                     std::uint8_t option) {
-    return search == nullptr ? 1 : NearestOf(wa, typed, search, option, search->prefecture);
+    return search == nullptr ? MDB_FAILED : NearestOf(wa, typed, search, option, search->prefecture);
 }
 
 int MDB_splfnd_nxt_prefecture_city(MDB_work_area_tag_type* wa, MDB_prefecture_city_sws_type* search) {
@@ -538,7 +539,7 @@ int MDB_splfnd_prev_prefecture_city(MDB_work_area_tag_type* wa, MDB_prefecture_c
 
 int MDB_splfnd_nrst_housing_area(MDB_work_area_tag_type* wa, char const* typed, MDB_housing_area_sws_type* search,
                                  std::uint8_t option) {
-    return search == nullptr ? 1 : NearestOf(wa, typed, search, option, search->city);
+    return search == nullptr ? MDB_FAILED : NearestOf(wa, typed, search, option, search->city);
 }
 
 int MDB_splfnd_nxt_housing_area(MDB_work_area_tag_type* wa, MDB_housing_area_sws_type* search) {

@@ -6,19 +6,22 @@
 
 #include "MDB_Collation.h"
 #include "MDB_Labels.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Places.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cForEver = 0xFFFF;
 constexpr std::uint32_t cLabelText = 151;
-constexpr std::uint32_t cBody = 0x2 | 0x800000;   // Label options: the body, in the map's code page.
-constexpr std::uint32_t cWhole = 0x4 | 0x800000;  // The whole name.
-constexpr std::uint32_t cMaxRanges = 1024;        // Ranges the region test looks at.
+constexpr std::uint32_t cBody =
+    MDB_LBL_OPT_BODY_ONLY | MDB_LBL_OPT_KEEP_CODE_PAGE;  // Label options: the body, in the map's code page.
+constexpr std::uint32_t cWhole = MDB_LBL_OPT_WHOLE_NAME | MDB_LBL_OPT_KEEP_CODE_PAGE;  // The whole name.
+constexpr std::uint32_t cMaxRanges = 1024;  // Ranges the region test looks at.
 
 // The number of the link's labels: its leading slots that name one.
 std::uint8_t LabelCount(MDB_ulnk_hdr_type const* lnk) {
@@ -53,9 +56,9 @@ struct Cursor_t {
 
     std::uint32_t Take(std::uint32_t bytes) {
         std::uint8_t b[4] = {};
-        if (status != 0 || bytes == 0) return 0;
+        if (status != MDB_DONE || bytes == 0) return 0;
         if (bytes > 4 || (status = mdb_fread(file, at, b, bytes, nullptr)) != 0) {
-            if (status == 0) status = 1;
+            if (status == MDB_DONE) status = 1;
             return 0;
         }
         at += bytes;
@@ -63,7 +66,7 @@ struct Cursor_t {
     }
     std::uint32_t Vs() {
         std::uint32_t value = 0;
-        if (status == 0 && mdb_get_var_fld_size(file, &at, &value) != 0) status = 1;
+        if (status == MDB_DONE && mdb_get_var_fld_size(file, &at, &value) != MDB_DONE) status = 1;
         return value;
     }
 };
@@ -71,7 +74,7 @@ struct Cursor_t {
 // A zone descriptor and what follows it: a single value or where its list lies.
 void ReadZone(Cursor_t* in, mdb_zone_slot_type* zone, std::uint32_t cities, std::uint16_t ranges, bool format2) {
     std::uint32_t const z = in->Take(1);
-    if (in->status != 0) return;
+    if (in->status != MDB_DONE) return;
     zone->lvl = static_cast<std::uint8_t>(z & 3);
     std::uint32_t shift = 0;
     if ((z & 0x1C) == 0x1C) {
@@ -145,15 +148,15 @@ int Format1(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_h
     }
     std::uint16_t const ranges = static_cast<std::uint16_t>((flags & 0x3FF) + 1);
     std::uint32_t routing = 0;
-    if (lnk->has_nod && in.status == 0) {
+    if (lnk->has_nod && in.status == MDB_DONE) {
         routing = in.Take(1);
         if (routing & 3) in.at += (routing & 3) + 1;
     }
     adr->zone_cnt = static_cast<std::uint8_t>((routing >> 5) & 3);
-    for (std::uint32_t z = 0; z < adr->zone_cnt && in.status == 0; ++z) {
+    for (std::uint32_t z = 0; z < adr->zone_cnt && in.status == MDB_DONE; ++z) {
         ReadZone(&in, &adr->zone[z], tables[MDB_LBL_CITIES].count, ranges, false);
     }
-    if ((routing & 0x80) && in.status == 0) {
+    if ((routing & 0x80) && in.status == MDB_DONE) {
         std::uint32_t const size = in.Vs();
         std::uint32_t const end = in.at + size;
         std::uint32_t const g = in.Take(1);
@@ -164,12 +167,12 @@ int Format1(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_h
         adr->aux_anum.mask = 15;
         in.at = end;
     }
-    if (lnk->has_adr && (lnk->aux_flags >> 4) == 0 && in.status == 0) {
+    if (lnk->has_adr && (lnk->aux_flags >> 4) == 0 && in.status == MDB_DONE) {
         adr->lbl_mask.bytes_left = in.Vs();
         adr->lbl_mask.ofs = in.at;
         in.at += adr->lbl_mask.bytes_left;
     }
-    if ((lnk->aux_flags & 8) && in.status == 0) adr->nxt_lnk_id = in.Take(3);
+    if ((lnk->aux_flags & 8) && in.status == MDB_DONE) adr->nxt_lnk_id = in.Take(3);
     return in.status;
 }
 
@@ -177,19 +180,19 @@ int Format1(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_h
 int FindRoadEntry(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_lnk_loc_type* out) {
     std::uint32_t label = lnk->lbl[0].lbl_id;
     std::uint32_t const count = wa->net.values.location_count;
-    if (label == cNone || count == 0) return 1;
+    if (label == cNone || count == 0) return MDB_FAILED;
     char body[cLabelText] = {}, whole[cLabelText] = {};
-    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != 0 ||
-        MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, whole, cLabelText, cWhole) != 0)
-        return 1;
+    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != MDB_DONE ||
+        MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, whole, cLabelText, cWhole) != MDB_DONE)
+        return MDB_FAILED;
     mdb_street_srch_type search{wa, body, whole};
     std::uint32_t first = 0;
     std::uint32_t const run = mdb_binary_search(mdb_street_lbl_bscf, &search, 0, count - 1, &first);
     for (std::uint32_t i = 0; i < run; ++i) {
-        if (mdb_get_lnk_loc(wa, &wa->net.files[1], first + i, out) != 0) return 1;
-        if (out->lnk_id == lnk->lnk_id) return 0;
+        if (mdb_get_lnk_loc(wa, &wa->net.files[1], first + i, out) != MDB_DONE) return MDB_FAILED;
+        if (out->lnk_id == lnk->lnk_id) return MDB_DONE;
     }
-    return 1;
+    return MDB_FAILED;
 }
 
 std::int32_t Reference(std::uint32_t value) {
@@ -205,11 +208,11 @@ struct BitCursor_t {
     mdb_fbitbuf_tag_type reader;
 
     bool Ready() {
-        if (status == 0 && !open) {
+        if (status == MDB_DONE && !open) {
             status = mdb_fbitbuf_init(file, pending, 0, &reader) != 0 ? 1 : 0;
-            open = status == 0;
+            open = status == MDB_DONE;
         }
-        return status == 0;
+        return status == MDB_DONE;
     }
     std::uint32_t Get(std::uint32_t bits) {
         std::uint32_t value = 0;
@@ -218,7 +221,7 @@ struct BitCursor_t {
     }
     std::uint32_t Vs() {
         std::uint32_t value = 0;
-        if (Ready() && mdb_fbitbuf_get_var_sz(&reader, &value) != 0) status = 1;
+        if (Ready() && mdb_fbitbuf_get_var_sz(&reader, &value) != MDB_DONE) status = 1;
         return value;
     }
     void Align() {
@@ -231,8 +234,8 @@ struct BitCursor_t {
 // A format-2 list: its length, its defaulted first item, and where the rest lies.
 int Format2List(BitCursor_t* in, mdb_list_state_type* list, std::int32_t fallback) {
     std::uint32_t const length = in->Vs();
-    if (in->status != 0) return in->status;
-    if (length >= 0x8000) return 1;
+    if (in->status != MDB_DONE) return in->status;
+    if (length >= 0x8000) return MDB_FAILED;
     std::uint32_t const start = in->At();
     std::uint32_t repeat = in->Get(5) + 1;
     std::uint32_t kind = in->Get(3);
@@ -247,18 +250,18 @@ int Format2List(BitCursor_t* in, mdb_list_state_type* list, std::int32_t fallbac
         case 2: side1 = -1; break;
         case 3: side2 = static_cast<std::int32_t>(in->Get(list->wid * 8u)); break;
         case 4: side1 = side2 = -1; break;
-        default: return 1;
+        default: return MDB_FAILED;
     }
     in->Align();
-    if (in->status != 0) return in->status;
+    if (in->status != MDB_DONE) return in->status;
     std::uint32_t const used = in->At() - start;
-    if (used > length) return 1;
+    if (used > length) return MDB_FAILED;
     list->val1 = side1, list->val2 = side2;
     list->rpt = static_cast<std::uint16_t>(repeat);
     list->ofs = in->At();
     list->len = static_cast<std::uint16_t>(length - used);
     in->Seek(list->ofs + list->len);
-    return 0;
+    return MDB_DONE;
 }
 
 int Format2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_hdr_type* adr,
@@ -268,7 +271,7 @@ int Format2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_h
     adr->anum.mask = adr->aux_anum.mask = 0xFF;
     mdb_lnk_loc_type found;
     if (loc == nullptr) {
-        if (FindRoadEntry(wa, lnk, &found) != 0) return 1;
+        if (FindRoadEntry(wa, lnk, &found) != MDB_DONE) return 1;
         loc = &found;
     }
     std::int32_t const defaults[2] = {Reference(loc->pcode_ref), Reference(loc->city_ref)};
@@ -283,7 +286,7 @@ int Format2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_h
     std::uint32_t const total = in.Vs();
     std::uint32_t const start = in.At();
     std::uint32_t const flags = in.Get(8);
-    if (in.status != 0) return in.status;
+    if (in.status != MDB_DONE) return in.status;
     for (int i = 0; i < 2; ++i) {
         if (!(flags & (1u << i))) continue;
         if (int const status = Format2List(&in, lists[i], defaults[i])) return status;
@@ -292,7 +295,7 @@ int Format2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_h
         if (!(flags & (4u << i))) continue;
         mdb_strm_state_type* s = i == 0 ? &adr->anum : &adr->aux_anum;
         std::uint32_t const length = in.Vs();
-        if (in.status != 0) return in.status;
+        if (in.status != MDB_DONE) return in.status;
         if (length >= 0x10000) return 1;
         s->ofs = in.At();
         s->bytes_left = static_cast<std::uint16_t>(length);
@@ -300,10 +303,10 @@ int Format2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, mdb_uadr_h
     }
     adr->zone_cnt = static_cast<std::uint8_t>((flags >> 4) & 7);
     Cursor_t bytes{wa->net.files[0], in.At()};
-    for (std::uint32_t z = 0; z < adr->zone_cnt && bytes.status == 0; ++z) {
+    for (std::uint32_t z = 0; z < adr->zone_cnt && bytes.status == MDB_DONE; ++z) {
         ReadZone(&bytes, &adr->zone[z], tables[MDB_LBL_CITIES].count, 0, true);
     }
-    if (bytes.status != 0) return bytes.status;
+    if (bytes.status != MDB_DONE) return bytes.status;
     return bytes.at - start > total ? 1 : 0;
 }
 
@@ -314,14 +317,14 @@ namespace {
 // The label of a road index entry: its link's label in the entry's slot, as body and, when `whole` is given, in full.
 int EntryLabel(MDB_work_area_tag_type* wa, std::uint32_t index, char* body, char* whole) {
     mdb_lnk_loc_type loc;
-    if (mdb_get_lnk_loc(wa, &wa->net.files[1], index, &loc) != 0 || loc.lbl_ndx > 3) return 1;
+    if (mdb_get_lnk_loc(wa, &wa->net.files[1], index, &loc) != MDB_DONE || loc.lbl_ndx > 3) return MDB_FAILED;
     MDB_ulnk_hdr_type hdr{};
     hdr.lnk_id = loc.lnk_id;
-    if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) != 0) return 1;
+    if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) != MDB_DONE) return MDB_FAILED;
     std::uint32_t label = hdr.lbl[loc.lbl_ndx].lbl_id;
-    if (label == cNone) return 1;
-    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != 0) return 1;
-    return whole == nullptr ? 0 : MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, whole, cLabelText, cWhole);
+    if (label == cNone) return MDB_FAILED;
+    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, body, cLabelText, cBody) != MDB_DONE) return MDB_FAILED;
+    return whole == nullptr ? MDB_DONE : MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, whole, cLabelText, cWhole);
 }
 
 int Order(std::int8_t order) {
@@ -334,7 +337,7 @@ int mdb_street_body_bscf(void* context, std::uint32_t index) {
     auto* search = static_cast<mdb_street_srch_type*>(context);
     char body[cLabelText] = {};
     search->status = EntryLabel(search->wa, index, body, nullptr);
-    if (search->status != 0) return MDB_BSCF_FAIL;
+    if (search->status != MDB_DONE) return MDB_BSCF_FAIL;
     MDB_srt_wa_type const* srt = &search->wa->srt;
     std::uint32_t elements = 0;
     std::uint32_t const n = mdb_chr_strlen(srt, search->body, &elements) + 1;
@@ -345,7 +348,7 @@ int mdb_street_lbl_bscf(void* context, std::uint32_t index) {
     auto* search = static_cast<mdb_street_srch_type*>(context);
     char body[cLabelText] = {}, whole[cLabelText] = {};
     search->status = EntryLabel(search->wa, index, body, whole);
-    if (search->status != 0) return MDB_BSCF_FAIL;
+    if (search->status != MDB_DONE) return MDB_BSCF_FAIL;
     MDB_srt_wa_type const* srt = &search->wa->srt;
     auto const longer = [srt](char const* a, char const* b) {
         std::uint32_t elements = 0;
@@ -361,7 +364,7 @@ int mdb_get_adr_hdr(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* lnk, md
                     mdb_lnk_loc_type const* loc) {
     Initial(lnk, adr);
     if (!mdb_nod_is_frmt2(&wa->nod)) return Format1(wa, lnk, adr);
-    if (!lnk->has_adr) return 0;
+    if (!lnk->has_adr) return MDB_DONE;
     return Format2(wa, lnk, adr, loc);
 }
 
@@ -376,22 +379,22 @@ int mdb_open_adr_fbufs(MDB_work_area_tag_type* wa, mdb_uadr_hdr_type const* adr,
                  open(&readers->lbl_mask_type, adr->lbl_mask.ofs);
     for (std::size_t z = 0; z < adr->zone.size(); ++z)
         status |= open(&readers->zone_list_type[z], adr->zone[z].list.ofs);
-    return status != 0 ? 1 : 0;
+    return status != MDB_DONE ? MDB_FAILED : MDB_DONE;
 }
 
 int mdb_get_nxt_list_item(mdb_list_state_type* list, mdb_fbuf_type* reader) {
     if (list->rpt == cForEver) {
         list->done = 1;
-        return 0;
+        return MDB_DONE;
     }
     if (list->rpt != 0) {
         --list->rpt;
-        return 0;
+        return MDB_DONE;
     }
     if (list->len == 0) {
         list->done = 1;
         list->val1 = list->val2 = -1;
-        return 0;
+        return MDB_DONE;
     }
     auto const take = [&](std::uint32_t bytes, std::uint32_t* value) {
         std::uint8_t b[4] = {};
@@ -409,7 +412,7 @@ int mdb_get_nxt_list_item(mdb_list_state_type* list, mdb_fbuf_type* reader) {
         if (int const status = take(1, &more)) return status;
         repeat += (more & 31) << 5;
         kind = more >> 5;
-        if (kind == 7) return 1;
+        if (kind == 7) return MDB_FAILED;
     }
     std::uint32_t a = 0, b = 0;
     if (kind <= 3) {
@@ -429,17 +432,17 @@ int mdb_get_nxt_list_item(mdb_list_state_type* list, mdb_fbuf_type* reader) {
         default: list->val2 = -1; break;
     }
     list->rpt = static_cast<std::uint16_t>(repeat - 1);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_get_nxt_lbl_mask(mdb_lbl_amask_state_type* state, mdb_fbuf_type* reader, std::uint8_t labels) {
     if (state->rpt != 0) {
         --state->rpt;
-        return 0;
+        return MDB_DONE;
     }
     if (state->bytes_left == 0) {
         state->held = 15;
-        return 0;
+        return MDB_DONE;
     }
     std::uint8_t head = 0;
     if (int const status = mdb_fbuf_fetch(reader, &head, 1, nullptr)) return status;
@@ -448,28 +451,28 @@ int mdb_get_nxt_lbl_mask(mdb_lbl_amask_state_type* state, mdb_fbuf_type* reader,
     if (n == 0) {
         state->held = labels >= 32 ? 0 : state->held >> labels;
     } else {
-        if (state->bytes_left < n) return 1;
+        if (state->bytes_left < n) return MDB_FAILED;
         std::uint8_t b[3] = {};
         if (int const status = mdb_fbuf_fetch(reader, b, n, nullptr)) return status;
         state->bytes_left -= n;
         state->held = b[0] | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16;
     }
     state->rpt = static_cast<std::uint8_t>(head & 63);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_city_has_csc(MDB_work_area_tag_type* wa, std::uint32_t city, MDB_csc_type const* csc, std::uint8_t* flag) {
     *flag = 0;
-    if (city == 0 || city == cNone) return 0;
+    if (city == 0 || city == cNone) return MDB_DONE;
     if (csc->kind == 1) {
         *flag = city == csc->id ? 1 : 0;
-        return 0;
+        return MDB_DONE;
     }
-    if (csc->kind != 2 && csc->kind != 3) return 0;
+    if (csc->kind != 2 && csc->kind != 3) return MDB_DONE;
     std::uint16_t state = 0, country = 0;
     if (int const status = mdb_get_city_sc_info(wa, city, &state, &country)) return status;
     *flag = (csc->kind == 2 ? state : country) == csc->id ? 1 : 0;
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -489,7 +492,7 @@ int PairInRegion(MDB_work_area_tag_type* wa, MDB_csc_type const* csc, std::int32
         if (int const status = mdb_city_has_csc(wa, city, csc, match)) return status;
         if (v == side2 && v == side1) break;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -501,7 +504,7 @@ int mdb_lnk_has_csc_pcode(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* l
     *flag = 0;
     if (!region && !postcode) {
         *flag = 1;
-        return 0;
+        return MDB_DONE;
     }
     mdb_uadr_hdr_type adr;
     if (int const status = mdb_get_adr_hdr(wa, lnk, &adr, loc)) return status;
@@ -538,5 +541,5 @@ int mdb_lnk_has_csc_pcode(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* l
         }
     }
     *flag = match;
-    return 0;
+    return MDB_DONE;
 }

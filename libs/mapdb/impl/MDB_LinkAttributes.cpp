@@ -5,8 +5,10 @@
 #include "MDB_LinkLines.h"
 #include "MDB_LinkNodes.h"
 #include "MDB_LinkRouting.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 #include "impl/MDB_NodImpl.h"
 
 namespace {
@@ -28,44 +30,44 @@ std::uint32_t IndexBits(std::uint32_t values) {
 int mdb_get_rushhour_cats(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t linkIndex,
                           std::uint8_t* first, std::uint8_t* second) {
     *first = *second = 0;
-    if (linkIndex >= block->lnk_cnt) return 1;
+    if (linkIndex >= block->lnk_cnt) return MDB_FAILED;
     NodHeader_t const h(nod);
     std::uint64_t relative = 0;
-    if (!mdb::Shifted(block->blk_id, h.BlockShift(), &relative)) return 1;
+    if (!mdb::Shifted(block->blk_id, h.BlockShift(), &relative)) return MDB_FAILED;
     std::uint32_t categories = 0;
     if (!h.Format2()) {
         std::uint64_t position = 0;
-        if (!mdb::InSection(h.Node1Offset(), h.Node1Size(), relative, &position)) return 1;
+        if (!mdb::InSection(h.Node1Offset(), h.Node1Size(), relative, &position)) return MDB_FAILED;
         std::uint32_t const at = (h.NetFlags() & 4) ? 5 : 4;
-        if (h.LinkRecordSize() <= at) return 1;
+        if (h.LinkRecordSize() <= at) return MDB_FAILED;
         position += 9 + std::uint64_t{linkIndex} * h.LinkRecordSize() + at;
         std::uint8_t byte = 0;
-        if (mdb_fread(nod->files[0], static_cast<std::int64_t>(position), &byte, 1, nullptr) != 0) return 1;
+        if (mdb_fread(nod->files[0], static_cast<std::int64_t>(position), &byte, 1, nullptr) != 0) return MDB_FAILED;
         categories = byte;
     } else {
         std::uint64_t position = 0;
-        if (!mdb::InSection(h.Node2Offset(), h.Node2Size(), relative, &position)) return 1;
+        if (!mdb::InSection(h.Node2Offset(), h.Node2Size(), relative, &position)) return MDB_FAILED;
         bool const valueCount = (block->blk_flags & 0x800) != 0;
         std::uint64_t bit =
             std::uint64_t{linkIndex} * block->lnk_bits + cEntryWord + 8 + ((block->blk_flags >> 2) & 31);
         if (valueCount) bit += IndexBits(block->val_cnt);
         std::uint64_t const table = position + cHeader2 + (valueCount ? 1 : 0);
         std::uint64_t const byte = table + bit / 8;
-        if (byte > 0xFFFFFFFFull) return 1;
+        if (byte > 0xFFFFFFFFull) return MDB_FAILED;
         mdb_fbitbuf_tag_type reader;
         if (mdb_fbitbuf_init(nod->files[0], static_cast<std::uint32_t>(byte), static_cast<std::uint32_t>(bit % 8),
                              &reader) != 0 ||
             mdb_fbitbuf_fetch(&reader, &categories, 6) != 0)
-            return 1;
+            return MDB_FAILED;
     }
     *first = static_cast<std::uint8_t>(categories & 7);
     *second = static_cast<std::uint8_t>((categories >> 3) & 7);
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cNetFormFromReference = 1;  // NET flag word bit 0.
 constexpr std::uint32_t cRushHour = 1u << 14;       // NOD network flags.
 constexpr std::uint8_t cNodeList = 0x01;
@@ -105,23 +107,23 @@ Classes_t ClassesOfType(std::uint16_t type) {
 }
 
 int ReadByte(fil::FilePtr_t const& file, std::uint64_t position, std::uint8_t* byte) {
-    if (position > 0xFFFFFFFFu) return 1;
-    return mdb_fread(file, static_cast<std::int64_t>(position), byte, 1, nullptr) != 0 ? 1 : 0;
+    if (position > 0xFFFFFFFFu) return MDB_FAILED;
+    return mdb_fread(file, static_cast<std::int64_t>(position), byte, 1, nullptr) != 0 ? MDB_FAILED : MDB_DONE;
 }
 
 // Whether the routing record's node bitmap marks both its first and its last segment point.
 int ClassicEnds(MDB_work_area_tag_type* wa, std::uint32_t record, std::uint8_t* ends) {
     fil::FilePtr_t const& nod = wa->nod.files[0];
     std::uint8_t count[2] = {}, bits = 0;
-    if (mdb_fread(nod, std::int64_t{record} + 4, count, 2, nullptr) != 0) return 1;
+    if (mdb_fread(nod, std::int64_t{record} + 4, count, 2, nullptr) != 0) return MDB_FAILED;
     std::uint32_t const points = count[0] | std::uint32_t{count[1]} << 8;
-    if (points == 0) return 0;  // No bit to read.
-    if (ReadByte(nod, std::uint64_t{record} + 6, &bits) != 0) return 1;
-    if (!(bits & 1)) return 0;
+    if (points == 0) return MDB_DONE;  // No bit to read.
+    if (ReadByte(nod, std::uint64_t{record} + 6, &bits) != MDB_DONE) return MDB_FAILED;
+    if (!(bits & 1)) return MDB_DONE;
     std::uint32_t const last = points - 1;
-    if (ReadByte(nod, std::uint64_t{record} + 6 + last / 8, &bits) != 0) return 1;
+    if (ReadByte(nod, std::uint64_t{record} + 6 + last / 8, &bits) != MDB_DONE) return MDB_FAILED;
     *ends = (bits >> (last % 8)) & 1;
-    return 0;
+    return MDB_DONE;
 }
 
 int ClassicRteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t* roadClass,
@@ -131,7 +133,7 @@ int ClassicRteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint
     std::uint8_t reference = 0;
     int const located = mdb_get_lnk_nodes_offset(wa, hdr, &record, &reference);
     if (located == 3) {
-        if (!classes) return 3;
+        if (!classes) return MDB_NONE;
         std::uint16_t type = 0;
         int const status = mdb_get_lnk_type(wa, hdr, &type);
         Classes_t const c = ClassesOfType(type);
@@ -149,13 +151,13 @@ int ClassicRteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint
             *form = FormOfType(0, type);
         }
     }
-    if (!classes && endsNodes == nullptr) return 0;
+    if (!classes && endsNodes == nullptr) return MDB_DONE;
     std::uint8_t flags = 0;
-    if (ReadByte(wa->nod.files[0], record, &flags) != 0) return 1;
+    if (ReadByte(wa->nod.files[0], record, &flags) != MDB_DONE) return MDB_FAILED;
     if (roadClass != nullptr) *roadClass = (flags >> 4) & 7;
     if (speedClass != nullptr) *speedClass = (flags >> 1) & 7;
     if (endsNodes != nullptr && (flags & cNodeList)) return ClassicEnds(wa, record, endsNodes);
-    return 0;
+    return MDB_DONE;
 }
 
 // The first routing node of a link along it and its first adjacency record over the link, in a view of the map.
@@ -166,19 +168,19 @@ int FirstAdjacency(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, mdb_lnk_n
     walk->hdr = hdr;
     std::uint32_t node = cNone;
     int status = mdb_get_1st_lnk_node(wa, walk, &node);
-    for (std::uint32_t steps = 0; status == 0 && node == cNone && steps < 0xFFFF; ++steps) {
+    for (std::uint32_t steps = 0; status == MDB_DONE && node == cNone && steps < 0xFFFF; ++steps) {
         status = mdb_get_nxt_lnk_node(wa, walk, &node);
     }
-    if (status != 0 || node == cNone) return status == 3 || status == 0 ? 0 : status;
+    if (status != MDB_DONE || node == cNone) return status == MDB_NONE || status == MDB_DONE ? MDB_DONE : status;
     *first = node;
     MDB_adj_node_info_type records[2];
     std::uint8_t found = 0;
     std::uint32_t const link = hdr->lnk_id;
     status = MDB_get_node_adj_list(&walk->classic.view, node, records, 2, &found, nullptr, &link, 0);
-    if (status != 0 && status != 2) return status;
+    if (status != MDB_DONE && status != MDB_NO_ROOM) return status;
     if (found > 0) *out = records[0];
     *count = found;
-    return 0;
+    return MDB_DONE;
 }
 
 int Format2RteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_lnk_rte_info_ex_wa_t* info) {
@@ -187,7 +189,7 @@ int Format2RteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_lnk_r
     if (int const status = mdb_get_blk_from_ndx_frmt2(&wa->nod, hdr->node_blk_ndx, &block)) return status;
     mdb_rte_link_info_frmt2_type link;
     link.lnk_ndx = static_cast<std::uint8_t>(hdr->node_info_ndx);
-    if (hdr->node_info_ndx > 0xFF) return 1;
+    if (hdr->node_info_ndx > 0xFF) return MDB_FAILED;
     if (int const status = mdb_get_link_info_frmt2(&wa->nod, &block, &link, 1, 0)) return status;
     std::uint32_t const a = link.lnk_attr;
     auto const bits = [a](int at, int width) { return static_cast<std::uint8_t>((a >> at) & ((1u << width) - 1)); };
@@ -211,16 +213,16 @@ int Format2RteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_lnk_r
         walk.hdr = hdr;
         std::uint32_t node = cNone, firstAnswer = cNone, lastAnswer = cNone;
         int status = mdb_get_1st_lnk_node(wa, &walk, &node);
-        if (status == 0) firstAnswer = node;
-        for (std::uint32_t steps = 0; status == 0; ++steps) {
+        if (status == MDB_DONE) firstAnswer = node;
+        for (std::uint32_t steps = 0; status == MDB_DONE; ++steps) {
             lastAnswer = node;
-            if (steps >= 0xFFFF) return 1;
+            if (steps >= 0xFFFF) return MDB_FAILED;
             status = mdb_get_nxt_lnk_node(wa, &walk, &node);
         }
-        if (status != 3) return status;
+        if (status != MDB_NONE) return status;
         *info->ends_nodes = firstAnswer != cNone && lastAnswer != cNone ? 1 : 0;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -228,7 +230,7 @@ int Format2RteInfo(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_lnk_r
 int MDB_get_lnk_rte_info(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t* roadClass,
                          std::uint8_t* speedClass, std::uint8_t* form, std::uint8_t* endsNodes,
                          std::uint8_t* thirdRoute) {
-    if (wa == nullptr || hdr == nullptr) return 1;
+    if (wa == nullptr || hdr == nullptr) return MDB_FAILED;
     if (endsNodes != nullptr) *endsNodes = 0;
     if (mdb_nod_is_frmt2(&wa->nod)) {
         MDB_lnk_rte_info_ex_wa_t info;
@@ -238,15 +240,15 @@ int MDB_get_lnk_rte_info(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std
         if (roadClass != nullptr) *roadClass = info.attr[0];
         if (speedClass != nullptr) *speedClass = info.attr[1];
         if (thirdRoute != nullptr) *thirdRoute = info.attr[7];
-        return 0;
+        return MDB_DONE;
     }
     if (int const status = ClassicRteInfo(wa, hdr, roadClass, speedClass, form, endsNodes)) return status;
     if (thirdRoute != nullptr) *thirdRoute = hdr->rte_flag7;
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_lnk_rte_info_ex(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_lnk_rte_info_ex_wa_t* info) {
-    if (wa == nullptr || hdr == nullptr || info == nullptr) return 1;
+    if (wa == nullptr || hdr == nullptr || info == nullptr) return MDB_FAILED;
     if (mdb_nod_is_frmt2(&wa->nod)) return Format2RteInfo(wa, hdr, info);
     info->attr[5] = hdr->rte_flag5;
     info->attr[6] = hdr->rte_flag6;
@@ -263,7 +265,7 @@ int MDB_get_lnk_rte_info_ex(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, 
     std::uint32_t node = cNone;
     if (int const status = FirstAdjacency(wa, hdr, &walk, &first, &count, &node)) return status;
     if (count > 0) info->attr[8] = (first.adj_flags & MDB_ADJ_ATTR7) ? 1 : 0;
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -283,7 +285,7 @@ int RushHour(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t sp
     if (int const status = FirstAdjacency(wa, hdr, &walk, &adjacency, &count, &node)) return status;
     if (count == 0) {
         *first = *second = speed;
-        return 0;
+        return MDB_DONE;
     }
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type info;
@@ -296,15 +298,15 @@ int RushHour(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t sp
 
 int MDB_get_lnk_rush_hour_info(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t* first,
                                std::uint8_t* second) {
-    if (wa == nullptr || hdr == nullptr || first == nullptr || second == nullptr) return 1;
+    if (wa == nullptr || hdr == nullptr || first == nullptr || second == nullptr) return MDB_FAILED;
     std::uint8_t speed = 0;
-    if (MDB_get_lnk_rte_info(wa, hdr, nullptr, &speed, nullptr, nullptr, nullptr) != 0) return 1;
+    if (MDB_get_lnk_rte_info(wa, hdr, nullptr, &speed, nullptr, nullptr, nullptr) != MDB_DONE) return MDB_FAILED;
     *first = *second = speed;
-    if (!(NodHeader_t(&wa->nod).NetFlags() & cRushHour)) return 0;
+    if (!(NodHeader_t(&wa->nod).NetFlags() & cRushHour)) return MDB_DONE;
     int const status = RushHour(wa, hdr, speed, first, second);
-    if (status == 3) {
+    if (status == MDB_NONE) {
         *first = *second = speed;
-        return 0;
+        return MDB_DONE;
     }
     return status;
 }

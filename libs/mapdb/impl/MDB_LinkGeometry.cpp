@@ -13,6 +13,7 @@
 #include "MDB_NodImpl.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_ShapeRecords.h"
+#include "MDB_Status.h"
 
 using namespace mdb;
 
@@ -28,34 +29,34 @@ int DrawScan(MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_n
     *count = 0;
     MDB_rte_adj_wa_type request{nod, node, block, 0, out, 1, count, nullptr, nullptr, nullptr, 0, nullptr, 0};
     adj_prv_workarea_type state;
-    if (init_prv_wa(&request, &state) != 0) return 1;
+    if (init_prv_wa(&request, &state) != MDB_DONE) return MDB_FAILED;
     std::uint64_t const steps = std::uint64_t{NodHeader_t(nod).Node2Size()} * 2 + 1;
     std::int32_t seenLink = -1;
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
-        if (record >= steps) return 1;
+        if (record >= steps) return MDB_FAILED;
         state.entry = {};
         state.external = false;
-        if (fetch_adj_flags(&state, record == 0) != 0) return 1;
+        if (fetch_adj_flags(&state, record == 0) != 0) return MDB_FAILED;
         last = state.f & 0x80u;
-        if (!state.absolute && EndsRelativeScan(state.f)) return 0;
+        if (!state.absolute && EndsRelativeScan(state.f)) return MDB_DONE;
         classify_adj_type_frmt2(&state);
         std::uint32_t index = state.prev_link;
         std::uint32_t value = 0;
         if (state.has_link) {
-            if (mdb_fbitbuf_fetch(&state.bits, &index, 8) != 0) return 1;
+            if (mdb_fbitbuf_fetch(&state.bits, &index, 8) != 0) return MDB_FAILED;
             state.distance_flag_due = true;
         }
-        if (state.has_bearing && mdb_fbitbuf_fetch(&state.bits, &value, state.bearing_bits) != 0) return 1;
+        if (state.has_bearing && mdb_fbitbuf_fetch(&state.bits, &value, state.bearing_bits) != 0) return MDB_FAILED;
         state.shape_flag = 0;
         if (state.has_distance) {
-            if (read_adj_dist_frmt2(&state) != 0) return 1;
+            if (read_adj_dist_frmt2(&state) != 0) return MDB_FAILED;
             if (!state.absolute) state.shape_flag = 1;
         }
-        if (state.has_neighbour && read_adj_node_frmt2(&request, &state) != 0) return 1;
+        if (state.has_neighbour && read_adj_node_frmt2(&request, &state) != 0) return MDB_FAILED;
         std::uint8_t angle = 0, ratio = 0;
-        if (state.absolute && (state.f & 8u) && read_posn_est(&state.bits, &angle, &ratio) != 0) return 1;
-        if (read_opt_adj_data(nod, &state.bits) != 0 || state.failed) return 1;
+        if (state.absolute && (state.f & 8u) && read_posn_est(&state.bits, &angle, &ratio) != 0) return MDB_FAILED;
+        if (read_opt_adj_data(nod, &state.bits) != 0 || state.failed) return MDB_FAILED;
         if (state.has_neighbour || (!state.absolute && state.has_bearing)) state.prev_kind = state.kind;
         if (state.has_neighbour) state.prev_link = index;
         if (state.kind != 1 || !state.has_neighbour || seenLink == static_cast<std::int32_t>(index)) continue;
@@ -66,22 +67,23 @@ int DrawScan(MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_n
         } else {
             mdb_rte_link_info_frmt2_type info;
             info.lnk_ndx = static_cast<std::uint8_t>(index);
-            if (mdb_get_link_info_frmt2(nod, block, &info, 0, 0) != 0) return 1;
+            if (mdb_get_link_info_frmt2(nod, block, &info, 0, 0) != MDB_DONE) return MDB_FAILED;
             match = info.lnk_ofs == linkOffset;
         }
         if (!match) continue;
         MDB_adj_node_info_type& entry = state.entry;
-        if (state.external && mdb_get_extern_node_id_frmt2(nod, block, state.external_index, &entry.adj_node) != 0) {
-            return 1;
+        if (state.external &&
+            mdb_get_extern_node_id_frmt2(nod, block, state.external_index, &entry.adj_node) != MDB_DONE) {
+            return MDB_FAILED;
         }
         entry.adj_lnk_ndx = static_cast<std::uint8_t>(index);
         entry.adj_rec_flags = static_cast<std::uint8_t>((entry.adj_rec_flags & 2u) | (state.shape_flag & 1u));
         entry.adj_flags = MDB_ADJ_FORWARD;
         *out = entry;
         *count = 1;
-        return 0;
+        return MDB_DONE;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The format-2 NET values: the link section and the shift of link ids.
@@ -118,12 +120,12 @@ int FindNext(mdb_rte_adj_draw_wa_type* walk, bool byOffset) {
     }
     if (count == 0) {
         walk->next = 0xFFFFFFFF;
-        return 0;
+        return MDB_DONE;
     }
     walk->entry = found;
     walk->lnk_ndx = found.adj_lnk_ndx;
     walk->next = found.adj_node;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -137,16 +139,16 @@ int mdb_init_lnk_draw_frmt2(MDB_work_area_tag_type* wa, std::uint32_t locationIn
                                                  ((wa->tre.values.map_flags >> 11) & 7u));
     if (int const status = mdb_get_blk_from_ndx_frmt2(&wa->nod, locationIndex, &walk->block)) return status;
     if (int const status = mdb_find_link_type_frmt2(&wa->nod, &walk->block, linkIndex, &walk->type)) return status;
-    if (!wa->srch.line_types.has(static_cast<std::uint16_t>(walk->type.lnk_type))) return 3;
+    if (!wa->srch.line_types.has(static_cast<std::uint16_t>(walk->type.lnk_type))) return MDB_NONE;
     walk->link.lnk_ndx = linkIndex;
     if (int const status = mdb_get_link_info_frmt2(&wa->nod, &walk->block, &walk->link, 1, 1)) return status;
     // An absolute entry names no first node: the walk cannot start.
-    if (!(walk->link.lnk_attr & (1u << 16))) return 1;
+    if (!(walk->link.lnk_attr & (1u << 16))) return MDB_FAILED;
     walk->one_line = (walk->link.lnk_attr >> 17) & 1u;
     walk->shapes = (walk->link.lnk_attr >> 18) & 1u;
     walk->higher = (walk->link.lnk_attr >> 19) & 1u;
     std::uint64_t const record = RecordPosition(wa, walk->link.lnk_ofs);
-    if (record == 0 || record > 0xFFFFFFFFu) return 1;
+    if (record == 0 || record > 0xFFFFFFFFu) return MDB_FAILED;
     walk->data_end = static_cast<std::uint32_t>(record - 1);
     walk->lnk_ndx = linkIndex;
     walk->node.node_id = walk->link.lnk_node;
@@ -157,15 +159,15 @@ int mdb_init_lnk_draw_frmt2(MDB_work_area_tag_type* wa, std::uint32_t locationIn
 }
 
 int mdb_get_next_lnk_node_frmt2(mdb_rte_adj_draw_wa_type* walk) {
-    if (walk->next == 0xFFFFFFFF) return 3;
+    if (walk->next == 0xFFFFFFFF) return MDB_NONE;
     NodHeader_t const h(walk->nod);
-    if (++walk->steps > h.Node2Size()) return 1;
+    if (++walk->steps > h.Node2Size()) return MDB_FAILED;
     bool const byOffset = !(walk->entry.adj_rec_flags & 2u);
     if (byOffset) {
         std::uint64_t relative = 0;
-        if (!Shifted(walk->next, h.NodeShift(), &relative)) return 1;
+        if (!Shifted(walk->next, h.NodeShift(), &relative)) return MDB_FAILED;
         std::int32_t const id = mdb_get_offset_blk_id_frmt2(walk->nod, static_cast<std::uint32_t>(relative));
-        if (id < 0) return 1;
+        if (id < 0) return MDB_FAILED;
         MDB_rte_node_block_type block;
         block.blk_id = static_cast<std::uint32_t>(id);
         if (int const status = mdb_get_node_block_header_cached_frmt2(walk->nod, &block)) return status;
@@ -195,25 +197,25 @@ int mdb_get_lnk_node_info_frmt2(MDB_work_area_tag_type* wa, std::uint32_t linkId
             if (info.lnk_ofs == linkId) break;
         }
     }
-    if (best < 0) return 1;
+    if (best < 0) return MDB_FAILED;
     *index = static_cast<std::uint16_t>(best);
-    if (!lineCount) return 0;
+    if (!lineCount) return MDB_DONE;
     info.lnk_ndx = static_cast<std::uint8_t>(best);
     if (int const status = mdb_get_link_info_frmt2(&wa->nod, &block, &info, 0, 0)) return status;
     if (info.lnk_attr & (1u << 17)) {
         *lineCount = 1;
-        return 0;
+        return MDB_DONE;
     }
     std::uint64_t const record = RecordPosition(wa, info.lnk_ofs);
-    if (record == 0 || record > 0xFFFFFFFFu) return 1;
+    if (record == 0 || record > 0xFFFFFFFFu) return MDB_FAILED;
     mdb_fbitbuf_tag_type reader;
-    if (mdb_fbitbuf_rev_init(wa->net.files[1], static_cast<std::uint32_t>(record), &reader) != 0) return 1;
+    if (mdb_fbitbuf_rev_init(wa->net.files[1], static_cast<std::uint32_t>(record), &reader) != 0) return MDB_FAILED;
     std::uint32_t ignored = 0;
-    if (mdb_fbitbuf_rev_get_var_sz(&reader, &ignored) != 0) return 1;
+    if (mdb_fbitbuf_rev_get_var_sz(&reader, &ignored) != MDB_DONE) return MDB_FAILED;
     std::uint8_t widthLess1 = 0, count = 0, width = 0;
     if (int const status = mdb_rte_get_adj_cnts(&reader, nullptr, &widthLess1, &count, &width)) return status;
     *lineCount = count;
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -261,13 +263,13 @@ scposn_type Rounded(MDB_rte_node_info_type const& node) {
 // One step of the walk and its node appended; false at the walk's end.
 int StepAndAdd(mdb_rte_adj_draw_wa_type* walk, LinePoints_t& points, bool* ended) {
     int const status = mdb_get_next_lnk_node_frmt2(walk);
-    if (status == 3) {
+    if (status == MDB_NONE) {
         *ended = true;
-        return 0;
+        return MDB_DONE;
     }
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     points.Add(Rounded(walk->node));
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -281,7 +283,7 @@ int get_node_geometry(mdb_rte_adj_draw_wa_type* walk, MDB_uline_type* line, std:
         if (int const status = StepAndAdd(walk, points, &ended)) return status;
     }
     points.Finish(lastLine != 0);
-    return 0;
+    return MDB_DONE;
 }
 
 int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_type* state, MDB_uline_type* line,
@@ -289,7 +291,7 @@ int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_ty
                            std::uint8_t lastLine) {
     LinePoints_t points(line, capacity);
     mdb_rte_huff_shape_flags_type flags;
-    if (decode_ll_setup_bits(state, &flags) != 0) return 1;
+    if (decode_ll_setup_bits(state, &flags) != MDB_DONE) return MDB_FAILED;
     std::uint32_t const shift = walk->round_bits >= 1 && walk->round_bits <= 32 ? 32u - walk->round_bits : 0u;
     std::uint32_t steps = 0;
     bool ended = false;
@@ -343,8 +345,8 @@ int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_ty
         if (int const status = mdb_rte_huff_get_delta(state, flags.lat_sign, &dy)) return status;
         if (state->end) break;
         std::uint32_t marker = 0, node = 0;
-        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != 0) break;
-        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &node) != 0) break;
+        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != MDB_DONE) break;
+        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &node) != MDB_DONE) break;
         if (dx == 0 && dy == 0 && !marker && !beforeNode) break;
         ++since;
         bool const atNode = flags.node_bits ? node != 0 : since == run;
@@ -386,18 +388,18 @@ int get_adj_rel_shape_type(mdb_rte_adj_draw_wa_type* walk, mdb_rte_huff_state_ty
     }
     // At the line's last node: a next record coded backwards from it takes that node itself.
     if (nextHasShape && !points.line->points.empty()) {
-        if (mdb_rte_huff_finish(state) != 0) return 1;
+        if (mdb_rte_huff_finish(state) != 0) return MDB_FAILED;
         mdb_fbitbuf_align(&state->reader);
         mdb_fbitbuf_tag_type peek = state->reader;
         std::uint32_t length = 0, spare = 0;
         std::uint8_t spareBits = 0;
-        if (mdb_fbitbuf_rev_get_sm_var_sz(&peek, &length, &spare, &spareBits) == 0 && spareBits >= 2 &&
+        if (mdb_fbitbuf_rev_get_sm_var_sz(&peek, &length, &spare, &spareBits) == MDB_DONE && spareBits >= 2 &&
             ((spare >> (spareBits - 2)) & 1u)) {
             points.line->points.pop_back();
         }
     }
     points.Finish(lastLine != 0);
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -411,11 +413,11 @@ int SkipLevel(mdb_fbitbuf_tag_type* reader) {
     for (std::uint32_t r = 0; r < cLevelRecords; ++r) {
         std::uint32_t spare = 0;
         std::uint8_t spareBits = 0;
-        if (skip_shape_rec(reader, &spare, &spareBits) != 0) return 1;
-        if (spare & 2u) return 3;
-        if (spare & 1u) return 0;
+        if (skip_shape_rec(reader, &spare, &spareBits) != MDB_DONE) return MDB_FAILED;
+        if (spare & 2u) return MDB_NONE;
+        if (spare & 1u) return MDB_DONE;
     }
-    return 1;
+    return MDB_FAILED;
 }
 
 // Line `wanted` of the level `above` levels over the current one, from the reader at the first higher-level record:
@@ -425,17 +427,17 @@ int HigherLine(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, MDB_u
     for (std::uint32_t level = 1; level < above; ++level) {
         if (int const status = SkipLevel(&state->reader)) return status;
     }
-    if (wanted >= cLevelRecords) return 3;
+    if (wanted >= cLevelRecords) return MDB_NONE;
     for (std::uint32_t r = 0; r < wanted; ++r) {
         std::uint32_t spare = 0;
         std::uint8_t spareBits = 0;
-        if (skip_shape_rec(&state->reader, &spare, &spareBits) != 0) return 1;
-        if (spare & 3u) return 3;  // The level has no line, or fewer than asked for.
+        if (skip_shape_rec(&state->reader, &spare, &spareBits) != MDB_DONE) return MDB_FAILED;
+        if (spare & 3u) return MDB_NONE;  // The level has no line, or fewer than asked for.
     }
     mdb_rte_huff_higher_type higher;
     mdb_rte_huff_shape_flags_type flags;
-    if (decode_hl_setup_bits(state, &higher, &flags) != 0) return 1;
-    if (higher.no_line) return 3;
+    if (decode_hl_setup_bits(state, &higher, &flags) != MDB_DONE) return MDB_FAILED;
+    if (higher.no_line) return MDB_NONE;
     MDB_line_request_type const& request = wa->srch.values.line_request;
     std::uint32_t const bits = request.resolution + ((wa->tre.values.map_flags >> 11) & 7u);
     std::uint32_t const shift = bits >= 1 && bits <= 32 ? 32u - bits : 0u;
@@ -455,7 +457,7 @@ int HigherLine(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, MDB_u
                  static_cast<std::int32_t>(static_cast<std::uint32_t>(point.lon) + scaled(dx))};
         points.Add(point, false);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The line of the search's road reference, when no hook gave it: the walk along the link, the line's values, and the
@@ -476,21 +478,21 @@ int BuildLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t ca
     line->points.clear();
     if ((capacity & 0x7FFFu) <= 1) {
         line->values.bbox = cWholeWorld;
-        return 0;
+        return MDB_DONE;
     }
     bool const higherLine = search.line_request.level > search.current_level;
     mdb_rte_huff_state_type state;
     if (walk.shapes || !walk.one_line || walk.higher) {
-        if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &state.reader) != 0) return 1;
-        if (get_huffman_tbl(wa, &state.table) != 0) return 1;
+        if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &state.reader) != 0) return MDB_FAILED;
+        if (get_huffman_tbl(wa, &state.table) != MDB_DONE) return MDB_FAILED;
     }
     if (walk.one_line && !walk.higher) {
-        if (wanted != 0 || higherLine) return 3;
+        if (wanted != 0 || higherLine) return MDB_NONE;
         return walk.shapes ? get_adj_rel_shape_type(&walk, &state, line, cAllSteps, capacity, 0, 1)
                            : get_node_geometry(&walk, line, cAllSteps, capacity, 1);
     }
     std::uint32_t ignored = 0;
-    if (mdb_fbitbuf_rev_get_var_sz(&state.reader, &ignored) != 0) return 1;
+    if (mdb_fbitbuf_rev_get_var_sz(&state.reader, &ignored) != MDB_DONE) return MDB_FAILED;
     std::array<std::uint16_t, 255> values{};
     std::uint8_t widthLess1 = 0, count = 1, width = 0;
     if (!walk.one_line) {
@@ -500,21 +502,21 @@ int BuildLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t ca
     }
     std::uint32_t const stepMask = (1u << widthLess1) - 1;
     if (higherLine) {
-        if (!walk.higher) return 3;
+        if (!walk.higher) return MDB_NONE;
         for (std::uint32_t k = 0; k < count; ++k) {
             bool const shape = k == 0 ? walk.shapes != 0 : ((values[k - 1] >> widthLess1) & 1u) != 0;
-            if (shape && skip_shape_rec(&state.reader) != 0) return 1;
+            if (shape && skip_shape_rec(&state.reader) != MDB_DONE) return MDB_FAILED;
         }
         return HigherLine(wa, &state, line, capacity, search.line_request.level - search.current_level, wanted);
     }
-    if (wanted >= count) return 3;
+    if (wanted >= count) return MDB_NONE;
     bool shape = walk.shapes != 0;
     for (std::uint32_t k = 0; k < wanted; ++k) {
-        if (shape && skip_shape_rec(&state.reader) != 0) return 1;
+        if (shape && skip_shape_rec(&state.reader) != MDB_DONE) return MDB_FAILED;
         for (std::uint32_t s = values[k] & stepMask; s > 0; --s) {
             int const status = mdb_get_next_lnk_node_frmt2(&walk);
-            if (status == 3) return 3;
-            if (status != 0) return status;
+            if (status == MDB_NONE) return MDB_NONE;
+            if (status != MDB_DONE) return status;
         }
         shape = (values[k] >> widthLess1) & 1u;
     }
@@ -537,10 +539,10 @@ int mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* wa, MDB_uline_type*
         if (int const status = search.line_hook(wa, &kind, cLines, line, capacity, search.line_hook_context)) {
             return status;
         }
-        if (kind != cLines) return 0;  // The hook gave the line.
+        if (kind != cLines) return MDB_DONE;  // The hook gave the line.
     }
     int const status = BuildLine(wa, line, capacity);
-    if (status != 0 || !search.line_hook) return status;
+    if (status != MDB_DONE || !search.line_hook) return status;
     return search.line_hook(wa, &kind, cLines, line, capacity, search.line_hook_context);
 }
 
@@ -557,13 +559,13 @@ int LineStart(Nodes_t* it) {
     it->before_node = 0;
     it->flags = {};
     if (it->shape) {
-        if (decode_ll_setup_bits(&it->shapes, &it->flags) != 0) return 1;
+        if (decode_ll_setup_bits(&it->shapes, &it->flags) != MDB_DONE) return MDB_FAILED;
         it->in_record = 1;
         it->before_node = it->flags.backwards;
     }
     if (it->line + 1 < it->count) {
         std::uint32_t value = 0;
-        if (mdb_fbitbuf_rev_fetch(&it->table, &value, it->width) != 0) return 1;
+        if (mdb_fbitbuf_rev_fetch(&it->table, &value, it->width) != MDB_DONE) return MDB_FAILED;
         std::uint32_t const low = it->width - 1u;
         it->budget = static_cast<std::uint16_t>(value & ((1u << low) - 1));
         it->next_shape = static_cast<std::uint8_t>((value >> low) & 1u);
@@ -571,7 +573,7 @@ int LineStart(Nodes_t* it) {
         it->budget = cAllSteps;
         it->next_shape = 0;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // Decodes shape points of the current record without keeping them, up to the next node: 0 at a node, 2 at a marked
@@ -580,29 +582,29 @@ int Scan(Nodes_t* it) {
     mdb_rte_huff_state_type* const state = &it->shapes;
     mdb_rte_huff_shape_flags_type& flags = it->flags;
     for (std::uint32_t taken = 0; taken <= state->total; ++taken) {
-        if (state->end) return 3;
+        if (state->end) return MDB_NONE;
         if (!flags.node_bits && static_cast<std::uint32_t>(flags.since_node) == it->run) {
             bool const hadRun = it->run != 0;
             std::int32_t k = 0;
             if (hadRun && !it->before_node) {
                 it->run = 0;
                 flags.since_node = 0;
-                return 0;
+                return MDB_DONE;
             }
-            if (decode_huff_sym(state, &k) != 0) return 1;
-            if (state->end || k <= 0) return 3;
+            if (decode_huff_sym(state, &k) != 0) return MDB_FAILED;
+            if (state->end || k <= 0) return MDB_NONE;
             it->run = static_cast<std::uint32_t>(k);
             flags.since_node = 0;
             continue;
         }
         std::int32_t dx = 0, dy = 0;
-        if (mdb_rte_huff_get_delta(state, flags.lon_sign, &dx) != 0) return 1;
-        if (mdb_rte_huff_get_delta(state, flags.lat_sign, &dy) != 0) return 1;
-        if (state->end) return 3;
+        if (mdb_rte_huff_get_delta(state, flags.lon_sign, &dx) != MDB_DONE) return MDB_FAILED;
+        if (mdb_rte_huff_get_delta(state, flags.lat_sign, &dy) != MDB_DONE) return MDB_FAILED;
+        if (state->end) return MDB_NONE;
         std::uint32_t marker = 0, nodeBit = 0;
-        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != 0) return 3;
-        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &nodeBit) != 0) return 3;
-        if (dx == 0 && dy == 0 && !marker && !it->before_node) return 3;
+        if (flags.marker && mdb_rte_huff_get_bits(state, 1, &marker) != MDB_DONE) return MDB_NONE;
+        if (flags.node_bits && mdb_rte_huff_get_bits(state, 1, &nodeBit) != MDB_DONE) return MDB_NONE;
+        if (dx == 0 && dy == 0 && !marker && !it->before_node) return MDB_NONE;
         ++flags.since_node;
         bool const atNode = flags.node_bits ? nodeBit != 0 : static_cast<std::uint32_t>(flags.since_node) == it->run;
         if (atNode) {
@@ -610,11 +612,11 @@ int Scan(Nodes_t* it) {
             it->run = flags.node_bits ? 0 : it->run;
             if (!flags.node_bits) it->run = 0;
             it->before_node = 0;
-            return marker ? 2 : 0;
+            return marker ? MDB_NO_ROOM : MDB_DONE;
         }
-        if (marker) return 2;
+        if (marker) return MDB_NO_ROOM;
     }
-    return 1;
+    return MDB_FAILED;
 }
 
 int NextNode(MDB_work_area_tag_type* wa, Nodes_t* it, std::uint32_t* node) {
@@ -633,9 +635,9 @@ int NextNode(MDB_work_area_tag_type* wa, Nodes_t* it, std::uint32_t* node) {
                 it->state = Nodes_t::AT_NODE;
                 if (it->before_node) {
                     int const scanned = Scan(it);
-                    if (scanned == 1) return 1;
+                    if (scanned == 1) return MDB_FAILED;
                     if (scanned == 3) it->in_record = 0;
-                    if (it->first_call) return 0;
+                    if (it->first_call) return MDB_DONE;
                 }
                 break;
             }
@@ -645,9 +647,9 @@ int NextNode(MDB_work_area_tag_type* wa, Nodes_t* it, std::uint32_t* node) {
                     break;
                 }
                 if (it->budget != cAllSteps && it->nodes >= it->budget) {
-                    if (++it->line >= it->count) return 1;
+                    if (++it->line >= it->count) return MDB_FAILED;
                     it->shape = it->next_shape;
-                    if (it->in_record && mdb_rte_huff_finish(&it->shapes) != 0) return 1;
+                    if (it->in_record && mdb_rte_huff_finish(&it->shapes) != 0) return MDB_FAILED;
                     mdb_fbitbuf_align(&it->shapes.reader);
                     it->state = Nodes_t::LINE_START;
                     break;
@@ -655,30 +657,30 @@ int NextNode(MDB_work_area_tag_type* wa, Nodes_t* it, std::uint32_t* node) {
                 *node = it->walk.node.node_id;
                 bool const shapesFollow = (it->walk.entry.adj_rec_flags & 1u) != 0;
                 int const status = mdb_get_next_lnk_node_frmt2(&it->walk);
-                if (status == 3) {
+                if (status == MDB_NONE) {
                     it->walk_ended = 1;
-                } else if (status != 0) {
+                } else if (status != MDB_DONE) {
                     return status;
                 }
                 ++it->nodes;
                 if (it->in_record && (shapesFollow || (it->walk_ended && it->in_record))) it->state = Nodes_t::SCANNING;
-                return 0;
+                return MDB_DONE;
             }
             case Nodes_t::SCANNING: {
                 if (it->walk_ended) it->budget = cAllSteps;
                 int const scanned = Scan(it);
-                if (scanned == 1) return 1;
-                if (scanned == 2) return 0;  // A marked point ends the call.
+                if (scanned == 1) return MDB_FAILED;
+                if (scanned == 2) return MDB_DONE;  // A marked point ends the call.
                 if (scanned == 3) it->in_record = 0;
                 if (it->budget != cAllSteps && it->nodes >= it->budget) {
                     if (it->line + 1 >= it->count) {
                         it->state = Nodes_t::DONE;
-                        if (scanned == 3) return 3;
+                        if (scanned == 3) return MDB_NONE;
                         break;
                     }
                     ++it->line;
                     it->shape = it->next_shape;
-                    if (it->in_record && mdb_rte_huff_finish(&it->shapes) != 0) return 1;
+                    if (it->in_record && mdb_rte_huff_finish(&it->shapes) != 0) return MDB_FAILED;
                     mdb_fbitbuf_align(&it->shapes.reader);
                     it->state = Nodes_t::LINE_START;
                     break;
@@ -686,10 +688,10 @@ int NextNode(MDB_work_area_tag_type* wa, Nodes_t* it, std::uint32_t* node) {
                 it->state = Nodes_t::AT_NODE;
                 break;
             }
-            case Nodes_t::DONE: return 3;
+            case Nodes_t::DONE: return MDB_NONE;
         }
     }
-    return 1;
+    return MDB_FAILED;
 }
 
 }  // namespace
@@ -697,7 +699,7 @@ int NextNode(MDB_work_area_tag_type* wa, Nodes_t* it, std::uint32_t* node) {
 int mdb_rte_get_1st_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* it, std::uint32_t* node) {
     *node = 0xFFFFFFFF;
     MDB_ulnk_hdr_type* const hdr = it->hdr;
-    if (!hdr) return 1;
+    if (!hdr) return MDB_FAILED;
     if (hdr->node_blk_ndx == 0xFFFFFFFF) {
         if (int const status = mdb_find_link_node_block_ndx(wa, hdr->lnk_id, &hdr->node_blk_ndx)) return status;
     }
@@ -717,12 +719,12 @@ int mdb_rte_get_1st_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type
     mdb_rte_adj_draw_wa_type& walk = it->walk;
     it->count = 1;
     if (walk.shapes || !walk.one_line || walk.higher) {
-        if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &it->shapes.reader) != 0) return 1;
-        if (get_huffman_tbl(wa, &it->shapes.table) != 0) return 1;
+        if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &it->shapes.reader) != 0) return MDB_FAILED;
+        if (get_huffman_tbl(wa, &it->shapes.table) != MDB_DONE) return MDB_FAILED;
     }
     if (!walk.one_line || walk.higher) {
         std::uint32_t ignored = 0;
-        if (mdb_fbitbuf_rev_get_var_sz(&it->shapes.reader, &ignored) != 0) return 1;
+        if (mdb_fbitbuf_rev_get_var_sz(&it->shapes.reader, &ignored) != MDB_DONE) return MDB_FAILED;
     }
     if (!walk.one_line) {
         std::uint8_t widthLess1 = 0;
@@ -733,7 +735,7 @@ int mdb_rte_get_1st_node_frmt2(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type
         it->table = it->shapes.reader;
         std::uint32_t skipped = 0;
         for (std::uint32_t k = 0; k + 1 < it->count; ++k) {
-            if (mdb_fbitbuf_rev_fetch(&it->shapes.reader, &skipped, it->width) != 0) return 1;
+            if (mdb_fbitbuf_rev_fetch(&it->shapes.reader, &skipped, it->width) != MDB_DONE) return MDB_FAILED;
         }
     }
     int const status = NextNode(wa, it, node);

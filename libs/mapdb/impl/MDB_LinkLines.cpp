@@ -10,14 +10,16 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_Nearest.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_ShapeRecords.h"
+#include "MDB_Status.h"
 #include "MDB_Window.h"
 #include "MPB_FileHooks.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cUnknown = 0xFFFF;
 constexpr std::uint32_t cIdBytes = 3;
 
@@ -39,15 +41,15 @@ int mdb_complete_lnk_frmt2(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr) {
         return mdb_get_lnk_node_info_frmt2(wa, hdr->lnk_id, hdr->node_blk_ndx, &hdr->node_info_ndx,
                                            hdr->reverse ? &hdr->line_cnt : nullptr);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_lnk_lines(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint32_t* ids, std::uint16_t n) {
     ids[0] = cNone;
-    if (hdr->lnk_id == cNone || n == 0) return 3;
-    if (Format2(wa)) return 1;
+    if (hdr->lnk_id == cNone || n == 0) return MDB_NONE;
+    if (Format2(wa)) return MDB_FAILED;
     std::int64_t const first = hdr->reverse ? std::int64_t{hdr->line_ndx} - n + 1 : hdr->line_ndx;
-    if (first < 0 || first >= hdr->line_cnt || first + n > hdr->line_cnt) return 3;
+    if (first < 0 || first >= hdr->line_cnt || first + n > hdr->line_cnt) return MDB_NONE;
     // The packed ids go to the tail of the array and are unpacked from the front.
     auto* bytes = reinterpret_cast<std::uint8_t*>(ids) + (sizeof(std::uint32_t) - cIdBytes) * n;
     std::int64_t const at = std::int64_t{hdr->lines_ofst} + cIdBytes * first;
@@ -63,14 +65,14 @@ int MDB_get_lnk_lines(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::u
     } else {
         hdr->line_ndx = static_cast<std::uint16_t>(hdr->line_ndx + n);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_lnk_next_line(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MDB_uline_type* line,
                           std::uint16_t capacity) {
     int status = 0;
     if (Format2(wa)) {
-        if (hdr->line_ndx >= hdr->line_cnt) return 3;
+        if (hdr->line_ndx >= hdr->line_cnt) return MDB_NONE;
         auto& search = wa->srch.values;
         auto const savedRoad = search.road_ref;
         auto const savedRequest = search.line_request;
@@ -82,7 +84,7 @@ int MDB_get_lnk_next_line(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MD
         search.road_ref = savedRoad;
         search.line_request = savedRequest;
         search.current_level = savedLevel;
-        if (status == 0)
+        if (status == MDB_DONE)
             hdr->line_ndx = static_cast<std::uint16_t>(hdr->reverse ? hdr->line_ndx - 1 : hdr->line_ndx + 1);
     } else {
         std::uint32_t id = cNone;
@@ -90,7 +92,7 @@ int MDB_get_lnk_next_line(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, MD
         line->values.line_id = id;
         status = MDB_get_line(wa, line, capacity);
     }
-    if (status == 0) line->values.line_id = cNone;
+    if (status == MDB_DONE) line->values.line_id = cNone;
     return status;
 }
 
@@ -108,7 +110,7 @@ int MDB_get_line_from_lnk_feat_ndx(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type
         if (int const status = mdb_complete_lnk_frmt2(wa, hdr)) return status;
     }
     if (hdr->reverse) index = std::uint32_t{hdr->line_cnt} - 1 - index;
-    if (index >= hdr->line_cnt) return 3;
+    if (index >= hdr->line_cnt) return MDB_NONE;
     hdr->line_ndx = static_cast<std::uint16_t>(index);
     int const status = MDB_get_lnk_next_line(wa, hdr, line, capacity);
     hdr->line_ndx = saved;
@@ -126,7 +128,7 @@ int MDB_line_2_lnk_feat_ndx(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, 
         MDB_road_ref_type road;
         if (int const status = mdb_get_road_ref(wa, static_cast<std::uint16_t>(lineId & 0xFFF), &road)) return status;
         *index = road.line;
-        return 0;
+        return MDB_DONE;
     }
     std::uint16_t const saved = hdr->line_ndx;
     Restart(hdr);
@@ -140,7 +142,7 @@ int MDB_line_2_lnk_feat_ndx(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, 
     hdr->line_ndx = saved;
     if (found == hdr->line_cnt) {
         *index = hdr->reverse ? cNone : hdr->line_cnt;
-        return 1;
+        return MDB_FAILED;
     }
     *index = hdr->reverse ? hdr->line_cnt - 1 - found : found;
     return status;
@@ -151,29 +153,29 @@ int MDB_lnk_has_geo_at_lvl(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, s
     std::uint32_t const level = wa->srch.values.current_level, lowest = wa->tre.values.lowest_level;
     if (level == lowest) {
         *flag = 1;
-        return 0;
+        return MDB_DONE;
     }
     if (!Format2(wa)) {
         *flag = hdr->top_lvl >= level ? 1 : 0;
-        return 0;
+        return MDB_DONE;
     }
     if (int const status = mdb_complete_lnk_frmt2(wa, hdr)) return status;
     mdb_rte_adj_draw_wa_type walk;
     if (int const status =
             mdb_init_lnk_draw_frmt2(wa, hdr->node_blk_ndx, static_cast<std::uint8_t>(hdr->node_info_ndx), &walk))
         return status;
-    if (!walk.higher || level < lowest) return 0;
+    if (!walk.higher || level < lowest) return MDB_DONE;
     if (level == lowest + 1) {
         *flag = 1;
-        return 0;
+        return MDB_DONE;
     }
     // The per-link data before the record, read backwards: its size, the line table and the lines' shape records,
     // then the higher-level records, whose spare bits mark where a level ends.
     mdb_fbitbuf_tag_type reader;
     std::uint32_t ignored = 0;
     if (mdb_fbitbuf_rev_init(wa->net.files[1], walk.data_end + 1, &reader) != 0 ||
-        mdb_fbitbuf_rev_get_var_sz(&reader, &ignored) != 0)
-        return 1;
+        mdb_fbitbuf_rev_get_var_sz(&reader, &ignored) != MDB_DONE)
+        return MDB_FAILED;
     std::array<std::uint16_t, 255> values{};
     std::uint8_t widthLess1 = 0, count = 1, width = 0;
     if (!walk.one_line) {
@@ -181,20 +183,20 @@ int MDB_lnk_has_geo_at_lvl(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, s
     }
     for (std::uint32_t l = 0; l < count; ++l) {
         bool const shape = l == 0 ? walk.shapes != 0 : ((values[l - 1] >> widthLess1) & 1u) != 0;
-        if (shape && skip_shape_rec(&reader) != 0) return 1;
+        if (shape && skip_shape_rec(&reader) != MDB_DONE) return MDB_FAILED;
     }
     std::uint32_t at = lowest + 1;
     for (std::uint32_t r = 0; r < (level - lowest - 1) * 255 && at < level; ++r) {
         std::uint32_t spare = 0;
         std::uint8_t spareBits = 0;
-        if (skip_shape_rec(&reader, &spare, &spareBits) != 0) return 1;
+        if (skip_shape_rec(&reader, &spare, &spareBits) != MDB_DONE) return MDB_FAILED;
         if (spareBits >= 2 && (spare & 2)) break;
         if (spareBits >= 1 && (spare & 1)) {
             ++at;
             *flag = at == level ? 1 : 0;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -208,7 +210,7 @@ int NearestOfLink(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_u
     record->distance = cNone;
     bool found = false;
     int status = MDB_get_lnk_1st_line(wa, &hdr, line, capacity);
-    for (std::uint32_t number = 0; status == 0; ++number) {
+    for (std::uint32_t number = 0; status == MDB_DONE; ++number) {
         MDB_nrst_linfo_type segment;
         MDB_get_nrst_linfo(position, cosine, nullptr, line, &segment);
         if (segment.distance < record->distance) {
@@ -225,8 +227,8 @@ int NearestOfLink(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_u
         }
         status = MDB_get_lnk_next_line(wa, &hdr, line, capacity);
     }
-    if (status != 3) return status;
-    return found ? 0 : 3;
+    if (status != MDB_NONE) return status;
+    return found ? MDB_DONE : MDB_NONE;
 }
 
 }  // namespace

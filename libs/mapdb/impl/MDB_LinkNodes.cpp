@@ -8,13 +8,15 @@
 #include "MDB_LinkAttributes.h"
 #include "MDB_LinkLines.h"
 #include "MDB_LinkRouting.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cNodeList = 0x01;
 constexpr std::uint16_t cNodeMarks = 0x8000;
 constexpr std::uint8_t cAdjacencies = 2;  // A node's records along one link: towards each end.
@@ -25,9 +27,9 @@ bool Format2(MDB_work_area_tag_type const* wa, MDB_ulnk_hdr_type const* hdr) {
 
 int ReadLe(fil::FilePtr_t const& file, std::uint32_t position, std::uint32_t count, std::uint32_t* value) {
     std::uint8_t b[4] = {};
-    if (mdb_fread(file, position, b, count, nullptr) != 0) return 1;
+    if (mdb_fread(file, position, b, count, nullptr) != 0) return MDB_FAILED;
     *value = b[0] | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
-    return 0;
+    return MDB_DONE;
 }
 
 // The node after `from` along the link: the neighbour of the last forward record of its list over the link (the list
@@ -36,26 +38,26 @@ int NextAlong(mdb_lnk_nodes_state_struct* state, std::uint32_t from, std::uint32
     MDB_adj_node_info_type records[cAdjacencies];
     std::uint8_t count = 0;
     int const status = MDB_get_node_adj_list(&state->view, from, records, cAdjacencies, &count, nullptr, &link, 0);
-    if (status != 0 && status != 2) return status;
+    if (status != MDB_DONE && status != MDB_NO_ROOM) return status;
     for (std::uint8_t i = count; i-- > 0;) {
         std::uint32_t const flags = records[i].adj_flags;
         if (flags & MDB_ADJ_FORWARD) {
             *node = records[i].adj_node;
-            return 0;
+            return MDB_DONE;
         }
     }
-    return 1;
+    return MDB_FAILED;
 }
 
 int NextClassic(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* walk, std::uint32_t* node) {
     mdb_lnk_nodes_state_struct& s = walk->classic;
     *node = cNone;
-    if (s.bit_ndx >= s.bit_cnt) return 3;
+    if (s.bit_ndx >= s.bit_cnt) return MDB_NONE;
     std::uint8_t bits = s.bits;
     std::uint32_t position = s.nod_pos;
     if (s.bit_ndx % 8 == 0) {
         std::uint32_t byte = 0;
-        if (ReadLe(wa->nod.files[0], position++, 1, &byte) != 0) return 1;
+        if (ReadLe(wa->nod.files[0], position++, 1, &byte) != MDB_DONE) return MDB_FAILED;
         bits = static_cast<std::uint8_t>(byte);
     }
     std::uint32_t answer = cNone;
@@ -71,13 +73,13 @@ int NextClassic(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* walk, std::ui
     s.nod_pos = position;
     ++s.bit_ndx;
     *node = answer;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
 
 int mdb_get_1st_lnk_node(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* walk, std::uint32_t* node) {
-    if (wa == nullptr || walk == nullptr || walk->hdr == nullptr || node == nullptr) return 1;
+    if (wa == nullptr || walk == nullptr || walk->hdr == nullptr || node == nullptr) return MDB_FAILED;
     *node = cNone;
     if (Format2(wa, walk->hdr)) return mdb_rte_get_1st_node_frmt2(wa, walk, node);
     mdb_lnk_nodes_state_struct& s = walk->classic;
@@ -89,10 +91,10 @@ int mdb_get_1st_lnk_node(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* walk
     if (int const status = mdb_get_lnk_nodes_offset(wa, walk->hdr, &position, nullptr)) return status;
     if (int const status = MDB_open_rte_nod_work_area(wa, &s.view, 0, 0)) return status;
     std::uint32_t flags = 0, first = 0, count = 0;
-    if (ReadLe(wa->nod.files[0], position, 1, &flags) != 0) return 1;
-    if (!(flags & cNodeList)) return 3;
-    if (ReadLe(wa->nod.files[0], position + 1, 3, &first) != 0) return 1;
-    if (ReadLe(wa->nod.files[0], position + 4, 2, &count) != 0) return 1;
+    if (ReadLe(wa->nod.files[0], position, 1, &flags) != MDB_DONE) return MDB_FAILED;
+    if (!(flags & cNodeList)) return MDB_NONE;
+    if (ReadLe(wa->nod.files[0], position + 1, 3, &first) != MDB_DONE) return MDB_FAILED;
+    if (ReadLe(wa->nod.files[0], position + 4, 2, &count) != MDB_DONE) return MDB_FAILED;
     s.first_node = first;
     s.bit_cnt = static_cast<std::uint16_t>(count);
     s.nod_pos = position + 6;
@@ -100,27 +102,27 @@ int mdb_get_1st_lnk_node(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* walk
 }
 
 int mdb_get_nxt_lnk_node(MDB_work_area_tag_type* wa, mdb_lnk_nodes_wa_type* walk, std::uint32_t* node) {
-    if (wa == nullptr || walk == nullptr || walk->hdr == nullptr || node == nullptr) return 1;
+    if (wa == nullptr || walk == nullptr || walk->hdr == nullptr || node == nullptr) return MDB_FAILED;
     if (Format2(wa, walk->hdr)) return mdb_rte_get_nxt_node_frmt2(wa, walk, node);
     return NextClassic(wa, walk, node);
 }
 
 int MDB_get_node_segpoint_idx(MDB_work_area_tag_type* wa, std::uint32_t nodeId, MDB_ulnk_hdr_type* hdr,
                               std::uint16_t* index, std::uint16_t* count) {
-    if (index == nullptr || hdr == nullptr) return 1;
+    if (index == nullptr || hdr == nullptr) return MDB_FAILED;
     mdb_lnk_nodes_wa_type walk;
     walk.hdr = hdr;
     std::uint32_t node = cNone;
     std::uint32_t steps = 0, nodes = 0;
     for (int status = mdb_get_1st_lnk_node(wa, &walk, &node);; status = mdb_get_nxt_lnk_node(wa, &walk, &node)) {
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (steps > 0 && node != cNone) ++nodes;
         if (node == nodeId) break;
-        if (++steps > 0xFFFF) return 1;
+        if (++steps > 0xFFFF) return MDB_FAILED;
     }
     *index = static_cast<std::uint16_t>(steps);
     if (count != nullptr) *count = static_cast<std::uint16_t>(nodes);
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -161,7 +163,7 @@ int FindSegpoint(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t
         return 0;
     };
     int status = MDB_get_lnk_1st_line(wa, &hdr, line, marked);
-    for (; status == 0; status = MDB_get_lnk_next_line(wa, &hdr, line, marked), ++lines) {
+    for (; status == MDB_DONE; status = MDB_get_lnk_next_line(wa, &hdr, line, marked), ++lines) {
         std::vector<scposn_type>& points = line->points;
         if (points.empty()) continue;
         std::vector<bool> nodeMark(points.size());
@@ -180,7 +182,7 @@ int FindSegpoint(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t
             if (++marks == info->segpnt_ndx) return found(points, j);
         }
     }
-    if (status != 3 || lines == 0 || info->segpnt_ndx != marks + 1) return status;
+    if (status != MDB_NONE || lines == 0 || info->segpnt_ndx != marks + 1) return status;
     // The node is the link's last point.
     if (int const reread = MDB_get_line_from_lnk_feat_ndx(wa, &hdr, lines - 1u, line, marked)) return reread;
     if (line->points.empty()) return 3;
@@ -193,9 +195,9 @@ int FindSegpoint(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t
 
 int MDB_get_node_segpoint(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity,
                           MDB_rte_aseg_info_type* info) {
-    if (wa == nullptr || line == nullptr || info == nullptr) return 1;
+    if (wa == nullptr || line == nullptr || info == nullptr) return MDB_FAILED;
     info->aseg_res = -1;
-    if (info->lnk_id == cNone || info->node_id == cNone) return 1;
+    if (info->lnk_id == cNone || info->node_id == cNone) return MDB_FAILED;
     info->line_ndx = info->pnt_ndx = info->segpnt_ndx = info->node_ndx = 0;
     info->posn = {};
     info->speed_class = 0;
@@ -209,14 +211,14 @@ int MDB_get_node_segpoint(MDB_work_area_tag_type* wa, MDB_uline_type* line, std:
 
 int MDB_get_lnk_seg_nodes(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint16_t first, std::uint16_t last,
                           std::uint32_t* firstNode, std::uint32_t* lastNode) {
-    if (hdr == nullptr || firstNode == nullptr || lastNode == nullptr || last < first) return 1;
+    if (hdr == nullptr || firstNode == nullptr || lastNode == nullptr || last < first) return MDB_FAILED;
     *firstNode = *lastNode = cNone;
     mdb_lnk_nodes_wa_type walk;
     walk.hdr = hdr;
     std::uint32_t node = cNone;
     std::uint32_t step = 0;
     for (int status = mdb_get_1st_lnk_node(wa, &walk, &node);; status = mdb_get_nxt_lnk_node(wa, &walk, &node)) {
-        if (status != 0) return 1;
+        if (status != MDB_DONE) return MDB_FAILED;
         if (node != cNone) {
             if (step <= first) *firstNode = node;
             if (step >= last) {
@@ -224,7 +226,7 @@ int MDB_get_lnk_seg_nodes(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, st
                 break;
             }
         }
-        if (++step > 0xFFFF) return 1;
+        if (++step > 0xFFFF) return MDB_FAILED;
     }
-    return *firstNode == cNone ? 1 : 0;
+    return *firstNode == cNone ? MDB_FAILED : MDB_DONE;
 }

@@ -7,11 +7,13 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_LinkAttributes.h"
 #include "MDB_LinkGeometry.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
+#include "MDB_Status.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cFlag = 0x8000;
 constexpr std::int32_t cFar = 0x7FFFFFFF;
 constexpr std::uint32_t cMargin = 255;  // Around the best distance, for the cache's second pass.
@@ -180,13 +182,13 @@ int Prepare(MDB_work_area_tag_type* wa, Query_t* q, std::uint32_t linkId) {
             return status;
         }
     }
-    if (q->hdr.line_cnt == 0 || q->hdr.line_cnt == 0xFFFF) return 3;
+    if (q->hdr.line_cnt == 0 || q->hdr.line_cnt == 0xFFFF) return MDB_NONE;
     std::uint8_t third = 0;
     if (int const status = MDB_get_lnk_rte_info(wa, &q->hdr, nullptr, nullptr, nullptr, nullptr, &third)) {
         return status;
     }
     q->reorder = q->n == 2 && q->positions != nullptr && (q->capacity & cFlag) && third;
-    return 0;
+    return MDB_DONE;
 }
 
 int Walk(Query_t* q, mdb_line_cache_type* cache) {
@@ -203,7 +205,7 @@ int Walk(Query_t* q, mdb_line_cache_type* cache) {
             }
             before += length;
         }
-        return 0;
+        return MDB_DONE;
     }
     std::vector<std::uint64_t> before(lines + 1u, 0);
     for (std::uint16_t i = 0; i < lines; ++i) before[i + 1u] = before[i] + cache[i].line_len;
@@ -212,7 +214,7 @@ int Walk(Query_t* q, mdb_line_cache_type* cache) {
             if (before[i + 1u] < q->targets[0] && i + 1 < lines) continue;
             if (int const status = q->Line(i, before[i], nullptr, &length, &previousLast)) return status;
         }
-        return 0;
+        return MDB_DONE;
     }
     scposn_type const& at = q->positions[0];
     std::int32_t const cosine = mdb_fxd_cos_s32(at.lat);
@@ -239,7 +241,7 @@ int Walk(Query_t* q, mdb_line_cache_type* cache) {
         if (!overlap) continue;
         if (int const status = q->Line(i, before[i], nullptr, &length, &previousLast)) return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -248,10 +250,10 @@ int mdb_get_link_points(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::u
                         std::uint8_t n, std::uint32_t const* targets, scposn_type const* positions,
                         std::uint32_t const* lineIds, mdb_link_pnt_info_type* answers, mdb_line_cache_type* cache,
                         std::uint16_t cacheCount) {
-    if (wa == nullptr || line == nullptr || answers == nullptr || n == 0 || n > 2) return 1;
-    if (positions == nullptr && targets == nullptr) return 1;
+    if (wa == nullptr || line == nullptr || answers == nullptr || n == 0 || n > 2) return MDB_FAILED;
+    if (positions == nullptr && targets == nullptr) return MDB_FAILED;
     for (std::uint8_t j = 0; j < n; ++j) answers[j] = {};
-    if (linkId == cNone) return 3;
+    if (linkId == cNone) return MDB_NONE;
     Query_t q{wa,
               {},
               line,
@@ -306,7 +308,7 @@ int get_sublink(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t 
     std::uint32_t const length = Gap(a[0].along, a[1].along);
     sublink->len_lvl = length << 4 | (wa->tre.values.lowest_level & 0xFu);
     MDB_calc_rough_bbox(&a[0].pos, &a[1].pos, length, &sublink->bbox);
-    return 0;
+    return MDB_DONE;
 }
 
 int get_link(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, std::uint32_t linkId,
@@ -315,7 +317,7 @@ int get_link(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t cap
     hdr.lnk_id = linkId;
     if (int const status = MDB_get_lnk_hdr(wa, &hdr, 1, nullptr, 0)) return status;
     if (int const status = MDB_get_lnk_1st_line(wa, &hdr, line, capacity)) return status;
-    if (hdr.line_cnt == 0 || hdr.line_cnt == 0xFFFF || line->points.empty()) return 3;
+    if (hdr.line_cnt == 0 || hdr.line_cnt == 0xFFFF || line->points.empty()) return MDB_NONE;
     auto const lastLine = static_cast<std::uint16_t>(hdr.line_cnt - 1);
     auto const lastPoint = static_cast<std::uint16_t>(line->points.size() - 1);
     if (forwards) {
@@ -330,7 +332,7 @@ int get_link(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t cap
     auto const length = static_cast<std::uint32_t>(hdr.lnk_len);
     sublink->len_lvl = length << 4 | wa->tre.values.lowest_level;
     MDB_calc_rough_bbox(start, end, length, &sublink->bbox);
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -338,9 +340,9 @@ int get_link(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t cap
 int MDB_get_sublink(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, std::uint32_t linkId,
                     scposn_type const* start, scposn_type const* end, std::uint32_t const* flags,
                     MDB_sublink_type* sublink) {
-    if (wa == nullptr || line == nullptr || start == nullptr || end == nullptr || sublink == nullptr) return 1;
+    if (wa == nullptr || line == nullptr || start == nullptr || end == nullptr || sublink == nullptr) return MDB_FAILED;
     Unset(sublink);
-    if (linkId == cNone) return 3;
+    if (linkId == cNone) return MDB_NONE;
     std::uint8_t const level = wa->srch.values.current_level;
     wa->srch.values.current_level = wa->tre.values.lowest_level;
     int status = 0;
@@ -350,6 +352,6 @@ int MDB_get_sublink(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint1
         status = get_sublink(wa, line, capacity, linkId, start, end, sublink);
     }
     wa->srch.values.current_level = level;
-    if (status != 0) Unset(sublink);
+    if (status != MDB_DONE) Unset(sublink);
     return status;
 }

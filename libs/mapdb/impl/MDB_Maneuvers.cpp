@@ -16,12 +16,14 @@
 #include "MDB_LinkLabels.h"
 #include "MDB_LinkNodes.h"
 #include "MDB_LinkRouting.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_Open.h"
 #include "MDB_RoadSigns.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_RouteSearch.h"
+#include "MDB_Status.h"
 #include "MDB_StraightAhead.h"
 #include "MDB_Window.h"
 
@@ -30,7 +32,6 @@ namespace {
 using namespace mdb;
 using Link_t = MDB_rte_link_type;
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr std::uint32_t cNoLink = 0xFFFFFF;
 constexpr std::uint32_t cLeftHandTraffic = 1u << 8;  // Of the network flags.
 constexpr std::uint32_t cLookBackUnits = 428000;
@@ -87,11 +88,11 @@ bool LeftHand(MDB_rte_nod_wa_type const* view) {
 int InsertAt(MDB_rte_type* rte, std::uint32_t at, void const* roomEnd) {
     Link_t* const r = rte->links;
     if (reinterpret_cast<unsigned char const*>(r + rte->lnk_cnt + 1) > static_cast<unsigned char const*>(roomEnd)) {
-        return 2;
+        return MDB_NO_ROOM;
     }
     std::copy_backward(r + at, r + rte->lnk_cnt, r + rte->lnk_cnt + 1);
     ++rte->lnk_cnt;
-    return 0;
+    return MDB_DONE;
 }
 void RemoveAt(MDB_rte_type* rte, std::uint32_t at) {
     std::copy(rte->links + at + 1, rte->links + rte->lnk_cnt, rte->links + at);
@@ -103,7 +104,7 @@ int ListAdjacencies(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_t
                     std::array<MDB_adj_node_info_type, 30>& out, std::uint8_t* count,
                     MDB_rte_node_info_type* node = nullptr) {
     *count = 0;
-    if (!view) return 1;
+    if (!view) return MDB_FAILED;
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type own;
     MDB_rte_node_info_type& n = node ? *node : own;
@@ -112,7 +113,7 @@ int ListAdjacencies(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_t
     if (int const status = RTE_get_node_info(view, &block, &n, route)) return status;
     int const status = RTE_get_node_adj_list(view, route, &n, &block, 0, out.data(),
                                              static_cast<std::uint8_t>(out.size()), count, nullptr, nullptr, link, 0);
-    return status == 0 || ((status == 2 || status == 3) && *count > 0) ? 0 : status;
+    return status == MDB_DONE || ((status == MDB_NO_ROOM || status == MDB_NONE) && *count > 0) ? MDB_DONE : status;
 }
 
 // What the pass knows of a link: its route attributes and first label.
@@ -148,7 +149,7 @@ int ReadLinkInfo(RTE_wa_type* route, MDB_work_area_tag_type* map, MDB_ulnk_hdr_t
         if (int const status = MDB_get_lnk_rush_hour_info(map, hdr, &first, &second)) return status;
         out->speed = cfg->adj_opt == 2 ? second : first;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 bool NetFormat2(MDB_work_area_tag_type const* map) {
@@ -160,7 +161,7 @@ bool NetFormat2(MDB_work_area_tag_type const* map) {
 int FillFromGoal(MDB_rte_goal_type const& goal, std::uint32_t node, MDB_rte_jump_type* jump, Link_t& rec, bool* atB) {
     bool const a = goal.node_a != cNone && (goal.node_a & cNoLink) == node;
     bool const b = goal.node_b != cNone && (goal.node_b & cNoLink) == node;
-    if (!a && !b) return 1;
+    if (!a && !b) return MDB_FAILED;
     *atB = !a;
     jump->jmp_lat = goal.posn.lat;
     jump->jmp_lon = goal.posn.lon;
@@ -171,7 +172,7 @@ int FillFromGoal(MDB_rte_goal_type const& goal, std::uint32_t node, MDB_rte_jump
     MDB_rte_set_lnk_id(&rec, goal.lnk_ofs & cNoLink);
     rec.lnk_len = *atB ? goal.dist_b : goal.dist_a;
     rec.lnk_spd_cls = (goal.flags >> (*atB ? MDB_GOAL_CLASS_B_SHIFT : MDB_GOAL_CLASS_A_SHIFT)) & 7u;
-    return 0;
+    return MDB_DONE;
 }
 
 // The one adjacency of a node over a link, when there is exactly one.
@@ -179,7 +180,7 @@ bool SingleAdjacency(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_
                      MDB_adj_node_info_type* out, std::uint8_t* level, MDB_rte_node_info_type* node) {
     std::array<MDB_adj_node_info_type, 30> list;
     std::uint8_t count = 0;
-    if (ListAdjacencies(route, view, nodeId, &link, list, &count, node) != 0) return false;
+    if (ListAdjacencies(route, view, nodeId, &link, list, &count, node) != MDB_DONE) return false;
     if (level) {
         MDB_rte_node_block_type block;
         block.blk_id = cNone;
@@ -200,14 +201,14 @@ struct JcvRoute_t {
 
 int JcvNext(std::uint32_t key, std::uint32_t* next, void* context) {
     auto const* c = static_cast<JcvRoute_t const*>(context);
-    if (key + 1 >= c->rte->lnk_cnt) return 3;
+    if (key + 1 >= c->rte->lnk_cnt) return MDB_NONE;
     *next = key + 1;
-    return 0;
+    return MDB_DONE;
 }
 
 int JcvLink(std::uint32_t key, mdb_jcv_rte_link_info_type* info, void* context) {
     auto const* c = static_cast<JcvRoute_t const*>(context);
-    if (key >= c->rte->lnk_cnt) return 3;
+    if (key >= c->rte->lnk_cnt) return MDB_NONE;
     Link_t const& r = c->rte->links[key];
     info->map_id = r.lnk_map_id;
     info->node = MDB_rte_lnk_node(&r);
@@ -220,12 +221,12 @@ int JcvLink(std::uint32_t key, mdb_jcv_rte_link_info_type* info, void* context) 
     if (key == 0) {
         info->side = c->start->node_b != cNone && (c->start->node_b & cNoLink) == info->node ? 1 : 0;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int JcvIterate(std::uint8_t request, MDB_jcv_wa_tag_type* junction, void* context) {
     auto* route = static_cast<RTE_wa_type*>(context);
-    return route->jcv_fn ? route->jcv_fn(request, junction, route->jcv_ud) : 1;
+    return route->jcv_fn ? route->jcv_fn(request, junction, route->jcv_ud) : MDB_FAILED;
 }
 
 }  // namespace
@@ -233,15 +234,15 @@ int JcvIterate(std::uint8_t request, MDB_jcv_wa_tag_type* junction, void* contex
 // ---- Supporting operations.
 
 int open_maneuver_map(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint32_t mapId) {
-    if (wa->map && wa->view && wa->map->values.map_id == mapId && wa->view->values.map_id == mapId) return 0;
+    if (wa->map && wa->view && wa->map->values.map_id == mapId && wa->view->values.map_id == mapId) return MDB_DONE;
     if (wa->map == &wa->own_map) MDB_close(&wa->own_map);
     wa->map = nullptr;
     wa->view = nullptr;
     std::uint16_t const index = IndexOf(route, mapId);
-    if (index == 0xFFFF) return 1;
+    if (index == 0xFFFF) return MDB_FAILED;
     MDB_rte_nod_wa_type* view = route->maps[index];
     if ((view->values.open_flags & 3u) == 3u) view = RTE_get_auto_close_map(route, index);
-    if (!view) return 1;
+    if (!view) return MDB_FAILED;
     if (route->bmap_wa && index == route->bmap_idx) {
         wa->map = route->bmap_wa;
     } else {
@@ -250,7 +251,7 @@ int open_maneuver_map(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint32_
     }
     wa->view = view;
     MDB_set_rsltn(wa->map, 24, 0);
-    return 0;
+    return MDB_DONE;
 }
 
 int setup_to_map_jump(RTE_wa_type* route, MDB_work_area_tag_type* search, std::uint32_t radius,
@@ -264,7 +265,7 @@ int setup_to_map_jump(RTE_wa_type* route, MDB_work_area_tag_type* search, std::u
     wa->node = MDB_rte_node_info_type{};
     bool const known =
         SingleAdjacency(route, wa->view, MDB_rte_lnk_node(&rec), previousLink, &arriving, &level, &wa->node);
-    if (wa->node.node_id != MDB_rte_lnk_node(&rec)) return 1;
+    if (wa->node.node_id != MDB_rte_lnk_node(&rec)) return MDB_FAILED;
     MDB_rte_node_block_type block;
     wa->node.node_id = MDB_rte_lnk_node(&rec);
     if (int const status = RTE_get_node_info(wa->view, &block, &wa->node, route)) return status;
@@ -275,12 +276,12 @@ int setup_to_map_jump(RTE_wa_type* route, MDB_work_area_tag_type* search, std::u
         return status;
     }
     bool atB = false;
-    if (FillFromGoal(wa->goal, MDB_rte_lnk_node(&rte->links[index + 1]), jump, rec, &atB)) return 1;
+    if (FillFromGoal(wa->goal, MDB_rte_lnk_node(&rte->links[index + 1]), jump, rec, &atB)) return MDB_FAILED;
     // The arrival heading at that end, from the goal point along its link; a goal on the node itself has no piece to
     // arrive by, and the route arrives as it left the other map.
     std::uint32_t const piece = atB ? wa->goal.dist_b : wa->goal.dist_a;
     *angle = piece == 0 && known ? heading : static_cast<std::uint8_t>((atB ? wa->goal.brg_b : wa->goal.brg_a) - 128);
-    return 0;
+    return MDB_DONE;
 }
 
 int get_outgoing_bearing(RTE_wa_type* route, MDB_rte_type const* rte, std::uint32_t index, std::uint8_t leaving,
@@ -301,7 +302,7 @@ int get_outgoing_bearing(RTE_wa_type* route, MDB_rte_type const* rte, std::uint3
     if (!leaving && index == 0) {
         if (int const status = atEnd(route->bwd.target, bearing)) return status;
         *bearing = static_cast<std::uint8_t>(*bearing - 128);
-        return 0;
+        return MDB_DONE;
     }
     Link_t const& by = leaving ? rec : rte->links[index - 1];
     std::uint32_t const link = MDB_rte_lnk_id(&by);
@@ -315,15 +316,15 @@ int get_outgoing_bearing(RTE_wa_type* route, MDB_rte_type const* rte, std::uint3
     for (std::uint8_t k = 0; k < count; ++k) {
         if (Forward(list[k]) != (direction != 0)) continue;
         *bearing = leaving ? list[k].adj_bearing : static_cast<std::uint8_t>(list[k].adj_bearing - 128);
-        return 0;
+        return MDB_DONE;
     }
-    return 3;
+    return MDB_NONE;
 }
 
 int expand_adjacency(RTE_wa_type* route, MDB_rte_type* rte, std::uint32_t* index, void const* roomEnd,
                      std::uint8_t forward) {
     std::uint32_t const i = *index;
-    if (!forward && i == 0) return 1;
+    if (!forward && i == 0) return MDB_FAILED;
     Link_t* const r = rte->links;
     Link_t& split = forward ? r[i] : r[i - 1];
     std::uint32_t const node = MDB_rte_lnk_node(&r[i]);
@@ -339,8 +340,8 @@ int expand_adjacency(RTE_wa_type* route, MDB_rte_type* rte, std::uint32_t* index
     for (std::uint8_t k = 0; k < count && !entry; ++k) {
         if (Forward(list[k]) == (direction != 0)) entry = &list[k];
     }
-    if (!entry) return 1;
-    if (entry->adj_node == target || entry->adj_node == cNone) return 0;
+    if (!entry) return MDB_FAILED;
+    if (entry->adj_node == target || entry->adj_node == cNone) return MDB_DONE;
     MDB_adj_node_info_type const step = *entry;
 
     // The turn angle at the neighbour: its leaving bearing over the link minus its arrival heading.
@@ -383,7 +384,7 @@ int expand_adjacency(RTE_wa_type* route, MDB_rte_type* rte, std::uint32_t* index
         if (int const status = InsertAt(rte, i + 1, roomEnd)) return status;
         r[i].lnk_len = std::min(step.adj_dist, r[i].lnk_len);
         r[i + 1] = piece;
-        return 0;
+        return MDB_DONE;
     }
     piece.lnk_len = std::min(step.adj_dist, split.lnk_len);
     piece.lnk_time = 0;
@@ -391,7 +392,7 @@ int expand_adjacency(RTE_wa_type* route, MDB_rte_type* rte, std::uint32_t* index
     r[i - 1].lnk_len = rest;
     r[i] = piece;
     *index = i + 1;
-    return 0;
+    return MDB_DONE;
 }
 
 void is_guidance_seg(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint32_t nodeA, std::uint32_t nodeB,
@@ -402,11 +403,11 @@ void is_guidance_seg(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::ui
     *indexA = *indexB = 0xFFFF;
     std::uint32_t position = 0;
     std::uint8_t kind = 0, first = 0;
-    if (mdb_get_seg_guidance_offset(wa, hdr, &position, &kind, &first) != 0) return;
+    if (mdb_get_seg_guidance_offset(wa, hdr, &position, &kind, &first) != MDB_DONE) return;
     if (kind == 0 && !first) return;
     std::uint16_t a = 0xFFFF, b = 0xFFFF;
-    if (MDB_get_node_segpoint_idx(wa, nodeA, hdr, &a, nullptr) != 0) return;
-    if (MDB_get_node_segpoint_idx(wa, nodeB, hdr, &b, nullptr) != 0) return;
+    if (MDB_get_node_segpoint_idx(wa, nodeA, hdr, &a, nullptr) != MDB_DONE) return;
+    if (MDB_get_node_segpoint_idx(wa, nodeB, hdr, &b, nullptr) != MDB_DONE) return;
     *indexA = a;
     *indexB = b;
     bool const exchanged = a > b;
@@ -429,7 +430,7 @@ void is_guidance_seg(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::ui
         walk.lower = a;
         walk.upper = b;
         walk.link = hdr->lnk_id;
-        if (MDB_get_1st_road_sign(wa, &walk) == 0) *sign = 1;
+        if (MDB_get_1st_road_sign(wa, &walk) == MDB_DONE) *sign = 1;
     }
 }
 
@@ -442,41 +443,41 @@ int get_guidance_seg(MDB_work_area_tag_type* wa, std::uint32_t nodeA, std::uint3
     std::uint8_t sign = 0, atB = 0;
     std::uint16_t ia = 0, ib = 0;
     is_guidance_seg(wa, &hdr, nodeA, nodeB, mask, &sign, &ia, &ib, attr, &atB);
-    return 0;
+    return MDB_DONE;
 }
 
 int update_jcv_map_wa(jcv_wa_tag_type* state, RTE_wa_type* route, std::uint32_t mapId) {
-    if (state->map_id == mapId && mapId != 0) return 0;
+    if (state->map_id == mapId && mapId != 0) return MDB_DONE;
     state->map_id = mapId;
     state->link.lnk_id = cNone;
     state->link_present = 0;
     state->map_present = 0;
-    if (!route->jcv_fn) return 0;
+    if (!route->jcv_fn) return MDB_DONE;
     int const status = MDB_jcv_find_jcv_map_wa(mapId, &state->jcv, &state->map, JcvIterate, route);
-    state->map_present = status == 0 && state->map.map_id == mapId ? 1 : 0;
-    return status == 3 ? 0 : status;
+    state->map_present = status == MDB_DONE && state->map.map_id == mapId ? 1 : 0;
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 int update_jcv_link_wa(jcv_wa_tag_type* state, RTE_wa_type*, std::uint32_t linkId) {
     if (!state->map_present) {
         state->link.lnk_id = cNone;
         state->link_present = 0;
-        return 0;
+        return MDB_DONE;
     }
-    if (state->link.lnk_id == linkId && linkId != cNone) return 0;
+    if (state->link.lnk_id == linkId && linkId != cNone) return MDB_DONE;
     state->link_present = 0;
     int const status = mdb_jcv_find_info_for_link(&state->jcv, &state->map, linkId, &state->link);
     state->link.lnk_id = linkId;
-    if (status != 0) return status == 3 ? 0 : status;
+    if (status != MDB_DONE) return status == MDB_NONE ? MDB_DONE : status;
     state->link_present = 1;
     state->first_path_pos = state->link.next_path_pos;
     state->first_more = state->link.more_paths;
-    return 0;
+    return MDB_DONE;
 }
 
 int jcv_open_nod(std::uint32_t mapId, MDB_rte_nod_wa_type** view, void* route) {
     *view = RTE_get_map_by_id(static_cast<RTE_wa_type*>(route), mapId, 1);
-    return 0;
+    return MDB_DONE;
 }
 
 // ---- The pass.
@@ -524,13 +525,13 @@ int SnapBack(Pass_t& p, std::uint32_t i, std::uint32_t radius, MDB_rte_jump_type
     Link_t* const r = p.r();
     Link_t const& next = r[i + 1];
     MDB_rte_nod_wa_type* nextView = RTE_get_map_by_id(p.route, next.lnk_map_id, 1);
-    if (!nextView) return 1;
+    if (!nextView) return MDB_FAILED;
     MDB_adj_node_info_type leaving;
     std::uint8_t level = 0;
     MDB_rte_node_info_type node;
     bool const known =
         SingleAdjacency(p.route, nextView, MDB_rte_lnk_node(&next), MDB_rte_lnk_id(&next), &leaving, &level, &node);
-    if (node.node_id != MDB_rte_lnk_node(&next)) return 1;
+    if (node.node_id != MDB_rte_lnk_node(&next)) return MDB_FAILED;
     MDB_rte_node_block_type block;
     if (int const status = RTE_get_node_info(nextView, &block, &node, p.route)) return status;
     p.wa->goal = MDB_rte_goal_type{};
@@ -540,9 +541,9 @@ int SnapBack(Pass_t& p, std::uint32_t i, std::uint32_t radius, MDB_rte_jump_type
         return status;
     }
     bool atB = false;
-    if (FillFromGoal(p.wa->goal, MDB_rte_lnk_node(&r[i]), jump, r[i], &atB)) return 1;
+    if (FillFromGoal(p.wa->goal, MDB_rte_lnk_node(&r[i]), jump, r[i], &atB)) return MDB_FAILED;
     p.jumpAngle = atB ? p.wa->goal.brg_b : p.wa->goal.brg_a;
-    return 0;
+    return MDB_DONE;
 }
 
 MDB_rte_jump_type* NextJump(Pass_t& p) {
@@ -558,19 +559,19 @@ int Transition(Pass_t& p, std::uint32_t i) {
     if (category) rec.lnk_flags |= MDB_LNK_CATEGORY_2;
     Link_t const& next = r[i + 1];
     if (next.lnk_map_id == rec.lnk_map_id) {
-        if (i == 0 || i + 2 >= p.rte->lnk_cnt || MDB_rte_lnk_node(&next) != MDB_rte_lnk_node(&rec)) return 1;
+        if (i == 0 || i + 2 >= p.rte->lnk_cnt || MDB_rte_lnk_node(&next) != MDB_rte_lnk_node(&rec)) return MDB_FAILED;
         MDB_rte_set_lnk_id(&rec, MDB_rte_lnk_id(&r[i - 1]));
         std::uint8_t const g = Jump(r[i - 1]);
         rec.mnvr = static_cast<std::uint8_t>(RTE_TURN_MAP_ENTER | g << 5);
         if (g != 0) {
-            if (!NextJump(p)) return 1;
+            if (!NextJump(p)) return MDB_FAILED;
             ++p.jumpIndex;
         }
-        return 0;
+        return MDB_DONE;
     }
     MDB_rte_nod_wa_type const* here = RTE_get_map_by_id(p.route, rec.lnk_map_id, 0);
     MDB_rte_nod_wa_type* there = RTE_get_map_by_id(p.route, next.lnk_map_id, 1);
-    if (!here || !there) return 1;
+    if (!here || !there) return MDB_FAILED;
     std::uint8_t g = 0;
     if (here->values.series != there->values.series || here->values.family != there->values.family) {
         g = p.pastMeeting ? 4 : 3;
@@ -578,9 +579,9 @@ int Transition(Pass_t& p, std::uint32_t i) {
     if (OnBasemap(p.route, rec.lnk_map_id)) g = 2;
     if (OnBasemap(p.route, next.lnk_map_id)) g = 1;
     rec.mnvr = static_cast<std::uint8_t>(RTE_TURN_MAP_LEAVE | g << 5);
-    if (g == 0) return 0;
+    if (g == 0) return MDB_DONE;
     MDB_rte_jump_type* jump = NextJump(p);
-    if (!jump) return 1;
+    if (!jump) return MDB_FAILED;
     std::uint32_t const bmapRadius = p.cfg ? p.cfg->bmap_radius : 0;
     switch (g) {
         case 1:
@@ -603,22 +604,22 @@ int Arrival(Pass_t& p, std::uint32_t i) {
     std::uint8_t bearing = 0;
     if (g == 1 || g == 3) {
         int const status = get_outgoing_bearing(p.route, p.rte, i, 1, &bearing);
-        if (status != 0 && status != 3) return status;
+        if (status != MDB_DONE && status != MDB_NONE) return status;
         std::uint8_t const d = static_cast<std::uint8_t>(bearing - angle);
-        angle = status == 0 && In(d, 32, 224) ? d : 0;
+        angle = status == MDB_DONE && In(d, 32, 224) ? d : 0;
     } else if (g == 2 || g == 4) {
         int const status = get_outgoing_bearing(p.route, p.rte, i, 0, &bearing);
-        if (status != 0 && status != 3) return status;
+        if (status != MDB_DONE && status != MDB_NONE) return status;
         std::uint8_t const d = static_cast<std::uint8_t>(angle - bearing);
-        angle = status == 0 && In(d, 32, 224) ? d : 0;
+        angle = status == MDB_DONE && In(d, 32, 224) ? d : 0;
     }
     if (g >= 1 && g <= 4) {
         MDB_rte_jump_type* jump = NextJump(p);
-        if (!jump) return 1;
+        if (!jump) return MDB_FAILED;
         jump->jmp_flags = (jump->jmp_flags & ~0x3Fu) | (angle >> 2);
         ++p.jumpIndex;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // Exits passed on the roundabout from record i's node to the next record's.
@@ -635,7 +636,7 @@ int RoundaboutWalk(Pass_t& p, std::uint32_t i) {
     bool count = i == 0 && p.roundaboutStart;
     std::array<MDB_adj_node_info_type, 30> list;
     for (std::uint32_t steps = 0;; ++steps) {
-        if (steps >= cWalkLimit) return 1;
+        if (steps >= cWalkLimit) return MDB_FAILED;
         std::uint8_t n = 0;
         if (int const status = ListAdjacencies(p.route, p.wa->view, node, nullptr, list, &n)) return status;
         int arrival = -1, continuation = -1;
@@ -680,8 +681,8 @@ int RoundaboutWalk(Pass_t& p, std::uint32_t i) {
             p.exitsRight = static_cast<std::uint8_t>(p.exitsRight + (right ? 1 : 0));
             p.exitsLeft = static_cast<std::uint8_t>(p.exitsLeft + (left ? 1 : 0));
         }
-        if (last) return 0;
-        if (continuation < 0 || list[continuation].adj_node == cNone) return 1;
+        if (last) return MDB_DONE;
+        if (continuation < 0 || list[continuation].adj_node == cNone) return MDB_FAILED;
         arrivingLink = link = list[continuation].adj_lnk_ofs;
         arrivingDir = dir = Forward(list[continuation]) ? 1 : 0;
         node = list[continuation].adj_node;
@@ -705,8 +706,8 @@ int LookBack(Pass_t& p, std::uint32_t* index, rte_topology_type const& topo, std
     rte_topology_type& t = p.wa->prev_topo;
     bool fork = false;
     for (std::uint32_t steps = 0; S < cLookBackUnits && !fork; ++steps) {
-        if (steps >= cWalkLimit) return 0;
-        if (r[k + 1].lnk_map_id != r[k].lnk_map_id) return 0;
+        if (steps >= cWalkLimit) return MDB_DONE;
+        if (r[k + 1].lnk_map_id != r[k].lnk_map_id) return MDB_DONE;
         if (N == MDB_rte_lnk_node(&r[k])) {
             if (Kind(r[k]) != 0 || k == 0) return 0;
             towardsLink = MDB_rte_lnk_id(&r[k]);
@@ -733,7 +734,7 @@ int LookBack(Pass_t& p, std::uint32_t* index, rte_topology_type const& topo, std
             fork = true;
             break;
         }
-        if (!t.in_found || t.in_adj.adj_node == cNone) return 0;
+        if (!t.in_found || t.in_adj.adj_node == cNone) return MDB_DONE;
         straight = t.straight_adj;
         arrived = t.in_adj;
         N = t.in_adj.adj_node;
@@ -742,7 +743,7 @@ int LookBack(Pass_t& p, std::uint32_t* index, rte_topology_type const& topo, std
         towardsLink = link;
         towardsDir = Along(r[k]);
     }
-    if (!fork) return 0;
+    if (!fork) return MDB_DONE;
     std::uint8_t const L = t.left_ramp_n, R = t.right_ramp_n;
     if (L == R || t.same_ramp_n != 0 || t.max_spd_cls < 3 || t.max_road_cls < 3 || L != t.left_cnt ||
         R != t.right_cnt || Kind(r[k]) == RTE_TURN_MAP_LEAVE || Kind(r[k]) == RTE_TURN_MAP_ENTER) {
@@ -751,10 +752,10 @@ int LookBack(Pass_t& p, std::uint32_t* index, rte_topology_type const& topo, std
     std::uint8_t changed = 0;
     if (kind == RTE_TURN_KEEP_LEFT && L > 0 && R == 0) changed = RTE_TURN_KEEP_RIGHT;
     if (kind == RTE_TURN_KEEP_RIGHT && R > 0 && L == 0) changed = RTE_TURN_KEEP_LEFT;
-    if (!changed) return 0;
+    if (!changed) return MDB_DONE;
     if (D == 0) {
         r[k + 1].mnvr = changed;
-        return 0;
+        return MDB_DONE;
     }
     Link_t piece = r[k];
     std::uint32_t const before = r[i - 1].lnk_flags & ~MDB_LNK_END_NODE;
@@ -774,14 +775,14 @@ int LookBack(Pass_t& p, std::uint32_t* index, rte_topology_type const& topo, std
         (angle >> 2) | (Along(r[k]) ? MDB_LNK_ALONG : 0u) | ((straight.adj_class & 0x20u) ? MDB_LNK_CATEGORY_2 : 0u);
     r[k + 1] = piece;
     *index = i + 1;
-    return 0;
+    return MDB_DONE;
 }
 
 // Whether a junction-view path of the record's link starts here and follows the route.
 int JunctionView(Pass_t& p, std::uint32_t i, bool* matched) {
     *matched = false;
     jcv_wa_tag_type& j = *p.jcv;
-    if (!j.map_present || !j.link_present) return 0;
+    if (!j.map_present || !j.link_present) return MDB_DONE;
     j.link.next_path_pos = j.first_path_pos;
     j.link.more_paths = j.first_more;
     JcvRoute_t context{p.route, p.rte, p.start};
@@ -801,10 +802,10 @@ int JunctionView(Pass_t& p, std::uint32_t i, bool* matched) {
     request.view_fn = jcv_open_nod;
     request.view_ud = p.route;
     int const status = mdb_jcv_find_route_path(&request, &j.map, &j.link, &info);
-    if (status == 3) return 0;
-    if (status != 0) return status;
+    if (status == MDB_NONE) return MDB_DONE;
+    if (status != MDB_DONE) return status;
     *matched = true;
-    return 0;
+    return MDB_DONE;
 }
 
 // The merge of this junction's kind `*kv` with the previous record's.
@@ -995,7 +996,7 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
     in.g_min_dev = 0x10;
     if (topo.min_dev_lnk != cNone && topo.min_dev_node != cNone) {
         std::uint8_t gm = 0;
-        if (get_guidance_seg(p.wa->map, node, topo.min_dev_node, topo.min_dev_lnk, cGuidanceMask, &gm) == 0) {
+        if (get_guidance_seg(p.wa->map, node, topo.min_dev_node, topo.min_dev_lnk, cGuidanceMask, &gm) == MDB_DONE) {
             in.g_min_dev = gm & 0x10;
         }
     }
@@ -1085,7 +1086,7 @@ int Junction(Pass_t& p, std::uint32_t* index, bool* removed) {
     p.havePrevTopo = true;
     p.prevKind = K;
     *index = i;
-    return 0;
+    return MDB_DONE;
 }
 
 // For a transition record: its position, and the end-node bit of the previous record.
@@ -1096,7 +1097,7 @@ int TransitionNode(Pass_t& p, std::uint32_t i) {
     MDB_rte_node_info_type node;
     std::uint32_t const arriving = p.inLink;
     int const status = ListAdjacencies(p.route, p.wa->view, MDB_rte_lnk_node(&r[i]), &arriving, list, &count, &node);
-    if (status != 0 && status != 3) return status;
+    if (status != MDB_DONE && status != MDB_NONE) return status;
     if (node.node_id == MDB_rte_lnk_node(&r[i])) {
         MDB_rte_node_block_type block;
         if (int const s = RTE_get_node_info(p.wa->view, &block, &node, p.route)) return s;
@@ -1107,7 +1108,7 @@ int TransitionNode(Pass_t& p, std::uint32_t i) {
         count == 1) {
         r[i - 1].lnk_flags |= MDB_LNK_END_NODE;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The maneuver of every record, from the start goal's link to the destination's.
@@ -1124,7 +1125,7 @@ int Records(Pass_t& p) {
     } else if (start->node_b != cNone && (start->node_b & cNoLink) == first) {
         p.inDir = 1;
     } else {
-        return 1;
+        return MDB_FAILED;
     }
     p.inLink = start->lnk_ofs & cNoLink;
     if (int const status = ReadLinkInfo(p.route, p.wa->map, &p.wa->lnk_hdr, p.inLink, NetFormat2(p.wa->map), &p.in)) {
@@ -1182,7 +1183,7 @@ int Records(Pass_t& p) {
         if (meetsHere) p.pastMeeting = true;
         if (removed) --i;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The dynamic cost of each link, from the caller's callback.
@@ -1191,9 +1192,9 @@ void DynamicCosts(Pass_t& p) {
     Link_t* const r = p.r();
     for (std::uint32_t i = 1; i + 1 < rte->lnk_cnt; ++i) {
         if (!HasLink(r[i])) continue;
-        if (open_maneuver_map(p.route, p.wa, r[i].lnk_map_id) != 0) continue;
+        if (open_maneuver_map(p.route, p.wa, r[i].lnk_map_id) != MDB_DONE) continue;
         LinkInfo_t info;
-        if (ReadLinkInfo(p.route, p.wa->map, &p.wa->lnk_hdr, MDB_rte_lnk_id(&r[i]), false, &info) != 0) continue;
+        if (ReadLinkInfo(p.route, p.wa->map, &p.wa->lnk_hdr, MDB_rte_lnk_id(&r[i]), false, &info) != MDB_DONE) continue;
         scposn_type const from{r[i].mnvr_posn[0], r[i].mnvr_posn[1]};
         scposn_type const to{r[i + 1].mnvr_posn[0], r[i + 1].mnvr_posn[1]};
         scposn_type const reference{r[0].mnvr_posn[0], r[0].mnvr_posn[1]};
@@ -1261,7 +1262,7 @@ int TransitionPairs(Pass_t& p) {
         if (Kind(r[i]) != RTE_TURN_MAP_ENTER) continue;
         std::uint8_t const g = Jump(r[i]);
         if (g == 0) continue;
-        if (i == 0 || next >= rte->jmp_rec_cnt || !rte->jmp_recs) return 1;
+        if (i == 0 || next >= rte->jmp_rec_cnt || !rte->jmp_recs) return MDB_FAILED;
         MDB_rte_jump_type const& J = rte->jmp_recs[next++];
         std::uint8_t const b = rte_base_kind(static_cast<std::uint8_t>((J.jmp_flags & 0x3Fu) << 2));
         if (g == 1 || g == 3) {
@@ -1289,7 +1290,7 @@ int TransitionPairs(Pass_t& p) {
         }
         ++i;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // Turns onto or off the basemap's fast roads.
@@ -1347,7 +1348,7 @@ int RTE_get_route_maneuvers(RTE_wa_type* route, MDB_rte_type* rte, MDB_rte_goal_
     std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(base);
     std::size_t const pad =
         (alignof(rte_maneuver_wa_type) - at % alignof(rte_maneuver_wa_type)) % alignof(rte_maneuver_wa_type);
-    if (!base || route->clist_heap.max_len <= pad + sizeof(rte_maneuver_wa_type)) return 2;
+    if (!base || route->clist_heap.max_len <= pad + sizeof(rte_maneuver_wa_type)) return MDB_NO_ROOM;
     auto* const wa = new (base + pad) rte_maneuver_wa_type();
     MDB_uline_type line;
     MDB_uline_type* const ownLine = route->uline;
@@ -1366,12 +1367,12 @@ int RTE_get_route_maneuvers(RTE_wa_type* route, MDB_rte_type* rte, MDB_rte_goal_
     int status = rte->lnk_cnt > 0 ? Records(p) : 0;
 
     // Lengths and times, dynamic costs, short turns, transition pairs and basemap turns.
-    if (status == 0) {
+    if (status == MDB_DONE) {
         RTE_finish_route_lengths(route, rte);
         if (route->dyn_cost_fn) DynamicCosts(p);
         ShortTurns(p);
         status = TransitionPairs(p);
-        if (status == 0 && route->bmap_wa) BasemapTurns(p);
+        if (status == MDB_DONE && route->bmap_wa) BasemapTurns(p);
     }
 
     // The records' scratch byte goes back to 0, and the maneuver work area is released.

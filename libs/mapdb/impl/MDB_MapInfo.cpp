@@ -2,6 +2,7 @@
 #include "MDB_MapInfo.h"
 
 #include "MDB_Open.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_HeaderBytes.h"
 
@@ -12,7 +13,7 @@ constexpr std::uint32_t cSummaryFlags = 1u << 5 | 1u << 12 | 1u << 13;
 }  // namespace
 
 int MDB_get_map_info(MDB_work_area_tag_type* wa, MDB_map_info_type* info, std::uint32_t, void*) {
-    if (wa == nullptr || info == nullptr || wa->values.map_id == 0) return 1;
+    if (wa == nullptr || info == nullptr || wa->values.map_id == 0) return MDB_FAILED;
     auto const& tre = wa->tre.values;
     *info = {};
     for (int level = tre.lowest_level; level <= tre.highest_level && level < 9; ++level) {
@@ -34,5 +35,5 @@ int MDB_get_map_info(MDB_work_area_tag_type* wa, MDB_map_info_type* info, std::u
         info->marks |= MDB_MAP_MARINE;
         mdb_fclose(&marine);
     }
-    return 0;
+    return MDB_DONE;
 }

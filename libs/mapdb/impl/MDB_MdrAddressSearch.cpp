@@ -15,14 +15,16 @@
 #include "MDB_MdrPostcodeTypeAhead.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_Nearest.h"
+#include "MDB_NoValue.h"
 #include "MDB_PostcodeFinders.h"
+#include "MDB_Status.h"
 #include "MDB_Window.h"
 #include "impl/MDB_MdrRecord.h"
 #include "impl/MDB_SavedWindow.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 
 enum : std::uint8_t { cCity = 1, cState = 2, cCountry = 3 };
 
@@ -74,10 +76,10 @@ int ResolveFilter(MDB_mdr_work_area_type* wa, MDB_csc_type const* locality, std:
         } else if (locality->kind == cCountry) {
             status = mdb_mdr_get_cntry_alpha_range(wa, locality->id, &out->countries);
         }
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
     }
     out->pcode = pcode;
-    if (pcode == -1) return 0;
+    if (pcode == -1) return MDB_DONE;
     return mdb_mdr_find_exact_pcode_matches(wa, static_cast<std::uint32_t>(pcode), &out->postcodes.first,
                                             &out->postcodes.count);
 }
@@ -90,18 +92,18 @@ int TranslateFilter(MDB_mdr_work_area_type* wa, std::uint32_t map, Filter_t cons
             std::uint8_t const kind = locality->kind == cCity ? 1 : 9;
             int const status = mdb_mdr_get_zmap_id_for_map(wa, map, filter.region.first, filter.region.count, &id, kind,
                                                            &out->index_flag, &out->city_rnum, &out->city_run);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
             if (id != cNone) out->regions.push_back({id, locality->kind});
             out->city = locality->kind == cCity;
         } else if (locality->kind == cCountry) {
             std::uint32_t first = 0, last = 0;
             int const status = mdb_mdr_get_zmap_cntry_ids_for_maps(
                 wa, map, filter.countries.data(), static_cast<std::uint32_t>(filter.countries.size()), &first, &last);
-            if (status == 0) {
+            if (status == MDB_DONE) {
                 for (std::uint32_t k = first; k <= last; ++k) {
                     out->regions.push_back({filter.countries[k].cntry_id, cCountry});
                 }
-            } else if (status != 3) {
+            } else if (status != MDB_NONE) {
                 return status;
             }
         }
@@ -110,17 +112,17 @@ int TranslateFilter(MDB_mdr_work_area_type* wa, std::uint32_t map, Filter_t cons
         std::uint32_t id = cNone;
         int const status = mdb_mdr_get_zmap_id_for_map(wa, map, filter.postcodes.first, filter.postcodes.count, &id, 3,
                                                        nullptr, nullptr, nullptr);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         out->pcode = static_cast<std::int32_t>(id);
     }
     out->skip = (filter.pcode != -1 && out->pcode == -1) || (locality != nullptr && out->regions.empty());
-    return 0;
+    return MDB_DONE;
 }
 
 // The address search's refinement of a city filter: a city with the index flag stands for a postcode-like area of
 // the map, whose index is searched as the postcode; several records of the city in the map give a region each.
 int RefineCity(MDB_mdr_work_area_type* wa, MapFilter_t* filter) {
-    if (filter->skip || !filter->city) return 0;
+    if (filter->skip || !filter->city) return MDB_DONE;
     if (filter->index_flag != 0) {
         filter->pcode = static_cast<std::int32_t>(filter->regions.front().id);
         filter->regions.clear();
@@ -129,11 +131,11 @@ int RefineCity(MDB_mdr_work_area_type* wa, MapFilter_t* filter) {
         for (std::uint32_t k = 0; k < filter->city_run; ++k) {
             MDB_mdr_ucity_type city{};
             int const status = MDB_mdr_get_city(wa, &city, filter->city_rnum + k);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
             filter->regions.push_back({city.city_ndx, cCity});
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // Asks the progress hook; false when it says stop.
@@ -187,14 +189,14 @@ int MDB_mdr_adr_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* e
     try {
         Filter_t filter;
         int status = ResolveFilter(wa, locality, pcode, &filter);
-        if (status != 0) return status;
-        for (std::uint32_t i = 0; i < entryCount && status == 0; ++i) {
+        if (status != MDB_DONE) return status;
+        for (std::uint32_t i = 0; i < entryCount && status == MDB_DONE; ++i) {
             MDB_mdr_strt_mtch_type const& entry = entries[i];
             MapFilter_t map;
             status = MDB_mdr_load_usr_data(wa, entry.map_rnum, 1);
-            if (status == 0) status = TranslateFilter(wa, entry.map_rnum, filter, &map);
-            if (status == 0) status = RefineCity(wa, &map);
-            if (status == 0 && !map.skip) {
+            if (status == MDB_DONE) status = TranslateFilter(wa, entry.map_rnum, filter, &map);
+            if (status == MDB_DONE) status = RefineCity(wa, &map);
+            if (status == MDB_DONE && !map.skip) {
                 MDB_dsrd_adr_type dsrd;
                 dsrd.text = text;
                 dsrd.lbl_id = entry.lbl_offset;
@@ -207,12 +209,12 @@ int MDB_mdr_adr_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type const* e
             }
             MDB_mdr_rel_usr_data(wa, entry.map_rnum);
             if (!Report(wa, i + 1, entryCount)) status = 4;
-            if (status == 0 && !map.skip)
+            if (status == MDB_DONE && !map.skip)
                 mdb_mdr_merge_ainfo(results, capacity, entry.map_rnum, oneMap, oneMapCapacity);
         }
         return status;
     } catch (std::bad_alloc const&) {
-        return 2;
+        return MDB_NO_ROOM;
     }
 }
 
@@ -256,20 +258,20 @@ int MDB_mdr_intrsctn_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type con
     try {
         Filter_t filter;
         int status = ResolveFilter(wa, locality, pcode, &filter);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         std::uint32_t const pairs = firstCount * secondCount;
         bool stop = false;
-        for (std::uint32_t i = 0; i < firstCount && status == 0 && !stop; ++i) {
+        for (std::uint32_t i = 0; i < firstCount && status == MDB_DONE && !stop; ++i) {
             for (std::uint32_t j = 0; j < secondCount && !stop; ++j) {
                 MDB_mdr_strt_mtch_type const& e1 = first[i];
                 MDB_mdr_strt_mtch_type const& e2 = second[j];
                 if (e1.map_rnum != e2.map_rnum) continue;
                 MapFilter_t map;
-                if (status == 0) status = MDB_mdr_load_usr_data(wa, e1.map_rnum, 1);
-                if (status == 0) status = TranslateFilter(wa, e1.map_rnum, filter, &map);
+                if (status == MDB_DONE) status = MDB_mdr_load_usr_data(wa, e1.map_rnum, 1);
+                if (status == MDB_DONE) status = TranslateFilter(wa, e1.map_rnum, filter, &map);
                 map.skip =
                     map.skip || (filter.locality != nullptr && !map.regions.empty() && map.regions.front().id == cNone);
-                bool const searched = status == 0 && !map.skip;
+                bool const searched = status == MDB_DONE && !map.skip;
                 if (searched) {
                     if (map.city && map.index_flag != 0) {
                         map.pcode = static_cast<std::int32_t>(map.regions.front().id);
@@ -287,11 +289,11 @@ int MDB_mdr_intrsctn_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type con
                     status = MDB_intrsctn_srch(area, &wanted, lineA, lineB, lineCapacity, oneMap, oneMapCapacity, work,
                                                workLength);
                     // Another record of the city in this map, while the search finds nothing.
-                    for (std::uint32_t k = 1; map.city && k < map.city_run && status == 0 && oneMap[0].lbl_a == cNone;
-                         ++k) {
+                    for (std::uint32_t k = 1;
+                         map.city && k < map.city_run && status == MDB_DONE && oneMap[0].lbl_a == cNone; ++k) {
                         MDB_mdr_ucity_type city{};
                         status = MDB_mdr_get_city(wa, &city, map.city_rnum + k);
-                        if (status != 0) break;
+                        if (status != MDB_DONE) break;
                         map.regions.front() = {city.city_ndx, cCity};
                         status = MDB_intrsctn_srch(area, &wanted, lineA, lineB, lineCapacity, oneMap, oneMapCapacity,
                                                    work, workLength);
@@ -302,13 +304,13 @@ int MDB_mdr_intrsctn_srch(MDB_mdr_work_area_type* wa, MDB_mdr_strt_mtch_type con
                     status = 4;
                     stop = true;
                 }
-                if (status == 0 && searched)
+                if (status == MDB_DONE && searched)
                     mdb_mdr_merge_iinfo(results, capacity, e1.map_rnum, oneMap, oneMapCapacity);
             }
         }
         return status;
     } catch (std::bad_alloc const&) {
-        return 2;
+        return MDB_NO_ROOM;
     }
 }
 
@@ -343,7 +345,7 @@ int StreetLabels(MDB_work_area_tag_type* map, std::uint32_t link, Finder_t* out)
         hdr.lnk_id = link;
         if (int const status = MDB_get_lnk_hdr(map, &hdr, 0, nullptr, 0)) return status;
         for (MDB_lnk_lbl_type const& label : hdr.lbl) {
-            if (label.lbl_id == 0 || label.lbl_id == cNone || out->count == cStreetLabels) return 0;
+            if (label.lbl_id == 0 || label.lbl_id == cNone || out->count == cStreetLabels) return MDB_DONE;
             out->labels[out->count++] = label.lbl_id;
         }
         link = cNone;
@@ -355,7 +357,7 @@ int StreetLabels(MDB_work_area_tag_type* map, std::uint32_t link, Finder_t* out)
             link = adr.nxt_lnk_id;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The finder's place in its loaded map: the street labels of the nearest road line, and the postcode record of its
@@ -367,7 +369,7 @@ int PlaceFinder(MDB_mdr_work_area_type* wa, char* text, char* found, Finder_t* o
     std::uint8_t flag = 0;
     int status = MDB_get_pcode_fndr_info(map, out->record.fndr_ndx, out->record.code, &position, &postcode, &flag,
                                          nullptr, 0, 0, nullptr);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     MDB_nrst_linfo_type nearest;
     {
         mdb::SavedWindow_t const saved(map->srch);
@@ -380,31 +382,31 @@ int PlaceFinder(MDB_mdr_work_area_type* wa, char* text, char* found, Finder_t* o
         line.points.reserve(cFinderPoints);
         status = MDB_get_nrst_lines(map, &position, &line, cFinderPoints, &nearest, 1);
     }
-    if (status != 0) return status;
-    if (nearest.label != cNone) return 3;  // A line of its own name: no street of a road link.
+    if (status != MDB_DONE) return status;
+    if (nearest.label != cNone) return MDB_NONE;  // A line of its own name: no street of a road link.
     if ((status = StreetLabels(map, nearest.link, out)) != 0) return status;
-    if (out->count == 0 || postcode == 0) return 3;
+    if (out->count == 0 || postcode == 0) return MDB_NONE;
     status = MDB_get_lbl_id(map, &postcode, MDB_LBL_POSTCODE, text, MDB_MDR_TA_TEXT_SIZE, cMapCodePage);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     MDB_mdr_pcode_sws_type search{};
     search.text = found;
     search.text_size = MDB_MDR_TA_TEXT_SIZE;
     search.flags = MDB_MDR_TA_MATCHING;
     search.typed_length = static_cast<std::uint8_t>(std::min<std::uint32_t>(mdb_mdr_ta_elements(wa, text), 255));
     status = MDB_mdr_splfnd_nrst_pcode(wa, text, &search);
-    if (status != 0 && status != 3) return status;
-    if (status == 3 || search.run_length == 0) return 1;  // No postcode of the index has the text.
+    if (status != MDB_DONE && status != MDB_NONE) return status;
+    if (status == MDB_NONE || search.run_length == 0) return MDB_FAILED;  // No postcode of the index has the text.
     out->pcode = static_cast<std::int32_t>(search.current);
-    return 0;
+    return MDB_DONE;
 }
 
 int ReadFinder(MDB_mdr_work_area_type* wa, std::uint32_t n, char* text, char* found, Finder_t* out) {
     int status = MDB_mdr_get_pcode_fndr(wa, &out->record, n);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     bool const countries = mdb::MdrTable(wa, MDB_MDR_PCODE_FNDR_PLACES).flags & cPlacesInCountries;
     out->region = {out->record.region, countries ? cCountry : cState};
     status = MDB_mdr_load_usr_data(wa, out->record.map_rnum, 1);
-    if (status == 0) status = PlaceFinder(wa, text, found, out);
+    if (status == MDB_DONE) status = PlaceFinder(wa, text, found, out);
     MDB_mdr_rel_usr_data(wa, out->record.map_rnum);
     return status;
 }
@@ -419,10 +421,10 @@ int ExactMatches(MDB_mdr_work_area_type* wa, MDB_csc_type const* region, char co
     std::uint32_t bodyFirst = 0, bodyCount = 0, exactFirst = cNone, exactCount = 0;
     int status = mdb_mdr_find_street_matches(wa, cNone, kind, local ? region->id : cNone, &bodyFirst, &bodyCount,
                                              &exactFirst, &exactCount, false, body, full);
-    if (status != 0 || exactCount == 0) return status;
+    if (status != MDB_DONE || exactCount == 0) return status;
     std::uint32_t size = 0, count = 0;
     status = MDB_mdr_get_max_street_mtch_cnt(wa, exactFirst + 1, 0, region, true, &size);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     entries->resize(size);
     status =
         MDB_mdr_get_street_mtch_list(wa, exactFirst + 1, entries->data(), &count, size, nullptr, 0, true, region, true);
@@ -442,27 +444,28 @@ int MDB_mdr_pcode_fndr_adr_srch(MDB_mdr_work_area_type* wa, char const* text, st
         char full[MDB_MDR_TA_TEXT_SIZE] = {}, body[MDB_MDR_TA_TEXT_SIZE] = {}, found[MDB_MDR_TA_TEXT_SIZE] = {};
         Finder_t f;
         int status = ReadFinder(wa, finder, full, found, &f);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         MDB_csc_type const* region = f.region.id != 0 ? &f.region : nullptr;  // Region 0: the finder has none.
         std::uint32_t const map = f.record.map_rnum;
         status = MDB_mdr_load_usr_data(wa, map, 1);
-        if (status == 0) MDB_set_srch_prg_cb(wa->current_map.get(), wa->values.progress, wa->values.progress_context);
+        if (status == MDB_DONE)
+            MDB_set_srch_prg_cb(wa->current_map.get(), wa->values.progress, wa->values.progress_context);
         std::vector<MDB_mdr_strt_mtch_type> entries;
-        for (std::size_t j = 0; j < f.count && status == 0; ++j) {
+        for (std::size_t j = 0; j < f.count && status == MDB_DONE; ++j) {
             // Each address search loads other maps in the index's map slot.
             if (j > 0) status = MDB_mdr_load_usr_data(wa, map, 1);
             std::uint32_t label = f.labels[j];
-            if (status == 0)
+            if (status == MDB_DONE)
                 status = MDB_get_lbl_id(wa->current_map.get(), &label, MDB_LBL_OFFSET, full, sizeof full, cFullName);
             label = f.labels[j];
-            if (status == 0)
+            if (status == MDB_DONE)
                 status = MDB_get_lbl_id(wa->current_map.get(), &label, MDB_LBL_OFFSET, body, sizeof body, cBodyName);
-            if (status == 0) status = ExactMatches(wa, region, full, body, &entries);
-            if (status != 0 || entries.empty()) continue;
+            if (status == MDB_DONE) status = ExactMatches(wa, region, full, body, &entries);
+            if (status != MDB_DONE || entries.empty()) continue;
             status =
                 MDB_mdr_adr_srch(wa, entries.data(), static_cast<std::uint32_t>(entries.size()), text, region, f.pcode,
                                  street, streetCapacity, line, lineCapacity, oneMap, oneMapCapacity, 1, nullptr, 0);
-            if (status != 0) break;
+            if (status != MDB_DONE) break;
             MergeByKey(
                 results, capacity, street, streetCapacity, [](MDB_mdr_ainfo_type const& e) { return e.map_rnum == 0; },
                 [](MDB_mdr_ainfo_type const& e) { return e.ainfo.key; },
@@ -477,6 +480,6 @@ int MDB_mdr_pcode_fndr_adr_srch(MDB_mdr_work_area_type* wa, char const* text, st
         return status;
     } catch (std::bad_alloc const&) {
         MDB_mdr_rel_usr_data(wa, 0);
-        return 2;
+        return MDB_NO_ROOM;
     }
 }

@@ -8,7 +8,9 @@
 #include "MDB_MdrCities.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "MPB_TextHooks.h"
 #include "impl/MDB_MdrRecord.h"
@@ -17,8 +19,7 @@ namespace {
 
 using mdb::MdrRecord_t;
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
-constexpr std::uint32_t cIndexPage = 0x800000;
+using mdb::cNone;
 constexpr std::uint16_t cGroupList = 0xFFFF;
 
 struct TypeCode_t {
@@ -55,7 +56,7 @@ bool Filtered(MDB_mdr_feat_sws_type const* s) {
 }
 
 int FeatName(MDB_mdr_work_area_type* wa, std::uint32_t feature, char* buffer, std::uint16_t size) {
-    return MDB_mdr_get_lbl(wa, &feature, MDB_MDR_LBL_FEATURE, buffer, size, cIndexPage);
+    return MDB_mdr_get_lbl(wa, &feature, MDB_MDR_LBL_FEATURE, buffer, size, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 int ReadCurrentName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s) {
@@ -79,33 +80,33 @@ int in_csc_fltr(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* s, MDB_
                 bool* passes) {
     MDB_mdr_csc_fltr_type const& f = s->region_filter;
     *passes = f.kind == 0;
-    if (f.kind == 0) return 0;
+    if (f.kind == 0) return MDB_DONE;
     std::uint32_t const flags = mdb::MdrTable(wa, MDB_MDR_FEATURES).flags;
     std::uint32_t const width = ((flags >> 2) & 3) + 2;
-    if (width > 4) return 1;
+    if (width > 4) return MDB_FAILED;
     std::uint32_t const mark = 1u << (8 * width - 1);
     bool const isCity = (flags & 1) && (feature.city_ref & mark);
     std::uint32_t const city = feature.city_ref & ~mark;
     if (f.kind == 1) {
-        if ((flags & 0x11) != 0x11) return 1;
+        if ((flags & 0x11) != 0x11) return MDB_FAILED;
         *passes = isCity && city >= f.word(3).number && city <= f.word(4).number;
-        return 0;
+        return MDB_DONE;
     }
     if (f.kind == 2 && f.word(6).number != 0 && isCity) {
         *passes = city >= f.word(5).number && city <= f.word(6).number;
-        return 0;
+        return MDB_DONE;
     }
     char names[3][MDB_MDR_TA_TEXT_SIZE];
     std::uint32_t labels[3] = {};
     if (f.kind == 3 || f.kind == 4) {
         int const status = MDB_mdr_get_city_st_cntry(wa, feature.map_rnum, feature.city_ref, &labels[0], &labels[1],
                                                      &labels[2], false);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         *passes = labels[2] == f.word(3).number && (f.kind == 4 || labels[1] == f.word(2).number);
-        return 0;
+        return MDB_DONE;
     }
     int const status = mdb_mdr_ta_csc_names(wa, feature.map_rnum, feature.city_ref, false, names, labels);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     switch (f.kind) {
         case 2:
             *passes = SameText(wa, names[0], f.word(2).text) && SameText(wa, names[1], f.word(3).text) &&
@@ -120,7 +121,7 @@ int in_csc_fltr(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* s, MDB_
             break;
         default: *passes = SameText(wa, names[2], f.word(4).text); break;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 bool LanguagePasses(MDB_mdr_feat_sws_type const* s, MDB_mdr_ufeat_type const& feature) {
@@ -132,7 +133,7 @@ bool LanguagePasses(MDB_mdr_feat_sws_type const* s, MDB_mdr_ufeat_type const& fe
 int FiltersPass(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* s, MDB_mdr_ufeat_type const& feature,
                 bool* passes) {
     *passes = false;
-    if (!InMaps(s, feature.map_rnum)) return 0;
+    if (!InMaps(s, feature.map_rnum)) return MDB_DONE;
     return in_csc_fltr(wa, s, feature, passes);
 }
 
@@ -141,9 +142,9 @@ int Accepted(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* s, std::ui
     *accepted = false;
     MDB_mdr_ufeat_type feature{};
     int status = MDB_mdr_get_feat(wa, &feature, n);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     status = FiltersPass(wa, s, feature, accepted);
-    if (status == 0 && *accepted) *accepted = LanguagePasses(s, feature);
+    if (status == MDB_DONE && *accepted) *accepted = LanguagePasses(s, feature);
     return status;
 }
 
@@ -162,7 +163,7 @@ int feat_bscf(void* context, std::uint32_t i) {
     auto* c = static_cast<NameContext_t*>(context);
     c->loaded = i + 1;
     c->status = FeatName(c->wa, i + 1, c->state->text, c->state->text_size);
-    if (c->status != 0) return MDB_BSCF_FAIL;
+    if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     return mdb_mdr_ta_compare(c->wa, c->typed, c->state->text, c->n);
 }
 
@@ -173,15 +174,15 @@ int FeatIndexRecord(MDB_mdr_work_area_type* wa, std::uint32_t i, char* prefix, s
     *first = 0;
     if (prefix != nullptr) prefix[0] = 0;
     if (p > MDB_MDR_TA_TEXT_SIZE - 1 || p > table.record_size || table.record_size - p > 4 || i >= table.count) {
-        return 1;
+        return MDB_FAILED;
     }
     std::uint64_t const position = table.offset + std::uint64_t{i} * table.record_size;
     if (prefix != nullptr) {
-        if (mdb_fread(wa->mdr.file, static_cast<std::int64_t>(position), prefix, p, nullptr) != 0) return 1;
+        if (mdb_fread(wa->mdr.file, static_cast<std::int64_t>(position), prefix, p, nullptr) != 0) return MDB_FAILED;
         prefix[p] = 0;
     }
     MdrRecord_t record;
-    if (record.ReadAt(wa, position + p, table.record_size - p) != 0) return 1;
+    if (record.ReadAt(wa, position + p, table.record_size - p) != 0) return MDB_FAILED;
     return record.Take(table.record_size - p, first);
 }
 
@@ -197,7 +198,7 @@ int feat_ndx_bscf(void* context, std::uint32_t i) {
     char prefix[MDB_MDR_TA_TEXT_SIZE];
     std::uint32_t first = 0;
     c->status = FeatIndexRecord(c->wa, i, prefix, &first);
-    if (c->status != 0) return MDB_BSCF_FAIL;
+    if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     return mdb_mdr_ta_compare(c->wa, c->typed, prefix, c->n);
 }
 
@@ -205,9 +206,9 @@ int feat_ndx_bscf(void* context, std::uint32_t i) {
 int get_feat_ndx_feat_ids(MDB_mdr_work_area_type* wa, std::uint32_t i, std::uint32_t* first, std::uint32_t* next) {
     *first = *next = 0;
     std::uint32_t const count = mdb::MdrTable(wa, MDB_MDR_FEAT_INDEX).count;
-    if (i >= count) return 1;
+    if (i >= count) return MDB_FAILED;
     int const status = FeatIndexRecord(wa, i, nullptr, first);
-    if (status != 0 || i + 1 == count) {
+    if (status != MDB_DONE || i + 1 == count) {
         *next = FeatCount(wa);
         return status;
     }
@@ -224,11 +225,12 @@ bool Narrow(NameContext_t* c, std::int64_t* lo, std::int64_t* hi, std::int64_t* 
         MDB_mdr_splfnd_tbl_type table{};
         c->status = mdb_mdr_get_splfnd_tbl(wa, t, total, &table);
         std::uint32_t f = 0, found = 0;
-        if (c->status == 0) c->status = mdb_mdr_accel_srch(wa, &table, &f, &found, nullptr, c->typed, c->n, false);
-        if (c->status == 0 && (f == 0 || f > total)) c->status = 1;
+        if (c->status == MDB_DONE)
+            c->status = mdb_mdr_accel_srch(wa, &table, &f, &found, nullptr, c->typed, c->n, false);
+        if (c->status == MDB_DONE && (f == 0 || f > total)) c->status = 1;
         *first = *lo;
         *count = 0;
-        if (c->status != 0) return true;
+        if (c->status != MDB_DONE) return true;
         if (found == 0) return false;  // Past the last entry the entry is not where the text stands.
         *lo = std::int64_t{f} - 1;
         *hi = std::min<std::int64_t>(*lo + found - 1, std::int64_t{total} - 1);
@@ -242,7 +244,7 @@ bool Narrow(NameContext_t* c, std::int64_t* lo, std::int64_t* hi, std::int64_t* 
     IndexContext_t index{wa, c->typed, c->n, 0};
     std::uint32_t at = 0;
     std::uint32_t found = mdb_binary_search(feat_ndx_bscf, &index, 0, records - 1, &at);
-    if (index.status != 0) {
+    if (index.status != MDB_DONE) {
         c->status = index.status;
         *first = *lo;
         *count = 0;
@@ -255,9 +257,9 @@ bool Narrow(NameContext_t* c, std::int64_t* lo, std::int64_t* hi, std::int64_t* 
     }
     std::uint32_t firstFeature = 0, next = 0, ignored = 0;
     c->status = get_feat_ndx_feat_ids(wa, at, &firstFeature, &next);
-    if (c->status == 0 && found > 1) c->status = get_feat_ndx_feat_ids(wa, at + found - 1, &ignored, &next);
-    if (c->status == 0 && (firstFeature == 0 || next < firstFeature || next > total)) c->status = 1;
-    if (c->status != 0) {
+    if (c->status == MDB_DONE && found > 1) c->status = get_feat_ndx_feat_ids(wa, at + found - 1, &ignored, &next);
+    if (c->status == MDB_DONE && (firstFeature == 0 || next < firstFeature || next > total)) c->status = 1;
+    if (c->status != MDB_DONE) {
         *first = *lo;
         *count = 0;
         return true;
@@ -286,23 +288,23 @@ int get_next_prev_all_grp(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, 
     int status = 0;
     if (matching) {
         status = ReadCurrentName(wa, s);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
     }
     std::int64_t const count = FeatCount(wa);
     std::int64_t p = std::int64_t{s->current} + (forward ? 1 : -1);
     bool accepted = false;
     for (; p >= 1 && p <= count; p += forward ? 1 : -1) {
         status = Accepted(wa, s, static_cast<std::uint32_t>(p), &accepted);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (accepted) break;
-        if (p % 16 == 0 && !mdb_mdr_ta_progress(wa)) return 4;
+        if (p % 16 == 0 && !mdb_mdr_ta_progress(wa)) return MDB_CANCELLED;
     }
-    if (!accepted) return 3;
+    if (!accepted) return MDB_NONE;
     if (matching) {
         char name[MDB_MDR_TA_TEXT_SIZE];
         status = FeatName(wa, static_cast<std::uint32_t>(p), name, sizeof name);
-        if (status != 0) return status;
-        if (mdb_mdr_ta_compare(wa, s->text, name, s->typed_length) != MDB_BSCF_MATCH) return 3;
+        if (status != MDB_DONE) return status;
+        if (mdb_mdr_ta_compare(wa, s->text, name, s->typed_length) != MDB_BSCF_MATCH) return MDB_NONE;
     }
     s->current = static_cast<std::uint32_t>(p);
     return ReadCurrentName(wa, s);
@@ -329,20 +331,20 @@ int ReadElement(MDB_mdr_work_area_type* wa, MDB_mdr_feat_grp_sws_type const& e, 
         MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_FEAT_LISTS);
         std::uint32_t const width = ListWidth(wa, MDB_MDR_FEAT_LISTS);
         MdrRecord_t record;
-        if (record.Read(wa, table, position) != 0) return 1;
+        if (record.Read(wa, table, position) != 0) return MDB_FAILED;
         std::uint32_t value = 0;
-        if (record.Take(width, &value) != 0) return 1;
+        if (record.Take(width, &value) != 0) return MDB_FAILED;
         std::uint32_t const mark = 1u << (8 * width - 1);
         *out = {value & ~mark, (value & mark) != 0, static_cast<std::uint8_t>(e.subclass_key & 0x1F)};
-        return 0;
+        return MDB_DONE;
     }
     MDB_mdr_ufeat_grp_type group{};
     int const status = MDB_mdr_get_feat_grp_rec(wa, &group, position);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     std::uint32_t const width = wa->mdr.values.feat_width - 1u;
     std::uint32_t const mark = 1u << (8 * width - 1);
     *out = {group.feat_ref & ~mark, (group.feat_ref & mark) != 0, group.subtype};
-    return 0;
+    return MDB_DONE;
 }
 
 bool SubtypeAdmitted(MDB_mdr_feat_grp_sws_type const& e, std::uint8_t subtype) {
@@ -365,7 +367,7 @@ int list_bscf(void* context, std::uint32_t i) {
     MDB_mdr_feat_grp_sws_type& e = s->entries[c->entry];
     Element_t element;
     c->status = ReadElement(c->wa, e, e.base + i, &element);
-    if (c->status != 0) return MDB_BSCF_FAIL;
+    if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     e.position = e.base + i;
     e.feature = element.feature;
     e.subtype = element.subtype;
@@ -375,7 +377,7 @@ int list_bscf(void* context, std::uint32_t i) {
         return MDB_BSCF_MATCH;
     }
     c->status = FeatName(c->wa, element.feature, s->text, s->text_size);
-    if (c->status != 0) return MDB_BSCF_FAIL;
+    if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     return mdb_mdr_ta_compare(c->wa, c->typed, s->text, c->n);
 }
 
@@ -394,11 +396,11 @@ int LoadElement(ListContext_t* c, std::int64_t i) {
     MDB_mdr_feat_grp_sws_type& e = c->state->entries[c->entry];
     Element_t element;
     int const status = ReadElement(c->wa, e, static_cast<std::uint32_t>(e.base + i), &element);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     e.position = static_cast<std::uint32_t>(e.base + i);
     e.feature = element.feature;
     e.subtype = element.subtype;
-    return 0;
+    return MDB_DONE;
 }
 
 // The header of a group: its list's first position and length. 3 when no header names it.
@@ -413,14 +415,14 @@ int feat_hdr_bscf(void* context, std::uint32_t i) {
     auto* c = static_cast<HeaderContext_t*>(context);
     MDB_mdr_ufeat_hdr_type header{};
     c->status = MDB_mdr_get_feat_hdr_rec(c->wa, &header, i + 1);
-    if (c->status != 0) return MDB_BSCF_FAIL;
+    if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     if (c->group != header.type) return c->group < header.type ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
     std::uint32_t const headers = mdb::MdrTable(c->wa, MDB_MDR_FEAT_HEADERS).count;
     std::uint64_t end = std::uint64_t{FeatCount(c->wa)} + 1;
     if (i + 1 < headers) {
         MDB_mdr_ufeat_hdr_type next{};
         c->status = MDB_mdr_get_feat_hdr_rec(c->wa, &next, i + 2);
-        if (c->status != 0) return MDB_BSCF_FAIL;
+        if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
         end = next.first_grp;
     }
     if (header.first_grp == 0 || end < header.first_grp || end > std::uint64_t{FeatCount(c->wa)} + 1) {
@@ -436,9 +438,9 @@ int feat_hdr_bscf(void* context, std::uint32_t i) {
 int SubclassRecord(MDB_mdr_work_area_type* wa, std::uint32_t i, std::uint32_t* key, std::uint32_t* position) {
     MdrRecord_t record;
     *key = *position = 0;
-    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_FEAT_SUBCLASSES), i + 1) != 0) return 1;
+    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_FEAT_SUBCLASSES), i + 1) != 0) return MDB_FAILED;
     int const status = record.Take(2, key);
-    return status == 0 ? record.Take(ListWidth(wa, MDB_MDR_FEAT_SUBCLASSES), position) : status;
+    return status == MDB_DONE ? record.Take(ListWidth(wa, MDB_MDR_FEAT_SUBCLASSES), position) : status;
 }
 
 struct SubclassContext_t {
@@ -452,11 +454,11 @@ int fffl_bscf(void* context, std::uint32_t i) {
     auto* c = static_cast<SubclassContext_t*>(context);
     std::uint32_t key = 0, position = 0, nextKey = 0, next = 0;
     c->status = SubclassRecord(c->wa, i, &key, &position);
-    if (c->status != 0) return MDB_BSCF_FAIL;
+    if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     if (c->key != key) return c->key < key ? MDB_BSCF_BEFORE : MDB_BSCF_AFTER;
     c->status = SubclassRecord(c->wa, i + 1, &nextKey, &next);
-    if (c->status == 0 && (position == 0 || next < position)) c->status = 1;
-    if (c->status != 0) return MDB_BSCF_FAIL;
+    if (c->status == MDB_DONE && (position == 0 || next < position)) c->status = 1;
+    if (c->status != MDB_DONE) return MDB_BSCF_FAIL;
     c->first = position;
     c->length = next - position;
     return MDB_BSCF_MATCH;
@@ -465,7 +467,7 @@ int fffl_bscf(void* context, std::uint32_t i) {
 int is_in_filters(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* s, MDB_mdr_feat_grp_sws_type const& e,
                   bool* accepted) {
     *accepted = false;
-    if (!SubtypeAdmitted(e, e.subtype)) return 0;
+    if (!SubtypeAdmitted(e, e.subtype)) return MDB_DONE;
     return Accepted(wa, s, e.feature, accepted);
 }
 
@@ -476,20 +478,20 @@ int BackToRunStart(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* s, M
     while (*p > low) {
         Element_t before;
         int status = ReadElement(wa, e, static_cast<std::uint32_t>(*p - 1), &before);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (!before.runStart) {
             MDB_mdr_ufeat_type feature{};
             status = MDB_mdr_get_feat(wa, &feature, before.feature);
             bool passes = false;
-            if (status == 0) status = FiltersPass(wa, s, feature, &passes);
-            if (status != 0) return status;
-            if (!passes || !LanguagePasses(s, feature)) return 0;
+            if (status == MDB_DONE) status = FiltersPass(wa, s, feature, &passes);
+            if (status != MDB_DONE) return status;
+            if (!passes || !LanguagePasses(s, feature)) return MDB_DONE;
         }
         --*p;
         *element = before;
-        if (before.runStart) return 0;
+        if (before.runStart) return MDB_DONE;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // get_next_prev_one_scls and get_next_prev_in_group: one walk of entry `index` within list indexes lo … hi.
@@ -512,37 +514,37 @@ int WalkEntry(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, std::uint32_
         }
         if (p == start) break;
         status = ReadElement(wa, e, static_cast<std::uint32_t>(p), &element);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (SubtypeAdmitted(e, element.subtype)) {
             status = Accepted(wa, s, element.feature, &accepted);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
         }
         if (accepted && !forward && skipRuns && !element.runStart) {
             status = BackToRunStart(wa, s, e, low, &p, &element);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
         }
         if (accepted) break;
-        if (p % 16 == 0 && !mdb_mdr_ta_progress(wa)) return 4;
+        if (p % 16 == 0 && !mdb_mdr_ta_progress(wa)) return MDB_CANCELLED;
         p += forward ? 1 : -1;
     }
     if (!accepted) {
         e.exhausted = 1;
         Element_t back;
-        if (start >= 1 && ReadElement(wa, e, static_cast<std::uint32_t>(start), &back) == 0) {
+        if (start >= 1 && ReadElement(wa, e, static_cast<std::uint32_t>(start), &back) == MDB_DONE) {
             e.feature = back.feature;
             e.subtype = back.subtype;
         }
         e.position = static_cast<std::uint32_t>(start);
-        return 3;
+        return MDB_NONE;
     }
     if (Mode(s) == MDB_MDR_TA_MATCHING) {
         char name[MDB_MDR_TA_TEXT_SIZE], old[MDB_MDR_TA_TEXT_SIZE];
         status = FeatName(wa, element.feature, name, sizeof name);
-        if (status == 0) status = FeatName(wa, s->current, old, sizeof old);
-        if (status != 0) return status;
+        if (status == MDB_DONE) status = FeatName(wa, s->current, old, sizeof old);
+        if (status != MDB_DONE) return status;
         if (mdb_mdr_ta_compare(wa, old, name, s->typed_length) != MDB_BSCF_MATCH) {
             e.exhausted = 1;
-            return 3;
+            return MDB_NONE;
         }
         std::memcpy(s->text, name, std::min<std::size_t>(std::strlen(name) + 1, s->text_size));
         s->text[s->text_size - 1] = 0;
@@ -550,7 +552,7 @@ int WalkEntry(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, std::uint32_
     e.position = static_cast<std::uint32_t>(p);
     e.feature = element.feature;
     e.subtype = element.subtype;
-    return 0;
+    return MDB_DONE;
 }
 
 // The current entry and feature among the entries.
@@ -564,13 +566,13 @@ int find_match(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, bool forwar
         probe.entries = nullptr;
         probe.entry_count = 0;
         int status = FeatName(wa, s->current, text, sizeof text);
-        if (status == 0) {
+        if (status == MDB_DONE) {
             text[std::min<std::size_t>(s->typed_length, MDB_MDR_TA_TEXT_SIZE - 1)] = 0;
             char typed[MDB_MDR_TA_TEXT_SIZE];
             std::memcpy(typed, text, sizeof typed);
             status = MDB_mdr_splfnd_nrst_feat_name(wa, typed, &probe, 1);
         }
-        if (status == 0) {
+        if (status == MDB_DONE) {
             span = std::max<std::uint32_t>(probe.matches, 1);
             best = 0;
         } else {
@@ -619,11 +621,11 @@ int ListRange(MDB_mdr_feat_sws_type* s, ListContext_t* c, MDB_mdr_list_cache_typ
         cache.valid = 0;
         *lo = 0;
         *hi = std::int64_t{e.length} - 1;
-        return e.length == 0 ? 3 : 0;
+        return e.length == 0 ? MDB_NONE : MDB_DONE;
     }
     std::int64_t first = 0;
     std::uint32_t count = 0;
-    if ((options & 1) && cache.valid && cache.key == key && cache.name_first == s->name_first &&
+    if ((options & MDB_MDR_TA_OPT_CACHED) && cache.valid && cache.key == key && cache.name_first == s->name_first &&
         cache.name_last == s->name_last) {
         first = cache.first;
         count = cache.count;
@@ -633,18 +635,18 @@ int ListRange(MDB_mdr_feat_sws_type* s, ListContext_t* c, MDB_mdr_list_cache_typ
         s->matches = s->name_last - s->name_first + 1;
         count = ListSearch(c, 0, std::int64_t{e.length} - 1, &first);
         s->current = current;
-        if (c->status != 0) return c->status;
+        if (c->status != MDB_DONE) return c->status;
         cache.valid = 0;
         cache = {0, key, s->name_first, s->name_last, static_cast<std::uint32_t>(first), count};
         cache.valid = 1;
     }
     if (count == 0) {
         e.exhausted = 1;
-        return 3;
+        return MDB_NONE;
     }
     *lo = first;
     *hi = first + count - 1;
-    return 0;
+    return MDB_DONE;
 }
 
 // The nearest feature of one entry within list indexes lo … hi: the element nearest the typed text, clamped into
@@ -658,71 +660,71 @@ int NearestInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, ListCont
     s->matches = 1;
     std::int64_t index = 0;
     ListSearch(c, lo, hi, &index);
-    if (c->status != 0) return c->status;
+    if (c->status != MDB_DONE) return c->status;
     bool const group = e.subclass_key == cGroupList;
     if (group) {
         if (index >= lo && index <= hi) {
             int const status = LoadElement(c, index);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
             if (mode == MDB_MDR_TA_BEFORE && e.feature != s->current) --index;
         }
         if (TriesBack(s) && index > hi && s->entry_count > 1) e.exhausted = 1;
         index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
-        if (!mdb_mdr_ta_progress(wa)) return 4;
+        if (!mdb_mdr_ta_progress(wa)) return MDB_CANCELLED;
     } else {
-        if (!mdb_mdr_ta_progress(wa)) return 4;
+        if (!mdb_mdr_ta_progress(wa)) return MDB_CANCELLED;
         if (index >= lo && index <= hi) {
             int const status = LoadElement(c, index);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
             if (mode == MDB_MDR_TA_BEFORE && e.feature != s->current) --index;
         }
         index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
     }
     int status = LoadElement(c, index);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     bool accepted = false;
     if (SubtypeAdmitted(e, e.subtype)) status = Accepted(wa, s, e.feature, &accepted);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     bool const forward = mode != MDB_MDR_TA_BEFORE;
     if (!accepted) {
         status = WalkEntry(wa, s, c->entry, forward, wrap, lo, hi, false);
-        if (status == 3 && TriesBack(s)) {
+        if (status == MDB_NONE && TriesBack(s)) {
             e.exhausted = 1;
             status = WalkEntry(wa, s, c->entry, !forward, false, lo, hi, false);
         }
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
     }
     if (!e.exhausted && RunBoundary(s)) {
         status = FeatName(wa, e.feature, work, sizeof work);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         s->matches = 0;
         ListContext_t byName = *c;
         byName.typed = work;
         byName.n = s->typed_length;
         std::int64_t first = 0;
         std::uint32_t const run = ListSearch(&byName, lo, hi, &first);
-        if (byName.status != 0) return byName.status;
+        if (byName.status != MDB_DONE) return byName.status;
         if (run != 0) {
             index = mode == MDB_MDR_TA_BEFORE ? first : first + run - 1;
             status = LoadElement(c, index);
-            if (status == 0 && SubtypeAdmitted(e, e.subtype))
+            if (status == MDB_DONE && SubtypeAdmitted(e, e.subtype))
                 status = Accepted(wa, s, e.feature, &accepted);
             else
                 accepted = false;
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
             if (!accepted) status = WalkEntry(wa, s, c->entry, mode == MDB_MDR_TA_BEFORE, false, lo, hi, false);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
         }
     }
     if (mode == MDB_MDR_TA_MATCHING) {
         status = FeatName(wa, e.feature, s->text, s->text_size);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (mdb_mdr_ta_compare(wa, c->typed, s->text, s->typed_length) != MDB_BSCF_MATCH) {
             e.exhausted = 1;
-            return 3;
+            return MDB_NONE;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int splfnd_nrst_feat_one_scls(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sws_type* s,
@@ -730,7 +732,7 @@ int splfnd_nrst_feat_one_scls(MDB_mdr_work_area_type* wa, char const* text, MDB_
     int status = 0;
     if (Mode(s) == MDB_MDR_TA_MATCHING) {
         status = ReadCurrentName(wa, s);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
     }
     char work[MDB_MDR_TA_TEXT_SIZE];
     mdb_mdr_ta_copy(work, text);
@@ -739,12 +741,12 @@ int splfnd_nrst_feat_one_scls(MDB_mdr_work_area_type* wa, char const* text, MDB_
     std::uint32_t const found = s->current;
     std::int64_t lo = 0, hi = 0;
     status = ListRange(s, &c, wa->values.subclass_cache, s->entries[0].subclass_key, options, &lo, &hi);
-    if (status == 0) status = NearestInList(wa, s, &c, work, lo, hi);
-    if (status == 3 && !Filtered(s)) {
+    if (status == MDB_DONE) status = NearestInList(wa, s, &c, work, lo, hi);
+    if (status == MDB_NONE && !Filtered(s)) {
         s->current = found;
-        return 0;
+        return MDB_DONE;
     }
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     s->current_entry = 0;
     s->current = s->entries[0].feature;
     return ReadCurrentName(wa, s);
@@ -768,18 +770,18 @@ int splfnd_nrst_feat_grp(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_f
             e.base = header.first;
             e.length = header.length;
             status = 0;
-        } else if (header.status != 0) {
+        } else if (header.status != MDB_DONE) {
             return header.status;
         }
         ListContext_t c{wa, work, s->typed_length, s, k, 0};
         std::int64_t lo = 0, hi = 0;
-        if (status == 0) status = ListRange(s, &c, wa->values.group_cache, e.type, options, &lo, &hi);
-        if (status == 0) status = NearestInList(wa, s, &c, work, lo, hi);
-        if (status == 3) {
+        if (status == MDB_DONE) status = ListRange(s, &c, wa->values.group_cache, e.type, options, &lo, &hi);
+        if (status == MDB_DONE) status = NearestInList(wa, s, &c, work, lo, hi);
+        if (status == MDB_NONE) {
             e.exhausted = 1;
             status = 0;
         }
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
     }
     s->current = found;
     std::uint32_t const mode = Mode(s);
@@ -795,7 +797,7 @@ void ToSubclass(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s) {
     std::uint32_t const records = mdb::MdrTable(wa, MDB_MDR_FEAT_SUBCLASSES).count;
     bool found = false;
     SubclassContext_t c{wa, 0, 0, 0, 0};
-    if (records != 0 && mdb_mdr_get_feat_tcs(s, 0, &code) == 0) {
+    if (records != 0 && mdb_mdr_get_feat_tcs(s, 0, &code) == MDB_DONE) {
         c.key = static_cast<std::uint16_t>(code | mdb_bsf(mask));
         std::uint32_t at = 0;
         found = mdb_binary_search(fffl_bscf, &c, 0, records - 1, &at) != 0;
@@ -812,7 +814,7 @@ bool Before(std::uint32_t feature, std::uint32_t current, bool forward) {
 // Next and previous with group entries.
 int StepGroups(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, bool forward) {
     std::uint32_t const current = s->current_entry;
-    if (current >= s->entry_count) return 1;
+    if (current >= s->entry_count) return MDB_FAILED;
     for (std::uint32_t k = 0; k < s->entry_count; ++k) {
         if (k == current) continue;
         MDB_mdr_feat_grp_sws_type& e = s->entries[k];
@@ -820,33 +822,33 @@ int StepGroups(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, bool forwar
         if (e.exhausted && Mode(s) != MDB_MDR_TA_MATCHING && Before(s->current, e.feature, forward)) {
             bool accepted = false;
             int const status = is_in_filters(wa, s, e, &accepted);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
             if (accepted) e.exhausted = 0;
         }
         for (std::uint32_t steps = 0; steps <= e.length && Before(e.feature, s->current, forward); ++steps) {
             if (!forward) e.exhausted = 0;
             if (forward && e.exhausted) break;
             int const status = WalkEntry(wa, s, k, forward, false, 0, std::int64_t{e.length} - 1, true);
-            if (status == 3) break;
-            if (status != 0) return status;
+            if (status == MDB_NONE) break;
+            if (status != MDB_DONE) return status;
         }
     }
     MDB_mdr_feat_grp_sws_type& e = s->entries[current];
     bool const wasExhausted = e.exhausted;
     int status = WalkEntry(wa, s, current, forward, false, 0, std::int64_t{e.length} - 1, true);
-    if (status != 0 && status != 3) return status;
+    if (status != MDB_DONE && status != MDB_NONE) return status;
     status = find_match(wa, s, forward, false, false);
     if (!forward && !wasExhausted && e.exhausted) e.exhausted = 0;
     return status;
 }
 
 int Step(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, bool forward) {
-    if (wa == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return 1;
+    if (wa == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return MDB_FAILED;
     if (s->entry_count == 0 || s->entries == nullptr) return get_next_prev_all_grp(wa, s, forward);
     if (s->entries[0].subclass_key != cGroupList) {
         MDB_mdr_feat_grp_sws_type& e = s->entries[0];
         int const status = WalkEntry(wa, s, 0, forward, false, 0, std::int64_t{e.length} - 1, true);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         s->current_entry = 0;
         s->current = e.feature;
         return ReadCurrentName(wa, s);
@@ -858,14 +860,14 @@ int Step(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* s, bool forward) {
 
 int mdb_mdr_get_feat_tcs(MDB_mdr_feat_sws_type const* state, std::uint32_t e, std::uint16_t* code) {
     *code = 0;
-    if (state == nullptr || e >= state->entry_count) return 1;
+    if (state == nullptr || e >= state->entry_count) return MDB_FAILED;
     for (TypeCode_t const& t : g2tcs_tbl) {
         if (t.group == state->entries[e].type) {
             *code = t.code;
             return 0;
         }
     }
-    return 3;
+    return MDB_NONE;
 }
 
 std::uint32_t MDB_get_nmbr_dups(MDB_mdr_work_area_type* wa, std::uint32_t e, MDB_mdr_feat_sws_type* state) {
@@ -875,18 +877,18 @@ std::uint32_t MDB_get_nmbr_dups(MDB_mdr_work_area_type* wa, std::uint32_t e, MDB
     for (std::uint64_t p = std::uint64_t{entry.position} + 1; p < end; ++p) {
         ++count;
         Element_t element;
-        if (ReadElement(wa, entry, static_cast<std::uint32_t>(p), &element) != 0) return count;
+        if (ReadElement(wa, entry, static_cast<std::uint32_t>(p), &element) != MDB_DONE) return count;
         MDB_mdr_ufeat_type feature{};
         bool passes = false;
-        if (MDB_mdr_get_feat_ex(wa, &feature, element.feature, true) != 0) return count;
-        if (FiltersPass(wa, state, feature, &passes) != 0 || !passes || element.runStart) return count;
+        if (MDB_mdr_get_feat_ex(wa, &feature, element.feature, true) != MDB_DONE) return count;
+        if (FiltersPass(wa, state, feature, &passes) != MDB_DONE || !passes || element.runStart) return count;
     }
     return count + 1;  // The run reaches the list's end: what follows it lies past the end.
 }
 
 int MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sws_type* s,
                                   std::uint32_t options) {
-    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return 1;
+    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return MDB_FAILED;
     std::uint32_t const features = FeatCount(wa);
     std::int64_t hi = std::int64_t{features} - 1;
     std::uint32_t const mode = Mode(s);
@@ -895,7 +897,7 @@ int MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, 
     s->language = static_cast<std::uint8_t>(MDB_get_language());
     char work[MDB_MDR_TA_TEXT_SIZE];
     mdb_mdr_ta_copy(work, text);
-    if (features == 0) return 3;
+    if (features == 0) return MDB_NONE;
     s->total = features;
     NameContext_t c{wa, work, 0, s, cNone, 0};
     std::int64_t lo = 0;
@@ -909,33 +911,40 @@ int MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* text, 
             *status = c.status;
             return count;
         };
-        int const status = mdb_mdr_ta_first_stage(wa, cache, work, c.n, options & 1, search, &lo, &hi);
-        if (status != 0) return status;
+        int const status =
+            mdb_mdr_ta_first_stage(wa, cache, work, c.n, options & MDB_MDR_TA_OPT_CACHED, search, &lo, &hi);
+        if (status != MDB_DONE) return status;
     }
     s->name_first = static_cast<std::uint32_t>(lo);
     s->name_last = static_cast<std::uint32_t>(hi);
     c.n = s->typed_length;
-    mdb_mdr_ta_cut(work);
-    std::int64_t index = 0;
     c.loaded = cNone;
-    std::uint32_t const count = feat_srch(&c, lo, hi, &index);
-    if (c.status != 0) return c.status;
-    if (count == 0 && mode == MDB_MDR_TA_MATCHING) return 3;
-    index = mdb_mdr_ta_clamp(index, lo, hi, wrap);
+    auto const search = [&](std::int64_t* found, int* status) {
+        std::uint32_t const count = feat_srch(&c, lo, hi, found);
+        *status = c.status;
+        return count;
+    };
+    std::int64_t index = 0;
+    std::uint32_t count = 0;
+    // The name stage stays on the nearest name: the caller asks the progress callback and lands.
+    int const status = mdb_mdr_ta_final_stage(
+        wa, work, mode, {.wrap = wrap, .ask = MDB_MDR_TA_ASK_NEVER, .move = false}, search, lo, hi, &index, &count);
+    if (status != MDB_DONE) return status;
     s->position = static_cast<std::uint32_t>(index);
     if (c.loaded != index + 1) {
         c.status = 0;
-        if (feat_bscf(&c, static_cast<std::uint32_t>(index)) == MDB_BSCF_FAIL) return c.status != 0 ? c.status : 1;
+        if (feat_bscf(&c, static_cast<std::uint32_t>(index)) == MDB_BSCF_FAIL)
+            return c.status != MDB_DONE ? c.status : MDB_FAILED;
     }
     s->current = c.loaded;
     s->matches = count;
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_feat_sws_type* s,
                              std::uint32_t options) {
-    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return 1;
-    if (s->entry_count != 0 && s->entries == nullptr) return 1;
+    if (wa == nullptr || text == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return MDB_FAILED;
+    if (s->entry_count != 0 && s->entries == nullptr) return MDB_FAILED;
     std::uint32_t const mode = Mode(s);
     bool const wrap = Wraps(s);
     s->language = static_cast<std::uint8_t>(MDB_get_language());
@@ -943,17 +952,15 @@ int MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, MDB_m
     if (f.kind == 1) {
         std::uint32_t first = 0, count = 0;
         int const status = mdb_mdr_find_exact_city_matches(wa, f.word(2).number, &first, &count);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         f.word(3).number = first;
         f.word(4).number = first + count - 1;
     }
     int status = MDB_mdr_splfnd_nrst_feat_name(wa, text, s, options);
-    if (status != 0) return status;
-    if (!mdb_mdr_ta_progress(wa)) return 4;
-    std::int64_t index = std::int64_t{s->current} - 1;
-    if (mode == MDB_MDR_TA_AFTER) index += s->matches;
-    if (mode == MDB_MDR_TA_BEFORE) index -= 1;
-    index = mdb_mdr_ta_clamp(index, s->name_first, s->name_last, wrap);
+    if (status != MDB_DONE) return status;
+    if (!mdb_mdr_ta_progress(wa)) return MDB_CANCELLED;
+    std::int64_t const index =
+        mdb_mdr_ta_land(std::int64_t{s->current} - 1, s->matches, mode, s->name_first, s->name_last, wrap);
     s->position = static_cast<std::uint32_t>(index);
     s->current = static_cast<std::uint32_t>(index + 1);
     for (std::uint32_t k = 0; k < s->entry_count; ++k) {
@@ -963,9 +970,9 @@ int MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, MDB_m
     if (s->entry_count == 0) {
         bool accepted = false;
         status = Accepted(wa, s, s->current, &accepted);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (!accepted) status = get_next_prev_all_grp(wa, s, mode != MDB_MDR_TA_BEFORE);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         return ReadCurrentName(wa, s);
     }
     ToSubclass(wa, s);

@@ -6,7 +6,9 @@
 
 #include "MDB_Collation.h"
 #include "MDB_MdrLabels.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_MdrRecord.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 constexpr std::uint32_t cLevels = 6;
 constexpr std::uint32_t cDirectory = 20;  // Bytes of a level record that are read.
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cName = 151;
 constexpr std::uint16_t cUtf8 = 65001;
 
@@ -73,7 +75,7 @@ int CompareResult(std::int8_t order) {
 
 // The code points of a UTF-8 sequence, or none.
 bool Decode(MDB_srt_wa_type const* table, char const* s, std::uint32_t* code, std::uint8_t* length) {
-    return mdb_chr_get_unicode_val(table, s, code, length) == 0;
+    return mdb_chr_get_unicode_val(table, s, code, length) == MDB_DONE;
 }
 
 bool IsDigit(MDB_srt_wa_type const* table, char const* s) {
@@ -150,35 +152,35 @@ std::uint32_t sizeof_first_char(MDB_srt_wa_type const* table, char const* s) {
 }
 
 int MDB_mdr_init_japan_addr_sws(MDB_mdr_work_area_type* wa, MDB_mdr_japan_addr_sws_type* state) {
-    if (wa == nullptr || state == nullptr) return 1;
+    if (wa == nullptr || state == nullptr) return MDB_FAILED;
     MDB_mdr_wide_tbl_type const& table = wa->mdr.values.wide_tables[MDB_MDR_JAPAN];
     state->wa = wa;
     state->levels = {};
     state->level_count = table.count;
     state->current = state->matches = 0;
-    if (table.count == 0) return 3;
-    if (table.count > cLevels) return 1;
+    if (table.count == 0) return MDB_NONE;
+    if (table.count > cLevels) return MDB_FAILED;
     for (std::uint32_t k = 0; k < table.count; ++k) {
         std::uint8_t d[cDirectory] = {};
         std::uint32_t const size = std::min(table.record_size, cDirectory);
         if (mdb_fread(wa->mdr.file, table.offset + std::int64_t{k} * table.record_size, d, size, nullptr) != 0) {
-            return 1;  // The first failure.
+            return MDB_FAILED;  // The first failure.
         }
         state->levels[k] = Unpack(d);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_mdr_get_japan_addr_rec(MDB_mdr_japan_addr_sws_type* state, std::uint32_t n, std::uint32_t level,
                                MDB_mdr_japan_addr_type* out) {
     Absent(out);
-    if (level == 0 || level > state->level_count || level > cLevels) return 3;
+    if (level == 0 || level > state->level_count || level > cLevels) return MDB_NONE;
     MDB_mdr_japan_level_type const& l = state->levels[level - 1];
-    if (n == 0 || n > l.count) return 3;
-    if (!l.usable) return 1;
+    if (n == 0 || n > l.count) return MDB_NONE;
+    if (!l.usable) return MDB_FAILED;
     mdb::MdrBitRecord_t record;
     if (record.Read(state->wa, l.offset, std::uint64_t{n - 1} * l.bits, l.bits, std::uint64_t{l.size} * 8) != 0) {
-        return 1;
+        return MDB_FAILED;
     }
     std::uint32_t map = 0, first = 0, second = 0, linked = 0, key = 0, flags = 0, c1 = 0, c2 = 0, code1 = 0, code2 = 0;
     record.Take(l.map, &map);
@@ -199,11 +201,11 @@ int MDB_mdr_get_japan_addr_rec(MDB_mdr_japan_addr_sws_type* state, std::uint32_t
     out->flags = flags;
     out->first_code = static_cast<std::uint8_t>(code1);
     out->second_code = static_cast<std::uint8_t>(code2);
-    if (l.coord == 0) return 0;
+    if (l.coord == 0) return MDB_DONE;
     out->first_coord = static_cast<std::int32_t>(c1);
     out->second_coord = static_cast<std::int32_t>(c2);
     int const status = MDB_mdr_load_usr_data(state->wa, map, 1);
-    if (status == 0) {
+    if (status == MDB_DONE) {
         MDB_tre_wa_type::values_type const& tre = state->wa->current_map.get()->tre.values;
         std::uint32_t const f =
             tre.lowest_level < tre.resolution_bits.size() ? tre.resolution_bits[tre.lowest_level] : 0;
@@ -215,28 +217,28 @@ int MDB_mdr_get_japan_addr_rec(MDB_mdr_japan_addr_sws_type* state, std::uint32_t
 }
 
 int get_japan_addr_lbl(MDB_mdr_japan_addr_sws_type* state, std::uint32_t n, char* buffer, std::uint16_t length) {
-    if (length == 0) return 2;
+    if (length == 0) return MDB_NO_ROOM;
     buffer[0] = 0;
     MDB_mdr_japan_addr_type entry{};
     int const status = MDB_mdr_get_japan_addr_rec(state, n, state->level, &entry);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     MDB_mdr_zmap_lbl_info_type const label{entry.map_rnum,
                                            entry.first_lbl != cNone ? entry.first_lbl : entry.second_lbl};
-    if (label.lbl_id == cNone) return 3;
-    return MDB_mdr_get_lbl(state->wa, &label, MDB_MDR_LBL_MAP, buffer, length, 0x800000);
+    if (label.lbl_id == cNone) return MDB_NONE;
+    return MDB_mdr_get_lbl(state->wa, &label, MDB_MDR_LBL_MAP, buffer, length, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 int japan_addr_compare(void* context, std::uint32_t i) {
     auto* state = static_cast<MDB_mdr_japan_addr_sws_type*>(context);
     char name[cName];
-    if (get_japan_addr_lbl(state, i + 1, name, sizeof name) != 0) return MDB_BSCF_FAIL;
+    if (get_japan_addr_lbl(state, i + 1, name, sizeof name) != MDB_DONE) return MDB_BSCF_FAIL;
     return CompareResult(mdb_chr_strncmp_lvls(&state->wa->srt, state->text, name, 0xFFFFFFFF, 0));
 }
 
 int japan_addr_compare_natural(void* context, std::uint32_t i) {
     auto* state = static_cast<MDB_mdr_japan_addr_sws_type*>(context);
     char name[cName];
-    if (get_japan_addr_lbl(state, i + 1, name, sizeof name) != 0) return MDB_BSCF_FAIL;
+    if (get_japan_addr_lbl(state, i + 1, name, sizeof name) != MDB_DONE) return MDB_BSCF_FAIL;
     MDB_srt_wa_type const* table = &state->wa->srt;
     char const* a = state->text;
     char const* b = name;
@@ -281,70 +283,70 @@ int filter_ha(MDB_mdr_japan_addr_sws_type* state, std::uint32_t* index, MDB_mdr_
     };
     if (passes(*entry)) {
         if (entry->linked != 0) *index = entry->linked - 1;
-        return 0;
+        return MDB_DONE;
     }
     MDB_mdr_japan_addr_type e{};
     for (std::uint32_t k = *index + 1; k < state->last; ++k) {
-        if (MDB_mdr_get_japan_addr_rec(state, k + 1, state->level, &e) != 0) break;
+        if (MDB_mdr_get_japan_addr_rec(state, k + 1, state->level, &e) != MDB_DONE) break;
         if (passes(e)) {
             *index = k;
-            return 0;
+            return MDB_DONE;
         }
     }
     // Backwards, no further than the range's first entry.
     for (std::uint32_t k = *index; k > state->first - 1; --k) {
         int const status = MDB_mdr_get_japan_addr_rec(state, k, state->level, &e);
-        if (status != 0) {
+        if (status != MDB_DONE) {
             *index = k - 1;
             return status;
         }
         if (passes(e)) {
             *index = k - 1;
-            return 0;
+            return MDB_DONE;
         }
     }
     *index = state->last;
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_mdr_find_nrst_japan_addr(MDB_mdr_japan_addr_sws_type* state) {
-    if (state == nullptr || state->wa == nullptr || state->text == nullptr) return 1;
+    if (state == nullptr || state->wa == nullptr || state->text == nullptr) return MDB_FAILED;
     MDB_mdr_work_area_type* wa = state->wa;
     std::uint32_t const mode = wa->mdr.values.wide_tables[MDB_MDR_JAPAN].flags & 7;
-    if (mode > 1 || (mode == 1 && !MDB_fopen_chk(wa->srt.file))) return 1;
-    if (state->first == 0 || state->last < state->first) return 3;
+    if (mode > 1 || (mode == 1 && !MDB_fopen_chk(wa->srt.file))) return MDB_FAILED;
+    if (state->first == 0 || state->last < state->first) return MDB_NONE;
     std::uint32_t r = 0;
     state->matches = mdb_binary_search(mode == 0 ? japan_addr_compare : japan_addr_compare_natural, state,
                                        state->first - 1, state->last - 1, &r);
     r = std::min(r, state->last - 1);
     MDB_mdr_japan_addr_type entry{};
     int const status = MDB_mdr_get_japan_addr_rec(state, r + 1, state->level, &entry);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     if ((entry.flags & MDB_JAPAN_FILTERED) && state->filter_off == 0) {
         int const filtered = filter_ha(state, &r, &entry);
         if (filtered != 0) return filtered;
     }
     r = std::min(r, state->last - 1);
     state->current = r + 1;
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_mdr_find_nxt_japan_addr(MDB_mdr_japan_addr_sws_type* state) {
     MDB_mdr_japan_addr_type entry{};
     while (state->current < state->last) {
         int const status = MDB_mdr_get_japan_addr_rec(state, ++state->current, state->level, &entry);
-        if (status != 0) return status;
-        if (!(entry.flags & MDB_JAPAN_SKIPPED)) return 0;
+        if (status != MDB_DONE) return status;
+        if (!(entry.flags & MDB_JAPAN_SKIPPED)) return MDB_DONE;
     }
-    return 3;
+    return MDB_NONE;
 }
 
 int MDB_mdr_find_prev_japan_addr(MDB_mdr_japan_addr_sws_type* state) {
     MDB_mdr_japan_addr_type entry{};
     while (state->current > state->first) {
         int const status = MDB_mdr_get_japan_addr_rec(state, --state->current, state->level, &entry);
-        if (status != 0) return status;
-        if (!(entry.flags & MDB_JAPAN_SKIPPED)) return 0;
+        if (status != MDB_DONE) return status;
+        if (!(entry.flags & MDB_JAPAN_SKIPPED)) return MDB_DONE;
     }
-    return 3;
+    return MDB_NONE;
 }

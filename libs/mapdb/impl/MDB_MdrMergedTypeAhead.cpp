@@ -6,11 +6,10 @@
 #include "MDB_Collation.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 #include "impl/MDB_MdrRecord.h"
 
 namespace {
-
-constexpr std::uint32_t cIndexPage = 0x800000;
 
 bool CityIndexOnly(MDB_mdr_merged_city_sws_type const* m) {
     return ((m->city.flags >> MDB_MDR_CITY_INDEX_FLAG_SHIFT) & 3) == 2;
@@ -26,18 +25,19 @@ int Order(MDB_mdr_work_area_type const* wa, MDB_mdr_merged_city_sws_type const* 
 }
 
 int set_cur_match(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type* m) {
-    if (m->city_done && m->finder_done) return 3;
+    if (m->city_done && m->finder_done) return MDB_NONE;
     if (m->city_done || m->finder_done) {
         m->from_finder = m->city_done ? 1 : 0;
-        return 0;
+        return MDB_DONE;
     }
     int const order = Order(wa, m);
     m->from_finder = m->forward ? (order > 0 ? 1 : 0) : (order <= 0 ? 1 : 0);
-    return 0;
+    return MDB_DONE;
 }
 
 int CityName(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type* m) {
-    return MDB_mdr_get_lbl(wa, &m->city.city, MDB_MDR_LBL_CITY, m->city.text, m->city.text_size, cIndexPage);
+    return MDB_mdr_get_lbl(wa, &m->city.city, MDB_MDR_LBL_CITY, m->city.text, m->city.text_size,
+                           MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 int FinderStep(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type* m, bool forward) {
@@ -53,7 +53,7 @@ bool FindersAvailable(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type c
 }
 
 int Step(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type* m, bool forward) {
-    if (wa == nullptr || m == nullptr) return 1;
+    if (wa == nullptr || m == nullptr) return MDB_FAILED;
     int status = 0;
     // After a change of direction the side that is not current stands on the entry just left: move it past it.
     if (m->forward != (forward ? 1 : 0)) {
@@ -63,55 +63,55 @@ int Step(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type* m, bool forwa
         } else if (!m->from_finder) {
             if (m->finder_done) {
                 status = CityName(wa, m);
-                if (status != 0) return status;
+                if (status != MDB_DONE) return status;
                 status = MDB_mdr_splfnd_nrst_pcode_fndr(wa, m->city.text, &m->finder);
             } else {
                 status = FinderStep(wa, m, forward);
             }
-            if (status != 0 && status != 3) return status;
-            m->finder_done = status != 0;
+            if (status != MDB_DONE && status != MDB_NONE) return status;
+            m->finder_done = status != MDB_DONE;
         } else {
             if (m->city_done) {
                 std::uint32_t const flags = m->city.flags;
                 m->city.flags &= ~3u;
                 status = CityStep(wa, m, forward);
                 m->city.flags = flags;
-                if (status != 0 && status != 3) return status;
+                if (status != MDB_DONE && status != MDB_NONE) return status;
                 m->city_done = 0;
             } else {
                 status = CityStep(wa, m, forward);
-                if (status != 0 && status != 3) return status;
-                m->city_done = status != 0;
+                if (status != MDB_DONE && status != MDB_NONE) return status;
+                m->city_done = status != MDB_DONE;
             }
         }
         m->forward = forward ? 1 : 0;
     }
     if (m->from_finder) {
         status = FinderStep(wa, m, forward);
-        if (status == 3) {
+        if (status == MDB_NONE) {
             m->finder_done = 1;
             status = 0;
         }
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (m->city_done) return set_cur_match(wa, m);
         status = CityName(wa, m);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         bool const matching = (m->city.flags & 3) == MDB_MDR_TA_MATCHING;
         if (matching && m->finder_done &&
             mdb_mdr_ta_compare(wa, m->finder.text, m->city.text, m->finder.typed_length) != MDB_BSCF_MATCH) {
-            return 3;
+            return MDB_NONE;
         }
     } else {
         status = CityStep(wa, m, forward);
-        if (status == 3) {
+        if (status == MDB_NONE) {
             m->city_done = 1;
             status = 0;
         }
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (!m->finder_done && FindersAvailable(wa, m)) {
             status = MDB_mdr_get_lbl(wa, &m->finder.finder, MDB_MDR_LBL_PCODE_FNDR, m->finder.text, m->finder.text_size,
-                                     cIndexPage);
-            if (status != 0) return status;
+                                     MDB_LBL_OPT_KEEP_CODE_PAGE);
+            if (status != MDB_DONE) return status;
         }
     }
     return set_cur_match(wa, m);
@@ -121,7 +121,7 @@ int Step(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type* m, bool forwa
 
 int MDB_mdr_splfnd_nrst_merged_city(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_merged_city_sws_type* m,
                                     std::uint32_t options) {
-    if (wa == nullptr || text == nullptr || m == nullptr) return 1;
+    if (wa == nullptr || text == nullptr || m == nullptr) return MDB_FAILED;
     m->city_done = m->finder_done = 0;
     m->forward = 1;
     bool const indexOnly = CityIndexOnly(m);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MDB_Collation.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_HeaderBytes.h"
 #include "impl/MDB_MdrRecord.h"
@@ -162,19 +163,19 @@ void Store(MDB_mdr_wa_type::values_type& v, Descriptor_t const& descriptor, std:
 // the descriptor's size or the file gives are 0.
 int ReadSurvey(MDB_mdr_work_area_type* wa, std::uint32_t offset, std::uint32_t size) {
     std::uint8_t length[2] = {};
-    if (size < 2 || mdb_fread(wa->mdr.file, offset, length, 2, nullptr) != 0) return 1;
+    if (size < 2 || mdb_fread(wa->mdr.file, offset, length, 2, nullptr) != 0) return MDB_FAILED;
     std::uint32_t const l = U16(length, 0);
     std::uint32_t want = l >= 2 && l <= cSurveyMaxLength ? l - 2 : cSurveyBytes;
     std::uint64_t const fileSize = wa->mdr.file->Size();
     want = static_cast<std::uint32_t>(
         std::min<std::uint64_t>({want, size - 2u, fileSize > offset + 2ull ? fileSize - offset - 2 : 0}));
     std::uint8_t block[cSurveyBytes] = {};
-    if (want != 0 && mdb_fread(wa->mdr.file, std::int64_t{offset} + 2, block, want, nullptr) != 0) return 1;
+    if (want != 0 && mdb_fread(wa->mdr.file, std::int64_t{offset} + 2, block, want, nullptr) != 0) return MDB_FAILED;
     for (std::uint32_t k = 0; k < MDB_PLS_LEVELS; ++k) {
         std::uint8_t const* d = block + 14 * k;
         wa->mdr.values.survey[k] = {U32(d, 0), U32(d, 4), static_cast<std::uint16_t>(U16(d, 8)), U32(d, 10)};
     }
-    return 0;
+    return MDB_DONE;
 }
 
 void DeriveWidths(MDB_mdr_wa_type::values_type& v, std::uint16_t at) {
@@ -196,13 +197,13 @@ void SettleStreetFlag(MDB_mdr_wa_type::values_type& v) {
 
 int ReadHeader(MDB_mdr_work_area_type* wa) {
     std::uint8_t common[14] = {};
-    if (mdb_fread(wa->mdr.file, 0, common, sizeof common, nullptr) != 0) return 1;
-    if (!mdb::HasMagic(common, "MDR") || U16(common, 12) != 1) return 1;
+    if (mdb_fread(wa->mdr.file, 0, common, sizeof common, nullptr) != 0) return MDB_FAILED;
+    if (!mdb::HasMagic(common, "MDR") || U16(common, 12) != 1) return MDB_FAILED;
     auto const length = static_cast<std::int16_t>(U16(common, 0));
     auto& v = wa->mdr.values;
     if (length > cSortIdGate) {
         std::uint8_t ids[8] = {};
-        if (mdb_fread(wa->mdr.file, cSortIds, ids, sizeof ids, nullptr) != 0) return 1;
+        if (mdb_fread(wa->mdr.file, cSortIds, ids, sizeof ids, nullptr) != 0) return MDB_FAILED;
         wa->mdr.code_page = static_cast<std::uint16_t>(U16(ids, 0));
         v.sort_id = static_cast<std::uint16_t>(U16(ids, 2));
         v.second_sort_id = static_cast<std::uint16_t>(U16(ids, 4));
@@ -217,15 +218,15 @@ int ReadHeader(MDB_mdr_work_area_type* wa) {
         std::int32_t const gate = descriptor.at + static_cast<std::int32_t>(Size(descriptor.form)) - 1;
         if (length <= gate) break;
         std::uint8_t d[22] = {};
-        if (mdb_fread(wa->mdr.file, descriptor.at, d, Size(descriptor.form), nullptr) != 0) return 1;
+        if (mdb_fread(wa->mdr.file, descriptor.at, d, Size(descriptor.form), nullptr) != 0) return MDB_FAILED;
         Store(v, descriptor, d);
         DeriveWidths(v, descriptor.at);
-        if (descriptor.form == Form_t::survey && U32(d, 4) != 0 && ReadSurvey(wa, U32(d, 0), U32(d, 4)) != 0) {
-            return 1;
+        if (descriptor.form == Form_t::survey && U32(d, 4) != 0 && ReadSurvey(wa, U32(d, 0), U32(d, 4)) != MDB_DONE) {
+            return MDB_FAILED;
         }
     }
     if (!settled) SettleStreetFlag(v);
-    return 0;
+    return MDB_DONE;
 }
 
 void CopyName(char* to, char const* from) {
@@ -237,7 +238,7 @@ void CopyName(char* to, char const* from) {
 }  // namespace
 
 int MDB_mdr_open(MDB_mdr_work_area_type* wa, char const* name, char const* sortName, MDB_user_hndl_type handle) {
-    if (wa == nullptr || name == nullptr) return 1;
+    if (wa == nullptr || name == nullptr) return MDB_FAILED;
     if (MDB_fopen_chk(wa->mdr.file)) MDB_mdr_close(wa);
     MDB_init_mdr_work_area(wa);
     wa->mdr.code_page = 0;
@@ -245,52 +246,53 @@ int MDB_mdr_open(MDB_mdr_work_area_type* wa, char const* name, char const* sortN
     CopyName(wa->values.sort_name, sortName);
     wa->user_hndl = std::move(handle);
     int status = mdb_fopen(wa->user_hndl, &wa->mdr.file, (std::string(wa->values.mdr_name) + ".MDR").c_str());
-    if (status == 0) status = ReadHeader(wa);
-    if (status == 0 && wa->values.sort_name[0] != 0) {
+    if (status == MDB_DONE) status = ReadHeader(wa);
+    if (status == MDB_DONE && wa->values.sort_name[0] != 0) {
         status = mdr_open_srt_file(wa, (std::string(wa->values.sort_name) + ".SRT").c_str());
     }
-    if (status != 0) MDB_mdr_close(wa);
+    if (status != MDB_DONE) MDB_mdr_close(wa);
     return status;
 }
 
 int MDB_mdr_close(MDB_mdr_work_area_type* wa) {
-    if (wa == nullptr) return 1;
+    if (wa == nullptr) return MDB_FAILED;
     mdb_fclose(&wa->mdr.file);
     return mdb_fclose(&wa->srt.file);
 }
 
 int MDB_mdr_init_huff_tbl(MDB_mdr_work_area_type* wa) {
-    if (wa == nullptr) return 1;
+    if (wa == nullptr) return MDB_FAILED;
     MDB_mdr_tbl_type const& table = wa->mdr.values.tables[MDB_MDR_HUFFMAN];
     wa->huffman_buffer.clear();
     wa->huffman = {};
-    if (table.count == 0) return 0;
+    if (table.count == 0) return MDB_DONE;
     std::uint64_t const bytes = std::uint64_t{table.record_size} * table.count;
-    if (!MDB_fopen_chk(wa->mdr.file) || bytes > table.size || table.offset + bytes > wa->mdr.file->Size()) return 1;
+    if (!MDB_fopen_chk(wa->mdr.file) || bytes > table.size || table.offset + bytes > wa->mdr.file->Size())
+        return MDB_FAILED;
     wa->huffman_buffer.resize(static_cast<std::size_t>(bytes));
     auto const size = static_cast<std::uint32_t>(bytes);
     if (mdb_fread(wa->mdr.file, table.offset, wa->huffman_buffer.data(), size, nullptr) != 0 ||
-        mdb_parse_huffman_tbl(wa->huffman_buffer.data(), size, &wa->huffman) != 0) {
+        mdb_parse_huffman_tbl(wa->huffman_buffer.data(), size, &wa->huffman) != MDB_DONE) {
         wa->huffman = {};
-        return 1;
+        return MDB_FAILED;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdr_open_srt_file(MDB_mdr_work_area_type* wa, char const* name) {
     MDB_init_srt_work_area(&wa->srt);
     int status = mdb_fopen(wa->user_hndl, &wa->srt.file, name);
-    if (status == 0) {
+    if (status == MDB_DONE) {
         status = MDB_open_srt_work_area(&wa->srt, wa->mdr.values.sort_id,
                                         static_cast<std::uint16_t>(wa->mdr.values.second_sort_id & 0x7FFF));
     }
-    if (status != 0 && MDB_fopen_chk(wa->srt.file)) mdb_fclose(&wa->srt.file);
+    if (status != MDB_DONE && MDB_fopen_chk(wa->srt.file)) mdb_fclose(&wa->srt.file);
     return status;
 }
 
 int mdb_mdr_get_rnum_fld_sz(std::uint32_t count, std::uint8_t* width) {
     *width = mdb::MdrBytesOf(count);
-    return 0;
+    return MDB_DONE;
 }
 
 std::uint8_t mdb_mdr_get_offset_bit_sz(std::uint32_t n) {

@@ -4,12 +4,11 @@
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_Places.h"
+#include "MDB_Status.h"
 #include "MPB_TextHooks.h"
 #include "impl/MDB_MdrRecord.h"
 
 namespace {
-
-constexpr std::uint32_t cIndexPage = 0x800000;
 
 // A spelling as the walks see it, either kind.
 struct Spelling_t {
@@ -40,7 +39,7 @@ int Admitted(MDB_mdr_work_area_type* wa, bool states, std::uint32_t n, std::uint
     MDB_mdr_ucntry_alpha_spl_type country{};
     MDB_mdr_ustate_alpha_spl_type state{};
     int status = states ? ReadState(wa, n, &s, &state) : ReadCountry(wa, n, &s, &country);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     auto const language = static_cast<std::uint32_t>(MDB_get_language());
     *shown = (!(flags & MDB_MDR_WALK_LANGUAGE_ONLY) && (s.holder || s.defaultName)) ||
              (s.language != 0 && s.language == language);
@@ -51,11 +50,11 @@ int Admitted(MDB_mdr_work_area_type* wa, bool states, std::uint32_t n, std::uint
         Spelling_t h = s;
         if (!s.holder) {
             status = states ? ReadState(wa, *holder, &h, &state) : ReadCountry(wa, *holder, &h, &country);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
         }
         *shown = h.locality != 0 || (!states && h.second != 0);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // Walks from `n` by `step` (±1) to the first shown spelling.
@@ -67,14 +66,15 @@ int WalkCountries(MDB_mdr_work_area_type* wa, MDB_mdr_cntry_spell_sws_type* walk
         bool shown = false;
         std::uint32_t holder = 0;
         int const status = Admitted(wa, false, n, walk->flags, &shown, &holder);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (shown) {
             walk->current = n;
             walk->result = holder;
             MDB_mdr_ucntry_alpha_spl_type record{};
             int const read = MDB_mdr_get_cntry_alpha_spl(wa, &record, n);
             if (read != 0) return read;
-            return MDB_mdr_get_lbl(wa, &record, MDB_MDR_LBL_SPELLED_CNTRY, walk->text, walk->length, cIndexPage);
+            return MDB_mdr_get_lbl(wa, &record, MDB_MDR_LBL_SPELLED_CNTRY, walk->text, walk->length,
+                                   MDB_LBL_OPT_KEEP_CODE_PAGE);
         }
         n = static_cast<std::uint32_t>(n + step);
     }
@@ -95,17 +95,17 @@ int WalkStates(MDB_mdr_work_area_type* wa, MDB_mdr_state_spell_sws_type* walk, s
     bool const listed = Listed(walk);
     std::uint32_t const limit = listed ? walk->last - walk->first + 1 : count;
     for (std::uint32_t steps = 0;; ++steps) {
-        if (steps > limit) return 3;
+        if (steps > limit) return MDB_NONE;
         if (listed) {
-            if (walk->position < walk->first || walk->position > walk->last) return 3;
+            if (walk->position < walk->first || walk->position > walk->last) return MDB_NONE;
             int const status = MDB_mdr_get_cntry_state_id(wa, walk->position, &n);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
         }
-        if (n == 0 || n > count) return 3;
+        if (n == 0 || n > count) return MDB_NONE;
         bool shown = false;
         std::uint32_t holder = 0;
         int status = Admitted(wa, true, n, walk->flags, &shown, &holder);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (shown) {
             walk->current = n;
             status = load_cntry_state_labels(wa, walk);
@@ -140,14 +140,14 @@ int MDB_mdr_get_first_state(MDB_mdr_work_area_type* wa, MDB_mdr_state_spell_sws_
     if (WithCountry(walk) && listCount != 0) {
         MDB_mdr_ucntry_alpha_spl_type country{};
         int status = MDB_mdr_get_cntry_alpha_spl(wa, &country, walk->spelled_cntry);
-        if (status != 0) return status;
-        if (country.first_cntry_state == 0) return 3;
+        if (status != MDB_DONE) return status;
+        if (country.first_cntry_state == 0) return MDB_NONE;
         walk->first = country.first_cntry_state;
         walk->last = listCount;
         std::uint32_t const spelled = mdb::MdrTable(wa, MDB_MDR_SPELLED_CNTRIES).count;
         for (std::uint32_t s = walk->spelled_cntry + 1; s <= spelled; ++s) {
             status = MDB_mdr_get_cntry_alpha_spl(wa, &country, s);
-            if (status != 0) return status;
+            if (status != MDB_DONE) return status;
             if (country.first_cntry_state != 0 && country.name_holder) {
                 walk->last = country.first_cntry_state - 1;
                 break;
@@ -178,19 +178,20 @@ int MDB_mdr_get_prev_state(MDB_mdr_work_area_type* wa, MDB_mdr_state_spell_sws_t
 int load_cntry_state_labels(MDB_mdr_work_area_type* wa, MDB_mdr_state_spell_sws_type* walk) {
     MDB_mdr_ustate_alpha_spl_type spelled{};
     int status = MDB_mdr_get_state_alpha_spl(wa, &spelled, walk->current);
-    if (status == 0)
-        status = MDB_mdr_get_lbl(wa, &spelled, MDB_MDR_LBL_SPELLED_STATE, walk->text, walk->length, cIndexPage);
-    if (status != 0) return status;
+    if (status == MDB_DONE)
+        status = MDB_mdr_get_lbl(wa, &spelled, MDB_MDR_LBL_SPELLED_STATE, walk->text, walk->length,
+                                 MDB_LBL_OPT_KEEP_CODE_PAGE);
+    if (status != MDB_DONE) return status;
     MDB_mdr_ustate_alpha_type state{};
     status = MDB_mdr_get_state_alpha(wa, &state, spelled.first_state_alpha);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     std::uint32_t city = 0, stateLabel = 0, country = 0;
     MDB_mdr_csc_lbl_src_type sources{};
     status = MDB_mdr_get_city_st_cntry(wa, state.map_rnum, state.cntry_id | MDB_REGION_COUNTRY, &city, &stateLabel,
                                        &country, false, &sources);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     return MDB_mdr_get_lbl_by_src(wa, sources.country, state.map_rnum, country, walk->cntry_text, walk->cntry_length,
-                                  cIndexPage);
+                                  MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 MDB_mdr_work_area_type* MDB_mdr_set_srch_prg_cb(MDB_mdr_work_area_type* wa, MDB_progress_callback callback,

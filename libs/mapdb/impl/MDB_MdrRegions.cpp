@@ -3,6 +3,7 @@
 
 #include "MDB_MdrOpen.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_Status.h"
 #include "impl/MDB_MdrRecord.h"
 
 namespace {
@@ -25,13 +26,13 @@ struct Fields_t {
     MdrRecord_t& record;
     int status = 0;
     void operator()(bool present, std::uint32_t width, std::uint32_t& to) {
-        if (status == 0 && present) status = record.Take(width, &to);
+        if (status == MDB_DONE && present) status = record.Take(width, &to);
     }
     template <typename T>
     void operator()(bool present, std::uint32_t width, T& to) {
         std::uint32_t value = 0;
         (*this)(present, width, value);
-        if (status == 0 && present) to = static_cast<T>(value);
+        if (status == MDB_DONE && present) to = static_cast<T>(value);
     }
 };
 
@@ -54,7 +55,7 @@ int ListEntry(MDB_mdr_work_area_type* wa, MDB_mdr_tbl_index index, std::uint32_t
     *out = 0;
     MdrRecord_t record;
     MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, index);
-    if (table.record_size > 4 || record.Read(wa, table, n) != 0) return 1;
+    if (table.record_size > 4 || record.Read(wa, table, n) != 0) return MDB_FAILED;
     return record.Take(table.record_size, out);
 }
 
@@ -62,7 +63,7 @@ int BitListEntry(MDB_mdr_work_area_type* wa, MDB_mdr_tbl_index index, std::uint3
     *out = 0;
     MdrBitRecord_t record;
     MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, index);
-    if (table.record_size > 32 || record.Read(wa, table, n) != 0) return 1;
+    if (table.record_size > 32 || record.Read(wa, table, n) != 0) return MDB_FAILED;
     return record.Take(table.record_size, out);
 }
 
@@ -77,7 +78,7 @@ int ReadWide(MDB_mdr_work_area_type* wa, MDB_mdr_wide_tbl_type const& table, std
 int MDB_mdr_get_country(MDB_mdr_work_area_type* wa, MDB_mdr_ucountry_type* out, std::uint32_t n) {
     *out = {};
     MdrRecord_t record;
-    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_COUNTRIES), n) != 0) return 1;
+    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_COUNTRIES), n) != 0) return MDB_FAILED;
     Fields_t take{record};
     take(true, wa->mdr.values.map_width, out->map_rnum);
     take(true, 2, out->cntry_id);
@@ -88,7 +89,7 @@ int MDB_mdr_get_country(MDB_mdr_work_area_type* wa, MDB_mdr_ucountry_type* out, 
 int MDB_mdr_get_cntry_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha_type* out, std::uint32_t n) {
     *out = {};
     MdrRecord_t record;
-    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_CNTRIES_BY_NAME), n) != 0) return 1;
+    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_CNTRIES_BY_NAME), n) != 0) return MDB_FAILED;
     Fields_t take{record};
     take(true, wa->mdr.values.map_width, out->map_rnum);
     take(true, 2, out->cntry_id);
@@ -99,7 +100,7 @@ int MDB_mdr_get_cntry_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha_typ
 int MDB_mdr_get_state(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_type* out, std::uint32_t n) {
     *out = {};
     MdrRecord_t record;
-    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_STATES), n) != 0) return 1;
+    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_STATES), n) != 0) return MDB_FAILED;
     Fields_t take{record};
     take(true, wa->mdr.values.map_width, out->map_rnum);
     take(true, 2, out->state_id);
@@ -111,7 +112,7 @@ int MDB_mdr_get_state(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_type* out, std:
 int MDB_mdr_get_state_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha_type* out, std::uint32_t n) {
     *out = {};
     MdrRecord_t record;
-    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_STATES_BY_NAME), n) != 0) return 1;
+    if (record.Read(wa, mdb::MdrTable(wa, MDB_MDR_STATES_BY_NAME), n) != 0) return MDB_FAILED;
     Fields_t take{record};
     take(true, wa->mdr.values.map_width, out->map_rnum);
     take(true, 2, out->state_id);
@@ -124,7 +125,7 @@ int MDB_mdr_get_cntry_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha
     *out = {};
     MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_SPELLED_CNTRIES);
     MdrRecord_t record;
-    if (record.Read(wa, table, n) != 0) return 1;
+    if (record.Read(wa, table, n) != 0) return MDB_FAILED;
     std::uint32_t const f = table.flags;
     bool const language = (f & 0x80) != 0;
     std::uint32_t const localities =
@@ -139,7 +140,7 @@ int MDB_mdr_get_cntry_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha
     take(((f >> 4) & 3) != 0, (f >> 4) & 3, out->accel_start);
     take(f & 0x40, 2, out->accel_flags);
     take(language, 1, byte);
-    if (take.status != 0) return take.status;
+    if (take.status != MDB_DONE) return take.status;
     SplitLanguage(out, language, byte);
     if (language && !out->name_holder) {
         out->sec_first_cntry_lloc = out->first_cntry_lloc;
@@ -154,7 +155,7 @@ int MDB_mdr_get_state_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha
     *out = {};
     MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_SPELLED_STATES);
     MdrRecord_t record;
-    if (record.Read(wa, table, n) != 0) return 1;
+    if (record.Read(wa, table, n) != 0) return MDB_FAILED;
     std::uint32_t const g = table.flags;
     bool const language = (g & 0x40) != 0;
     std::uint32_t const localities =
@@ -169,7 +170,7 @@ int MDB_mdr_get_state_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha
     take(((g >> 3) & 3) != 0, (g >> 3) & 3, out->accel_start);
     take(g & 0x20, 2, out->accel_flags);
     take(language, 1, byte);
-    if (take.status != 0) return take.status;
+    if (take.status != MDB_DONE) return take.status;
     SplitLanguage(out, language, byte);
     if (language && !out->name_holder) {
         out->sec_first_state_lloc = out->first_state_lloc;
@@ -177,7 +178,7 @@ int MDB_mdr_get_state_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha
     }
     take(g & 0x80, Rnum(wa, MDB_MDR_PCODE_FNDRS), out->first_pcode_fndr);
     take((g & 0x100) && formats >= 2, MdrBytesOf(formats), out->addr_frmt);
-    if (take.status == 0 && (g & 0x100) && formats == 1) out->addr_frmt = 1;
+    if (take.status == MDB_DONE && (g & 0x100) && formats == 1) out->addr_frmt = 1;
     return take.status;
 }
 
@@ -204,9 +205,9 @@ int MDB_mdr_get_state_pcode_fndr_id(MDB_mdr_work_area_type* wa, std::uint32_t n,
 int MDB_mdr_get_cntry_zone(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_cntry_zone_type* out) {
     *out = {};
     MDB_mdr_wide_tbl_type const& table = wa->mdr.values.wide_tables[MDB_MDR_CNTRY_ZONES];
-    if (n == 0 || n > table.count) return 3;
+    if (n == 0 || n > table.count) return MDB_NONE;
     MdrRecord_t record;
-    if (ReadWide(wa, table, n, &record) != 0) return 1;
+    if (ReadWide(wa, table, n, &record) != 0) return MDB_FAILED;
     std::uint32_t const w = Rnum(wa, MDB_MDR_SPELLED_CNTRIES);
     Fields_t take{record};
     take(table.flags & 1, w, out->zone);
@@ -217,9 +218,9 @@ int MDB_mdr_get_cntry_zone(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_
 int MDB_mdr_get_addr_frmt_info(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_addr_frmt_info_type* out) {
     *out = {};
     MDB_mdr_wide_tbl_type const& table = wa->mdr.values.wide_tables[MDB_MDR_ADDR_FORMATS];
-    if (n == 0 || n > table.count) return 3;
+    if (n == 0 || n > table.count) return MDB_NONE;
     MdrRecord_t record;
-    if (ReadWide(wa, table, n, &record) != 0) return 1;
+    if (ReadWide(wa, table, n, &record) != 0) return MDB_FAILED;
     Fields_t take{record};
     take(table.flags & 1, 4, out->first);
     take(table.flags & 2, 4, out->second);
@@ -231,13 +232,13 @@ int MDB_mdr_get_pcode(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_type* out, std:
     out->lbl = MDB_MDR_NO_LABEL;
     MDB_mdr_tbl_type const& table = mdb::MdrTable(wa, MDB_MDR_POSTCODES);
     MdrRecord_t record;
-    if (record.Read(wa, table, n) != 0) return 1;
+    if (record.Read(wa, table, n) != 0) return MDB_FAILED;
     Fields_t take{record};
     take(true, wa->mdr.values.map_width, out->map_rnum);
     take(true, (table.flags & 3) + 1, out->pcode_id);
     std::uint32_t lbl = MDB_MDR_NO_LABEL;
     take(table.flags & 4, wa->mdr.values.lbl_width, lbl);
-    out->lbl = take.status == 0 ? lbl : MDB_MDR_NO_LABEL;
+    out->lbl = take.status == MDB_DONE ? lbl : MDB_MDR_NO_LABEL;
     return take.status;
 }
 
@@ -246,23 +247,23 @@ int MDB_mdr_get_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_fndr_type*
     out->lbl = MDB_MDR_NO_LABEL;
     MDB_mdr_tbl_type const& finders = mdb::MdrTable(wa, MDB_MDR_PCODE_FNDRS);
     MDB_mdr_tbl_type const& places = mdb::MdrTable(wa, MDB_MDR_PCODE_FNDR_PLACES);
-    if (places.count == 0) return 1;
+    if (places.count == 0) return MDB_FAILED;
     MdrBitRecord_t record;
-    if (record.Read(wa, finders, n) != 0) return 1;
+    if (record.Read(wa, finders, n) != 0) return MDB_FAILED;
     std::uint32_t place = 0, code = 0, lbl = MDB_MDR_NO_LABEL, extra = 0;
     int status = record.Take(mdb_mdr_get_offset_bit_sz(places.count), &place);
-    if (status == 0) status = record.Take(8, &code);
-    if (status == 0 && (finders.flags & 1)) status = record.Take(8u * wa->mdr.values.lbl_width, &lbl);
-    if (status == 0 && (finders.flags & 2)) status = record.Take(1, &extra);
-    if (status != 0) return status;
+    if (status == MDB_DONE) status = record.Take(8, &code);
+    if (status == MDB_DONE && (finders.flags & 1)) status = record.Take(8u * wa->mdr.values.lbl_width, &lbl);
+    if (status == MDB_DONE && (finders.flags & 2)) status = record.Take(1, &extra);
+    if (status != MDB_DONE) return status;
     out->code = static_cast<std::uint16_t>(code);
     out->lbl = lbl;
     out->extra = extra;
-    if (place >= places.count || record.Read(wa, places, place + 1) != 0) return 1;
+    if (place >= places.count || record.Read(wa, places, place + 1) != 0) return MDB_FAILED;
     std::uint32_t const regions =
         (places.flags & 0x20) ? CountOf(wa, MDB_MDR_SPELLED_CNTRIES) : CountOf(wa, MDB_MDR_SPELLED_STATES);
     status = record.Take(MdrBitsOf(CountOf(wa, MDB_MDR_MAPS)), &out->map_rnum);
-    if (status == 0) status = record.Take((places.flags & 0x1F) + 1, &out->fndr_ndx);
-    if (status == 0) status = record.Take(regions == 0 ? 0 : MdrBitsOf(regions), &out->region);
+    if (status == MDB_DONE) status = record.Take((places.flags & 0x1F) + 1, &out->fndr_ndx);
+    if (status == MDB_DONE) status = record.Take(regions == 0 ? 0 : MdrBitsOf(regions), &out->region);
     return status;
 }

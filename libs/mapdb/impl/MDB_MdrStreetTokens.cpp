@@ -7,12 +7,14 @@
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrStreetMatch.h"
 #include "MDB_MdrTypeAhead.h"
+#include "MDB_NoValue.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 #include "impl/MDB_MdrRecord.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 
 std::uint32_t Flags(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
     return mdb::MdrTable(wa, index).flags;
@@ -21,7 +23,7 @@ std::uint32_t Flags(MDB_mdr_work_area_type const* wa, MDB_mdr_tbl_index index) {
 // The locality kind that the state's locality names, with the city's block where it has one.
 int KindOf(MDB_mdr_work_area_type* wa, MDB_mdr_prefix_suffix_sws_type* s, bool first) {
     s->kind = MDB_LLOC_STREETS;
-    if (s->locality == 0 || s->locality == cNone) return 0;
+    if (s->locality == 0 || s->locality == cNone) return MDB_DONE;
     switch (s->locality_kind) {
         case 1:
             if (Flags(wa, MDB_MDR_CITY_LLOCS) & 0x40000) {
@@ -33,18 +35,18 @@ int KindOf(MDB_mdr_work_area_type* wa, MDB_mdr_prefix_suffix_sws_type* s, bool f
             } else if ((Flags(wa, MDB_MDR_CITIES) & 0x100) && mdb::MdrLocalityCount(wa, MDB_LLOC_CITIES) != 0) {
                 s->kind = MDB_LLOC_CITIES;
             }
-            return 0;
+            return MDB_DONE;
         case 9:
             if ((Flags(wa, MDB_MDR_SPELLED_STATES) & 0x2) && mdb::MdrLocalityCount(wa, MDB_LLOC_STATES) != 0) {
                 s->kind = MDB_LLOC_STATES;
             }
-            return 0;
+            return MDB_DONE;
         case 10:
             if ((Flags(wa, MDB_MDR_SPELLED_CNTRIES) & 0x2) && mdb::MdrLocalityCount(wa, MDB_LLOC_COUNTRIES) != 0) {
                 s->kind = MDB_LLOC_COUNTRIES;
             }
-            return 0;
-        default: s->kind = MDB_LLOC_CITIES; return 0;
+            return MDB_DONE;
+        default: s->kind = MDB_LLOC_CITIES; return MDB_DONE;
     }
 }
 
@@ -79,8 +81,10 @@ int Read(MDB_mdr_work_area_type* wa, MDB_mdr_prefix_suffix_sws_type const* s, st
 int ReadToken(MDB_mdr_work_area_type* wa, MDB_mdr_prefix_suffix_sws_type* s, bool prefix) {
     MDB_mdr_ustreet_type street{};
     int const status = Read(wa, s, s->current, &street);
-    if (status != 0) return status;
-    return MDB_mdr_get_lbl(wa, &street, MDB_MDR_LBL_BODY, s->text, s->text_size, prefix ? 0x820004 : 0x840004);
+    if (status != MDB_DONE) return status;
+    return MDB_mdr_get_lbl(
+        wa, &street, MDB_MDR_LBL_BODY, s->text, s->text_size,
+        MDB_LBL_OPT_KEEP_CODE_PAGE | MDB_LBL_OPT_WHOLE_NAME | (prefix ? MDB_LBL_OPT_PREFIX : MDB_LBL_OPT_SUFFIX));
 }
 
 // The records that share record n's body: by body-start flags, or by a search of the bodies.
@@ -94,42 +98,42 @@ int BodyRun(MDB_mdr_work_area_type* wa, MDB_mdr_prefix_suffix_sws_type* s, std::
         hi = static_cast<std::int32_t>(mdb::MdrLocalityCount(wa, MDB_LLOC_STREETS)) - 1;
     } else {
         int const status = mdb_mdr_get_csc_lloc_range(wa, s->locality, s->kind, &lo, &hi);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
     }
-    if (hi < lo) return 3;
+    if (hi < lo) return MDB_NONE;
     if (byName) {
         char body[MDB_MDR_TA_TEXT_SIZE];
         int const status = MDB_mdr_get_lbl(wa, &street, MDB_MDR_LBL_BODY, body, sizeof body, 0x800006);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         mdb_mdr_street_ctx_type c{
             wa,      body, cNone, 0, cNone, cNone, mdb_mdr_ta_elements(wa, body) + 1, 0, s->kind, s->use_block != 0,
             s->block};
         std::uint32_t at = 0;
         std::uint32_t const count = mdb_binary_search(mdb_mdr_street_body_bscf, &c, static_cast<std::uint32_t>(lo),
                                                       static_cast<std::uint32_t>(hi), &at);
-        if (c.status != 0) return c.status;
-        if (count == 0) return 1;
+        if (c.status != MDB_DONE) return c.status;
+        if (count == 0) return MDB_FAILED;
         s->run_first = at + 1;
         s->run_last = at + count;
-        return 0;
+        return MDB_DONE;
     }
     MDB_mdr_ustreet_type r = street;
     std::uint32_t first = n;
     while (!r.part_flag) {
-        if (first <= static_cast<std::uint32_t>(lo) + 1) return 1;
+        if (first <= static_cast<std::uint32_t>(lo) + 1) return MDB_FAILED;
         int const status = Read(wa, s, --first, &r);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
     }
     std::uint32_t last = n;
     while (last < static_cast<std::uint32_t>(hi) + 1) {
         int const status = Read(wa, s, last + 1, &r);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         if (r.part_flag) break;
         ++last;
     }
     s->run_first = first;
     s->run_last = last;
-    return 0;
+    return MDB_DONE;
 }
 
 bool InMaps(MDB_mdr_prefix_suffix_sws_type const* s, std::uint32_t map) {
@@ -140,23 +144,23 @@ bool InMaps(MDB_mdr_prefix_suffix_sws_type const* s, std::uint32_t map) {
 
 int get_first_prefix_suffix(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_prefix_suffix_sws_type* s,
                             bool prefix) {
-    if (wa == nullptr || s == nullptr || n == cNone || s->text == nullptr || s->text_size == 0) return 1;
+    if (wa == nullptr || s == nullptr || n == cNone || s->text == nullptr || s->text_size == 0) return MDB_FAILED;
     s->text[0] = 0;
     s->use_block = 0;
     s->block = {};
     int status = KindOf(wa, s, true);
-    if (status != 0) return status;
-    if (ExtraWidth(wa, s->kind) == 0) return 1;
+    if (status != MDB_DONE) return status;
+    if (ExtraWidth(wa, s->kind) == 0) return MDB_FAILED;
     MDB_mdr_ustreet_type start{};
     status = Read(wa, s, n, &start);
-    if (status == 0) status = BodyRun(wa, s, n, start);
-    if (status != 0) return status;
+    if (status == MDB_DONE) status = BodyRun(wa, s, n, start);
+    if (status != MDB_DONE) return status;
     // One entry per index that a record of the run carries: the first such record, in index order.
     std::map<std::uint32_t, std::uint32_t> found;
     for (std::uint32_t r = s->run_first; r <= s->run_last; ++r) {
         MDB_mdr_ustreet_type street{};
         status = Read(wa, s, r, &street);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
         std::uint32_t const index = prefix ? street.low_part : street.high_part;
         std::uint32_t const other = prefix ? street.high_part : street.low_part;
         bool const same =
@@ -166,33 +170,33 @@ int get_first_prefix_suffix(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr
     s->tokens.clear();
     for (auto const& [index, record] : found) s->tokens.push_back(record);
     s->token_count = static_cast<std::uint32_t>(s->tokens.size());
-    if (s->tokens.empty()) return 1;
+    if (s->tokens.empty()) return MDB_FAILED;
     s->current = s->tokens.front();
     return ReadToken(wa, s, prefix);
 }
 
 int get_nxt_prev_prefix_suffix(MDB_mdr_work_area_type* wa, MDB_mdr_prefix_suffix_sws_type* s, bool forward,
                                bool prefix) {
-    if (wa == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return 1;
+    if (wa == nullptr || s == nullptr || s->text == nullptr || s->text_size == 0) return MDB_FAILED;
     int status = KindOf(wa, s, false);
-    if (status != 0) return status;
-    if (ExtraWidth(wa, s->kind) == 0) return 1;
+    if (status != MDB_DONE) return status;
+    if (ExtraWidth(wa, s->kind) == 0) return MDB_FAILED;
     MDB_mdr_ustreet_type street{};
     status = Read(wa, s, s->current, &street);
-    if (status != 0) return status;
-    if (s->tokens.empty()) return 1;
+    if (status != MDB_DONE) return status;
+    if (s->tokens.empty()) return MDB_FAILED;
     auto const at = std::find(s->tokens.begin(), s->tokens.end(), s->current);
     std::uint64_t const i = at != s->tokens.end() ? static_cast<std::uint64_t>(at - s->tokens.begin())
                                                   : (prefix ? street.low_part : street.high_part);
     std::uint64_t const count = s->tokens.size();
-    if (i >= count) return 1;
+    if (i >= count) return MDB_FAILED;
     bool const wrap = s->flags & MDB_MDR_TOKEN_WRAP;
     std::uint64_t next = 0;
     if (forward) {
-        if (i + 1 == count && !wrap) return 3;
+        if (i + 1 == count && !wrap) return MDB_NONE;
         next = i + 1 == count ? 0 : i + 1;
     } else {
-        if (i == 0 && !wrap) return 3;
+        if (i == 0 && !wrap) return MDB_NONE;
         next = i == 0 ? count - 1 : i - 1;
     }
     s->current = s->tokens[next];

@@ -1,6 +1,7 @@
 // The public land survey of a search index.
 #include "MDB_MdrSurvey.h"
 
+#include "MDB_Status.h"
 #include "impl/MDB_MdrRecord.h"
 
 namespace {
@@ -15,7 +16,7 @@ MDB_mdr_pls_tbl_type const& Level(MDB_mdr_work_area_type const* wa, MDB_mdr_pls_
 // Record n of a level, its size in bits from the level's descriptor.
 int Read(MDB_mdr_work_area_type* wa, MDB_mdr_pls_level level, std::uint32_t n, MdrBitRecord_t* record) {
     MDB_mdr_pls_tbl_type const& l = Level(wa, level);
-    if (n == 0 || n > l.count) return 1;
+    if (n == 0 || n > l.count) return MDB_FAILED;
     std::uint64_t const first = std::uint64_t{n - 1} * l.record_size;
     return record->Read(wa, l.offset, first, l.record_size, first + l.record_size);
 }
@@ -27,8 +28,8 @@ struct Fields_t {
     template <typename T>
     void operator()(std::uint32_t bits, T& to) {
         std::uint32_t value = 0;
-        if (status == 0) status = record.Take(bits, &value);
-        if (status == 0) to = static_cast<T>(value);
+        if (status == MDB_DONE) status = record.Take(bits, &value);
+        if (status == MDB_DONE) to = static_cast<T>(value);
     }
 };
 
@@ -46,7 +47,7 @@ int ChildRange(MDB_mdr_work_area_type* wa, MDB_mdr_pls_level level, MDB_mdr_pls_
                First firstOf, std::uint32_t* first, std::uint32_t* last) {
     Record record{};
     int status = get(wa, n, &record);
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     *first = firstOf(record);
     if (n < Level(wa, level).count) {
         status = get(wa, n + 1, &record);
@@ -54,7 +55,7 @@ int ChildRange(MDB_mdr_work_area_type* wa, MDB_mdr_pls_level level, MDB_mdr_pls_
         return status;
     }
     *last = Level(wa, child).count;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ int MDB_mdr_get_pls_state(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_p
     *out = {};
     out->lbl = 0xFFFFFFFF;
     MdrBitRecord_t record;
-    if (Read(wa, MDB_PLS_STATES, n, &record) != 0) return 1;
+    if (Read(wa, MDB_PLS_STATES, n, &record) != 0) return MDB_FAILED;
     Fields_t take{record};
     if (Level(wa, MDB_PLS_STATES).flags & 1) take(8u * wa->mdr.values.lbl_width, out->lbl);
     take(7, out->code);
@@ -76,7 +77,7 @@ int MDB_mdr_get_pls_state(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_p
 int MDB_mdr_get_pls_township(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_pls_utownship_type* out) {
     *out = {};
     MdrBitRecord_t record;
-    if (Read(wa, MDB_PLS_TOWNSHIPS, n, &record) != 0) return 1;
+    if (Read(wa, MDB_PLS_TOWNSHIPS, n, &record) != 0) return MDB_FAILED;
     Fields_t take{record};
     take(1, out->one_bit);
     take(2, out->two_bit);
@@ -88,7 +89,7 @@ int MDB_mdr_get_pls_township(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_md
 int MDB_mdr_get_pls_range(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_pls_urange_type* out) {
     *out = {};
     MdrBitRecord_t record;
-    if (Read(wa, MDB_PLS_RANGES, n, &record) != 0) return 1;
+    if (Read(wa, MDB_PLS_RANGES, n, &record) != 0) return MDB_FAILED;
     Fields_t take{record};
     take(1, out->one_bit);
     take(2, out->two_bit);
@@ -101,7 +102,7 @@ int MDB_mdr_get_pls_range(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_p
 int MDB_mdr_get_pls_section(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_pls_usection_type* out) {
     *out = {};
     MdrBitRecord_t record;
-    if (Read(wa, MDB_PLS_SECTIONS, n, &record) != 0) return 1;
+    if (Read(wa, MDB_PLS_SECTIONS, n, &record) != 0) return MDB_FAILED;
     Fields_t take{record};
     take(10, out->number);
     take(ChildBits(wa, MDB_PLS_OBJECTS), out->first_object);
@@ -111,7 +112,7 @@ int MDB_mdr_get_pls_section(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr
 int MDB_mdr_get_pls_obj(MDB_mdr_work_area_type* wa, std::uint32_t n, MDB_mdr_pls_uobj_type* out) {
     *out = {};
     MdrBitRecord_t record;
-    if (Read(wa, MDB_PLS_OBJECTS, n, &record) != 0) return 1;
+    if (Read(wa, MDB_PLS_OBJECTS, n, &record) != 0) return MDB_FAILED;
     Fields_t take{record};
     std::uint32_t south = 0, west = 0, north = 0, east = 0;
     take(MdrBitsOf(wa->mdr.values.tables[MDB_MDR_MAPS].count), out->map_rnum);

@@ -7,10 +7,10 @@
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 
 namespace {
 
-constexpr std::uint32_t cIndexPage = 0x800000;
 constexpr std::uint32_t cRegionNone = 0xFFFFFFFF;
 
 }  // namespace
@@ -69,18 +69,19 @@ int mdb_mdr_ta_csc_names(MDB_mdr_work_area_type* wa, std::uint32_t map, std::uin
     int status = MDB_mdr_get_city_st_cntry(wa, map, city, &labels[0], &labels[1], &labels[2], direct, &sources);
     if (references != nullptr) std::memcpy(references, labels, sizeof labels);
     MDB_mdr_lbl_src_type const source[3] = {sources.city, sources.state, sources.country};
-    for (int k = 0; k < 3 && status == 0; ++k) {
+    for (int k = 0; k < 3 && status == MDB_DONE; ++k) {
         if (source[k] == MDB_mdr_lbl_src_type::none) continue;
-        status = MDB_mdr_get_lbl_by_src(wa, source[k], map, labels[k], names[k], MDB_MDR_TA_TEXT_SIZE, cIndexPage);
+        status = MDB_mdr_get_lbl_by_src(wa, source[k], map, labels[k], names[k], MDB_MDR_TA_TEXT_SIZE,
+                                        MDB_LBL_OPT_KEEP_CODE_PAGE);
     }
     return status;
 }
 
 int mdb_mdr_ta_region_range(MDB_mdr_work_area_type* wa, std::uint32_t region, bool states, bool finders,
                             std::uint32_t* first, std::uint32_t* last) {
-    if (wa == nullptr || first == nullptr || last == nullptr) return 1;
+    if (wa == nullptr || first == nullptr || last == nullptr) return MDB_FAILED;
     *first = *last = cRegionNone;
-    if (region == cRegionNone) return 0;
+    if (region == cRegionNone) return MDB_DONE;
     auto const read = [&](std::uint32_t n, std::uint32_t* f) {
         if (states) {
             MDB_mdr_ustate_alpha_spl_type record{};
@@ -95,8 +96,8 @@ int mdb_mdr_ta_region_range(MDB_mdr_work_area_type* wa, std::uint32_t region, bo
     };
     std::uint32_t f = 0;
     int const status = read(region, &f);
-    if (status != 0) return status;
-    if (f == 0) return 3;
+    if (status != MDB_DONE) return status;
+    if (f == 0) return MDB_NONE;
     MDB_mdr_tbl_index const list = finders ? (states ? MDB_MDR_STATE_PCODE_FNDRS : MDB_MDR_CNTRY_PCODE_FNDRS)
                                            : (states ? MDB_MDR_STATE_CITIES : MDB_MDR_CNTRY_CITIES);
     std::uint32_t const cities = wa->mdr.values.tables[list].count;
@@ -109,8 +110,8 @@ int mdb_mdr_ta_region_range(MDB_mdr_work_area_type* wa, std::uint32_t region, bo
             break;
         }
     }
-    if (end <= f) return 1;
+    if (end <= f) return MDB_FAILED;
     *first = f;
     *last = static_cast<std::uint32_t>(end - 1);
-    return 0;
+    return MDB_DONE;
 }

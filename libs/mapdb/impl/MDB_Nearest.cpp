@@ -12,6 +12,7 @@
 #include "MDB_Labels.h"
 #include "MDB_NearestAddress.h"
 #include "MDB_Points.h"
+#include "MDB_Status.h"
 
 namespace {
 
@@ -71,10 +72,10 @@ namespace {
 // Moves on from the walk's status to the first area that holds the position.
 int NextHolding(MDB_work_area_tag_type* wa, scposn_type const* position, mdb_ual_type_tag* area, std::uint16_t capacity,
                 int status) {
-    for (; status == 0; status = MDB_get_nxt_area(wa, area, capacity)) {
+    for (; status == MDB_DONE; status = MDB_get_nxt_area(wa, area, capacity)) {
         if (MDB_pnt_in_polygon(area->shape.data(), static_cast<std::uint32_t>(area->shape.size()), &area->values.bbox,
                                position) != 0)
-            return 0;
+            return MDB_DONE;
     }
     return status;
 }
@@ -101,7 +102,7 @@ int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, 
                        std::uint16_t capacity, MDB_nrst_linfo_type* results, std::uint16_t count,
                        MDB_nrst_adrs_type* address) {
     for (std::uint16_t i = 0; i < count; ++i) results[i] = MDB_nrst_linfo_type{};
-    if (count == 0) return 3;
+    if (count == 0) return MDB_NONE;
     MDB_srch_wa_type& search = wa->srch;
     MDB_srch_wa_type::values_type const saved = search.values;
     mpl::Filter_t const savedLines = search.line_types;
@@ -109,7 +110,7 @@ int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, 
     std::uint16_t held = 0;
     std::uint32_t polled = 0xFFFFFFFF;
     int status = MDB_get_1st_line(wa, line, 2);
-    for (; status == 0; status = MDB_get_nxt_line(wa, line, 2)) {
+    for (; status == MDB_DONE; status = MDB_get_nxt_line(wa, line, 2)) {
         std::uint32_t const subdivision = line->values.line_id >> 16;
         if (subdivision != polled) {
             polled = subdivision;
@@ -131,21 +132,20 @@ int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, 
     }
     search.values = saved;
     search.line_types = savedLines;
-    if (status != 3) return status;
-    if (held == 0) return 3;
+    if (status != MDB_NONE) return status;
+    if (held == 0) return MDB_NONE;
     line->values.line_id = results[0].line;
     status = MDB_get_line(wa, line, capacity);
     search.values = saved;
     search.line_types = savedLines;
-    if (status != 0 || address == nullptr) return status;
+    if (status != MDB_DONE || address == nullptr) return status;
     status = MDB_get_nrst_adr(wa, line, capacity, &results[0], address);
-    if (status == 3) *address = MDB_nrst_adrs_type{};
-    return status == 3 ? 0 : status;
+    if (status == MDB_NONE) *address = MDB_nrst_adrs_type{};
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 namespace {
 
-constexpr std::uint32_t cMapCodePage = 0x800000;
 constexpr std::uint32_t cExtended = 0x8000;
 
 // Keeps the search state of the work area and puts it back when the search ends.
@@ -187,7 +187,9 @@ private:
 };
 
 bool HoldsText(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, std::uint32_t label) {
-    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, input.scratch, input.scratch_size, cMapCodePage) != 0) return false;
+    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, input.scratch, input.scratch_size, MDB_LBL_OPT_KEEP_CODE_PAGE) !=
+        MDB_DONE)
+        return false;
     std::uint32_t at = 0, length = 0;
     return mdb_chr_strstr(&wa->srt, input.scratch, input.text, &at, &length) != nullptr;
 }
@@ -200,12 +202,12 @@ int Takes(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, MDB_
     if (input.brand_count != 0) {
         // A point whose details cannot be read has no brand.
         std::uint32_t brand = 0;
-        if (MDB_get_brand_id(wa, &point, &brand) != 0) return 0;
-        if (!std::binary_search(input.brands, input.brands + input.brand_count, brand)) return 0;
+        if (MDB_get_brand_id(wa, &point, &brand) != MDB_DONE) return MDB_DONE;
+        if (!std::binary_search(input.brands, input.brands + input.brand_count, brand)) return MDB_DONE;
     }
     if (input.kind == MDB_NRST_ALL) {
         taken = true;
-        return 0;
+        return MDB_DONE;
     }
     // A point named by its details reads the details' name.
     std::uint32_t const label = point.values.label != 0xFFFFFFFF     ? point.values.label
@@ -213,19 +215,19 @@ int Takes(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, MDB_
                                                                      : 0;
     if (label != 0 && HoldsText(wa, input, label)) {
         taken = true;
-        return 0;
+        return MDB_DONE;
     }
-    if (!(input.flags & MDB_NRST_ALIASES) || !(point.values.point_id & cExtended)) return 0;
+    if (!(input.flags & MDB_NRST_ALIASES) || !(point.values.point_id & cExtended)) return MDB_DONE;
     mdb_lcl_alias_info_type info;
     mdb_lcl_ha_type_info_type types;
-    if (mdb_get_lcl_alias_info(wa, point.values.references[0], MDB_ALIAS_NONE, &info) != 0 ||
-        mdb_get_lcl_type_info(wa, point.values.references[1], &types) != 0) {
+    if (mdb_get_lcl_alias_info(wa, point.values.references[0], MDB_ALIAS_NONE, &info) != MDB_DONE ||
+        mdb_get_lcl_type_info(wa, point.values.references[1], &types) != MDB_DONE) {
         return 0;
     }
     for (std::uint32_t index = 1; index < 256; ++index) {
         mdb_lcl_alias_type entry;
         std::uint32_t count = 0;
-        if (mdb_get_lcl_aliases(wa, &info, &entry, 1, &count) != 0) return 0;
+        if (mdb_get_lcl_aliases(wa, &info, &entry, 1, &count) != MDB_DONE) return MDB_DONE;
         if (input.alias_type_count != 0) {
             mdb_get_lcl_ha_types(wa, &entry, &types);
             if (std::find(input.alias_types, input.alias_types + input.alias_type_count, entry.type) ==
@@ -236,51 +238,51 @@ int Takes(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, MDB_
         if (HoldsText(wa, input, entry.label)) {
             taken = true;
             alias = static_cast<std::uint8_t>(index);
-            return 0;
+            return MDB_DONE;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
 
 int MDB_get_nrst_area(MDB_work_area_tag_type* wa, scposn_type const* position, mdb_ual_type_tag* area,
                       std::uint16_t capacity) {
-    if (wa == nullptr || position == nullptr || area == nullptr) return 1;
+    if (wa == nullptr || position == nullptr || area == nullptr) return MDB_FAILED;
     SavedSearch_t const saved(wa->srch);
     Poll_t poll(saved.Values());
     std::uint16_t const all = AllPoints(capacity);
     int status = MDB_get_1st_area(wa, area, all);
-    for (; status == 0; status = MDB_get_nxt_area(wa, area, all)) {
-        if (!poll.Go(area->values.area_id)) return 4;
+    for (; status == MDB_DONE; status = MDB_get_nxt_area(wa, area, all)) {
+        if (!poll.Go(area->values.area_id)) return MDB_CANCELLED;
         if (MDB_pnt_in_polygon(area->shape.data(), static_cast<std::uint32_t>(area->shape.size()), &area->values.bbox,
                                position) != 0) {
             break;
         }
     }
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     if ((capacity & 0x7FFF) < 2) area->shape.resize(capacity & 0x7FFF);
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_nrst_pnts(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_nrst_pnt_input_type const* input,
                       MDB_nrst_pinfo_type* results, std::uint16_t count) {
     for (std::uint16_t i = 0; i < count; ++i) results[i] = MDB_nrst_pinfo_type{};
-    if (wa == nullptr || position == nullptr || input == nullptr) return 1;
-    if (input->kind != MDB_NRST_ALL && input->kind != MDB_NRST_TEXT) return 1;
+    if (wa == nullptr || position == nullptr || input == nullptr) return MDB_FAILED;
+    if (input->kind != MDB_NRST_ALL && input->kind != MDB_NRST_TEXT) return MDB_FAILED;
     if (input->kind == MDB_NRST_TEXT &&
         (input->text == nullptr || input->scratch == nullptr || input->scratch_size < 2)) {
-        return 1;
+        return MDB_FAILED;
     }
-    if (count == 0) return 3;
+    if (count == 0) return MDB_NONE;
     SavedSearch_t const saved(wa->srch);
     Poll_t poll(saved.Values());
     std::int32_t const cosine = mdb_fxd_cos_s32(position->lat);
     std::uint16_t held = 0;
     MDB_upnt_type point;
     int status = MDB_get_1st_pnt(wa, &point);
-    for (; status == 0; status = MDB_get_nxt_pnt(wa, &point)) {
-        if (!poll.Go(point.values.point_id)) return 4;
+    for (; status == MDB_DONE; status = MDB_get_nxt_pnt(wa, &point)) {
+        if (!poll.Go(point.values.point_id)) return MDB_CANCELLED;
         scposn_type const& at = point.values.position;
         std::uint32_t const distance = mdb_seglen(
             static_cast<std::int32_t>(static_cast<std::uint32_t>(at.lon) - static_cast<std::uint32_t>(position->lon)),
@@ -300,6 +302,6 @@ int MDB_get_nrst_pnts(MDB_work_area_tag_type* wa, scposn_type const* position, M
                 static_cast<std::int32_t>(std::min<std::uint32_t>(results[count - 1].distance, 0x7FFFFFFF)));
         }
     }
-    if (status != 3) return status;
-    return held == 0 ? 3 : 0;
+    if (status != MDB_NONE) return status;
+    return held == 0 ? MDB_NONE : MDB_DONE;
 }

@@ -8,10 +8,12 @@
 #include "MDB_LinkAddress.h"
 #include "MDB_LinkLabels.h"
 #include "MDB_LinkLines.h"
+#include "MDB_NoValue.h"
+#include "MDB_Status.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::int32_t cQuarterTurn = 1 << 30;
 
 void Clear(MDB_nrst_adrs_type* answer) {
@@ -147,7 +149,7 @@ int AuxSides(MDB_work_area_tag_type* wa, mdb_uadr_hdr_type* adr, adr_fbuf_type* 
         if (int const status = step()) return status;
         if (SideOf(*aux, 1).Numbered()) out[1] = SideOf(*aux, 1), second = true;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The numbers, formats, cities and postcodes of both sides at the point.
@@ -212,7 +214,7 @@ int AddressAt(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type const* hdr, bool nea
     }
     answer->pcode1 = adr.pcode.val1;
     answer->pcode2 = adr.pcode.val2;
-    return 0;
+    return MDB_DONE;
 }
 
 int ReadHeader(MDB_work_area_tag_type* wa, std::uint32_t link, MDB_ulnk_hdr_type* hdr) {
@@ -254,7 +256,7 @@ int Extract(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capa
         zoneIndex = request->nearest.zone_ndx;
     } else {
         slot = request->extract.lbl_ndx;
-        if (slot > 3) return 1;
+        if (slot > 3) return MDB_FAILED;
         label = hdr.lbl[slot].lbl_id;
         auxIndex = request->extract.aux_ndx;
         zoneIndex = request->extract.zone_ndx;
@@ -270,7 +272,7 @@ int Extract(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capa
     answer->seg_start = found.segment.start;
     answer->seg_end = found.segment.points == nullptr ? found.segment.end : SegmentEnd(found.segment);
     answer->heading = Heading(answer->seg_start, answer->seg_end, found.segment.cosine);
-    if (status != 0 || !hdr.has_adr) return status;
+    if (status != MDB_DONE || !hdr.has_adr) return status;
     std::uint32_t const rng = nearestMode ? found.interval : request->extract.rng;
     return AddressAt(wa, &hdr, nearestMode, rng, auxIndex, zoneIndex, found, answer);
 }
@@ -293,7 +295,7 @@ std::int32_t est_adr(std::int32_t start, std::int32_t end, std::uint8_t parity, 
 int mdb_extract_adr(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, std::uint8_t nearestMode,
                     mdb_extract_adr_type* request, MDB_nrst_adrs_type* answer) {
     Clear(answer);
-    if (request->lnk == cNone) return 3;
+    if (request->lnk == cNone) return MDB_NONE;
     std::uint8_t const level = wa->srch.values.current_level;
     wa->srch.values.current_level = wa->tre.values.lowest_level;
     int const status = Extract(wa, line, capacity, nearestMode != 0, request, answer);

@@ -6,12 +6,14 @@
 
 #include "MDB_Distances.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
+#include "MDB_Status.h"
 #include "MDB_TypeLists.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint16_t cStraight = 0xFFFF;
 constexpr std::uint32_t cIdMask = 0x3FFFFF;
 constexpr std::uint32_t cAgainst = 1u << 22;
@@ -48,18 +50,18 @@ int HeaderAt(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint8_t le
 int NextSublinkLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity,
                     MDB_lnk_list_type const& list, MDB_netline_ws_type* s) {
     if (list.sub_lnk_id == cNone) {
-        if (s->lnk_ndx != 0) return 3;
+        if (s->lnk_ndx != 0) return MDB_NONE;
         s->lnk_ndx = 1;
         line->values = {};
         line->values.line_id = line->values.link_id = cNone;
         line->points = {list.part_start, list.part_end};
         MDB_calc_rough_bbox(&list.part_start, &list.part_end, 0, &line->values.bbox);
-        return 0;
+        return MDB_DONE;
     }
-    if (list.sublink == nullptr) return 1;
+    if (list.sublink == nullptr) return MDB_FAILED;
     MDB_sublink_type const& sub = *list.sublink;
     if (s->lnk_ndx == 0 || s->line_ndx >= s->line_cnt) {
-        if (s->lnk_ndx != 0) return 3;
+        if (s->lnk_ndx != 0) return MDB_NONE;
         s->lnk_ndx = 1;
         s->hdr = {};
         s->hdr.lnk_id = list.sub_lnk_id;
@@ -85,7 +87,7 @@ int NextSublinkLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint1
         std::uint16_t const at = s->line_ndx++;
         if (sub.first_line == cStraight) {
             status = MDB_get_line_from_lnk_feat_ndx(wa, &s->hdr, at, line, 0);
-            if (status == 0) {
+            if (status == MDB_DONE) {
                 line->points = {list.part_start, list.part_end};
                 s->line_ndx = s->line_cnt;
             }
@@ -127,7 +129,7 @@ int NextSublinkLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint1
 int StartLink(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity, MDB_lnk_list_type const& list,
               MDB_netline_ws_type* s) {
     s->dist = 0;
-    if (s->lnk_ndx >= list.lnk_cnt || list.lnk_entries == nullptr) return 3;
+    if (s->lnk_ndx >= list.lnk_cnt || list.lnk_entries == nullptr) return MDB_NONE;
     std::uint32_t const entry = list.lnk_entries[s->lnk_ndx++];
     s->hdr = {};
     s->hdr.lnk_id = entry & cIdMask;
@@ -153,7 +155,7 @@ int StartLink(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t ca
     if (s->lnk_ndx == list.lnk_cnt) {
         if (int const status = along(list.end_pos, &s->end_dist)) return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int NextListLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity,
@@ -173,8 +175,8 @@ int NextListLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t
             peek.line_ndx = static_cast<std::uint16_t>(peek.reverse ? peek.line_cnt - 1 - at : at);
             std::uint32_t id = cNone;
             MDB_bbox_type_tag box{};
-            if (MDB_get_lnk_lines(wa, &peek, &id, 1) == 0 &&
-                MDB_get_rgn(wa, &box, static_cast<std::uint16_t>(id >> 16)) == 0 && !InSearchBox(wa, box))
+            if (MDB_get_lnk_lines(wa, &peek, &id, 1) == MDB_DONE &&
+                MDB_get_rgn(wa, &box, static_cast<std::uint16_t>(id >> 16)) == MDB_DONE && !InSearchBox(wa, box))
                 continue;
         }
         if (int const status = MDB_get_line_from_lnk_feat_ndx(wa, &s->hdr, at, line, capacity)) return status;
@@ -217,7 +219,7 @@ int NextListLine(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t
             s->first = 0;
             continue;
         }
-        return 0;
+        return MDB_DONE;
     }
 }
 
@@ -257,7 +259,7 @@ int MDB_get_nrst_net_line(MDB_work_area_tag_type* wa, scposn_type const* positio
     MDB_uline_type best;
     bool found = false;
     int status = MDB_get_1st_net_line(wa, line, capacity, descriptor, &state);
-    for (; status == 0; status = MDB_get_nxt_net_line(wa, line, capacity, descriptor, &state)) {
+    for (; status == MDB_DONE; status = MDB_get_nxt_net_line(wa, line, capacity, descriptor, &state)) {
         MDB_nrst_linfo_type candidate;
         MDB_get_nrst_linfo(position, cosine, nullptr, line, &candidate);
         if (candidate.distance == cNone || (found && candidate.distance >= result->distance)) continue;
@@ -265,8 +267,8 @@ int MDB_get_nrst_net_line(MDB_work_area_tag_type* wa, scposn_type const* positio
         *result = candidate;
         best = *line;
     }
-    if (status != 3) return status;
-    if (!found) return 3;
+    if (status != MDB_NONE) return status;
+    if (!found) return MDB_NONE;
     *line = best;
-    return 0;
+    return MDB_DONE;
 }

@@ -10,6 +10,7 @@
 
 #include "MDB_NodImpl.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 
 using namespace mdb;
 
@@ -156,7 +157,7 @@ int PagesRebuf(mdb_fbitbuf_tag_type* reader, void* context) {
     reader->begin = reader->next = reader->window.data();
     reader->end = reader->window.data() + count;
     reader->base = position;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -186,11 +187,11 @@ std::uint8_t const* mdb::NodBytesPaged(MDB_nod_wa_type const* nod, fil::FilePtr_
 
 int mdb::NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
                  mdb_fbitbuf_tag_type* reader) {
-    if (position > 0xFFFFFFFFu) return 1;
+    if (position > 0xFFFFFFFFu) return MDB_FAILED;
     if (!nod->pages) return mdb_fbitbuf_init(file, static_cast<std::uint32_t>(position), 0, reader);
     // As mdb_fbitbuf_init_custom starts it: empty, then refilled.
     mdb_fbitbuf_init_on(file, static_cast<std::uint32_t>(position), nullptr, 0, PagesRebuf, nod->pages.get(), reader);
-    return PagesRebuf(reader, nod->pages.get()) == 0 ? 0 : 1;
+    return PagesRebuf(reader, nod->pages.get()) == MDB_DONE ? MDB_DONE : MDB_FAILED;
 }
 
 void MDB_reset_nod_caches(MDB_nod_caches_type* caches) {
@@ -233,10 +234,10 @@ int mdb_get_node_block_header_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_typ
     *block = cleared;
     NodHeader_t const h(nod);
     std::uint64_t position = 0;
-    if (!Block2Position(h, block->blk_id, &position)) return 1;
+    if (!Block2Position(h, block->blk_id, &position)) return MDB_FAILED;
     BlockBytes_t const bytes(nod, position, std::uint64_t{h.Node2Offset()} + h.Node2Size());
     std::uint8_t fixed[cBlock2Fixed + 1] = {};
-    if (bytes.length < cBlock2Fixed || bytes.Read(0, fixed, cBlock2Fixed) != 0) return 1;
+    if (bytes.length < cBlock2Fixed || bytes.Read(0, fixed, cBlock2Fixed) != 0) return MDB_FAILED;
     block->blk_flags = static_cast<std::uint16_t>(U16(fixed, 0));
     block->lon_base = static_cast<std::int32_t>(U32(fixed, 2));
     block->lat_base = static_cast<std::int32_t>(U32(fixed, 6));
@@ -245,20 +246,20 @@ int mdb_get_node_block_header_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_typ
     block->lnk_cnt = fixed[16];
     block->ext_cnt = fixed[17];
     block->type_cnt = fixed[18];
-    if (FlagBit(block->blk_flags, 11) && bytes.Read(cBlock2Fixed, &block->val_cnt, 1) != 0) return 1;
+    if (FlagBit(block->blk_flags, 11) && bytes.Read(cBlock2Fixed, &block->val_cnt, 1) != 0) return MDB_FAILED;
     std::uint64_t at = Block2ValuesStart(h, block) + 2ull * block->val_cnt;
     if (std::uint32_t const width = block->blk_flags & 3u; width != 0) {
         std::uint8_t raw[4] = {};
-        if (bytes.Read(at, raw, width) != 0) return 1;
+        if (bytes.Read(at, raw, width) != 0) return MDB_FAILED;
         block->dr_len = U32(raw, 0);
         at += width + std::uint64_t{block->dr_len};
     }
     if (FlagBit(block->blk_flags, 12)) {
         std::uint8_t mask = 0;
-        if (bytes.Read(at, &mask, 1) != 0) return 1;
+        if (bytes.Read(at, &mask, 1) != 0) return MDB_FAILED;
         block->opt_mask = mask & 7u;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -283,7 +284,7 @@ int CachedHeader(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block,
         *block = caches.headers[hit];
         block->map_id = mapId;
         MoveToFront(std::span(caches.headers), hit, &caches.headers_mark);
-        return 0;
+        return MDB_DONE;
     }
     // A header read by block id does not know its location record.
     block->lctn_ndx = 0xFFFFFFFF;
@@ -293,11 +294,11 @@ int CachedHeader(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block,
         *block = *slot;
         block->map_id = mapId;
     } else {
-        if (int const status = read(nod, block); status != 0) return status;
+        if (int const status = read(nod, block); status != MDB_DONE) return status;
         if (slot) *slot = *block;
     }
     PushFront(std::span(caches.headers), *block, &caches.headers_mark);
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -321,15 +322,15 @@ int mdb_get_blk_from_ndx_frmt2(MDB_nod_wa_type* nod, std::uint32_t index, MDB_rt
         *block = caches.headers[hit];
         block->map_id = mapId;
         MoveToFront(std::span(caches.headers), hit, &caches.headers_mark);
-        return 0;
+        return MDB_DONE;
     }
     MDB_rte_blk_lctn_type location;
-    if (int const status = mdb_get_blk_lctn_type_frmt2(nod, &location, index); status != 0) return status;
+    if (int const status = mdb_get_blk_lctn_type_frmt2(nod, &location, index); status != MDB_DONE) return status;
     block->blk_id = static_cast<std::uint32_t>(location.blk_id);
     block->lctn_ndx = index;
-    if (int const status = mdb_get_node_block_header_frmt2(nod, block); status != 0) return status;
+    if (int const status = mdb_get_node_block_header_frmt2(nod, block); status != MDB_DONE) return status;
     PushFront(std::span(caches.headers), *block, &caches.headers_mark);
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -385,7 +386,7 @@ public:
             *blockId = U32(raw, 0);
         }
         std::uint64_t shifted = 0;
-        if (status != 0 || !Shifted(*blockId, h.BlockShift(), &shifted)) return 1;
+        if (status != MDB_DONE || !Shifted(*blockId, h.BlockShift(), &shifted)) return 1;
         *end = static_cast<std::uint32_t>(shifted);
         return 0;
     }
@@ -404,19 +405,19 @@ int mdb_get_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_blk_lctn_type* loc
     *location = {0, 0, index, -1};
     Locations_t const table(nod);
     std::uint32_t id = 0, end = 0;
-    if (table.Read(index, &id, &end) != 0) return 1;
+    if (table.Read(index, &id, &end) != 0) return MDB_FAILED;
     location->blk_id = static_cast<std::int32_t>(id);
     location->lctn_end = end;
-    if (index == 0) return 0;
+    if (index == 0) return MDB_DONE;
     std::uint32_t previous = 0;
     return table.Read(index - 1, &previous, &location->lctn_start);
 }
 
 int blk_lctn_bscf_frmt2(void* context, std::uint32_t index) {
     auto* search = static_cast<mdb_blk_lctn_srch_type*>(context);
-    if (search->status != 0) return MDB_BSCF_FAIL;
+    if (search->status != MDB_DONE) return MDB_BSCF_FAIL;
     MDB_rte_blk_lctn_type record;
-    if (int const status = mdb_get_blk_lctn_type_frmt2(search->nod, &record, index); status != 0) {
+    if (int const status = mdb_get_blk_lctn_type_frmt2(search->nod, &record, index); status != MDB_DONE) {
         search->status = status;
         return MDB_BSCF_FAIL;
     }
@@ -456,7 +457,7 @@ int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, M
         return 0;
     }
     int const status = FindLocation(nod, position, location);
-    if (slot && status == 0 && location->blk_id >= 0) *slot = {position, *location};
+    if (slot && status == MDB_DONE && location->blk_id >= 0) *slot = {position, *location};
     return status;
 }
 
@@ -474,11 +475,11 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
         if (e.lctn_start <= position && position <= e.lctn_end && e.lctn_start != e.lctn_end) {
             *location = e;
             MoveToFront(std::span(caches.locations), i, &caches.locations_mark);
-            return 0;
+            return MDB_DONE;
         }
     }
     NodHeader_t const h(nod);
-    if (h.LocationRecordSize() == 0) return 1;
+    if (h.LocationRecordSize() == 0) return MDB_FAILED;
     std::uint32_t const count = h.LocationSize() / h.LocationRecordSize();
     // Readers step from block to block: the records next to the cached ones nearest the position are tried first.
     // The record after one that ends below the position is the lowest that holds it; the one before one that starts
@@ -492,11 +493,12 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
     }
     for (std::uint64_t const index : {below ? below->lctn_ndx + 1ull : ~0ull, above ? above->lctn_ndx - 1ull : ~0ull}) {
         MDB_rte_blk_lctn_type near;
-        if (index >= count || mdb_get_blk_lctn_type_frmt2(nod, &near, static_cast<std::uint32_t>(index)) != 0) continue;
+        if (index >= count || mdb_get_blk_lctn_type_frmt2(nod, &near, static_cast<std::uint32_t>(index)) != MDB_DONE)
+            continue;
         if (near.lctn_start < position && position <= near.lctn_end) {
             *location = near;
             PushFront(std::span(caches.locations), *location, &caches.locations_mark);
-            return 0;
+            return MDB_DONE;
         }
     }
     // Records are in ascending order and each covers the positions from its predecessor's end to its own: the
@@ -506,20 +508,20 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
     while (lo < hi) {
         std::uint32_t const mid = lo + (hi - lo) / 2;
         std::uint32_t id = 0, end = 0;
-        if (table.Read(mid, &id, &end) != 0) return 1;
+        if (table.Read(mid, &id, &end) != 0) return MDB_FAILED;
         if (end < position) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
-    if (lo == count) return 0;
+    if (lo == count) return MDB_DONE;
     MDB_rte_blk_lctn_type found;
-    if (int const status = mdb_get_blk_lctn_type_frmt2(nod, &found, lo); status != 0) return status;
-    if (position < found.lctn_start) return 0;
+    if (int const status = mdb_get_blk_lctn_type_frmt2(nod, &found, lo); status != MDB_DONE) return status;
+    if (position < found.lctn_start) return MDB_DONE;
     *location = found;
     PushFront(std::span(caches.locations), *location, &caches.locations_mark);
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -532,11 +534,11 @@ int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_
     if (MDB_nod_found_block_type const* hit = mdb_found_node_block_frmt2(nod, position)) {
         *location = hit->location;
         *block = hit->block;
-        return 0;
+        return MDB_DONE;
     }
     // The found blocks stand in for the store's memos by position and by id here.
     if (int const status = FindLocation(nod, position, location)) return status;
-    if (location->blk_id < 0) return 0;
+    if (location->blk_id < 0) return MDB_DONE;
     *block = {};
     block->blk_id = static_cast<std::uint32_t>(location->blk_id);
     if (int const status = CachedHeader(nod, block, mdb_get_node_block_header_frmt2, false)) return status;
@@ -553,12 +555,12 @@ int mdb_find_node_block_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_
             set[0] = entry;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 std::int32_t mdb_get_offset_blk_id_frmt2(MDB_nod_wa_type* nod, std::uint32_t position) {
     MDB_rte_blk_lctn_type location;
-    return mdb_find_blk_lctn_type_frmt2(nod, position, &location) == 0 ? location.blk_id : -1;
+    return mdb_find_blk_lctn_type_frmt2(nod, position, &location) == MDB_DONE ? location.blk_id : -1;
 }
 
 int mdb_get_extern_node_id_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t index,
@@ -566,22 +568,22 @@ int mdb_get_extern_node_id_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type c
     *id = 0xFFFFFFFF;
     NodHeader_t const h(nod);
     std::uint64_t position = 0;
-    if (index >= block->ext_cnt || !Block2Position(h, block->blk_id, &position)) return 1;
+    if (index >= block->ext_cnt || !Block2Position(h, block->blk_id, &position)) return MDB_FAILED;
     std::uint8_t raw[3];
-    if (ReadAt(nod, position + Block2LinkTableEnd(block) + 3ull * index, raw, 3) != 0) return 1;
+    if (ReadAt(nod, position + Block2LinkTableEnd(block) + 3ull * index, raw, 3) != 0) return MDB_FAILED;
     *id = U24(raw, 0);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_get_extern_node_ids_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t* ids) {
     NodHeader_t const h(nod);
     std::uint64_t position = 0;
-    if (!Block2Position(h, block->blk_id, &position)) return 1;
+    if (!Block2Position(h, block->blk_id, &position)) return MDB_FAILED;
     std::array<std::uint8_t, 3 * 255> raw;
     std::uint32_t const length = 3u * block->ext_cnt;
-    if (ReadAt(nod, position + Block2LinkTableEnd(block), raw.data(), length) != 0) return 1;
+    if (ReadAt(nod, position + Block2LinkTableEnd(block), raw.data(), length) != 0) return MDB_FAILED;
     for (std::uint32_t i = 0; i < block->ext_cnt; ++i) ids[i] = U24(raw.data(), 3 * i);
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -611,12 +613,12 @@ struct Node2_t {
     std::uint64_t relative = 0, position = 0;
     if (!h.Format2() || !Shifted(nodeId, h.NodeShift(), &relative) ||
         !InSection(h.Node2Offset(), h.Node2Size(), relative, &position)) {
-        return 1;
+        return MDB_FAILED;
     }
     std::uint8_t raw[16];  // 8 for the record, 8 of room for the field loads
     auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(8, h.Node2Size() - relative));
     std::uint8_t const* record = InPlace(nod, position, length, raw);
-    if (!record) return 1;
+    if (!record) return MDB_FAILED;
     // The record's fields take at most 56 bits: they are taken from one word, once the record is known to hold them.
     std::uint64_t word = 0;
     std::memcpy(&word, record, sizeof word);  // 8 readable bytes from the record on
@@ -657,9 +659,9 @@ struct Node2_t {
         case 6: fields.operator()<6>(); break;
         default: break;  // Code 7 is invalid.
     }
-    if (!decoded) return 1;
+    if (!decoded) return MDB_FAILED;
     out->flags = flags;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -669,7 +671,7 @@ int mdb::NodeInfo2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, M
     NodHeader_t const h(nod);
     std::uint32_t const nodeId = node->node_id;
     Node2_t record;
-    if (DecodeNode2(nod, h, nodeId, block->lon_base, block->lat_base, &record) != 0) return 1;
+    if (DecodeNode2(nod, h, nodeId, block->lon_base, block->lat_base, &record) != MDB_DONE) return MDB_FAILED;
     scposn_type const posn{static_cast<std::int32_t>(record.lat), static_cast<std::int32_t>(record.lon)};
     std::int32_t roundedLat = posn.lat, roundedLon = posn.lon;
     if (roundBits != 0 && h.Precision() >= roundBits) {
@@ -687,7 +689,7 @@ int mdb::NodeInfo2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, M
         out->rnd_lat = roundedLat;
         out->rnd_lon = roundedLon;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_rte_get_node_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block,
@@ -701,24 +703,24 @@ int mdb_get_node_posn_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
     std::optional<MDB_rte_node_block_type> found;  // Made only when the found blocks lack the block.
     if (!block) {
         std::uint64_t relative = 0;
-        if (!Shifted(nodeId, h.NodeShift(), &relative)) return 1;
+        if (!Shifted(nodeId, h.NodeShift(), &relative)) return MDB_FAILED;
         if (MDB_nod_found_block_type const* hit =
                 mdb_found_node_block_frmt2(nod, static_cast<std::uint32_t>(relative))) {
             block = &hit->block;
         } else {
             MDB_rte_blk_lctn_type location;
             MDB_rte_node_block_type* const read = &found.emplace();
-            if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, read) != 0 ||
+            if (mdb_find_node_block_frmt2(nod, static_cast<std::uint32_t>(relative), &location, read) != MDB_DONE ||
                 location.blk_id < 0) {
-                return 1;
+                return MDB_FAILED;
             }
             block = read;
         }
     }
     Node2_t record;
-    if (DecodeNode2(nod, h, nodeId, block->lon_base, block->lat_base, &record) != 0) return 1;
+    if (DecodeNode2(nod, h, nodeId, block->lon_base, block->lat_base, &record) != MDB_DONE) return MDB_FAILED;
     *posn = {static_cast<std::int32_t>(record.lat), static_cast<std::int32_t>(record.lon)};
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_get_node_block_header_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block) {
@@ -729,10 +731,10 @@ int mdb_get_node_block_header_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_typ
     *block = cleared;
     NodHeader_t const h(nod);
     std::uint64_t position = 0;
-    if (!Block1Position(h, block->blk_id, &position)) return 1;
+    if (!Block1Position(h, block->blk_id, &position)) return MDB_FAILED;
     BlockBytes_t const bytes(nod, position, std::uint64_t{h.Node1Offset()} + h.Node1Size());
     std::uint8_t fixed[cBlock1Fixed];
-    if (bytes.length < cBlock1Fixed || bytes.Read(0, fixed, cBlock1Fixed) != 0) return 1;
+    if (bytes.length < cBlock1Fixed || bytes.Read(0, fixed, cBlock1Fixed) != 0) return MDB_FAILED;
     std::uint32_t const flags = fixed[0];
     block->blk_flags = static_cast<std::uint16_t>(flags);
     block->lon_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(S24(fixed, 1)) << 8);
@@ -742,20 +744,20 @@ int mdb_get_node_block_header_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_typ
     std::uint64_t at = cBlock1Fixed + std::uint64_t{block->lnk_cnt} * h.LinkRecordSize() + 3ull * block->ext_cnt;
     if (std::uint32_t const width = flags & 3u; width != 0) {
         std::uint8_t raw[4] = {};
-        if (bytes.Read(at, raw, width) != 0) return 1;
+        if (bytes.Read(at, raw, width) != 0) return MDB_FAILED;
         block->dr_len = U32(raw, 0);
         at += width + std::uint64_t{block->dr_len};
     }
     std::uint8_t counts[3] = {};
     std::uint32_t const present = FlagBit(flags, 2) + FlagBit(flags, 3) + FlagBit(flags, 4);
-    if (present != 0 && bytes.Read(at, counts, present) != 0) return 1;
+    if (present != 0 && bytes.Read(at, counts, present) != 0) return MDB_FAILED;
     std::uint32_t next = 0;
     auto const take = [&](int bit) { return FlagBit(flags, bit) ? counts[next++] : 0u; };
     std::uint32_t const c1 = take(2), c2 = take(3), c3 = take(4);
     block->lon_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(block->lon_base) | c1);
     block->lat_base = static_cast<std::int32_t>(static_cast<std::uint32_t>(block->lat_base) | c2);
     block->cnt3 = static_cast<std::uint8_t>(c3);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_rte_get_node_rec_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_info_type* node, std::int32_t* lonDelta,
@@ -764,13 +766,13 @@ int mdb_rte_get_node_rec_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_info_type* nod
     std::uint64_t relative = 0, position = 0;
     if (!Shifted(node->node_id, h.NodeShift(), &relative) ||
         !InSection(h.Node1Offset(), h.Node1Size(), relative, &position)) {
-        return 1;
+        return MDB_FAILED;
     }
     std::uint8_t raw[6] = {};
-    if (ReadAt(nod, position, raw, 2) != 0) return 1;
+    if (ReadAt(nod, position, raw, 2) != 0) return MDB_FAILED;
     std::uint32_t const flags = raw[1];
     bool const wide = FlagBit(flags, 5);
-    if (ReadAt(nod, position + 2, raw + 2, wide ? 4 : 3) != 0) return 1;
+    if (ReadAt(nod, position + 2, raw + 2, wide ? 4 : 3) != 0) return MDB_FAILED;
     if (wide) {
         *lonDelta = static_cast<std::int16_t>(U16(raw, 2));
         *latDelta = static_cast<std::int16_t>(U16(raw, 4));
@@ -783,9 +785,9 @@ int mdb_rte_get_node_rec_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_info_type* nod
     node->node_flags = static_cast<std::uint8_t>(flags & 0x1Fu);
     node->rec_len = FlagBit(flags, 6) ? static_cast<std::uint8_t>(wide ? 6 : 5) : 0;
     std::uint64_t const blockId = (relative >> std::min<std::uint32_t>(h.BlockShift(), 63)) + raw[0] + 1;
-    if (h.BlockShift() >= 32 || blockId > 0xFFFFFFFFu) return 1;
+    if (h.BlockShift() >= 32 || blockId > 0xFFFFFFFFu) return MDB_FAILED;
     node->blk_id = static_cast<std::uint32_t>(blockId);
-    return 0;
+    return MDB_DONE;
 }
 
 void mdb_rte_place_node_frmt1(MDB_rte_node_block_type const* block, MDB_rte_node_info_type* node, std::int32_t lonDelta,
@@ -810,7 +812,7 @@ int mdb_rte_get_node_info_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type* b
     block->blk_id = node->blk_id;
     if (int const status = mdb_get_node_block_header_frmt1(nod, block)) return status;
     mdb_rte_place_node_frmt1(block, node, lonDelta, latDelta, roundBits);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_get_extern_node_id_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t index,
@@ -818,13 +820,13 @@ int mdb_get_extern_node_id_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type c
     *id = 0xFFFFFFFF;
     NodHeader_t const h(nod);
     std::uint64_t position = 0;
-    if (index >= block->ext_cnt || !Block1Position(h, block->blk_id, &position)) return 1;
+    if (index >= block->ext_cnt || !Block1Position(h, block->blk_id, &position)) return MDB_FAILED;
     std::uint8_t raw[3];
     std::uint64_t const at =
         position + cBlock1Fixed + std::uint64_t{block->lnk_cnt} * h.LinkRecordSize() + 3ull * index;
-    if (ReadAt(nod, at, raw, 3) != 0) return 1;
+    if (ReadAt(nod, at, raw, 3) != 0) return MDB_FAILED;
     *id = U24(raw, 0);
-    return 0;
+    return MDB_DONE;
 }
 
 std::uint32_t get_blk_dr_offset(MDB_nod_wa_type const* nod, MDB_rte_node_block_type const* block) {
@@ -848,7 +850,7 @@ int mdb_rte_get_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type co
     NodHeader_t const h(nod);
     std::uint32_t const size = h.LinkTypeSize();
     std::uint64_t position = 0;
-    if (size == 0 || k >= block->type_cnt || !Block2Position(h, block->blk_id, &position)) return 1;
+    if (size == 0 || k >= block->type_cnt || !Block2Position(h, block->blk_id, &position)) return MDB_FAILED;
     auto const recordAt = [&](std::uint32_t record, std::uint32_t* value) {
         int status = 0;
         *value = ReadValue(nod, position + Block2TypesStart(block) + std::uint64_t{record} * size,
@@ -856,19 +858,19 @@ int mdb_rte_get_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type co
         return status;
     };
     std::uint32_t word = 0;
-    if (recordAt(k, &word) != 0) return 1;
+    if (recordAt(k, &word) != 0) return MDB_FAILED;
     std::uint32_t const first = word >> 8;
-    if (first >= block->lnk_cnt) return 1;
+    if (first >= block->lnk_cnt) return MDB_FAILED;
     std::uint32_t end = block->lnk_cnt;
     if (k + 1 < block->type_cnt) {
         std::uint32_t next = 0;
-        if (recordAt(k + 1, &next) != 0) return 1;
+        if (recordAt(k + 1, &next) != 0) return MDB_FAILED;
         end = next >> 8;
     }
     type->lnk_type = static_cast<std::int16_t>(word & 0x3Fu);
     type->first_lnk = static_cast<std::uint8_t>(first);
     type->end_lnk = static_cast<std::uint8_t>(end);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_find_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, std::uint32_t index,
@@ -886,13 +888,13 @@ int mdb_find_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const
         if (e.blk_id == blockId && e.type.first_lnk <= index && index < e.type.end_lnk) {
             *type = e.type;
             MoveToFront(std::span(caches.types), i, &caches.types_mark);
-            return 0;
+            return MDB_DONE;
         }
     }
     NodHeader_t const h(nod);
     std::uint32_t const size = h.LinkTypeSize();
     std::uint64_t position = 0;
-    if (block->type_cnt == 0 || size == 0 || !Block2Position(h, block->blk_id, &position)) return 1;
+    if (block->type_cnt == 0 || size == 0 || !Block2Position(h, block->blk_id, &position)) return MDB_FAILED;
     auto const word = [&](std::uint32_t record, int* status) {
         return ReadValue(nod, position + Block2TypesStart(block) + std::uint64_t{record} * size,
                          std::min<std::uint32_t>(size, 2), status);
@@ -902,19 +904,19 @@ int mdb_find_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const
     while (lo + 1 < hi) {
         std::uint32_t const mid = (lo + hi) / 2;
         std::uint32_t const first = word(mid, &status) >> 8;
-        if (status != 0) return 1;
+        if (status != MDB_DONE) return MDB_FAILED;
         (index < first ? hi : lo) = mid;
     }
     std::uint32_t const low = word(lo, &status);
-    if (status != 0) return 1;
+    if (status != MDB_DONE) return MDB_FAILED;
     std::uint32_t const high = word(hi, &status);
-    if (status != 0) return 1;
+    if (status != MDB_DONE) return MDB_FAILED;
     MDB_rte_link_type_frmt2_type found{static_cast<std::int16_t>(low & 0x3Fu), static_cast<std::uint8_t>(low >> 8),
                                        static_cast<std::uint8_t>(high >> 8)};
     if (index >= (high >> 8)) found = {static_cast<std::int16_t>(high & 0x3Fu), found.end_lnk, block->lnk_cnt};
     *type = found;
     PushFront(std::span(caches.types), MDB_nod_link_type_entry{blockId, found}, &caches.types_mark);
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
@@ -965,13 +967,13 @@ struct LinkLayout_t {
                                             MDB_rte_node_block_type const* block, std::uint64_t position,
                                             std::uint32_t valueIndex, std::uint8_t const* values,
                                             std::uint16_t* value) {
-    if (valueIndex == 0) return 0;
-    if (valueIndex > block->val_cnt) return 1;
+    if (valueIndex == 0) return MDB_DONE;
+    if (valueIndex > block->val_cnt) return MDB_FAILED;
     int status = 0;
     *value = values ? static_cast<std::uint16_t>(U16(values, 2 * (valueIndex - 1)))
                     : static_cast<std::uint16_t>(
                           ReadValue(nod, position + Block2ValuesStart(h, block) + 2ull * (valueIndex - 1), 2, &status));
-    return status != 0 ? 1 : 0;
+    return status != MDB_DONE ? MDB_FAILED : MDB_DONE;
 }
 
 // The fields of a full link entry that lies whole in one word, as DecodeFields takes them from it, with the field
@@ -1049,33 +1051,33 @@ template <class Bits>
                                                std::uint64_t position, Bits& bits, mdb_rte_link_info_frmt2_type* info,
                                                std::uint8_t full, std::uint8_t firstNode, std::uint8_t const* values) {
     std::uint32_t word = 0;
-    if (!bits.Get(&word, 12)) return 1;
+    if (!bits.Get(&word, 12)) return MDB_FAILED;
     info->lnk_attr = (word & 0xFFu) | ((word >> 8) << 16);
     bool const relative = FlagBit(word, 8);
     std::uint32_t const offsetBits = relative ? layout.reference - layout.back : layout.reference;
     std::uint32_t offset = 0;
-    if (offsetBits >= 32 || !bits.Get(&offset, offsetBits)) return 1;
+    if (offsetBits >= 32 || !bits.Get(&offset, offsetBits)) return MDB_FAILED;
     if (relative) {
         std::uint64_t const sum = std::uint64_t{block->lnk_base} + offset;
-        if (sum > 0xFFFFFFFFu) return 1;
+        if (sum > 0xFFFFFFFFu) return MDB_FAILED;
         info->lnk_ofs = static_cast<std::uint32_t>(sum);
         if (full || firstNode) {
             std::uint32_t back = 0;
-            if (!bits.Get(&back, layout.back)) return 1;
+            if (!bits.Get(&back, layout.back)) return MDB_FAILED;
             if (firstNode) {
                 std::uint64_t const blockPosition = std::uint64_t{block->blk_id} << h.BlockShift();
-                if (back > blockPosition || h.NodeShift() >= 32) return 1;
+                if (back > blockPosition || h.NodeShift() >= 32) return MDB_FAILED;
                 info->lnk_node = static_cast<std::uint32_t>((blockPosition - back) >> h.NodeShift());
             }
         }
     } else {
         info->lnk_ofs = offset;
     }
-    if (!full) return 0;
+    if (!full) return MDB_DONE;
     std::uint32_t valueIndex = 0;
-    if (layout.value != 0 && !bits.Get(&valueIndex, layout.value)) return 1;
+    if (layout.value != 0 && !bits.Get(&valueIndex, layout.value)) return MDB_FAILED;
     std::uint32_t ignored = 0;
-    if (layout.rush != 0 && !bits.Get(&ignored, layout.rush)) return 1;
+    if (layout.rush != 0 && !bits.Get(&ignored, layout.rush)) return MDB_FAILED;
     std::uint32_t linkClass = 7;
     switch (layout.coding) {
         case 1: bits.Get(&linkClass, 3); break;
@@ -1092,7 +1094,7 @@ template <class Bits>
             }
         }
     }
-    if (bits.failed) return 1;
+    if (bits.failed) return MDB_FAILED;
     return LinkValue(nod, h, block, position, valueIndex, values, &info->lnk_val);
 }
 
@@ -1126,15 +1128,15 @@ int mdb_get_link_info_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const*
     std::uint32_t const backBits = (block->blk_flags >> 7) & 0xFu;
     std::uint64_t position = 0;
     if (info->lnk_ndx >= block->lnk_cnt || backBits >= referenceBits || !Block2Position(h, block->blk_id, &position)) {
-        return 1;
+        return MDB_FAILED;
     }
     std::uint64_t const bit = std::uint64_t{info->lnk_ndx} * block->lnk_bits;
     std::uint64_t const start = position + cBlock2Fixed + FlagBit(block->blk_flags, 11) + bit / 8;
     std::uint64_t const sectionEnd = std::uint64_t{h.Node2Offset()} + h.Node2Size();
-    if (start >= sectionEnd) return 1;
+    if (start >= sectionEnd) return MDB_FAILED;
     std::uint8_t raw[cLinkEntryWindow + 8] = {};  // 8 of room for the field loads
     auto const length = static_cast<std::uint32_t>(std::min<std::uint64_t>(cLinkEntryWindow, sectionEnd - start));
-    if (ReadAt(nod, start, raw, length) != 0) return 1;
+    if (ReadAt(nod, start, raw, length) != 0) return MDB_FAILED;
     MemoryBits_t bits(raw, length, static_cast<std::uint32_t>(bit % 8));
     return DecodeLink(nod, h, block, LinkLayout_t(h, block), position, bits, info, full, firstNode);
 }
@@ -1148,7 +1150,7 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
     std::uint64_t position = 0;
     if (first >= block->lnk_cnt || capacity == 0 || backBits >= referenceBits ||
         !Block2Position(h, block->blk_id, &position)) {
-        return 1;
+        return MDB_FAILED;
     }
     std::uint32_t const last = std::min<std::uint32_t>(block->lnk_cnt, first + capacity);
     std::uint64_t const table = position + cBlock2Fixed + FlagBit(block->blk_flags, 11);
@@ -1157,7 +1159,7 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
     std::uint64_t const from = table + std::uint64_t{first} * block->lnk_bits / 8;
     std::uint64_t const to =
         std::min(sectionEnd, table + std::uint64_t{last - 1} * block->lnk_bits / 8 + cLinkEntryWindow);
-    if (from >= to || to - from > cLinkTableBytes) return 1;
+    if (from >= to || to - from > cLinkTableBytes) return MDB_FAILED;
     // The link values too, when they can be read together; otherwise each link reads its own.
     std::array<std::uint8_t, 2 * 255> values;
     bool const valuesRead = block->val_cnt != 0 && ReadAt(nod, position + Block2ValuesStart(h, block), values.data(),
@@ -1172,7 +1174,7 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
         std::fill_n(raw.begin() + length, 8, std::uint8_t{0});
         entries = raw.data();
     }
-    if (!entries) return 1;
+    if (!entries) return MDB_FAILED;
     LinkLayout_t const layout(h, block);
     std::uint8_t const* const valueBytes = valuesRead ? values.data() : nullptr;
     // Where every field of an entry lies in the first word of its window, and the window holds that word, the entry
@@ -1195,7 +1197,7 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
             ++decoded;
         }
         *count = decoded;
-        return 0;
+        return MDB_DONE;
     }
     for (; i < last; ++i) {
         std::uint64_t const bit = std::uint64_t{i} * block->lnk_bits;
@@ -1219,24 +1221,24 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
             MemoryBits_t bits(entries + (start - from), window, static_cast<std::uint32_t>(bit % 8));
             status = DecodeLink(nod, h, block, layout, position, bits, &info, 1, 0, valueBytes);
         }
-        if (status != 0) break;
+        if (status != MDB_DONE) break;
         ++*count;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_get_link_info_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, rte_link_info_type* info) {
     NodHeader_t const h(nod);
     std::uint64_t position = 0;
-    if (info->lnk_ndx >= block->lnk_cnt || !Block1Position(h, block->blk_id, &position)) return 1;
+    if (info->lnk_ndx >= block->lnk_cnt || !Block1Position(h, block->blk_id, &position)) return MDB_FAILED;
     std::uint32_t const size = h.LinkRecordSize();
     std::uint8_t raw[5] = {};
     if (std::uint32_t const length = std::min<std::uint32_t>(size, 5);
         length != 0 && ReadAt(nod, position + cBlock1Fixed + std::uint64_t{info->lnk_ndx} * size, raw, length) != 0) {
-        return 1;
+        return MDB_FAILED;
     }
     mdb_unpack_link_info_frmt1(raw, block, info);
-    return 0;
+    return MDB_DONE;
 }
 
 void mdb_unpack_link_info_frmt1(std::uint8_t const* record, MDB_rte_node_block_type const* block,
@@ -1255,7 +1257,7 @@ int mdb_find_link_by_offset_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type 
     std::uint32_t const referenceBits = 8 + ((block->blk_flags >> 2) & 0x1Fu);
     std::uint32_t const backBits = (block->blk_flags >> 7) & 0xFu;
     std::uint64_t position = 0;
-    if (backBits >= referenceBits || !Block2Position(h, block->blk_id, &position)) return 1;
+    if (backBits >= referenceBits || !Block2Position(h, block->blk_id, &position)) return MDB_FAILED;
     std::uint64_t const tableBytes = (std::uint64_t{block->lnk_cnt} * block->lnk_bits + 7) / 8;
     std::array<std::uint8_t, 2048 + 8> table{};
     if (tableBytes > 2048) {
@@ -1266,26 +1268,27 @@ int mdb_find_link_by_offset_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type 
             if (int const status = mdb_get_link_info_frmt2(nod, block, &info, 0, 0)) return status;
             if (info.lnk_ofs == offset) {
                 *index = i;
-                return 0;
+                return MDB_DONE;
             }
         }
-        return 0;
+        return MDB_DONE;
     }
     std::uint64_t const start = position + cBlock2Fixed + FlagBit(block->blk_flags, 11);
-    if (tableBytes != 0 && ReadAt(nod, start, table.data(), static_cast<std::uint32_t>(tableBytes)) != 0) return 1;
+    if (tableBytes != 0 && ReadAt(nod, start, table.data(), static_cast<std::uint32_t>(tableBytes)) != 0)
+        return MDB_FAILED;
     for (std::uint32_t i = 0; i < block->lnk_cnt; ++i) {
         MemoryBits_t bits(table.data(), static_cast<std::uint32_t>(tableBytes), 0);
         bits.bit = std::uint64_t{i} * block->lnk_bits;
         std::uint32_t word = 0, value = 0;
-        if (!bits.Get(&word, 12)) return 1;
+        if (!bits.Get(&word, 12)) return MDB_FAILED;
         bool const relative = FlagBit(word, 8);
         std::uint32_t const width = relative ? referenceBits - backBits : referenceBits;
-        if (width >= 32 || !bits.Get(&value, width)) return 1;
+        if (width >= 32 || !bits.Get(&value, width)) return MDB_FAILED;
         std::uint64_t const linkOffset = relative ? std::uint64_t{block->lnk_base} + value : value;
         if (linkOffset == offset) {
             *index = i;
-            return 0;
+            return MDB_DONE;
         }
     }
-    return 0;
+    return MDB_DONE;
 }

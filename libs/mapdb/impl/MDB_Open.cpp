@@ -11,6 +11,7 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_NodImpl.h"
 #include "MDB_NodeBlocks.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_HeaderBytes.h"
 
@@ -42,7 +43,7 @@ int VmpSlot(char const* extension) {
 int OpenFromVmp(fil::FilePtr_t* file, std::string const& mapName, char const* extension,
                 MDB_user_hndl_type const& handle, std::int32_t* base) {
     int const slot = VmpSlot(extension);
-    if (mdb_fopen(handle, file, (mapName + ".VMP").c_str()) != 0) return 1;
+    if (mdb_fopen(handle, file, (mapName + ".VMP").c_str()) != 0) return MDB_FAILED;
     std::uint8_t header[25] = {};
     std::uint8_t offset[4] = {};
     bool good = slot != 0 && mdb_fread(*file, 0, header, sizeof header, nullptr) == 0 &&
@@ -52,10 +53,10 @@ int OpenFromVmp(fil::FilePtr_t* file, std::string const& mapName, char const* ex
            mdb_fread(*file, slot, offset, 4, nullptr) == 0 && U32(offset, 0) != 0;
     if (!good || U32(offset, 0) > 0x7FFFFFFFu) {
         mdb_fclose(file);
-        return 1;
+        return MDB_FAILED;
     }
     *base = static_cast<std::int32_t>(U32(offset, 0));
-    return 0;
+    return MDB_DONE;
 }
 
 void CloseNod(MDB_nod_wa_type* nod) {
@@ -78,13 +79,13 @@ void CopyName(char (&to)[11], char const* from) {
 int OpenDem(MDB_work_area_tag_type* wa, char const* mapName) {
     MDB_init_dem_work_area(&wa->dem);
     std::int32_t base = 0;
-    if (mdb_open_db_file(&wa->dem.file, mapName, ".DEM", wa->user_hndl, &base) != 0) return 0;
+    if (mdb_open_db_file(&wa->dem.file, mapName, ".DEM", wa->user_hndl, &base) != 0) return MDB_DONE;
     wa->dem.values.base_offset = base;
     int const status = mdb_dem_read_header(wa, 0);
-    if (status == 0) return 0;
+    if (status == MDB_DONE) return MDB_DONE;
     mdb_fclose(&wa->dem.file);
     MDB_init_dem_work_area(&wa->dem);
-    return status == 3 ? 0 : status;
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 // Every subfile but NOD is opened under the name the work area keeps, its first ten characters.
@@ -92,18 +93,18 @@ int Open(MDB_work_area_tag_type* wa, char const* fullName) {
     char const* const mapName = wa->values.map_name;
     std::uint32_t mapId = 0;
     std::int32_t base = 0;
-    if (mdb_open_db_file(&wa->tre.file, mapName, ".TRE", wa->user_hndl, &base) != 0) return 1;
+    if (mdb_open_db_file(&wa->tre.file, mapName, ".TRE", wa->user_hndl, &base) != 0) return MDB_FAILED;
     wa->tre.values.base_offset = base;
-    if (mdb_read_tre_header(wa, mapName, &mapId) != 0) return 1;
-    if (mdb_open_db_file(&wa->rgn.file, mapName, ".RGN", wa->user_hndl, &base) != 0) return 1;
+    if (mdb_read_tre_header(wa, mapName, &mapId) != MDB_DONE) return MDB_FAILED;
+    if (mdb_open_db_file(&wa->rgn.file, mapName, ".RGN", wa->user_hndl, &base) != 0) return MDB_FAILED;
     wa->rgn.values.base_offset = base;
     if (int const status = mdb_read_rgn_header(wa)) return status;
-    if (mdb_open_db_file(&wa->lbl.file, mapName, ".LBL", wa->user_hndl, &base) != 0) return 1;
+    if (mdb_open_db_file(&wa->lbl.file, mapName, ".LBL", wa->user_hndl, &base) != 0) return MDB_FAILED;
     wa->lbl.values.base_offset = base;
     if (int const status = mdb_read_lbl_header(wa)) return status;
     open_net(wa);
-    if (MDB_open_nod_file(&wa->nod, fullName, wa->user_hndl, nullptr, 0) == 0) {
-        if (static_cast<std::int16_t>(U16(wa->tre.values.header.bytes.data(), 0)) <= 170) return 1;
+    if (MDB_open_nod_file(&wa->nod, fullName, wa->user_hndl, nullptr, 0) == MDB_DONE) {
+        if (static_cast<std::int16_t>(U16(wa->tre.values.header.bytes.data(), 0)) <= 170) return MDB_FAILED;
         std::uint32_t const nodFlags = U32(wa->nod.values.header.data(), 29);
         wa->tre.values.map_flags = (wa->tre.values.map_flags & ~0x20u) | ((nodFlags >> 8) & 1) << 5;
     } else {
@@ -119,9 +120,9 @@ int Open(MDB_work_area_tag_type* wa, char const* fullName) {
     search.values.current_level = wa->tre.values.lowest_level;
     search.values.box = {1 << 30, 0x7FFFFFFF, -(1 << 30), static_cast<std::int32_t>(0x80000000u)};
     search.values.inner_box = *MDB_get_invalid_bbox();
-    if (mapId == 0) return 1;
+    if (mapId == 0) return MDB_FAILED;
     wa->values.map_id = mapId;
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -141,7 +142,7 @@ int MDB_open(MDB_work_area_tag_type* wa, char const* mapName, char const* sortNa
     CopyName(wa->values.sort_name, sortName);
     wa->user_hndl = std::move(handle);
     int const status = Open(wa, mapName ? mapName : "");
-    if (status != 0) {
+    if (status != MDB_DONE) {
         MDB_close(wa);
         MDB_init_work_area(wa);
     }
@@ -160,11 +161,12 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
     if (int const status = mdb_open_db_file(&nod->files[1], mapName, ".NOD", handle, &base)) return status;
     nod->values.base_offset = base;
     std::uint8_t length[2];
-    if (mdb_fread(nod->files[0], base, length, 2, nullptr) != 0) return 1;
+    if (mdb_fread(nod->files[0], base, length, 2, nullptr) != 0) return MDB_FAILED;
     std::uint32_t const headerLength = U16(length, 0);
     std::array<std::uint8_t, cNodHeaderUsed> bytes{};
-    if (mdb_fread(nod->files[0], base, bytes.data(), std::min(headerLength, cNodHeaderUsed), nullptr) != 0) return 1;
-    if (!mdb::HasMagic(bytes.data(), "NOD") || U16(bytes.data(), 12) != 1) return 1;
+    if (mdb_fread(nod->files[0], base, bytes.data(), std::min(headerLength, cNodHeaderUsed), nullptr) != 0)
+        return MDB_FAILED;
+    if (!mdb::HasMagic(bytes.data(), "NOD") || U16(bytes.data(), 12) != 1) return MDB_FAILED;
     // Keep each field whose gate the header length passes, in its place.
     struct Gate_t {
         std::size_t from, to;
@@ -197,22 +199,22 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
     nod->forwards = std::make_shared<MDB_nod_forwards_type>();
     nod->link_tables = std::make_shared<MDB_nod_link_tables_type>();
     nod->found_blocks = std::make_shared<MDB_nod_found_blocks_type>();
-    return 0;
+    return MDB_DONE;
 }
 
 int open_net(MDB_work_area_tag_type* wa) {
     MDB_net_wa_type& net = wa->net;
     std::int32_t base = 0;
-    if (mdb_open_db_file(&net.files[0], wa->values.map_name, ".NET", wa->user_hndl, &base) != 0) return 0;
+    if (mdb_open_db_file(&net.files[0], wa->values.map_name, ".NET", wa->user_hndl, &base) != 0) return MDB_DONE;
     net.values.base_offset = base;
-    if (mdb_open_db_file(&net.files[1], wa->values.map_name, ".NET", wa->user_hndl, &base) != 0) return 0;
+    if (mdb_open_db_file(&net.files[1], wa->values.map_name, ".NET", wa->user_hndl, &base) != 0) return MDB_DONE;
     net.buffer.clear();
     std::uint8_t length[2];
-    if (mdb_fread(net.files[0], base, length, 2, nullptr) != 0) return 0;
+    if (mdb_fread(net.files[0], base, length, 2, nullptr) != 0) return MDB_DONE;
     std::uint32_t const headerLength = U16(length, 0);
     std::uint8_t h[cNetHeaderUsed] = {};
-    if (mdb_fread(net.files[0], base, h, std::min(headerLength, cNetHeaderUsed), nullptr) != 0) return 0;
-    if (!mdb::HasMagic(h, "NET") || U16(h, 12) != 1) return 0;
+    if (mdb_fread(net.files[0], base, h, std::min(headerLength, cNetHeaderUsed), nullptr) != 0) return MDB_DONE;
+    if (!mdb::HasMagic(h, "NET") || U16(h, 12) != 1) return MDB_DONE;
     auto& v = net.values;
     if (headerLength >= 30) {
         v.link_offset = Based(U32(h, 21), base);
@@ -251,17 +253,17 @@ int open_net(MDB_work_area_tag_type* wa) {
     for (int level = 0; level <= 8; ++level) {
         if (wa->tre.values.first_subdivision[level] != 0) v.level_index[level] = next++;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_open_srt_file(MDB_work_area_tag_type* wa, char const* name) {
     MDB_init_srt_work_area(&wa->srt);
     int status = mdb_fopen(wa->user_hndl, &wa->srt.file, name);
-    if (status == 0) {
+    if (status == MDB_DONE) {
         status = MDB_open_srt_work_area(&wa->srt, wa->lbl.values.sort_id,
                                         static_cast<std::uint16_t>(wa->lbl.values.second_sort_id & 0x7FFF));
     }
-    if (status != 0 && MDB_fopen_chk(wa->srt.file)) mdb_fclose(&wa->srt.file);
+    if (status != MDB_DONE && MDB_fopen_chk(wa->srt.file)) mdb_fclose(&wa->srt.file);
     return status;
 }
 

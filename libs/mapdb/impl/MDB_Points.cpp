@@ -5,6 +5,8 @@
 
 #include "MDB_Extended.h"
 #include "MDB_FixedPoint.h"
+#include "MDB_NoValue.h"
+#include "MDB_Status.h"
 #include "MDB_TypeLists.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_ExtendedImpl.h"
@@ -17,7 +19,7 @@ using mdb::U16;
 using mdb::U32;
 
 constexpr std::uint32_t cRecord = 8;
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint32_t cExtended = 0x8000;
 constexpr std::uint32_t cCarried = 0x7000;
 constexpr std::uint32_t cExtendedPass = 0x4;  // Of the extended subdivision flags: walk the extended points.
@@ -42,13 +44,13 @@ void Reset(MDB_upnt_type* point, std::uint32_t reference) {
 // Makes the subdivision the point reader's, its RGN record read and its cursor at the start.
 int Load(MDB_work_area_tag_type* wa, std::uint32_t number) {
     auto& values = wa->srch.values;
-    if (values.point_cursor.subdivision == number && number != 0) return 0;
+    if (values.point_cursor.subdivision == number && number != 0) return MDB_DONE;
     values.point_cursor = {};
     MDB_sbdv_type s;
-    if (mdb::ReadWholeSubdivision(wa, number, s) != 0) return 1;
+    if (mdb::ReadWholeSubdivision(wa, number, s) != MDB_DONE) return MDB_FAILED;
     values.point_subdivision = s;
     values.point_cursor = {static_cast<std::uint16_t>(number), 1, s.section_offset[MDB_SECTION_POINTS]};
-    return 0;
+    return MDB_DONE;
 }
 
 std::uint32_t IndexedCount(MDB_sbdv_type const& s) {
@@ -63,12 +65,12 @@ std::uint32_t PointsEnd(MDB_sbdv_type const& s) {
 int Refine(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t k, scposn_type& position) {
     std::uint32_t const n = s.extra_bits;
     std::uint32_t const base = wa->rgn.values.extension[0];
-    if (base == 0) return 0;
+    if (base == 0) return MDB_DONE;
     std::uint64_t const bit = std::uint64_t{k - 1} * (2 * n + 2);
     std::uint64_t const at = mdb::Based(base, wa->rgn.values.base_offset) + std::uint64_t{s.point_refinement} + bit / 8;
     std::uint8_t bytes[3] = {};
     auto const needed = static_cast<std::uint32_t>((bit % 8 + 2 * n + 2 + 7) / 8);
-    if (mdb_fread(wa->rgn.file, static_cast<std::int64_t>(at), bytes, needed, nullptr) != 0) return 1;
+    if (mdb_fread(wa->rgn.file, static_cast<std::int64_t>(at), bytes, needed, nullptr) != 0) return MDB_FAILED;
     std::uint32_t const word = (bytes[0] | bytes[1] << 8 | std::uint32_t{bytes[2]} << 16) >> (bit % 8);
     auto const field = [&](std::uint32_t shift) {
         std::uint32_t const raw = (word >> shift) & ((1u << (n + 1)) - 1);
@@ -77,7 +79,7 @@ int Refine(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t k, 
     };
     position.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.lon) + field(0));
     position.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.lat) + field(n + 1));
-    return 0;
+    return MDB_DONE;
 }
 
 // An extended point of the loaded subdivision, from the cursor when it stands there.
@@ -92,14 +94,14 @@ int ReadAuxPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_
     } else if (int const status = mdb::FindAuxRecord(wa, start, end, k, position)) {
         return status;
     }
-    if (position >= end) return 3;
+    if (position >= end) return MDB_NONE;
     MDB_aux_info_type local;
     MDB_aux_info_type& info = aux != nullptr ? *aux : local;
     MDB_aux_feature_type feature;
     std::uint32_t next = 0;
     if (mdb::ReadAuxRecord(wa, s, mdb::cAuxPoints, position, end, 0, feature, point->values.position, nullptr, &info,
-                           next) != 0) {
-        return 1;
+                           next) != MDB_DONE) {
+        return MDB_FAILED;
     }
     cursor.aux_number = static_cast<std::uint16_t>(k + 1);
     cursor.aux_position = next;
@@ -113,15 +115,15 @@ int ReadAuxPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_
         v.subtype = static_cast<std::uint8_t>((replacement >> 8) & 0x1F);
     }
     v.references = {info.fields.alias, info.fields.types, info.record};
-    if (filtered && !wa->srch.point_types.has(v.type, v.subtype)) return 3;
-    return 0;
+    if (filtered && !wa->srch.point_types.has(v.type, v.subtype)) return MDB_NONE;
+    return MDB_DONE;
 }
 
 // Whether the cursor has passed the last extended point of the loaded subdivision.
 bool AuxPointsDone(MDB_work_area_tag_type const* wa) {
     std::uint32_t start = 0, end = 0;
     MDB_pnt_cursor_type const& cursor = wa->srch.values.point_cursor;
-    if (mdb::AuxRun(wa, wa->srch.values.point_subdivision, mdb::cAuxPoints, start, end) != 0) return true;
+    if (mdb::AuxRun(wa, wa->srch.values.point_subdivision, mdb::cAuxPoints, start, end) != MDB_DONE) return true;
     return cursor.aux_number == 0 || cursor.aux_number > cLastNumber || cursor.aux_position >= end;
 }
 
@@ -135,12 +137,12 @@ int ReadPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_typ
     if (reference & cExtended) return ReadAuxPoint(wa, point, aux, filtered);
     std::uint32_t const k = reference & cNumberMask;
     std::uint32_t const indexed = IndexedCount(s);
-    if (k == 0) return 3;
+    if (k == 0) return MDB_NONE;
     std::uint8_t r[cRecord + 1] = {};
     std::uint32_t field = 0;
     if (k <= indexed) {
         std::uint32_t const at = s.section_offset[MDB_SECTION_INDEXED_POINTS] + (k - 1) * cRecord;
-        if (mdb_fread(wa->rgn.file, at, r, cRecord, nullptr) != 0) return 1;
+        if (mdb_fread(wa->rgn.file, at, r, cRecord, nullptr) != 0) return MDB_FAILED;
         if (k == 1) cursor.number = 1, cursor.position = s.section_offset[MDB_SECTION_POINTS];
         field = (r[1] | r[2] << 8 | std::uint32_t{r[3]} << 16) & cField;
         point->values.label = field;
@@ -149,13 +151,14 @@ int ReadPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_typ
         if (cursor.number != wanted) cursor.number = 1, cursor.position = s.section_offset[MDB_SECTION_POINTS];
         std::uint32_t const end = PointsEnd(s);
         for (;;) {
-            if (s.section_size[MDB_SECTION_POINTS] == 0 || std::uint64_t{cursor.position} + cRecord > end) return 3;
-            if (mdb_fread(wa->rgn.file, cursor.position, r, cRecord, nullptr) != 0) return 1;
+            if (s.section_size[MDB_SECTION_POINTS] == 0 || std::uint64_t{cursor.position} + cRecord > end)
+                return MDB_NONE;
+            if (mdb_fread(wa->rgn.file, cursor.position, r, cRecord, nullptr) != 0) return MDB_FAILED;
             field = r[1] | r[2] << 8 | std::uint32_t{r[3]} << 16;
             std::uint32_t const size = field & cSubtypeFlag ? cRecord + 1 : cRecord;
-            if (std::uint64_t{cursor.position} + size > end) return 3;
+            if (std::uint64_t{cursor.position} + size > end) return MDB_NONE;
             if (size > cRecord && mdb_fread(wa->rgn.file, cursor.position + cRecord, r + cRecord, 1, nullptr) != 0) {
-                return 1;
+                return MDB_FAILED;
             }
             cursor.position += size;
             if (cursor.number++ == wanted) break;
@@ -176,8 +179,8 @@ int ReadPoint(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_typ
     if (s.extra_bits != 0) {
         if (int const status = Refine(wa, s, k, point->values.position)) return status;
     }
-    if (filtered && !wa->srch.point_types.has(point->values.type, point->values.subtype)) return 3;
-    return 0;
+    if (filtered && !wa->srch.point_types.has(point->values.type, point->values.subtype)) return MDB_NONE;
+    return MDB_DONE;
 }
 
 bool InSearchWindow(MDB_srch_wa_type const& search, scposn_type const& position) {
@@ -190,21 +193,21 @@ bool InSearchWindow(MDB_srch_wa_type const& search, scposn_type const& position)
 }  // namespace
 
 int mdb_aux_get_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux, bool filtered) {
-    if (wa == nullptr || point == nullptr) return 1;
+    if (wa == nullptr || point == nullptr) return MDB_FAILED;
     point->values.point_id |= cExtended;
     return ReadPoint(wa, point, aux, filtered);
 }
 
 int MDB_get_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux) {
-    if (wa == nullptr || point == nullptr) return 1;
+    if (wa == nullptr || point == nullptr) return MDB_FAILED;
     return ReadPoint(wa, point, aux, false);
 }
 
 int MDB_get_1st_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux) {
-    if (wa == nullptr) return 1;
+    if (wa == nullptr) return MDB_FAILED;
     wa->srch.values.point_walk = {};
     wa->srch.values.current_point = 0;
-    if (!mdb::StartKind(wa, MDB_FLIST_POINTS, wa->srch.point_types, wa->srch.values.point_walk)) return 3;
+    if (!mdb::StartKind(wa, MDB_FLIST_POINTS, wa->srch.point_types, wa->srch.values.point_walk)) return MDB_NONE;
     return MDB_get_nxt_pnt(wa, point, aux);
 }
 
@@ -212,7 +215,7 @@ int MDB_get_1st_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_in
 // the pass: the ordinary points of every subdivision of the walk come first, then, when the map's extended
 // subdivision flags ask for them, its extended points in a second walk over the same subdivisions.
 int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_info_type* aux) {
-    if (wa == nullptr || point == nullptr) return 1;
+    if (wa == nullptr || point == nullptr) return MDB_FAILED;
     auto& values = wa->srch.values;
     // Bits 12 to 14 go along unchanged; the second pass sets bit 15.
     auto const startExtendedPass = [&] {
@@ -231,11 +234,11 @@ int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_in
             ++reference;
         } else {
             int const status = mdb::NextSubdivision(wa, values.point_walk, values.current_level);
-            if (status == 3 && !extendedPass && (wa->tre.values.ext_flags & cExtendedPass)) {
+            if (status == MDB_NONE && !extendedPass && (wa->tre.values.ext_flags & cExtendedPass)) {
                 startExtendedPass();
                 continue;
             }
-            if (status != 0) {
+            if (status != MDB_DONE) {
                 values.current_point = 0;
                 return status;
             }
@@ -246,7 +249,7 @@ int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_in
                 int const run = mdb::AuxRun(wa, s, mdb::cAuxPoints, start, end);
                 if (run == 1) {
                     values.current_point = 0;
-                    return 1;
+                    return MDB_FAILED;
                 }
                 number = run == 0 ? 1 : 0;
             } else {
@@ -263,26 +266,26 @@ int MDB_get_nxt_pnt(MDB_work_area_tag_type* wa, MDB_upnt_type* point, MDB_aux_in
         int const status = ReadPoint(wa, point, aux, true);
         MDB_sbdv_type const& s = values.point_subdivision;
         std::uint32_t const k = reference & cNumberMask;
-        bool last = status == 1 || k >= cLastNumber;
+        bool last = status == MDB_FAILED || k >= cLastNumber;
         if (extendedPass) {
             last = last || AuxPointsDone(wa);
         } else {
             bool const atEnd = values.point_cursor.position >= PointsEnd(s);
-            last = last || (k >= IndexedCount(s) && atEnd) || (status == 3 && k > IndexedCount(s) && atEnd);
+            last = last || (k >= IndexedCount(s) && atEnd) || (status == MDB_NONE && k > IndexedCount(s) && atEnd);
         }
         if (last) values.current_point = reference & ~cNumberMask;
-        if (status == 0 && InSearchWindow(wa->srch, point->values.position)) return 0;
-        if (status != 0 && status != 3) return status;
+        if (status == MDB_DONE && InSearchWindow(wa->srch, point->values.position)) return MDB_DONE;
+        if (status != MDB_DONE && status != MDB_NONE) return status;
     }
 }
 
 int MDB_get_road_exit_list(MDB_work_area_tag_type* wa, MDB_ex_rd_type* road) {
-    if (wa == nullptr || road == nullptr) return 1;
+    if (wa == nullptr || road == nullptr) return MDB_FAILED;
     road->label = road->first_exit = cNone;
     road->count = 0;
     MDB_lbl_tbl_type const& list = wa->lbl.values.tables[MDB_LBL_EXIT_ROADS];
-    if (road->number < 1 || road->number > list.count) return 3;
-    if (list.record_size < 6) return 1;
+    if (road->number < 1 || road->number > list.count) return MDB_NONE;
+    if (list.record_size < 6) return MDB_FAILED;
     auto const read = [&](std::uint32_t index, std::uint32_t& label, std::uint32_t& first) {
         std::uint8_t r[6];
         std::int64_t const at = std::int64_t{list.offset} + std::int64_t{index} * list.record_size;
@@ -292,7 +295,7 @@ int MDB_get_road_exit_list(MDB_work_area_tag_type* wa, MDB_ex_rd_type* road) {
         return 0;
     };
     std::uint32_t label = 0, first = 0;
-    if (read(road->number - 1, label, first) != 0) return 1;
+    if (read(road->number - 1, label, first) != 0) return MDB_FAILED;
     road->label = label;
     road->first_exit = first;
     if (road->number == list.count) {
@@ -300,8 +303,8 @@ int MDB_get_road_exit_list(MDB_work_area_tag_type* wa, MDB_ex_rd_type* road) {
         road->count = static_cast<std::uint16_t>(exits - first + 1);
     } else {
         std::uint32_t nextLabel = 0, nextFirst = 0;
-        if (read(road->number, nextLabel, nextFirst) != 0) return 1;
+        if (read(road->number, nextLabel, nextFirst) != 0) return MDB_FAILED;
         road->count = static_cast<std::uint16_t>(nextFirst - first);
     }
-    return 0;
+    return MDB_DONE;
 }

@@ -8,13 +8,13 @@
 #include "MDB_BitReader.h"
 #include "MDB_HuffmanTables.h"
 #include "MDB_Labels.h"
+#include "MDB_Status.h"
 #include "MPB_TextHooks.h"
 
 namespace {
 
 constexpr std::uint32_t cMostPostcodes = 256;
 constexpr std::uint32_t cUnitShift = 8;  // Positions and steps are in units of 256.
-constexpr std::uint32_t cMapCodePage = 0x800000;
 constexpr std::uint32_t cAllOnes = 0xFFFFFFFF;
 
 enum : std::uint32_t {
@@ -33,25 +33,25 @@ enum : std::uint32_t {
 // the record sets the end flag and answers 1.
 int Take(mdb_rte_huff_state_type* state, std::uint32_t bits, std::uint32_t* value) {
     *value = 0;
-    if (bits == 0) return 0;
+    if (bits == 0) return MDB_DONE;
     if (state->windowBits < bits) {
-        if (mdb_huff_state_fill(state) != 0) return 1;
+        if (mdb_huff_state_fill(state) != MDB_DONE) return MDB_FAILED;
         if (state->windowBits < bits) {
             state->end = 1;
-            return 1;
+            return MDB_FAILED;
         }
     }
     *value = static_cast<std::uint32_t>(std::uint64_t{state->window} >> (32 - bits));
     state->window = static_cast<std::uint32_t>(std::uint64_t{state->window} << bits);
     state->windowBits = static_cast<std::uint8_t>(state->windowBits - bits);
-    return 0;
+    return MDB_DONE;
 }
 
 int Symbol(mdb_rte_huff_state_type* state, std::uint32_t* value) {
     std::int32_t symbol = 0;
-    if (mdb_decode_huff_sym_frwd(state, &symbol) != 0 || state->end) return 1;
+    if (mdb_decode_huff_sym_frwd(state, &symbol) != MDB_DONE || state->end) return MDB_FAILED;
     *value = static_cast<std::uint32_t>(symbol);
-    return 0;
+    return MDB_DONE;
 }
 
 // The bits of the record used so far.
@@ -67,22 +67,22 @@ int SkipToByte(mdb_rte_huff_state_type* state) {
 // A step in units of 256: a Huffman symbol and, unless it is 0 or the steps share a sign, its sign bit.
 int Step(mdb_rte_huff_state_type* state, std::int8_t sign, std::uint32_t* step) {
     std::uint32_t magnitude = 0;
-    if (Symbol(state, &magnitude) != 0) return 1;
+    if (Symbol(state, &magnitude) != MDB_DONE) return MDB_FAILED;
     bool negative = sign < 0;
     if (magnitude != 0 && sign == 0) {
         std::uint32_t bit = 0;
-        if (Take(state, 1, &bit) != 0) return 1;
+        if (Take(state, 1, &bit) != 0) return MDB_FAILED;
         negative = bit != 0;
     }
     *step = magnitude << cUnitShift;
     if (negative) *step = 0u - *step;
-    return 0;
+    return MDB_DONE;
 }
 
 // The length of an item: one byte whose low bits say how many bytes follow, most significant first, above its own.
 int ItemLength(mdb_rte_huff_state_type* state, std::uint32_t* length) {
     std::uint32_t b = 0;
-    if (Take(state, 8, &b) != 0) return 1;
+    if (Take(state, 8, &b) != 0) return MDB_FAILED;
     std::uint32_t more = 0, value = 0;
     std::uint32_t shift = 0;
     if (b & 1) {
@@ -93,53 +93,54 @@ int ItemLength(mdb_rte_huff_state_type* state, std::uint32_t* length) {
         value = b >> 3, more = b & 4 ? 2 : 3, shift = 5;
     }
     std::uint32_t high = 0;
-    if (Take(state, 8 * more, &high) != 0) return 1;
+    if (Take(state, 8 * more, &high) != 0) return MDB_FAILED;
     *length = value | static_cast<std::uint32_t>(std::uint64_t{high} << shift);
-    return 0;
+    return MDB_DONE;
 }
 
 int Skip(mdb_rte_huff_state_type* state, std::uint64_t bits) {
     std::uint32_t ignored = 0;
     for (; bits > 0; bits -= std::min<std::uint64_t>(bits, 32)) {
-        if (Take(state, static_cast<std::uint32_t>(std::min<std::uint64_t>(bits, 32)), &ignored) != 0) return 1;
+        if (Take(state, static_cast<std::uint32_t>(std::min<std::uint64_t>(bits, 32)), &ignored) != 0)
+            return MDB_FAILED;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The items of postcodes 0 to `entry` of the extended block, and the fields of the first item of `entry`.
 int ReadExtended(mdb_rte_huff_state_type* state, std::uint32_t flags, std::uint32_t entry,
                  MDB_pcode_fndr_ext_info_type* extended) {
     std::uint32_t ignored = 0;
-    if (Take(state, 24, &ignored) != 0) return 1;
+    if (Take(state, 24, &ignored) != 0) return MDB_FAILED;
     for (std::uint32_t postcode = 0; postcode <= entry; ++postcode) {
         std::uint32_t items = 1;
-        if ((flags & cItemCount) && Take(state, flags & cWideItemCount ? 8 : 4, &items) != 0) return 1;
+        if ((flags & cItemCount) && Take(state, flags & cWideItemCount ? 8 : 4, &items) != 0) return MDB_FAILED;
         for (std::uint32_t item = 0; item < items; ++item) {
             std::uint32_t length = 0;
-            if (ItemLength(state, &length) != 0) return 1;
+            if (ItemLength(state, &length) != MDB_DONE) return MDB_FAILED;
             if (postcode == entry) {
                 extended->items = items;
                 std::uint32_t value = 0;
                 if (flags & cFirstReference) {
-                    if (Take(state, 22, &value) != 0) return 1;
+                    if (Take(state, 22, &value) != 0) return MDB_FAILED;
                     extended->first = value;
                 }
                 if (flags & cSecondReference) {
-                    if (Take(state, 22, &value) != 0) return 1;
+                    if (Take(state, 22, &value) != 0) return MDB_FAILED;
                     extended->second = value;
                 }
                 if (flags & cStep) {
                     std::uint32_t lon = 0, lat = 0;
-                    if (Step(state, 0, &lon) != 0 || Step(state, 0, &lat) != 0) return 1;
+                    if (Step(state, 0, &lon) != 0 || Step(state, 0, &lat) != 0) return MDB_FAILED;
                     extended->lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(extended->lon) + lon);
                     extended->lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(extended->lat) + lat);
                 }
-                return 0;
+                return MDB_DONE;
             }
-            if (Skip(state, std::uint64_t{length} * 8) != 0) return 1;
+            if (Skip(state, std::uint64_t{length} * 8) != 0) return MDB_FAILED;
         }
     }
-    return 0;  // The postcode has no item.
+    return MDB_DONE;  // The postcode has no item.
 }
 
 struct Decoded_t {
@@ -152,23 +153,23 @@ int Decode(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, std::uint
            std::uint32_t entry, bool wantPosition, MDB_pcode_fndr_ext_info_type* extended, std::uint8_t* flag,
            Decoded_t* out) {
     std::uint32_t value = 0, count = 0;
-    if (Take(state, 1, &value) != 0) return 1;
+    if (Take(state, 1, &value) != 0) return MDB_FAILED;
     if (flag != nullptr) *flag = static_cast<std::uint8_t>(value);
-    if (Symbol(state, &count) != 0 || count >= cMostPostcodes || entry > count) return 1;
+    if (Symbol(state, &count) != MDB_DONE || count >= cMostPostcodes || entry > count) return MDB_FAILED;
     std::uint32_t const postcodes = count + 1;
     std::uint32_t const records = wa->lbl.values.tables[MDB_LBL_POSTCODES].count;
-    if (records < 1) return 1;
+    if (records < 1) return MDB_FAILED;
     std::uint32_t width = 1;
     while (width < 32 && (records - 1) >> width) ++width;
-    if (Take(state, width, &value) != 0) return 1;
+    if (Take(state, width, &value) != 0) return MDB_FAILED;
     out->postcode = value + 1;
-    if (flags & cReserved) return 1;
+    if (flags & cReserved) return MDB_FAILED;
     std::uint32_t const characters = (flags >> cCharacterShift) & 7;
     for (std::uint32_t postcode = 0; postcode < postcodes; ++postcode) {
         for (std::uint32_t i = 0; i < characters; ++i) {
             char character = 0;
             if (Take(state, 6, &value) != 0 || mdb_lbl_get_6bit_prim(static_cast<std::uint8_t>(value), &character)) {
-                return 1;
+                return MDB_FAILED;
             }
             if (postcode == entry) out->trailing[i] = character;
         }
@@ -176,8 +177,8 @@ int Decode(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, std::uint
     std::uint32_t lon = 0, lat = 0;
     std::int8_t lonSign = 0, latSign = 0;
     if (SkipToByte(state) != 0 || Take(state, 24, &lon) != 0 || Take(state, 24, &lat) != 0 ||
-        pc_ext_get_global_sign(state, &lonSign) != 0 || pc_ext_get_global_sign(state, &latSign) != 0) {
-        return 1;
+        pc_ext_get_global_sign(state, &lonSign) != MDB_DONE || pc_ext_get_global_sign(state, &latSign) != MDB_DONE) {
+        return MDB_FAILED;
     }
     lon <<= cUnitShift;
     lat <<= cUnitShift;
@@ -186,19 +187,19 @@ int Decode(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, std::uint
     if (wantPosition || wantExtended) {
         for (std::uint32_t postcode = 1; postcode < postcodes; ++postcode) {
             std::uint32_t lonStep = 0, latStep = 0;
-            if (Step(state, lonSign, &lonStep) != 0 || Step(state, latSign, &latStep) != 0) return 1;
+            if (Step(state, lonSign, &lonStep) != 0 || Step(state, latSign, &latStep) != 0) return MDB_FAILED;
             if (postcode <= entry) lon += lonStep, lat += latStep;
         }
-        if (SkipToByte(state) != 0) return 1;
+        if (SkipToByte(state) != 0) return MDB_FAILED;
     }
     out->position = {static_cast<std::int32_t>(lat), static_cast<std::int32_t>(lon)};
     if (wantExtended) {
         extended->position = start + Used(state) / 8;
         extended->lat = out->position.lat;
         extended->lon = out->position.lon;
-        if (ReadExtended(state, flags, entry, extended) != 0) return 1;
+        if (ReadExtended(state, flags, entry, extended) != MDB_DONE) return MDB_FAILED;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -206,11 +207,11 @@ int Decode(MDB_work_area_tag_type* wa, mdb_rte_huff_state_type* state, std::uint
 int pc_ext_get_global_sign(mdb_rte_huff_state_type* state, std::int8_t* sign) {
     *sign = 0;
     std::uint32_t bit = 0;
-    if (Take(state, 1, &bit) != 0) return 1;
-    if (bit == 0) return 0;
-    if (Take(state, 1, &bit) != 0) return 1;
+    if (Take(state, 1, &bit) != 0) return MDB_FAILED;
+    if (bit == 0) return MDB_DONE;
+    if (Take(state, 1, &bit) != 0) return MDB_FAILED;
     *sign = bit ? -1 : 1;
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_pcode_fndr_info(MDB_work_area_tag_type* wa, std::uint32_t offset, std::uint16_t entry,
@@ -221,29 +222,30 @@ int MDB_get_pcode_fndr_info(MDB_work_area_tag_type* wa, std::uint32_t offset, st
     if (flag != nullptr) *flag = 0;
     if (text != nullptr && length > 0) text[0] = 0;
     if (extended != nullptr) *extended = {};
-    if (wa == nullptr) return 1;
-    if (text != nullptr && length == 0) return 2;
+    if (wa == nullptr) return MDB_FAILED;
+    if (text != nullptr && length == 0) return MDB_NO_ROOM;
     auto const& section = wa->lbl.values.postcode_finder;
     std::uint32_t const flags = section[2];
-    if (section[0] == 0 || offset >= section[1]) return 1;
+    if (section[0] == 0 || offset >= section[1]) return MDB_FAILED;
     std::uint64_t const start = std::uint64_t{section[0]} + offset;
-    if (start > 0xFFFFFFFF) return 1;
+    if (start > 0xFFFFFFFF) return MDB_FAILED;
     std::uint8_t kept = 0;
     MDB_huffman_tbl_type scratch;
     mdb_rte_huff_state_type state;
     if (int const status = mdb_get_huffman_buffer(wa, flags & cTableBits, &kept, &scratch, &state.table)) return status;
     // The bit counts stay within 32 bits.
     state.total = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{section[1] - offset} * 8, cAllOnes));
-    if (mdb_fbitbuf_init(wa->lbl.file, static_cast<std::uint32_t>(start), 0, &state.reader) != 0) return 1;
+    if (mdb_fbitbuf_init(wa->lbl.file, static_cast<std::uint32_t>(start), 0, &state.reader) != 0) return MDB_FAILED;
     Decoded_t decoded;
     int const status = Decode(wa, &state, static_cast<std::uint32_t>(start), flags, entry, position != nullptr,
                               extended, flag, &decoded);
     if (postcode != nullptr) *postcode = decoded.postcode;
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     if (position != nullptr) *position = decoded.position;
-    if (text == nullptr) return 0;
+    if (text == nullptr) return MDB_DONE;
     std::uint32_t number = decoded.postcode;
-    if (int const labelStatus = MDB_get_lbl_id(wa, &number, MDB_LBL_POSTCODE, text, length, options | cMapCodePage)) {
+    if (int const labelStatus =
+            MDB_get_lbl_id(wa, &number, MDB_LBL_POSTCODE, text, length, options | MDB_LBL_OPT_KEEP_CODE_PAGE)) {
         text[0] = 0;
         return labelStatus;
     }
@@ -252,6 +254,6 @@ int MDB_get_pcode_fndr_info(MDB_work_area_tag_type* wa, std::uint32_t offset, st
                                                     length - 1u - std::min<std::size_t>(stored, length - 1u));
     std::memcpy(text + stored, decoded.trailing.data(), added);
     text[stored + added] = 0;
-    if (!(options & cMapCodePage)) mdb_cnvt_str_to_sys_frmt(text, length, wa->lbl.values.code_page);
-    return 0;
+    if (!(options & MDB_LBL_OPT_KEEP_CODE_PAGE)) mdb_cnvt_str_to_sys_frmt(text, length, wa->lbl.values.code_page);
+    return MDB_DONE;
 }

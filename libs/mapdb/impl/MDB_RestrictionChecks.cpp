@@ -6,15 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteLists.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 #include "MPB_Memory.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cHasRestrictions = 0x10;  // Of node_flags.
 constexpr std::uint8_t cAdjacencies = 30;
 constexpr std::uint32_t cIdStep = 20;
@@ -76,23 +78,23 @@ template <class Test_t>
 int AppliesInTime(MDB_rte_cfg_type const* cfg, MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const* block,
                   mdb_rte_restriction_type const& r, Test_t const& test, bool* applies) {
     *applies = true;
-    if (!TimeDependent(r) || cfg->time_restr_always) return 0;
+    if (!TimeDependent(r) || cfg->time_restr_always) return MDB_DONE;
     *applies = false;
-    if (cfg->depart_date == nullptr) return 0;
+    if (cfg->depart_date == nullptr) return MDB_DONE;
     std::uint32_t position = r.dtm_ofs;
     std::uint32_t const end = DataEnd(view, block);
     mdb_rte_dtm_type batch[RTE_dtm_batch];
     for (std::uint32_t reads = 0; reads <= block->dr_len; ++reads) {
         std::uint8_t count = 0;
         int const status = mdb_get_date_time_mods(view, &position, end, batch, RTE_dtm_batch, &count);
-        if (status != 0 && status != 2) return 1;
+        if (status != MDB_DONE && status != MDB_NO_ROOM) return MDB_FAILED;
         if (count != 0 && test(batch, count)) {
             *applies = true;
-            return 0;
+            return MDB_DONE;
         }
-        if (status == 0) return 0;
+        if (status == MDB_DONE) return MDB_DONE;
     }
-    return 1;
+    return MDB_FAILED;
 }
 
 // The test of the search checks: windowed, at the arrival at the restricting node.
@@ -188,7 +190,7 @@ bool Moved(date_type const* date, time_type const* time, std::int64_t minutes, d
     *outDate = *date;
     *outTime = *time;
     minutes = std::clamp<std::int64_t>(minutes, INT32_MIN, INT32_MAX);
-    return mdb_offset_date_time(outDate, outTime, static_cast<std::int32_t>(minutes)) == 0;
+    return mdb_offset_date_time(outDate, outTime, static_cast<std::int32_t>(minutes)) == MDB_DONE;
 }
 
 }  // namespace
@@ -375,13 +377,13 @@ int rte_is_turn_restricted(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_adj_n
                            std::uint32_t prevNode, std::uint32_t list, std::uint32_t* cost) {
     *cost = 0;
     RTE_olist_entry_type const* current = side->root;
-    if (current == nullptr) return 1;
+    if (current == nullptr) return MDB_FAILED;
     MDB_rte_cfg_type const* cfg = route->cfg;
     Keys_t const keys(cfg);
     std::uint32_t const s1 = current->node;
     std::uint32_t const prefix = keys.Prefix(s1);
     MDB_rte_nod_wa_type* view = ViewOf(route, keys.Index(s1));
-    if (view == nullptr) return 1;
+    if (view == nullptr) return MDB_FAILED;
     bool const forward = side == &route->fwd;
     std::uint32_t const s0 = keys.Local(candidate->adj_node);
     // The link by which `key` was left, by its index there; all ones outside s1's map.
@@ -422,10 +424,10 @@ int rte_is_turn_restricted(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_adj_n
     mdb_rte_restriction_type r;
     Speed_t best;
     int status = RTE_get_1st_restriction(view, list, block, &cursor, &r, route);
-    for (; status == 0 && *cost != cNone; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
+    for (; status == MDB_DONE && *cost != cNone; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
         if (ignore_restriction(cfg, &r, candidate)) continue;
         if (r.both_dirs) {
-            if (r.node_cnt != 2) return 1;
+            if (r.node_cnt != 2) return MDB_FAILED;
             auto const either = [&](std::uint32_t id) { return id == r.rstr_nodes[0] || id == r.rstr_nodes[1]; };
             if (!either(s0) || !either(keys.Local(s1)) || candidate->adj_lnk_ofs != r.rstr_links[0]) continue;
         } else if (!matches(r)) {
@@ -458,7 +460,7 @@ int rte_is_turn_restricted(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_adj_n
             *cost = std::max(*cost, get_restriction_cost(route, &r));
         }
     }
-    return status == 3 ? 0 : status;
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 int rte_is_path_restricted(RTE_wa_type* route, std::uint32_t const* nodes, std::uint8_t reversed, std::uint8_t start,
@@ -470,32 +472,32 @@ int rte_is_path_restricted(RTE_wa_type* route, std::uint32_t const* nodes, std::
     int const step = start <= limit ? 1 : -1;
     // The slot of a path position, or -1 outside the window.
     auto const slot = [](int at) { return at >= 0 && at < RTE_path_slots ? at : -1; };
-    if (slot(start) < 0 || slot(start + step) < 0) return 0;
+    if (slot(start) < 0 || slot(start + step) < 0) return MDB_DONE;
     std::uint32_t const cur = nodes[start], next = nodes[start + step];
-    if (cur == cNone || next == cNone || keys.Prefix(cur) != keys.Prefix(next)) return 0;
+    if (cur == cNone || next == cNone || keys.Prefix(cur) != keys.Prefix(next)) return MDB_DONE;
     std::uint32_t const prefix = keys.Prefix(next);
     MDB_rte_nod_wa_type* view = ViewOf(route, keys.Index(next));
-    if (view == nullptr) return 1;
+    if (view == nullptr) return MDB_FAILED;
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type node;
     node.node_id = keys.Local(next);
     if (int const status = RTE_get_node_info(view, &block, &node, route)) return status;
-    if (!(node.node_flags & cHasRestrictions)) return 0;
+    if (!(node.node_flags & cHasRestrictions)) return MDB_DONE;
     std::uint8_t count = 0;
     std::uint32_t list = 0;
     std::uint32_t const towards = keys.Local(cur);
     int status = RTE_get_node_adj_list(view, route, &node, &block, 0, route->adj.data(), cAdjacencies, &count, &list,
                                        &towards, nullptr, 1);
-    if (status == 3 || (status == 0 && list == 0)) return 0;
-    if (status != 0) return status;
+    if (status == MDB_NONE || (status == MDB_DONE && list == 0)) return MDB_DONE;
+    if (status != MDB_DONE) return status;
     RTE_restr_read_wa_t cursor;
     mdb_rte_restriction_type r;
     status = RTE_get_1st_restriction(view, list, &block, &cursor, &r, route);
-    for (; status == 0 && *restricted == 0; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
+    for (; status == MDB_DONE && *restricted == 0; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
         if (ignore_restriction(cfg, &r, nullptr)) continue;
         bool match = true;
         if (r.both_dirs) {
-            if (r.node_cnt != 2) return 1;
+            if (r.node_cnt != 2) return MDB_FAILED;
             auto const either = [&](std::uint32_t id) { return id == r.rstr_nodes[0] || id == r.rstr_nodes[1]; };
             match = either(keys.Local(cur)) && either(keys.Local(next));
         } else {
@@ -522,18 +524,18 @@ int rte_is_path_restricted(RTE_wa_type* route, std::uint32_t const* nodes, std::
         }
         if (through) *cost = std::max(*cost, c);
     }
-    return status == 3 ? 0 : status;
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 int RTE_get_money_restrs(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
                          MDB_rte_node_block_type const* block, std::uint32_t list, MDB_adj_node_info_type const* link,
                          std::uint8_t reversed) {
     MDB_rte_monetary_cost_wa_t* money = route->money_wa;
-    if (money == nullptr) return 1;
+    if (money == nullptr) return MDB_FAILED;
     if (money->charge_ids == nullptr) {
         void* ids = nullptr;
         MDB_mem_alloc(cIdStep * sizeof(std::uint32_t), &ids);
-        if (ids == nullptr) return 2;
+        if (ids == nullptr) return MDB_NO_ROOM;
         money->charge_ids = static_cast<std::uint32_t*>(ids);
         money->charge_cap = cIdStep;
         money->charge_cnt = money->kept_cnt = 0;
@@ -579,7 +581,7 @@ int RTE_get_money_restrs(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_
     RTE_restr_read_wa_t cursor;
     mdb_rte_restriction_type r;
     int status = RTE_get_1st_restriction(view, list, block, &cursor, &r, route);
-    for (; status == 0; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
+    for (; status == MDB_DONE; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
         std::uint32_t const mode = r.rstr_data & 3;
         if (r.node_cnt != 2 || r.rstr_type != cToll || mode == 0 || !TimeDependent(r)) continue;
         if (ignore_restriction(cfg, &r, link)) continue;
@@ -593,55 +595,55 @@ int RTE_get_money_restrs(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_
             mdb_rte_dtm_type m;
             std::uint8_t count = 0;
             read = mdb_get_date_time_mods(view, &position, end, &m, 1, &count);
-            if (read != 0 && read != 2) return 1;
+            if (read != 0 && read != 2) return MDB_FAILED;
             if (count == 0) continue;
             bool const applies =
                 cfg->time_restr_always || (cfg->depart_date && AtArrival(route, &node->posn)(&m, std::uint8_t{1}));
             if (!applies) continue;
             if (int const failed = toll(m, mode)) return failed;
         }
-        if (read == 2) return 1;
+        if (read == 2) return MDB_FAILED;
     }
-    return status == 3 ? 0 : status;
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 int RTE_get_goal_money_restrs(RTE_wa_type* route, std::uint32_t nodeId, std::uint8_t origin) {
     MDB_rte_goal_type const* goal = origin ? route->bwd.target : route->fwd.target;
-    if (goal == nullptr) return 1;
+    if (goal == nullptr) return MDB_FAILED;
     Keys_t const keys(route->cfg);
     std::uint32_t const id = keys.Local(nodeId);
     bool const offNodes = (goal->flags & MDB_GOAL_OFF_NODES) != 0;
     std::uint32_t direction = 0;
     if (id == goal->node_a) {
-        if (!offNodes && goal->dist_a == 0) return 0;
+        if (!offNodes && goal->dist_a == 0) return MDB_DONE;
         direction = 1;
     } else if (id == goal->node_b) {
-        if (!offNodes && goal->dist_b == 0) return 0;
+        if (!offNodes && goal->dist_b == 0) return MDB_DONE;
     }
     MDB_rte_nod_wa_type* view = nullptr;
     for (std::uint16_t i = 0; i < route->map_cnt && view == nullptr; ++i) {
         if (route->maps[i]->values.map_id == goal->map_id) view = ViewOf(route, i);
     }
-    if (view == nullptr) return 1;
+    if (view == nullptr) return MDB_FAILED;
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type node;
     node.node_id = id;
     int status = RTE_get_node_info(view, &block, &node, route);
-    if (status != 0) return status == 3 ? 0 : status;
-    if (!(node.node_flags & cHasRestrictions)) return 0;
+    if (status != MDB_DONE) return status == MDB_NONE ? MDB_DONE : status;
+    if (!(node.node_flags & cHasRestrictions)) return MDB_DONE;
     MDB_adj_node_info_type entries[2];
     std::uint8_t count = 0;
     std::uint32_t list = 0;
     std::uint32_t const link = goal->lnk_ofs;
     status = RTE_get_node_adj_list(view, route, &node, &block, 0, entries, 2, &count, &list, nullptr, &link, 1);
-    if (status != 0 && status != 2) return status == 3 ? 0 : status;
+    if (status != MDB_DONE && status != MDB_NO_ROOM) return status == MDB_NONE ? MDB_DONE : status;
     for (std::uint8_t i = 0; i < count; ++i) {
         if (((entries[i].adj_flags & MDB_ADJ_FORWARD) != 0) == (direction != 0)) {
             status = RTE_get_money_restrs(view, route, &node, &block, list, &entries[i], origin);
-            return status == 3 ? 0 : status;
+            return status == MDB_NONE ? 0 : status;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int RTE_find_speed_restr(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_cfg_type const* cfg,
@@ -656,7 +658,7 @@ int RTE_find_speed_restr(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_
     RTE_restr_read_wa_t cursor;
     mdb_rte_restriction_type r;
     int status = RTE_get_1st_restriction(view, list, block, &cursor, &r, route);
-    for (; status == 0; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
+    for (; status == MDB_DONE; status = RTE_get_nxt_restriction(view, &cursor, &r)) {
         if (r.rstr_type != cSpecialSpeed || r.node_cnt != 2 || r.rstr_links[0] != link->adj_lnk_ofs) continue;
         bool const along = r.rstr_nodes[0] == x && r.rstr_nodes[1] == y;
         bool const against = r.both_dirs && r.rstr_nodes[0] == y && r.rstr_nodes[1] == x;
@@ -672,10 +674,10 @@ int RTE_find_speed_restr(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_
         }
         if (selPlain && speed.Lower(forPlain)) forPlain = speed;
     }
-    if (status != 0 && status != 3) return status;
+    if (status != MDB_DONE && status != MDB_NONE) return status;
     if (plain) {
         *plain = static_cast<std::uint8_t>((*plain & 0x80) | forPlain.speedClass | forPlain.steps << 3 |
                                            (forPlain.mph ? 0x40 : 0));
     }
-    return 0;
+    return MDB_DONE;
 }

@@ -13,9 +13,11 @@
 #include "MDB_LinkAttributes.h"
 #include "MDB_LinkNodes.h"
 #include "MDB_LinkRouting.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 #include "MDB_StraightAhead.h"
 #include "MDB_Window.h"
 #include "MPB_FileHooks.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cHasList = 1;
 constexpr std::uint8_t cHasTexts = 2;
 constexpr std::uint8_t cSignData = 0x80;  // Of a classic routing record's flags byte.
@@ -32,7 +34,8 @@ constexpr std::uint8_t cCounted = 0x20;  // Of a sign list's header byte.
 constexpr std::uint8_t cWideKeyCount = 0x10;
 constexpr std::uint32_t cLastValue = 1u << 23;
 constexpr std::uint32_t cModifier = 1u << 22;
-constexpr std::uint32_t cLabelOptions = 0x4 | 0x8 | 0x40 | 0x800000;
+constexpr std::uint32_t cLabelOptions =
+    MDB_LBL_OPT_WHOLE_NAME | MDB_LBL_OPT_GENERIC_NAMES | MDB_LBL_OPT_GENERIC_ROADS | MDB_LBL_OPT_KEEP_CODE_PAGE;
 constexpr std::uint32_t cTitleCase = 0x800;
 // The kind of a value of run r, without and with its modifier bit.
 constexpr std::array<std::array<std::uint8_t, 2>, 4> cKinds{{{0, 1}, {2, 3}, {4, 5}, {7, 6}}};
@@ -44,11 +47,12 @@ fil::FilePtr_t const& SignFile(MDB_work_area_tag_type* wa) {
 // Little-endian bytes at `position`; 1 for a short read.
 int Read(fil::FilePtr_t const& file, std::uint64_t position, std::uint32_t count, std::uint64_t* value) {
     std::array<std::uint8_t, 8> b{};
-    if (count > b.size() || position > 0xFFFFFFFFu) return 1;
-    if (count != 0 && mdb_fread(file, static_cast<std::int64_t>(position), b.data(), count, nullptr) != 0) return 1;
+    if (count > b.size() || position > 0xFFFFFFFFu) return MDB_FAILED;
+    if (count != 0 && mdb_fread(file, static_cast<std::int64_t>(position), b.data(), count, nullptr) != 0)
+        return MDB_FAILED;
     *value = 0;
     for (std::uint32_t i = count; i-- > 0;) *value = *value << 8 | b[i];
-    return 0;
+    return MDB_DONE;
 }
 
 // A block behind its variable-size length: where its bytes start and end.
@@ -59,19 +63,19 @@ struct Block_t {
 
 int ReadBlock(fil::FilePtr_t const& file, std::uint32_t position, Block_t* block) {
     std::uint32_t at = position, length = 0;
-    if (mdb_get_var_fld_size(file, &at, &length) != 0) return 1;
+    if (mdb_get_var_fld_size(file, &at, &length) != MDB_DONE) return MDB_FAILED;
     block->start = at;
     block->end = std::uint64_t{at} + length;
-    return 0;
+    return MDB_DONE;
 }
 
 // Reads `count` bytes at `*at` inside the block, moving past them.
 int ReadIn(fil::FilePtr_t const& file, Block_t const& block, std::uint64_t* at, std::uint32_t count,
            std::uint64_t* value) {
-    if (*at + count > block.end) return 1;
-    if (Read(file, *at, count, value) != 0) return 1;
+    if (*at + count > block.end) return MDB_FAILED;
+    if (Read(file, *at, count, value) != 0) return MDB_FAILED;
     *at += count;
-    return 0;
+    return MDB_DONE;
 }
 
 std::uint64_t Bits(std::uint64_t value, std::uint32_t from, std::uint32_t width) {
@@ -83,11 +87,11 @@ int TextsOf(MDB_work_area_tag_type* wa, std::uint32_t link, Block_t* texts) {
     std::uint32_t offset = 0;
     std::uint8_t flags = 0;
     if (int const status = get_dest_list_offset(wa, link, &offset, &flags)) return status;
-    if (!(flags & cHasTexts)) return 3;
+    if (!(flags & cHasTexts)) return MDB_NONE;
     fil::FilePtr_t const& file = SignFile(wa);
     if (flags & cHasList) {
         Block_t list;
-        if (ReadBlock(file, offset, &list) != 0 || list.end > 0xFFFFFFFFu) return 1;
+        if (ReadBlock(file, offset, &list) != 0 || list.end > 0xFFFFFFFFu) return MDB_FAILED;
         offset = static_cast<std::uint32_t>(list.end);
     }
     return ReadBlock(file, offset, texts);
@@ -96,7 +100,7 @@ int TextsOf(MDB_work_area_tag_type* wa, std::uint32_t link, Block_t* texts) {
 }  // namespace
 
 int get_dest_list_offset(MDB_work_area_tag_type* wa, std::uint32_t link, std::uint32_t* offset, std::uint8_t* flags) {
-    if (wa == nullptr || offset == nullptr || flags == nullptr) return 1;
+    if (wa == nullptr || offset == nullptr || flags == nullptr) return MDB_FAILED;
     *offset = 0;
     *flags = 0;
     MDB_ulnk_hdr_type hdr{};
@@ -111,43 +115,43 @@ int get_dest_list_offset(MDB_work_area_tag_type* wa, std::uint32_t link, std::ui
             *flags |= cHasList;
             *offset = hdr.dest_list1_ofst;
         }
-        return 0;
+        return MDB_DONE;
     }
     std::uint32_t at = 0;
     if (int const status = mdb_get_lnk_nodes_offset(wa, &hdr, &at, nullptr)) return status;
     fil::FilePtr_t const& nod = wa->nod.files[0];
     std::uint64_t first = 0, bits = 0, signFlags = 0;
-    if (Read(nod, at, 1, &first) != 0) return 1;
-    if (!(first & cSignData)) return 3;
+    if (Read(nod, at, 1, &first) != 0) return MDB_FAILED;
+    if (!(first & cSignData)) return MDB_NONE;
     std::uint64_t position = std::uint64_t{at} + 1;
     if (first & cBitTable) {
         // The first node and the bit table belong to the node walk.
-        if (Read(nod, position + 3, 2, &bits) != 0) return 1;
+        if (Read(nod, position + 3, 2, &bits) != 0) return MDB_FAILED;
         position += 3 + 2 + (bits + 7) / 8;
     }
-    if (Read(nod, position, 1, &signFlags) != 0) return 1;
-    if (position + 1 > 0xFFFFFFFFu) return 1;
+    if (Read(nod, position, 1, &signFlags) != 0) return MDB_FAILED;
+    if (position + 1 > 0xFFFFFFFFu) return MDB_FAILED;
     *flags = static_cast<std::uint8_t>(signFlags & (cHasList | cHasTexts));
     *offset = static_cast<std::uint32_t>(position + 1);
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_1st_road_sign(MDB_work_area_tag_type* wa, MDB_rte_sign_sws_type* walk) {
-    if (wa == nullptr || walk == nullptr) return 1;
+    if (wa == nullptr || walk == nullptr) return MDB_FAILED;
     walk->count = walk->current = 0;
     walk->entry_size = walk->width_a = walk->width_b = walk->width_c = 0;
     walk->first_entry = 0;
     if (walk->lower > walk->upper) std::swap(walk->lower, walk->upper);
-    if (walk->link == cNone) return 1;
+    if (walk->link == cNone) return MDB_FAILED;
     std::uint32_t offset = 0;
     std::uint8_t flags = 0;
     if (int const status = get_dest_list_offset(wa, walk->link, &offset, &flags)) return status;
-    if (!(flags & cHasList)) return 3;
+    if (!(flags & cHasList)) return MDB_NONE;
     fil::FilePtr_t const& file = SignFile(wa);
     Block_t list;
-    if (ReadBlock(file, offset, &list) != 0) return 1;
+    if (ReadBlock(file, offset, &list) != 0) return MDB_FAILED;
     std::uint64_t at = list.start, header = 0;
-    if (ReadIn(file, list, &at, 1, &header) != 0) return 1;
+    if (ReadIn(file, list, &at, 1, &header) != MDB_DONE) return MDB_FAILED;
     walk->width_a = static_cast<std::uint8_t>(2u << (header & 3));
     walk->width_b = static_cast<std::uint8_t>(2u << ((header >> 2) & 3));
     walk->width_c = (header & 0x10) ? 2 : 0;
@@ -156,28 +160,28 @@ int MDB_get_1st_road_sign(MDB_work_area_tag_type* wa, MDB_rte_sign_sws_type* wal
     std::uint64_t bytes = list.end - list.start - 1;
     if (header & cCounted) {
         std::uint64_t g = 0, high = 0;
-        if (ReadIn(file, list, &at, 1, &g) != 0) return 1;
+        if (ReadIn(file, list, &at, 1, &g) != MDB_DONE) return MDB_FAILED;
         bytes = g >> 1;
         if (g & 1) {
-            if (ReadIn(file, list, &at, 1, &high) != 0) return 1;
+            if (ReadIn(file, list, &at, 1, &high) != MDB_DONE) return MDB_FAILED;
             bytes += high * 128;
         }
     }
     std::uint64_t const count = bytes / walk->entry_size;
-    if (at + count * walk->entry_size > list.end || count > 0xFFFF || at > 0xFFFFFFFFu) return 1;
+    if (at + count * walk->entry_size > list.end || count > 0xFFFF || at > 0xFFFFFFFFu) return MDB_FAILED;
     walk->count = static_cast<std::uint16_t>(count);
     walk->first_entry = static_cast<std::uint32_t>(at);
     return MDB_get_nxt_road_sign(wa, walk);
 }
 
 int MDB_get_nxt_road_sign(MDB_work_area_tag_type* wa, MDB_rte_sign_sws_type* walk) {
-    if (wa == nullptr || walk == nullptr) return 1;
+    if (wa == nullptr || walk == nullptr) return MDB_FAILED;
     fil::FilePtr_t const& file = SignFile(wa);
     std::uint32_t const packed = walk->entry_size > 3 ? walk->entry_size - 3u : 0u;
     while (walk->current < walk->count) {
         std::uint64_t const at = std::uint64_t{walk->first_entry} + std::uint64_t{walk->current} * walk->entry_size;
         std::uint64_t bits = 0;
-        if (Read(file, at, packed, &bits) != 0) return 1;
+        if (Read(file, at, packed, &bits) != 0) return MDB_FAILED;
         ++walk->current;
         MDB_rte_sign_loc_type& sign = walk->sign;
         sign.link = walk->link;
@@ -185,72 +189,72 @@ int MDB_get_nxt_road_sign(MDB_work_area_tag_type* wa, MDB_rte_sign_sws_type* wal
         sign.dest_point = static_cast<std::uint16_t>(Bits(bits, walk->width_a, walk->width_b));
         std::uint64_t const high =
             packed > 4 ? (bits >> 32) & 0xFF : Bits(bits, walk->width_a + walk->width_b, walk->width_c);
-        if (sign.position >= walk->upper) return 3;  // The list is sorted by position.
+        if (sign.position >= walk->upper) return MDB_NONE;  // The list is sorted by position.
         if (sign.position < walk->lower) continue;
         std::uint64_t tail = 0;
-        if (Read(file, at + packed, 3, &tail) != 0) return 1;
+        if (Read(file, at + packed, 3, &tail) != 0) return MDB_FAILED;
         sign.dest_link = static_cast<std::uint32_t>(tail & MDB_SIGN_VALUE_MASK);
         sign.text = static_cast<std::uint8_t>(high * 4 + (tail >> 22));
-        return 0;
+        return MDB_DONE;
     }
-    return 3;
+    return MDB_NONE;
 }
 
 int MDB_get_road_sign_text(MDB_work_area_tag_type* wa, MDB_rte_sign_loc_type const* sign, std::uint32_t* values,
                            std::uint32_t capacity, std::uint32_t* count) {
-    if (wa == nullptr || sign == nullptr || values == nullptr || count == nullptr) return 1;
+    if (wa == nullptr || sign == nullptr || values == nullptr || count == nullptr) return MDB_FAILED;
     *count = 0;
     Block_t texts;
     if (int const status = TextsOf(wa, sign->dest_link, &texts)) return status;
     fil::FilePtr_t const& file = SignFile(wa);
     std::uint64_t at = texts.start, header = 0, keys = 0;
-    if (ReadIn(file, texts, &at, 1, &header) != 0) return 1;
+    if (ReadIn(file, texts, &at, 1, &header) != MDB_DONE) return MDB_FAILED;
     std::uint32_t const keyBits = 2u << (header & 3), offsetBits = 2u << ((header >> 2) & 3);
-    if (ReadIn(file, texts, &at, (header & cWideKeyCount) ? 2 : 1, &keys) != 0) return 1;
+    if (ReadIn(file, texts, &at, (header & cWideKeyCount) ? 2 : 1, &keys) != MDB_DONE) return MDB_FAILED;
     std::uint32_t const keySize = (keyBits + offsetBits + 7) / 8;
     std::uint64_t const groups = at + keys * keySize;
-    if (groups > texts.end) return 1;
+    if (groups > texts.end) return MDB_FAILED;
     std::uint64_t group = 0;
     bool found = false;
     for (std::uint64_t k = 0; k < keys && !found; ++k) {
         std::uint64_t entry = 0;
-        if (ReadIn(file, texts, &at, keySize, &entry) != 0) return 1;
+        if (ReadIn(file, texts, &at, keySize, &entry) != MDB_DONE) return MDB_FAILED;
         std::uint64_t const key = Bits(entry, 0, keyBits);
-        if (key > sign->dest_point) return 3;  // The keys are sorted.
+        if (key > sign->dest_point) return MDB_NONE;  // The keys are sorted.
         if (key == sign->dest_point) {
             group = groups + Bits(entry, keyBits, offsetBits);
             found = true;
         }
     }
-    if (!found) return 3;
-    if (group >= texts.end) return 1;
+    if (!found) return MDB_NONE;
+    if (group >= texts.end) return MDB_FAILED;
     // The sign's item of the group, the items before it skipped by their lengths.
     Block_t item;
     at = group;
     for (std::uint32_t i = 0;; ++i) {
-        if (at > 0xFFFFFFFFu || ReadBlock(file, static_cast<std::uint32_t>(at), &item) != 0) return 1;
-        if (item.end > texts.end) return 1;
+        if (at > 0xFFFFFFFFu || ReadBlock(file, static_cast<std::uint32_t>(at), &item) != 0) return MDB_FAILED;
+        if (item.end > texts.end) return MDB_FAILED;
         if (i == sign->text) break;
         at = item.end;
     }
     at = item.start;
     std::uint64_t runs = 0;
-    if (ReadIn(file, item, &at, 1, &runs) != 0) return 1;
+    if (ReadIn(file, item, &at, 1, &runs) != MDB_DONE) return MDB_FAILED;
     for (std::uint32_t r = 0; r < 4 && *count < capacity; ++r) {
         if (!(runs & (1u << r))) continue;
         std::uint64_t value = 0;
         do {
-            if (ReadIn(file, item, &at, 3, &value) != 0) return 1;
+            if (ReadIn(file, item, &at, 3, &value) != MDB_DONE) return MDB_FAILED;
             std::uint32_t const kind = cKinds[r][(value & cModifier) ? 1 : 0];
             values[(*count)++] = static_cast<std::uint32_t>(value & MDB_SIGN_VALUE_MASK) | kind << MDB_SIGN_KIND_SHIFT;
         } while (!(value & cLastValue) && *count < capacity);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_get_road_sign_label(MDB_work_area_tag_type* wa, std::uint32_t value, char* buffer, std::uint16_t length,
                             std::uint8_t convert) {
-    if (wa == nullptr || buffer == nullptr) return 1;
+    if (wa == nullptr || buffer == nullptr) return MDB_FAILED;
     std::fill(buffer, buffer + length, '\0');
     std::uint32_t const kind = (value >> MDB_SIGN_KIND_SHIFT) & 7;
     std::uint32_t const offset = value & MDB_SIGN_VALUE_MASK;
@@ -273,14 +277,14 @@ int MDB_get_road_sign_label(MDB_work_area_tag_type* wa, std::uint32_t value, cha
         std::uint32_t const options = cLabelOptions | (kind == 1 ? 0 : cTitleCase);
         status = MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, buffer, length, options);
     }
-    if (status == 0 && convert) mdb_cnvt_str_to_sys_frmt(buffer, length, wa->lbl.values.code_page);
+    if (status == MDB_DONE && convert) mdb_cnvt_str_to_sys_frmt(buffer, length, wa->lbl.values.code_page);
     return status;
 }
 
 int MDB_is_link_road_sign_dest(MDB_work_area_tag_type* wa, std::uint32_t link) {
     std::uint32_t offset = 0;
     std::uint8_t flags = 0;
-    return get_dest_list_offset(wa, link, &offset, &flags) == 0 && (flags & cHasList) ? 1 : 0;
+    return get_dest_list_offset(wa, link, &offset, &flags) == MDB_DONE && (flags & cHasList) ? 1 : 0;
 }
 
 namespace {
@@ -327,7 +331,7 @@ private:
 
 int get_node_index(MDB_work_area_tag_type* wa, MDB_rte_nod_wa_type const* view, std::uint32_t node, std::uint32_t link,
                    MDB_ulnk_hdr_type* hdr, std::uint16_t* index) {
-    if (wa == nullptr || view == nullptr || hdr == nullptr || index == nullptr) return 1;
+    if (wa == nullptr || view == nullptr || hdr == nullptr || index == nullptr) return MDB_FAILED;
     if (view->values.map_id != wa->values.map_id) {
         // The view belongs to another map: the state's copy moves there.
         MDB_close(wa);
@@ -375,13 +379,13 @@ int mdb_get_road_sign_strs(MDB_rte_nxt_sign_sws_type* state, char* first, std::u
     for (std::uint32_t i = 0; i < count && i < state->values.size(); ++i) {
         std::uint32_t const value = state->values[i];
         char* const text = state->text.data();
-        if (MDB_get_road_sign_label(wa, value, text, cTextSize, 0) != 0 || text[0] == 0) return 0;
+        if (MDB_get_road_sign_label(wa, value, text, cTextSize, 0) != MDB_DONE || text[0] == 0) return MDB_DONE;
         std::uint8_t const kind = StringOf(value);
-        if (kind == cKindStop) return 0;
+        if (kind == cKindStop) return MDB_DONE;
         append_str(wa, strings[kind], lengths[kind], text, separator);
     }
     for (int k = 0; k < 3; ++k) mdb_cnvt_str_to_sys_frmt(strings[k], lengths[k], wa->lbl.values.code_page);
-    return 1;
+    return MDB_FAILED;
 }
 
 namespace {
@@ -411,8 +415,8 @@ int FindSign(MDB_rte_nxt_sign_sws_type* state, std::uint32_t junction, std::uint
         MDB_adj_node_info_type const& road = state->adjacency[j];
         if (!MDB_is_link_road_sign_dest(wa, road.adj_lnk_ofs)) continue;
         std::uint16_t lower = 0, upper = 0, here = 0, back = 0;
-        if (get_node_index(wa, view, junction, road.adj_lnk_ofs, &state->hdr, &lower) != 0 ||
-            get_node_index(wa, view, road.adj_node, road.adj_lnk_ofs, &state->hdr, &upper) != 0) {
+        if (get_node_index(wa, view, junction, road.adj_lnk_ofs, &state->hdr, &lower) != MDB_DONE ||
+            get_node_index(wa, view, road.adj_node, road.adj_lnk_ofs, &state->hdr, &upper) != MDB_DONE) {
             return 0;
         }
         MDB_rte_sign_sws_type& signs = state->signs;
@@ -421,18 +425,18 @@ int FindSign(MDB_rte_nxt_sign_sws_type* state, std::uint32_t junction, std::uint
         signs.upper = upper;
         signs.link = road.adj_lnk_ofs;
         int steps = 0;
-        for (int status = MDB_get_1st_road_sign(wa, &signs); status == 0 && steps++ <= signs.count;
+        for (int status = MDB_get_1st_road_sign(wa, &signs); status == MDB_DONE && steps++ <= signs.count;
              status = MDB_get_nxt_road_sign(wa, &signs)) {
             if (signs.sign.dest_link != traveller) continue;
             MDB_ulnk_hdr_type hdr{};
-            if (get_node_index(wa, view, junction, traveller, &hdr, &here) != 0 ||
-                get_node_index(wa, view, behind, traveller, &hdr, &back) != 0) {
+            if (get_node_index(wa, view, junction, traveller, &hdr, &here) != MDB_DONE ||
+                get_node_index(wa, view, behind, traveller, &hdr, &back) != MDB_DONE) {
                 return 0;
             }
             bool const sameSide = back >= here ? signs.sign.dest_point >= here : signs.sign.dest_point < here;
             if (!sameSide) continue;
             if (MDB_get_road_sign_text(wa, &signs.sign, state->values.data(),
-                                       static_cast<std::uint32_t>(state->values.size()), count) != 0 ||
+                                       static_cast<std::uint32_t>(state->values.size()), count) != MDB_DONE ||
                 *count == 0) {
                 return 0;
             }
@@ -447,29 +451,32 @@ int FindSign(MDB_rte_nxt_sign_sws_type* state, std::uint32_t junction, std::uint
 int MDB_get_nxt_road_sign_along_road(MDB_rte_nxt_sign_sws_type* state, char* first, std::uint32_t firstLength,
                                      char* second, std::uint32_t secondLength, char* third, std::uint32_t thirdLength,
                                      char const* separator, std::uint8_t* exit) {
-    if (state == nullptr || first == nullptr || second == nullptr || third == nullptr || exit == nullptr) return 0;
+    if (state == nullptr || first == nullptr || second == nullptr || third == nullptr || exit == nullptr)
+        return MDB_DONE;
     std::fill(first, first + firstLength, '\0');
     std::fill(second, second + secondLength, '\0');
     std::fill(third, third + thirdLength, '\0');
     *exit = 0;
     MDB_work_area_tag_type* wa = &state->map;
     Separator_t const copy(separator, wa->lbl.values.code_page);
-    if (copy.Text() == nullptr) return 0;
-    if (MDB_get_nrst_nodes(wa, &state->start, &state->line, cLinePoints, &state->nearest, &state->goal) != 0) return 0;
+    if (copy.Text() == nullptr) return MDB_DONE;
+    if (MDB_get_nrst_nodes(wa, &state->start, &state->line, cLinePoints, &state->nearest, &state->goal) != MDB_DONE)
+        return MDB_DONE;
     std::uint32_t const ends = state->goal.flags & (MDB_GOAL_A_USABLE | MDB_GOAL_B_USABLE);
-    if (ends != MDB_GOAL_A_USABLE && ends != MDB_GOAL_B_USABLE) return 0;
+    if (ends != MDB_GOAL_A_USABLE && ends != MDB_GOAL_B_USABLE) return MDB_DONE;
     bool const towardsA = ends == MDB_GOAL_A_USABLE;
     std::uint32_t const junction = towardsA ? state->goal.node_a : state->goal.node_b;
     std::uint32_t const behind = towardsA ? state->goal.node_b : state->goal.node_a;
-    if (MDB_open_rte_nod_work_area(wa, &state->node_view, 0, 0) != 0) return 0;
+    if (MDB_open_rte_nod_work_area(wa, &state->node_view, 0, 0) != MDB_DONE) return MDB_DONE;
     std::uint32_t count = 0;
     int found = FindSign(state, junction, behind, &count);
     if (found) {
         MDB_ulnk_hdr_type hdr{};
         hdr.lnk_id = state->signs.link;
         std::uint8_t form = 0;
-        if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) == 0 &&
-            MDB_get_lnk_rte_info(wa, &hdr, nullptr, nullptr, &form, nullptr, nullptr) == 0 && form == cRampForm) {
+        if (MDB_get_lnk_hdr(wa, &hdr, 0, nullptr, 0) == MDB_DONE &&
+            MDB_get_lnk_rte_info(wa, &hdr, nullptr, nullptr, &form, nullptr, nullptr) == MDB_DONE &&
+            form == cRampForm) {
             *exit = 1;
         }
         found = mdb_get_road_sign_strs(state, first, firstLength, second, secondLength, third, thirdLength, copy.Text(),

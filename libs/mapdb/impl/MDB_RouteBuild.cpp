@@ -14,12 +14,14 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_Maneuvers.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RestrictionChecks.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteLists.h"
 #include "MDB_RouteNodes.h"
 #include "MDB_RouteSearch.h"
+#include "MDB_Status.h"
 
 namespace {
 
@@ -27,9 +29,7 @@ using namespace mdb;
 using Closed_t = RTE_clist_entry_type;
 using Link_t = MDB_rte_link_type;
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
 constexpr std::uint32_t cNoLink = 0xFFFFFF;
-constexpr std::uint8_t cNoIndex = 255;
 constexpr std::uint32_t cUnitsPerMetre = 107;  // Goal distances as the route search rounds them.
 constexpr std::size_t cAlign = alignof(std::max_align_t);
 constexpr std::uint32_t cLongRoute = 250000;  // Metres.
@@ -78,7 +78,7 @@ bool IsBasemapRecord(RTE_wa_type const* work, Link_t const& r) {
 
 // The link offset that an arrival came by: link `adjIdx` of its predecessor's block.
 std::uint32_t LinkOf(RTE_wa_type* work, std::uint32_t pred, std::uint8_t adjIdx) {
-    if (adjIdx == cNoIndex || pred == cNone) return cNoLink;
+    if (adjIdx == cNoAdjacency || pred == cNone) return cNoLink;
     MDB_rte_nod_wa_type* view = RTE_get_auto_close_map(work, RTE_map_index(work, pred));
     if (!view) return cNoLink;
     std::uint32_t const link = RTE_get_link_id_from_node(work, view, RTE_local_node(work, pred), adjIdx, 0, 0);
@@ -104,14 +104,14 @@ int RecordAdjacency(RTE_wa_type* work, Link_t const& r, std::uint32_t towards, s
                     MDB_adj_node_info_type* out, MDB_rte_node_info_type* node, MDB_rte_node_block_type* block,
                     std::uint32_t* list) {
     MDB_rte_nod_wa_type* view = ViewById(work, r.lnk_map_id);
-    if (!view) return 1;
+    if (!view) return MDB_FAILED;
     node->node_id = MDB_rte_lnk_node(&r);
     if (int const status = RTE_get_node_info(view, block, node, work)) return status;
     std::uint8_t count = 0;
     std::uint32_t const neighbour = towards;
     int const status = RTE_get_node_adj_list(view, work, node, block, 0, out, 1, &count, list, &neighbour, &link, 1);
-    if (status != 0 && !(status == 2 || status == 3)) return status;
-    return count == 0 ? 1 : 0;
+    if (status != MDB_DONE && !(status == MDB_NO_ROOM || status == MDB_NONE)) return status;
+    return count == 0 ? MDB_FAILED : MDB_DONE;
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ int compact_route(RTE_wa_type* work, MDB_rte_type* route, std::uint32_t first, s
     MDB_rte_cfg_type const* cfg = work->cfg;
     Link_t* const r = route->links;
     std::uint32_t const last = route->lnk_cnt;  // The half's records: first .. last − 2 are filled.
-    if (last < first + 2) return 0;
+    if (last < first + 2) return MDB_DONE;
     std::uint32_t const end = last - 1;
     for (std::uint32_t i = first; i < end; ++i) {
         r[i].lnk_flags = 0;
@@ -163,7 +163,7 @@ int compact_route(RTE_wa_type* work, MDB_rte_type* route, std::uint32_t first, s
         if (node.node_flags & 0x10u) {
             MDB_rte_nod_wa_type* view = ViewById(work, from.lnk_map_id);
             int const status = RTE_find_speed_restr(view, work, cfg, &node, &block, list, 1, 1, &adj, nullptr);
-            if (status != 0 && status != 3) return status;
+            if (status != MDB_DONE && status != MDB_NONE) return status;
         }
         bool const along = Forward(adj) != (backward != 0);
         if (along) rec.lnk_flags |= MDB_LNK_ALONG;
@@ -213,7 +213,7 @@ int compact_route(RTE_wa_type* work, MDB_rte_type* route, std::uint32_t first, s
     }
     route->lnk_cnt = w + 1;
     for (std::uint32_t i = first; i < route->lnk_cnt; ++i) r[i].reserved = 0;
-    return 0;
+    return MDB_DONE;
 }
 
 // ---- Building one solution.
@@ -234,8 +234,8 @@ int TraceHalf(RTE_wa_type* work, RTE_srch_wa_type* side, Closed_t const* arrival
         WriteRecord(work, r[route->lnk_cnt++], a->node, link);
         a = a->pred == cNone ? nullptr : RTE_clist_find_seg(work, side, a->pred, a->pred2, a->pred_adj_idx);
     }
-    if (route->lnk_cnt == 0 || !IsEndOf(r[route->lnk_cnt - 1], goal)) return full ? 2 : 1;
-    return 0;
+    if (route->lnk_cnt == 0 || !IsEndOf(r[route->lnk_cnt - 1], goal)) return full ? MDB_NO_ROOM : MDB_FAILED;
+    return MDB_DONE;
 }
 
 // The bearings and classes of the turn at record i: the arriving and the leaving road.
@@ -252,8 +252,8 @@ struct Turn_t {
 // The adjacency at a record's node over `link` with the direction bit `direction`.
 bool AlongLink(RTE_wa_type* work, Link_t const& r, std::uint32_t link, bool direction, MDB_adj_node_info_type* out) {
     MDB_rte_nod_wa_type* view = ViewById(work, r.lnk_map_id);
-    return view &&
-           RTE_get_node_adjacency_along_link(work, view, MDB_rte_lnk_node(&r), link, direction ? 1 : 0, out) == 0;
+    return view && RTE_get_node_adjacency_along_link(work, view, MDB_rte_lnk_node(&r), link, direction ? 1 : 0, out) ==
+                       MDB_DONE;
 }
 
 }  // namespace
@@ -271,7 +271,7 @@ int build_route(RTE_wa_type* work, RTE_solution_id_type const* solution, MDB_rte
         RTE_clist_find_seg(work, &work->fwd, solution->node, solution->fwd_pred, solution->fwd_adj_idx);
     Closed_t const* bwd =
         RTE_clist_find_seg(work, &work->bwd, solution->node, solution->bwd_pred, solution->bwd_adj_idx);
-    if (!fwd || !bwd) return 1;
+    if (!fwd || !bwd) return MDB_FAILED;
     Link_t* const r = route->links;
 
     // The forward half, traced back to the start, then reversed so that each record holds the link that leaves it.
@@ -307,9 +307,9 @@ int build_route(RTE_wa_type* work, RTE_solution_id_type const* solution, MDB_rte
     Link_t& lastRecord = r[n - 1];
     std::uint32_t const firstNode = MDB_rte_lnk_node(&firstRecord), lastNode = MDB_rte_lnk_node(&lastRecord);
     bool const startAtB = firstNode == (start->node_b & 0xFFFFFF) && start->node_b != cNone;
-    if (!startAtB && (start->node_a == cNone || firstNode != (start->node_a & 0xFFFFFF))) return 1;
+    if (!startAtB && (start->node_a == cNone || firstNode != (start->node_a & 0xFFFFFF))) return MDB_FAILED;
     bool const endAtA = lastNode == (destination->node_a & 0xFFFFFF) && destination->node_a != cNone;
-    if (!endAtA && (destination->node_b == cNone || lastNode != (destination->node_b & 0xFFFFFF))) return 1;
+    if (!endAtA && (destination->node_b == cNone || lastNode != (destination->node_b & 0xFFFFFF))) return MDB_FAILED;
     std::uint32_t const startMetres = (startAtB ? start->dist_b : start->dist_a) / cUnitsPerMetre;
     route->start_dist = startMetres;
     route->start_time = PieceTime(work, startMetres, ClassByte(start, startAtB), pricing);
@@ -398,9 +398,9 @@ int build_route(RTE_wa_type* work, RTE_solution_id_type const* solution, MDB_rte
             MDB_rte_node_info_type node;
             node.node_id = MDB_rte_lnk_node(&rec);
             std::uint64_t passing = 0;
-            if (RTE_get_node_info(view, &block, &node, work) == 0 &&
+            if (RTE_get_node_info(view, &block, &node, work) == MDB_DONE &&
                 RTE_get_node_adj_list(view, work, &node, &block, 0, list.data(), 30, &count, nullptr, nullptr, nullptr,
-                                      0) == 0) {
+                                      0) == MDB_DONE) {
                 if (turn == 0) {
                     passing += rte_get_node_traversal_cost(work, list.data(), count, t.bearingIn, t.bearingOut,
                                                            t.speedIn, t.levelIn, 0);
@@ -434,7 +434,7 @@ int build_route(RTE_wa_type* work, RTE_solution_id_type const* solution, MDB_rte
         MDB_rte_node_block_type block;
         MDB_rte_node_info_type node;
         node.node_id = MDB_rte_lnk_node(&r[m]);
-        if (view && RTE_get_node_info(view, &block, &node, work) == 0 && !(node.node_flags & 0x10u)) {
+        if (view && RTE_get_node_info(view, &block, &node, work) == MDB_DONE && !(node.node_flags & 0x10u)) {
             r[m - 1].lnk_len = RTE_saturate(std::uint64_t{r[m - 1].lnk_len} + r[m].lnk_len);
             r[m - 1].lnk_time = RTE_saturate(std::uint64_t{r[m - 1].lnk_time} + r[m].lnk_time);
             std::copy(r + m + 1, r + n, r + m);
@@ -442,7 +442,7 @@ int build_route(RTE_wa_type* work, RTE_solution_id_type const* solution, MDB_rte
             *meeting = RTE_node_key(work, IndexById(work, r[m - 1].lnk_map_id), MDB_rte_lnk_node(&r[m - 1]));
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // ---- Lengths and times of the finished route.
@@ -676,7 +676,7 @@ int CollectTolls(RTE_wa_type* work, MDB_rte_type const* route) {
         }
         return result == 3 ? 0 : result;
     };
-    if (n == 0) return 0;
+    if (n == 0) return MDB_DONE;
     if ((status = settle(RTE_get_goal_money_restrs(work, MDB_rte_lnk_node(&r[0]), 1))) != 0) return status;
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         std::uint32_t const link = MDB_rte_lnk_id(&r[i]);
@@ -825,7 +825,7 @@ int CarveTables(Carver_t& carve, Setup_t& setup, MDB_rte_nod_wa_type const* star
         unsigned char* storage = carve.Bytes(sizeof(MDB_rte_nod_wa_type), alignof(MDB_rte_nod_wa_type));
         if (storage) setup.basemapView = MDB_create_rte_nod_wa(storage);
     }
-    return carve.failed ? 2 : 0;
+    return carve.failed ? MDB_NO_ROOM : MDB_DONE;
 }
 
 // The heaps from the rest of the buffer: the open list its share, the closed list all that remains, and the closed
@@ -843,9 +843,9 @@ int LayHeaps(RTE_wa_type* work, Carver_t& carve, unsigned char const* begin, MDB
         }
     }
     unsigned char* openBase = carve.Bytes(0, alignof(RTE_olist_entry_type));
-    if (!openBase) return 2;
+    if (!openBase) return MDB_NO_ROOM;
     std::uint64_t const openBytes = n * sizeof(RTE_olist_entry_type);
-    if (openBytes > static_cast<std::uint64_t>(work->buf_end - openBase)) return 2;
+    if (openBytes > static_cast<std::uint64_t>(work->buf_end - openBase)) return MDB_NO_ROOM;
     if (int const status = mdb_create_blk_heap(&work->olist_heap, openBase, static_cast<std::uint32_t>(openBytes),
                                                sizeof(RTE_olist_entry_type))) {
         return status;
@@ -854,7 +854,7 @@ int LayHeaps(RTE_wa_type* work, Carver_t& carve, unsigned char const* begin, MDB
     work->olist_max = static_cast<std::uint32_t>(work->olist_heap.total_cnt * 3 / 4);
     carve.at = openBase + openBytes;
     unsigned char* closedBase = carve.Bytes(0, alignof(RTE_clist_entry_type));
-    if (!closedBase) return 2;
+    if (!closedBase) return MDB_NO_ROOM;
     std::uint64_t closedBytes = static_cast<std::uint64_t>(work->buf_end - closedBase);
     std::uint64_t const wide = closedBytes / 24, narrow = closedBytes / 20;
     if (wide >= std::min<std::uint64_t>(65536, narrow)) {
@@ -874,7 +874,7 @@ int LayHeaps(RTE_wa_type* work, Carver_t& carve, unsigned char const* begin, MDB
     }
     rte_clist_attach_index(work);
     if (stats) stats->table_bytes = tables;
-    return 0;
+    return MDB_DONE;
 }
 
 // The maps: start, destination, and the basemap's own view; then each side's target, the other side's goal.
@@ -898,7 +898,7 @@ int AddMaps(Setup_t& setup, MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* s
     work->bwd.target_map = startIndex;
     RTE_update_level_blk_switch(work, &work->fwd);
     RTE_update_level_blk_switch(work, &work->bwd);
-    return 0;
+    return MDB_DONE;
 }
 
 // The figures that every estimate of the search shares: the bearing table and the straight line between the goals.
@@ -931,7 +931,7 @@ bool LaySameLinkRoute(RTE_wa_type* work, MDB_rte_nod_wa_type* view, MDB_rte_goal
     Link_t single;
     bool hasRecord = false;
     bool const sameLink = SameLinkRoute(work, view, start, destination, &found, &single, &hasRecord, status) != 0;
-    if (!sameLink || *status != 0) return sameLink;
+    if (!sameLink || *status != MDB_DONE) return sameLink;
     if (reinterpret_cast<unsigned char*>(records + (hasRecord ? 1 : 0)) > work->clist_heap.base) {
         *status = 2;
         return true;
@@ -965,20 +965,20 @@ int SeedSides(RTE_wa_type* work, MDB_rte_goal_type const* start, MDB_rte_goal_ty
             side->root = entries[0] ? entries[0] : entries[1];
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // Prices every solution by building it at `records`, from the last one found to the first: `*chosen` is the
 // cheapest, the first found among equals. With fewer than two solutions the first is chosen unpriced.
 int PriceSolutions(RTE_wa_type* work, MDB_rte_type* result, Link_t* records, std::uint32_t* meeting,
                    std::uint8_t* chosen) {
-    if (work->sol_cnt < 2) return 0;
+    if (work->sol_cnt < 2) return MDB_DONE;
     int status = 0;
     std::uint64_t best = ~std::uint64_t{0};
-    for (std::int32_t k = work->sol_cnt - 1; k >= 0 && status == 0; --k) {
+    for (std::int32_t k = work->sol_cnt - 1; k >= 0 && status == MDB_DONE; --k) {
         result->links = records;
         status = build_route(work, &work->sols[k], result, RecordRoom(work, records), meeting, 1);
-        if (status == 0 && result->cost <= best) {
+        if (status == MDB_DONE && result->cost <= best) {
             best = result->cost;
             *chosen = static_cast<std::uint8_t>(k);
         }
@@ -1006,18 +1006,18 @@ int SearchAndBuild(Setup_t& setup, MDB_rte_goal_type const* start, MDB_rte_goal_
     if (int const status = SeedSides(work, start, destination)) return status;
     int status = RTE_calc_route(work);
     if (stats) stats->max_lyr = std::max(work->fwd.lyr, work->bwd.lyr);
-    if (status != 0) {
-        if (stats && status != 1) StoreStatistics(work, stats);
+    if (status != MDB_DONE) {
+        if (stats && status != MDB_FAILED) StoreStatistics(work, stats);
         setup.CleanUp();
         return status;
     }
     std::uint8_t chosen = 0;
     status = PriceSolutions(work, result, records, meeting, &chosen);
     if (stats) stats->sol_idx = chosen;
-    if (status == 0) status = BuildChosen(work, chosen, money, result, records, meeting);
-    if (status == 0 && money) status = CollectTolls(work, result);
+    if (status == MDB_DONE) status = BuildChosen(work, chosen, money, result, records, meeting);
+    if (status == MDB_DONE && money) status = CollectTolls(work, result);
     if (stats) StoreStatistics(work, stats);
-    if (status != 0) setup.CleanUp();
+    if (status != MDB_DONE) setup.CleanUp();
     return status;
 }
 
@@ -1088,23 +1088,23 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
                    MDB_rte_cfg_type const* cfg, MDB_rte_stats_type* stats, RTE_map_open_fn mapOpen, void* mapOpenData,
                    RTE_progress_fn progress, void* progressData, RTE_dyn_cost_fn dynCost, void* dynCostData,
                    MDB_rte_monetary_cost_wa_t* money, RTE_jcv_fn jcv, void* jcvData) {
-    if (!startView || !start || !destinationView || !destination || !buffer) return 1;
+    if (!startView || !start || !destinationView || !destination || !buffer) return MDB_FAILED;
     if ((start->node_a == cNone && start->node_b == cNone) ||
         (destination->node_a == cNone && destination->node_b == cNone)) {
-        return 3;
+        return MDB_NONE;
     }
     // The defaults belong to the call: nothing is shared between calls.
     MDB_rte_cfg_type defaults;
     MDB_init_route_config(&defaults);
     if (!cfg) cfg = &defaults;
-    if (Refused(cfg)) return 1;
+    if (Refused(cfg)) return MDB_FAILED;
 
     auto* const raw = static_cast<unsigned char*>(buffer);
     auto const base = reinterpret_cast<std::uintptr_t>(raw);
     std::uintptr_t const aligned = (base + cAlign - 1) & ~(std::uintptr_t{cAlign} - 1);
-    if (aligned - base > length) return 2;
+    if (aligned - base > length) return MDB_NO_ROOM;
     std::uint32_t const usable = static_cast<std::uint32_t>((length - (aligned - base)) & ~std::uint32_t{3});
-    if (usable < sizeof(RTE_wa_type)) return 2;
+    if (usable < sizeof(RTE_wa_type)) return MDB_NO_ROOM;
     unsigned char* const begin = reinterpret_cast<unsigned char*>(aligned);
     Carver_t carve{begin, begin + usable};
     Setup_t setup;
@@ -1151,27 +1151,27 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
     bool sameLink = false;
     if (startView->values.map_id == destinationView->values.map_id && start->lnk_ofs == destination->lnk_ofs) {
         sameLink = LaySameLinkRoute(work, startView, start, destination, result, records, &status);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
     }
     if (!sameLink) {
         status = SearchAndBuild(setup, start, destination, money, stats, result, records, &meeting);
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
     }
 
     // The closed list is done with: the maneuvers take its memory.
     rte_clist_detach_index(work);
     if (!LayTransitions(work, result, records)) {
         setup.CleanUp();
-        return 2;
+        return MDB_NO_ROOM;
     }
     status = RTE_get_route_maneuvers(work, result, start, destination, meeting, work->clist_heap.base);
     if (stats) stats->mnvr_word = 0;
-    if (status != 0) {
+    if (status != MDB_DONE) {
         setup.CleanUp();
         return status;
     }
     CleanUpKeepingRouteViews(setup, result);
     MoveToStart(setup, result, begin);
-    if (progress && !progress(7, nullptr, nullptr, 100, progressData)) return 1;
-    return 0;
+    if (progress && !progress(7, nullptr, nullptr, 100, progressData)) return MDB_FAILED;
+    return MDB_DONE;
 }

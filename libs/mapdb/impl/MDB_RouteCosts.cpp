@@ -9,17 +9,17 @@
 #include "MDB_Intersections.h"
 #include "MDB_LinkHeader.h"
 #include "MDB_LinkNodes.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_Open.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 #include "MDB_Window.h"
 
 using namespace mdb;
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
-constexpr std::uint16_t cNoIndex = 0xFFFF;
 constexpr std::uint32_t cLeftHandTraffic = 1u << 8;  // Of the network flags.
 constexpr std::uint8_t cCategory2 = 0x20;            // Of adj_class.
 constexpr std::uint32_t cOneWay = MDB_ADJ_ONEWAY_ALONG | MDB_ADJ_ONEWAY_AGAINST;
@@ -237,7 +237,7 @@ std::uint32_t rte_get_superjump_traversal_cost(MDB_rte_nod_wa_type* view, RTE_wa
         // The path runs along the superjump's link, over its records of that level.
         int status = RTE_get_node_adj_list(view, route, &at, &atBlock, level, records, cSuperjumpReads, &count, nullptr,
                                            nullptr, &link, 0);
-        if (status != 0 && status != 2 && status != 3) break;
+        if (status != MDB_DONE && status != MDB_NO_ROOM && status != MDB_NONE) break;
         MDB_adj_node_info_type const* next = std::find_if(records, records + count, [&](auto const& r) {
             return (r.adj_flags & MDB_ADJ_FORWARD) == direction && ((r.adj_flags >> MDB_ADJ_LEVEL_SHIFT) & 7) == level;
         });
@@ -245,11 +245,11 @@ std::uint32_t rte_get_superjump_traversal_cost(MDB_rte_nod_wa_type* view, RTE_wa
         // The far node: the records of the superjump's link give the bearings through it.
         MDB_rte_node_info_type far;
         far.node_id = next->adj_node;
-        if (RTE_get_node_info(view, &atBlock, &far, route) != 0) break;
+        if (RTE_get_node_info(view, &atBlock, &far, route) != MDB_DONE) break;
         count = 0;
         status = RTE_get_node_adj_list(view, route, &far, &atBlock, 0, records, cAdjacencies, &count, nullptr, nullptr,
                                        nullptr, 1);
-        if (status != 0 && status != 2 && status != 3) break;
+        if (status != MDB_DONE && status != MDB_NO_ROOM && status != MDB_NONE) break;
         MDB_adj_node_info_type const* onward = nullptr;
         MDB_adj_node_info_type const* back = nullptr;
         for (std::uint8_t i = 0; i < count; ++i) {
@@ -303,22 +303,22 @@ std::uint8_t does_seg_cross_box(scposn_type const* a, scposn_type const* b, MDB_
 }
 
 int RTE_open_series_map(MDB_rte_nod_wa_type const* view, MDB_work_area_tag_type* wa) {
-    if (view == nullptr || wa == nullptr) return 1;
-    if (wa->values.map_id != 0 && wa->values.map_id == view->values.map_id) return 0;
+    if (view == nullptr || wa == nullptr) return MDB_FAILED;
+    if (wa->values.map_id != 0 && wa->values.map_id == view->values.map_id) return MDB_DONE;
     MDB_close(wa);
     if (int const status = MDB_open(wa, view->values.map_name, nullptr, view->user_hndl)) return status;
     MDB_set_rsltn(wa, 24, 0);
-    return 0;
+    return MDB_DONE;
 }
 
 int get_node_indices(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_t link, std::uint32_t nodeA,
                      std::uint32_t nodeB, std::uint16_t* indexA, std::uint16_t* indexB) {
-    *indexA = cNoIndex;
-    *indexB = cNoIndex;
+    *indexA = cNoSegPoint;
+    *indexB = cNoSegPoint;
     // The link work area is the spare one when there is one; the spare alone may be absent.
     MDB_work_area_tag_type* wa = route->lnk_wa;
     auto* hdr = static_cast<MDB_ulnk_hdr_type*>(route->lnk_hdr);
-    if (wa == nullptr || hdr == nullptr) return 1;
+    if (wa == nullptr || hdr == nullptr) return MDB_FAILED;
     if (int const status = RTE_open_series_map(view, wa)) return status;
     *hdr = MDB_ulnk_hdr_type{};
     hdr->lnk_id = link;
@@ -334,7 +334,7 @@ int get_node_indices(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_
         std::uint16_t* unknown = nodeA == cNone ? indexA : indexB;
         if (*known == 0) {
             *unknown = 1;
-        } else if (*known != cNoIndex) {
+        } else if (*known != cNoSegPoint) {
             *unknown = static_cast<std::uint16_t>(*known - 1);
             *known = static_cast<std::uint16_t>(*known + 1);
         }

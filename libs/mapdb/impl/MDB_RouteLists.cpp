@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "MDB_Status.h"
+
 namespace {
 
 using Entry_t = RTE_olist_entry_type;
@@ -100,7 +102,7 @@ bool SameLinkArrival(RTE_wa_type* route, std::uint32_t pred, std::uint32_t node,
     if (!view) return false;
     MDB_adj_node_info_type adjacency;
     if (RTE_get_node_adjacency(route, view, NodeOffset(route, pred), NodeOffset(route, node), hint, 0, &adjacency) !=
-        0) {
+        MDB_DONE) {
         return false;
     }
     return adjacency.adj_lnk_ofs == hint && ((adjacency.adj_flags & MDB_ADJ_FORWARD) != 0) == direction;
@@ -389,7 +391,7 @@ int rte_olist_evict_entry(RTE_wa_type* route, RTE_srch_wa_type* side) {
         std::uint32_t const level = e->flags & RTE_OL_LEVEL_MASK, best = victim->flags & RTE_OL_LEVEL_MASK;
         if (level < best || (level == best && rte_olist_priority(e) > rte_olist_priority(victim))) victim = e;
     }
-    if (!victim) return 2;
+    if (!victim) return MDB_NO_ROOM;
     if (!route->cfg->quiet) {
         if (int const status = rte_update_progress(route, 6, victim, &victim->pred)) return status;
     }
@@ -397,7 +399,7 @@ int rte_olist_evict_entry(RTE_wa_type* route, RTE_srch_wa_type* side) {
     (parent->left == victim ? parent->left : parent->right) = nullptr;
     victim->parent = nullptr;
     rte_free_olist_entry(route, side, victim);
-    return 0;
+    return MDB_DONE;
 }
 
 // ---- The closed list.
@@ -496,9 +498,9 @@ std::uint32_t rte_clist_find_nodes(RTE_wa_type* route, RTE_srch_wa_type* side, s
 
 int rte_move_olist_root_to_clist(RTE_wa_type* route, RTE_srch_wa_type* side) {
     Entry_t* const root = side->root;
-    if (!root) return 1;
+    if (!root) return MDB_FAILED;
     void* block = mdb_blk_heap_alloc(&route->clist_heap);
-    if (!block) return 2;
+    if (!block) return MDB_NO_ROOM;
     auto* closed = new (block) Closed_t;
     closed->node = root->node;
     closed->pred = root->pred;
@@ -510,8 +512,8 @@ int rte_move_olist_root_to_clist(RTE_wa_type* route, RTE_srch_wa_type* side) {
     if (route->progress_fn && !route->cfg->quiet) {
         if (int const status = rte_update_progress(route, 1, root, &root->pred)) return status;
     }
-    if (root->parent) return 1;
+    if (root->parent) return MDB_FAILED;
     side->root = rte_olist_remove_node(route, root);
     rte_free_olist_entry(route, side, root);
-    return 0;
+    return MDB_DONE;
 }

@@ -12,6 +12,7 @@
 #include "MDB_NodeBlocks.h"
 #include "MDB_Open.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 
 using namespace mdb;
 
@@ -69,7 +70,7 @@ int MDB_open_rte_nod_work_area(MDB_work_area_tag_type* wa, MDB_rte_nod_wa_type* 
     view->values.round_bits = info.resolutions[0];
     view->values.open_flags =
         static_cast<std::uint8_t>((autoClose ? MDB_RTE_AUTO_CLOSE : 0) | (ownFiles ? MDB_RTE_OWN_FILES : 0));
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_close_rte_nod_work_area(MDB_rte_nod_wa_type* view) {
@@ -77,7 +78,7 @@ int MDB_close_rte_nod_work_area(MDB_rte_nod_wa_type* view) {
     if ((view->values.open_flags & MDB_RTE_OWN_FILES) &&
         (MDB_fopen_chk(view->nod.files[0]) || MDB_fopen_chk(view->nod.files[1]))) {
         for (fil::FilePtr_t& file : view->nod.files) {
-            if (int const closed = MDB_fopen_chk(file) ? mdb_fclose(&file) : 0; closed != 0 && status == 0) {
+            if (int const closed = MDB_fopen_chk(file) ? mdb_fclose(&file) : 0; closed != 0 && status == MDB_DONE) {
                 status = closed;
             }
         }
@@ -120,12 +121,12 @@ int rte_get_node_block_header(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type
                                      : mdb_get_node_block_header_cached_frmt1(&view->nod, block);
     if (block->lctn_ndx == 0xFFFFFFFF) block->lctn_ndx = location;
     block->map_id = mapId;
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     if (!cache.empty()) {
         if (route->stats) ++route->stats->blk_misses;
         Insert(cache, *block);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
@@ -133,7 +134,7 @@ int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
     NodHeader_t const h(&view->nod);
     if (Format2(view)) {
         std::uint64_t relative = 0;
-        if (!Shifted(node->node_id, h.NodeShift(), &relative)) return 1;
+        if (!Shifted(node->node_id, h.NodeShift(), &relative)) return MDB_FAILED;
         MDB_rte_blk_lctn_type location;
         if (BlockCache(route).empty()) {
             // Without a route's cache, which counts its hits, the NOD part's found blocks serve, and its last node.
@@ -144,13 +145,13 @@ int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
                 *block = found->last_node.block;
                 block->map_id = view->values.map_id;
                 *node = found->last_node.node;
-                return 0;
+                return MDB_DONE;
             }
             if (int const status =
                     mdb_find_node_block_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location, block)) {
                 return status;
             }
-            if (location.blk_id < 0) return 1;
+            if (location.blk_id < 0) return MDB_FAILED;
             // The kept copies are made from the values as they are stored, not read back from the caller's records.
             std::uint32_t const locationIndex = block->lctn_ndx == 0xFFFFFFFF ? location.lctn_ndx : block->lctn_ndx;
             if (found) {
@@ -169,13 +170,13 @@ int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
                 found->last_node.valid = true;
                 found->last_node.round_bits = roundBits;
             }
-            return 0;
+            return MDB_DONE;
         }
         if (int const status =
                 mdb_find_blk_lctn_type_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location)) {
             return status;
         }
-        if (location.blk_id < 0) return 1;
+        if (location.blk_id < 0) return MDB_FAILED;
         *block = {};
         block->blk_id = static_cast<std::uint32_t>(location.blk_id);
         block->lctn_ndx = location.lctn_ndx;
@@ -189,7 +190,7 @@ int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
     block->blk_id = node->blk_id;
     if (int const status = rte_get_node_block_header(view, block, route)) return status;
     mdb_rte_place_node_frmt1(block, node, lonDelta, latDelta, view->values.round_bits);
-    return 0;
+    return MDB_DONE;
 }
 
 int rte_get_external_node_id(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
@@ -210,7 +211,7 @@ int rte_get_link_info(MDB_rte_nod_wa_type* view, RTE_wa_type* route, rte_link_in
             *info = e;
             if (route->stats) ++route->stats->lnk_hits;
             Front(cache, i);
-            return 0;
+            return MDB_DONE;
         }
     }
     MDB_rte_node_block_type header;
@@ -235,7 +236,7 @@ int rte_get_link_info(MDB_rte_nod_wa_type* view, RTE_wa_type* route, rte_link_in
         if (route->stats) ++route->stats->lnk_misses;
         Insert(cache, *info);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 std::uint32_t RTE_get_link_id_from_node(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_t nodeId,
@@ -256,20 +257,20 @@ std::uint32_t RTE_get_link_id_from_node(RTE_wa_type* route, MDB_rte_nod_wa_type*
     } else {
         MDB_rte_node_info_type node;
         node.node_id = nodeId;
-        if (RTE_get_node_info(view, &block, &node, route) != 0) return 0xFFFFFFFF;
+        if (RTE_get_node_info(view, &block, &node, route) != MDB_DONE) return 0xFFFFFFFF;
     }
-    if (rte_get_node_block_header(view, &block, route) != 0) return 0xFFFFFFFF;
+    if (rte_get_node_block_header(view, &block, route) != MDB_DONE) return 0xFFFFFFFF;
     rte_link_info_type info;
     info.blk_id = block.blk_id;
     info.lnk_ndx = linkIndex;
-    return rte_get_link_info(view, route, &info, &block) == 0 ? info.lnk_ofs : 0xFFFFFFFF;
+    return rte_get_link_info(view, route, &info, &block) == MDB_DONE ? info.lnk_ofs : 0xFFFFFFFF;
 }
 
 int RTE_get_node_max_rte_lvl(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_block_type* block,
                              MDB_rte_node_info_type* node, std::uint8_t* level) {
     if (!Format2(view)) {
         *level = node->node_flags & 7u;
-        return 0;
+        return MDB_DONE;
     }
     std::array<MDB_adj_node_info_type, cMaxAdjacencies> adjacencies;
     std::uint8_t count = 0;
@@ -303,7 +304,7 @@ int RTE_get_node_adjacency_along_link(RTE_wa_type* route, MDB_rte_nod_wa_type* v
             return 0;
         }
     }
-    return 3;
+    return MDB_NONE;
 }
 
 int RTE_get_node_adjacency(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_t nodeId, std::uint32_t neighbour,
@@ -315,13 +316,13 @@ int RTE_get_node_adjacency(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::u
     std::uint32_t offset = link;
     if (isIndex) {
         offset = RTE_get_link_id_from_node(route, view, nodeId, static_cast<std::uint8_t>(link), 0, 0);
-        if (offset == 0xFFFFFFFF) return 1;
+        if (offset == 0xFFFFFFFF) return MDB_FAILED;
     }
     std::uint8_t count = 0;
     int const status =
         RTE_get_node_adj_list(view, route, &node, &block, 0, out, 1, &count, nullptr, &neighbour, &offset, 1);
-    if (status != 0) return status;
-    return count == 0 ? 3 : 0;
+    if (status != MDB_DONE) return status;
+    return count == 0 ? MDB_NONE : MDB_DONE;
 }
 
 // ---- The map table.
@@ -350,11 +351,11 @@ int RTE_add_map(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint16_t* in
             return 0;
         }
     }
-    if (route->map_cnt >= route->cfg->max_maps || !NodeIdsFit(view, route->cfg->node_shift)) return 1;
+    if (route->map_cnt >= route->cfg->max_maps || !NodeIdsFit(view, route->cfg->node_shift)) return MDB_FAILED;
     MDB_rte_nod_wa_type* entered = view;
     if (copy) {
         mdb_blk_heap_wa_type& heap = route->clist_heap;
-        if (heap.len < sizeof(MDB_rte_nod_wa_type)) return 1;
+        if (heap.len < sizeof(MDB_rte_nod_wa_type)) return MDB_FAILED;
         std::uint32_t const keep = heap.len - static_cast<std::uint32_t>(sizeof(MDB_rte_nod_wa_type));
         if (int const status = mdb_resize_heap(&heap, keep)) return status;
         // The heap gave up whole blocks: the copy goes below the top of the buffer, aligned for the view.
@@ -367,22 +368,22 @@ int RTE_add_map(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint16_t* in
     }
     *index = route->map_cnt;
     route->maps[route->map_cnt++] = entered;
-    return AutoClose(entered) ? rte_add_auto_close_map(route, *index) : 0;
+    return AutoClose(entered) ? rte_add_auto_close_map(route, *index) : MDB_DONE;
 }
 
 int rte_add_auto_close_map(RTE_wa_type* route, std::uint16_t index) {
-    if (index >= route->map_cnt) return 1;
+    if (index >= route->map_cnt) return MDB_FAILED;
     std::uint16_t const capacity = route->cfg->auto_close_max;
     bool const full = route->auto_close_cnt >= capacity;
     if (full && capacity != 0) {
         MDB_rte_nod_wa_type* oldest = route->maps[route->auto_close[capacity - 1]];
         int status = 0;
         for (fil::FilePtr_t& file : oldest->nod.files) {
-            if (int const closed = MDB_fopen_chk(file) ? mdb_fclose(&file) : 0; closed != 0 && status == 0) {
+            if (int const closed = MDB_fopen_chk(file) ? mdb_fclose(&file) : 0; closed != 0 && status == MDB_DONE) {
                 status = closed;
             }
         }
-        if (status != 0) return status;
+        if (status != MDB_DONE) return status;
     }
     MDB_rte_nod_wa_type* view = route->maps[index];
     if (!MDB_fopen_chk(view->nod.files[0])) {
@@ -394,12 +395,12 @@ int rte_add_auto_close_map(RTE_wa_type* route, std::uint16_t index) {
             }
         }
     }
-    if (capacity == 0) return 0;
+    if (capacity == 0) return MDB_DONE;
     if (!full) ++route->auto_close_cnt;
     std::copy_backward(route->auto_close, route->auto_close + route->auto_close_cnt - 1,
                        route->auto_close + route->auto_close_cnt);
     route->auto_close[0] = index;
-    return 0;
+    return MDB_DONE;
 }
 
 MDB_rte_nod_wa_type* RTE_get_auto_close_map(RTE_wa_type* route, std::uint16_t index) {
@@ -522,7 +523,7 @@ void rte_estimate_position(RTE_wa_type const* route, scposn_type const* position
 
 int edge_node_bscf(void* context, std::uint32_t index) {
     auto* search = static_cast<edge_node_bscf_type*>(context);
-    if (search->status != 0) return MDB_BSCF_FAIL;
+    if (search->status != MDB_DONE) return MDB_BSCF_FAIL;
     NodHeader_t const h(&search->view->nod);
     bool const format2 = h.Format2();
     std::uint32_t const d = std::max<std::uint32_t>(4, (h.NetFlags() >> 10) & 7u);
@@ -557,15 +558,15 @@ int RTE_find_edge_node(MDB_rte_nod_wa_type* view, scposn_type const* position, s
     std::uint32_t const offset = second ? h.Edge2Offset() : h.Edge1Offset();
     std::uint32_t const size = second ? h.Edge2Size() : h.Edge1Size();
     std::uint32_t const recordSize = h.EdgeRecordSize();
-    if (offset == 0) return 3;
-    if (recordSize == 0) return 1;
+    if (offset == 0) return MDB_NONE;
+    if (recordSize == 0) return MDB_FAILED;
     std::uint32_t const count = size / recordSize;
-    if (count == 0) return 3;
+    if (count == 0) return MDB_NONE;
     edge_node_bscf_type search{view, position->lon, position->lat, 0, 0xFFFFFFFF, offset, recordSize};
     std::uint32_t found = 0;
     std::uint32_t const matches = mdb_binary_search(edge_node_bscf, &search, 0, count - 1, &found);
-    if (search.status != 0) return search.status;
-    if (matches == 0) return 3;
+    if (search.status != MDB_DONE) return search.status;
+    if (matches == 0) return MDB_NONE;
     *node = search.node;
-    return 0;
+    return MDB_DONE;
 }

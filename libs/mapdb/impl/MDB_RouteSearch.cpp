@@ -12,10 +12,12 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Goals.h"
 #include "MDB_LinkHeader.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RestrictionChecks.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 #include "MDB_StraightAhead.h"
 
 namespace {
@@ -24,8 +26,6 @@ using namespace mdb;
 using Entry_t = RTE_olist_entry_type;
 using Closed_t = RTE_clist_entry_type;
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
-constexpr std::uint8_t cNoIndex = 255;
 constexpr std::uint8_t cMaxAdjacencies = 30;
 constexpr std::uint32_t cShortLink = 29;         // Metres: an arriving link this short lets two turns make a U-turn.
 constexpr std::uint8_t cStraightBand = 32;       // A leaving record this close to straight on keeps off the basemap.
@@ -89,16 +89,16 @@ int InsertIntoTree(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* e, std::
     if (!side->root) {
         e->parent = e->left = e->right = nullptr;
         side->root = e;
-        return 0;
+        return MDB_DONE;
     }
     *inserted = RTE_olist_add_entry(route, side->root, e, hint) != 0;
-    return 0;
+    return MDB_DONE;
 }
 
 // Holds a jump into the basemap back, in ascending priority. 1 without room.
 int PushJump(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* e) {
     std::uint8_t const capacity = route->cfg->jump_list_max;
-    if (!side->jump_list || side->jump_cnt >= capacity) return 1;
+    if (!side->jump_list || side->jump_cnt >= capacity) return MDB_FAILED;
     std::uint64_t const f = rte_olist_priority(e);
     std::uint8_t at = 0;
     while (at < side->jump_cnt && rte_olist_priority(side->jump_list[at]) <= f) ++at;
@@ -106,7 +106,7 @@ int PushJump(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* e) {
     side->jump_list[at] = e;
     ++side->jump_cnt;
     if (side->jump_cnt >= capacity) return rte_add_bmap_jumps_to_open_list(route, side);
-    return 0;
+    return MDB_DONE;
 }
 
 // Takes the tree apart root by root into `out`; the tree is then empty.
@@ -118,7 +118,7 @@ int Dismantle(RTE_wa_type* route, Entry_t* root, Visit const& visit) {
         if (int const status = visit(root)) return status;
         root = next;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // Climbs the side one level, keeping only a few of its cheapest lower-level entries.
@@ -148,8 +148,8 @@ int SwitchLevel(RTE_wa_type* route, RTE_srch_wa_type* side) {
             MDB_rte_node_info_type node;
             node.node_id = RTE_local_node(route, e->node);
             std::uint8_t level = 0;
-            if (view && RTE_get_node_info(view, &block, &node, route) == 0 &&
-                RTE_get_node_max_rte_lvl(view, route, &block, &node, &level) == 0) {
+            if (view && RTE_get_node_info(view, &block, &node, route) == MDB_DONE &&
+                RTE_get_node_max_rte_lvl(view, route, &block, &node, &level) == MDB_DONE) {
                 e->flags = static_cast<std::uint16_t>((e->flags & ~RTE_OL_LEVEL_MASK) | (level & 7u));
             }
         }
@@ -171,7 +171,7 @@ int SwitchLevel(RTE_wa_type* route, RTE_srch_wa_type* side) {
         }
         return e != side->root && !e->parent ? 1 : 0;
     });
-    if (status == 0 && !side->jump_released && side->jump_list) {
+    if (status == MDB_DONE && !side->jump_released && side->jump_list) {
         std::uint8_t n = 0;
         for (std::uint8_t i = 0; i < side->jump_cnt; ++i) {
             Entry_t* e = side->jump_list[i];
@@ -219,14 +219,14 @@ int RTE_init_goal_entry(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_
     MDB_rte_goal_type const* goal = other->target;
     std::uint16_t const mapIndex = other->target_map;
     bool const endB = node == goal->node_b && node != cNone;
-    if (!endB && (node != goal->node_a || node == cNone)) return 1;
+    if (!endB && (node != goal->node_a || node == cNone)) return MDB_FAILED;
     std::uint32_t const otherEnd = endB ? goal->node_a : goal->node_b;
     std::uint32_t const distance = endB ? goal->dist_b : goal->dist_a;
     std::uint8_t const access = endB ? goal->acc_b : goal->acc_a;
     auto const penalty = static_cast<std::uint16_t>(std::uint32_t{cfg->est_spd} * access + route->spd_bias);
     MDB_rte_nod_wa_type* view = ViewOf(route, mapIndex);
-    if (!view) return 1;
-    std::uint8_t adjIdx = cNoIndex;
+    if (!view) return MDB_FAILED;
+    std::uint8_t adjIdx = cNoAdjacency;
     std::uint32_t link = cNone;
     MDB_adj_node_info_type const* along = nullptr;
     if (otherEnd != cNone) {
@@ -243,14 +243,14 @@ int RTE_init_goal_entry(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_
     info.node_id = node;
     if (int const status = RTE_get_node_info(view, &block, &info, route)) return status;
     Entry_t* e = rte_alloc_olist_entry(route, side);
-    if (!e) return 2;
+    if (!e) return MDB_NO_ROOM;
     std::uint32_t const classByte = goal->flags >> (endB ? MDB_GOAL_CLASS_B_SHIFT : MDB_GOAL_CLASS_A_SHIFT);
     std::uint64_t const metres = (std::uint64_t{distance} * MDB_rte_metres_per_circle + (1ull << 31)) >> 32;
     e->node = RTE_node_key(route, mapIndex, node);
     e->pred = otherEnd == cNone ? cNone : RTE_node_key(route, mapIndex, otherEnd);
     e->pred2 = cNone;
     e->adj_idx = adjIdx;
-    e->pred_adj_idx = cNoIndex;
+    e->pred_adj_idx = cNoAdjacency;
     e->link = link;
     std::uint32_t const estimate = RTE_est_distance_cost(route, &info.posn, &side->target->posn);
     std::uint16_t flags = RTE_OL_GOAL;
@@ -277,7 +277,7 @@ int RTE_init_goal_entry(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_
         e->penalty = penalty;
     }
     *out = e;
-    return 0;
+    return MDB_DONE;
 }
 
 // ---- Level switching and jump entries.
@@ -302,7 +302,7 @@ int rte_add_bmap_jumps_to_open_list(RTE_wa_type* route, RTE_srch_wa_type* side) 
     side->jump_released = 1;
     int status = 0;
     std::uint8_t i = 0;
-    for (; i < side->jump_cnt && status == 0; ++i) {
+    for (; i < side->jump_cnt && status == MDB_DONE; ++i) {
         Entry_t* e = side->jump_list[i];
         bool inserted = true;
         InsertIntoTree(route, side, e, -1, &inserted);
@@ -339,9 +339,9 @@ int MeetingLink(RTE_wa_type* route, std::uint32_t node, std::uint32_t pred, std:
                 MDB_adj_node_info_type* out) {
     MDB_rte_nod_wa_type* predView = ViewOf(route, RTE_map_index(route, pred));
     MDB_rte_nod_wa_type* view = ViewOf(route, RTE_map_index(route, node));
-    if (!predView || !view) return 1;
+    if (!predView || !view) return MDB_FAILED;
     std::uint32_t const offset = RTE_get_link_id_from_node(route, predView, RTE_local_node(route, pred), adjIdx, 0, 0);
-    if (offset == cNone) return 1;
+    if (offset == cNone) return MDB_FAILED;
     return RTE_get_node_adjacency(route, view, RTE_local_node(route, node), RTE_local_node(route, pred), offset, 0,
                                   out);
 }
@@ -355,7 +355,7 @@ void TraceHalf(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t pred, s
         std::size_t const at = cWindowHalf + static_cast<std::size_t>(direction * static_cast<int>(k));
         nodes[at] = pred;
         std::uint32_t link = cNone;
-        if (adjIdx != cNoIndex && RTE_map_index(route, pred) == RTE_map_index(route, node)) {
+        if (adjIdx != cNoAdjacency && RTE_map_index(route, pred) == RTE_map_index(route, node)) {
             if (MDB_rte_nod_wa_type* view = ViewOf(route, RTE_map_index(route, pred))) {
                 link = RTE_get_link_id_from_node(route, view, RTE_local_node(route, pred), adjIdx, 0, 0);
             }
@@ -453,7 +453,7 @@ int CheckPathRestrictions(RTE_wa_type* route, std::uint32_t node, Entry_t const*
         }
         if (restricted) {
             *rejected = true;
-            return 0;
+            return MDB_DONE;
         }
     }
     for (std::uint32_t k = 1; k <= cWindowHalf; ++k) {
@@ -465,10 +465,10 @@ int CheckPathRestrictions(RTE_wa_type* route, std::uint32_t node, Entry_t const*
         }
         if (restricted) {
             *rejected = true;
-            return 0;
+            return MDB_DONE;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 bool Duplicate(RTE_solution_id_type const& s, RTE_solution_id_type const& e) {
@@ -494,12 +494,12 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
     if (onBasemap && route->map_cnt > 1 && !route->fwd.on_bmap && !route->bwd.on_bmap &&
         route->bmap_sol_cnt + 1u == cfg->max_sols) {
         route->bmap_sol_cap = 1;
-        return 0;
+        return MDB_DONE;
     }
     if (side == &route->bwd &&
         std::find(route->straight_nodes.begin(), route->straight_nodes.begin() + route->straight_cnt, n) !=
             route->straight_nodes.begin() + route->straight_cnt) {
-        return 0;
+        return MDB_DONE;
     }
     std::array<Closed_t*, 3> arrivals{};
     std::uint32_t const count = rte_clist_find_nodes(route, other, n, arrivals.data(), 3);
@@ -527,19 +527,19 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
 
         MDB_adj_node_info_type fwdAdj, bwdAdj;
         bool haveFwd = false, haveBwd = false;
-        if (s.fwd_adj_idx != cNoIndex) {
+        if (s.fwd_adj_idx != cNoAdjacency) {
             int const status = MeetingLink(route, n, s.fwd_pred, s.fwd_adj_idx, &fwdAdj);
-            if (status != 0 && status != 3) return status;
-            if (status == 0) {
+            if (status != MDB_DONE && status != MDB_NONE) return status;
+            if (status == MDB_DONE) {
                 haveFwd = true;
                 s.fwd_link = fwdAdj.adj_lnk_ofs;
                 s.fwd_dir = Forward(fwdAdj);
             }
         }
-        if (s.bwd_adj_idx != cNoIndex) {
+        if (s.bwd_adj_idx != cNoAdjacency) {
             int const status = MeetingLink(route, n, s.bwd_pred, s.bwd_adj_idx, &bwdAdj);
-            if (status != 0 && status != 3) return status;
-            if (status == 0) {
+            if (status != MDB_DONE && status != MDB_NONE) return status;
+            if (status == MDB_DONE) {
                 haveBwd = true;
                 s.bwd_link = bwdAdj.adj_lnk_ofs;
                 s.bwd_dir = !Forward(bwdAdj);
@@ -553,7 +553,7 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
         bool duplicate = false;
         for (std::uint8_t e = 0; e < route->sol_cnt && !duplicate; ++e) duplicate = Duplicate(s, route->sols[e]);
         if (duplicate) continue;
-        if (!cfg->allow_u_turns && s.fwd_adj_idx != cNoIndex && s.bwd_adj_idx != cNoIndex) {
+        if (!cfg->allow_u_turns && s.fwd_adj_idx != cNoAdjacency && s.bwd_adj_idx != cNoAdjacency) {
             // Both adjacencies leave the meeting node: the same way along one link, or nearly so along two.
             if (s.fwd_link == s.bwd_link) {
                 if (s.fwd_dir != s.bwd_dir) continue;
@@ -561,7 +561,7 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
                 continue;
             }
         }
-        if (s.fwd_adj_idx == cNoIndex && s.fwd_pred != cNone && s.bwd_pred != cNone &&
+        if (s.fwd_adj_idx == cNoAdjacency && s.fwd_pred != cNone && s.bwd_pred != cNone &&
             RTE_map_index(route, s.fwd_pred) == RTE_map_index(route, s.bwd_pred)) {
             continue;
         }
@@ -571,7 +571,7 @@ int MeetingCheck(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* root
         *recorded = true;
         if (int const status = Report(route, 3, root, &root->pred)) return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -594,7 +594,7 @@ int RTE_calc_route(RTE_wa_type* route) {
     auto const yieldsEarly = [&](RTE_srch_wa_type const* s, RTE_srch_wa_type const* o) {
         return s->on_bmap && i < f && i < f / 2 + 1 && o->root && plain(o);
     };
-    while (status == 0 && !done) {
+    while (status == MDB_DONE && !done) {
         if (route->progress_fn) {
             std::uint32_t pct = route->progress_pct;
             if (route->sol_cnt) {
@@ -666,13 +666,13 @@ int RTE_calc_route(RTE_wa_type* route) {
         Entry_t* const root = cur->root;
         bool recorded = false;
         if (rte_clist_find_node(route, oth, root->node)) status = MeetingCheck(route, cur, root, &recorded);
-        if (status != 0) break;
+        if (status != MDB_DONE) break;
         if (recorded || (route->bmap_sol_cap && RTE_is_basemap_node(route, root->node))) {
             status = rte_move_olist_root_to_clist(route, cur);
         } else {
             status = rte_olist_expand_root(route, cur);
-            if (status == 0 && level_switch_ready(route, cur)) status = SwitchLevel(route, cur);
-            if (status == 0 && cur->jump_cnt && !cur->jump_released) {
+            if (status == MDB_DONE && level_switch_ready(route, cur)) status = SwitchLevel(route, cur);
+            if (status == MDB_DONE && cur->jump_cnt && !cur->jump_released) {
                 ++cur->jump_iter_cnt;
                 std::uint8_t const pct = route->progress_pct;
                 if ((pct >= cfg->jump_pct_a &&
@@ -682,7 +682,7 @@ int RTE_calc_route(RTE_wa_type* route) {
                 }
             }
         }
-        if (status == 0 && route->sol_cnt) {
+        if (status == MDB_DONE && route->sol_cnt) {
             if (route->sol_cnt >= cfg->max_sols) {
                 done = true;
             } else if (route->extra_cnt < cfg->extra_iters) {
@@ -692,8 +692,8 @@ int RTE_calc_route(RTE_wa_type* route) {
             }
         }
     }
-    if (status == 2 && route->sol_cnt) status = 0;
-    if (status == 0 && route->sol_cnt == 0) status = 1;
+    if (status == MDB_NO_ROOM && route->sol_cnt) status = 0;
+    if (status == MDB_DONE && route->sol_cnt == 0) status = 1;
     return status;
 }
 
@@ -715,7 +715,7 @@ int NearestNodes(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_work_area_tag_t
     rte_find_nrst_node(route, wa, &at, &goal, side == &route->fwd ? 1 : 0, bearing, bearingKnown, radius, allRoads, 0);
     found = {goal.node_a, goal.node_b};
     *link = goal.lnk_ofs;
-    return goal.node_a != cNone || goal.node_b != cNone ? 0 : 3;
+    return goal.node_a != cNone || goal.node_b != cNone ? MDB_DONE : MDB_NONE;
 }
 
 }  // namespace
@@ -727,7 +727,7 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
     MDB_rte_cfg_type const* cfg = route->cfg;
     Entry_t const* root = side->root;
     std::uint16_t const m = RTE_map_index(route, root->node);
-    if (m >= route->map_cnt) return 1;
+    if (m >= route->map_cnt) return MDB_FAILED;
     MDB_rte_nod_wa_type* const own = route->maps[m];
     std::uint8_t const level = side->lyr;
     std::uint8_t const rootLevel = EntryLevel(root);
@@ -740,7 +740,7 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         if (i == m || !SameFamily(view, own) || (route->bmap_wa && i == route->bmap_idx)) continue;
         if (!InBox(view->values.bbox, node->posn)) continue;
         if (!(view = ViewOf(route, i))) continue;
-        if (RTE_find_edge_node(view, &node->posn, &found[0], level) == 0) target = i;
+        if (RTE_find_edge_node(view, &node->posn, &found[0], level) == MDB_DONE) target = i;
     }
     scposn_type point = node->posn;
     if (target < 0 && route->spare_wa && bearingKnown) {
@@ -762,9 +762,9 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         for (std::uint8_t j = 0; j < opened && target < 0; ++j) {
             MDB_rte_nod_wa_type* view = &route->open_views[j];
             if (view->values.series != own->values.series || HoldsTargetOfBasemapSide(route, side, view)) continue;
-            if (RTE_find_edge_node(view, &node->posn, &found[0], level) != 0) continue;
+            if (RTE_find_edge_node(view, &node->posn, &found[0], level) != MDB_DONE) continue;
             std::uint16_t index = 0;
-            if (RTE_add_map(route, view, &index, 1) == 0) {
+            if (RTE_add_map(route, view, &index, 1) == MDB_DONE) {
                 taken[j] = true;
                 target = index;
             }
@@ -776,22 +776,22 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         for (std::uint16_t i = 0; i < route->map_cnt && target < 0; ++i) {
             MDB_rte_nod_wa_type* view = route->maps[i];
             if (i == m || SameFamily(view, own) || (route->bmap_wa && i == route->bmap_idx)) continue;
-            if (!InBox(view->values.bbox, point) || RTE_open_series_map(view, route->spare_wa) != 0) continue;
+            if (!InBox(view->values.bbox, point) || RTE_open_series_map(view, route->spare_wa) != MDB_DONE) continue;
             if (NearestNodes(route, side, route->spare_wa, point, bearing, bearingKnown, cFamilyRadius, allRoads, found,
-                             &foundLink) == 0) {
+                             &foundLink) == MDB_DONE) {
                 target = i;
             }
         }
         for (std::uint8_t j = 0; j < opened && target < 0; ++j) {
             MDB_rte_nod_wa_type* view = &route->open_views[j];
             if (view->values.series == own->values.series || HoldsTargetOfBasemapSide(route, side, view)) continue;
-            if (!InBox(view->values.bbox, point) || RTE_open_series_map(view, route->spare_wa) != 0) continue;
+            if (!InBox(view->values.bbox, point) || RTE_open_series_map(view, route->spare_wa) != MDB_DONE) continue;
             if (NearestNodes(route, side, route->spare_wa, point, bearing, bearingKnown, cFamilyRadius, allRoads, found,
-                             &foundLink) != 0) {
+                             &foundLink) != MDB_DONE) {
                 continue;
             }
             std::uint16_t index = 0;
-            if (RTE_add_map(route, view, &index, 1) == 0) {
+            if (RTE_add_map(route, view, &index, 1) == MDB_DONE) {
                 taken[j] = true;
                 target = index;
             }
@@ -806,27 +806,27 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
     }
     if (target < 0 && route->bmap_wa && rootLevel >= cfg->bmap_min_lyr && !route->bmap_sol_cap) {
         if (NearestNodes(route, side, route->bmap_wa, node->posn, bearing, bearingKnown, cfg->bmap_radius, 0, found,
-                         &foundLink) == 0) {
+                         &foundLink) == MDB_DONE) {
             target = route->bmap_idx;
         }
     }
-    if (target < 0) return 3;
+    if (target < 0) return MDB_NONE;
     MDB_rte_nod_wa_type* view = ViewOf(route, static_cast<std::uint16_t>(target));
-    if (!view) return 3;
+    if (!view) return MDB_NONE;
     for (std::size_t k = 0; k < found.size(); ++k) {
         if (found[k] == cNone) continue;
         MDB_rte_node_block_type block;
         MDB_rte_node_info_type info;
         info.node_id = found[k];
         std::uint8_t highest = 0;
-        if (RTE_get_node_info(view, &block, &info, route) != 0 ||
-            RTE_get_node_max_rte_lvl(view, route, &block, &info, &highest) != 0 || highest < level) {
+        if (RTE_get_node_info(view, &block, &info, route) != MDB_DONE ||
+            RTE_get_node_max_rte_lvl(view, route, &block, &info, &highest) != MDB_DONE || highest < level) {
             continue;
         }
         MDB_adj_node_info_type& t = out[*added];
         t = MDB_adj_node_info_type{};
         t.adj_node = found[k];
-        t.adj_lnk_ndx = cNoIndex;
+        t.adj_lnk_ndx = cNoAdjacency;
         t.adj_lnk_ofs = foundLink;
         t.adj_flags = std::uint32_t{highest} << MDB_ADJ_LEVEL_SHIFT | std::uint32_t{highest} << MDB_ADJ_ROAD_SHIFT;
         if (k == 1) t.adj_flags |= MDB_ADJ_FORWARD;
@@ -834,7 +834,7 @@ int rte_get_multi_map_adjacency(RTE_wa_type* route, RTE_srch_wa_type* side, MDB_
         ++*added;
     }
     *mapIndex = static_cast<std::uint16_t>(target);
-    return *added ? 0 : 3;
+    return *added ? MDB_DONE : MDB_NONE;
 }
 
 // ---- Expanding the root.
@@ -980,7 +980,7 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
         straight = count - 1;
     } else if (in.index >= 0 && route->straight_wa && route->straight_hdr) {
         std::uint8_t chosen = count;
-        if (RTE_open_series_map(x.view, route->straight_wa) == 0 &&
+        if (RTE_open_series_map(x.view, route->straight_wa) == MDB_DONE &&
             MDB_find_straight_adj(route->straight_wa, adj, count, static_cast<MDB_ulnk_hdr_type*>(route->straight_hdr),
                                   static_cast<std::uint8_t>(in.index), &chosen, 0)) {
             straight = chosen;
@@ -1041,23 +1041,23 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
     std::uint32_t const neighbour = rec.neighbour;
     std::uint8_t const linkIndex = rec.linkIndex;
     if (RTE_clist_find_seg(route, x.side, neighbour, x.R->node, linkIndex)) return true;
-    if (linkIndex == cNoIndex) return false;
+    if (linkIndex == cNoAdjacency) return false;
     std::array<Closed_t*, 3> ys{};
     std::uint32_t const found = rte_clist_find_nodes(route, x.side, neighbour, ys.data(), 3);
     for (std::uint32_t y = 0; y < found; ++y) {
         Closed_t const* Y = ys[y];
-        if (Y->adj_idx == cNoIndex || Y->pred == cNone) continue;
+        if (Y->adj_idx == cNoAdjacency || Y->pred == cNone) continue;
         MDB_rte_nod_wa_type* predView = ViewOf(route, RTE_map_index(route, Y->pred));
         if (!predView) continue;
         MDB_rte_node_block_type predBlock;
         MDB_rte_node_info_type pred;
         pred.node_id = RTE_local_node(route, Y->pred);
-        if (RTE_get_node_info(predView, &predBlock, &pred, route) != 0) continue;
+        if (RTE_get_node_info(predView, &predBlock, &pred, route) != MDB_DONE) continue;
         bool const sameBlock = RTE_map_index(route, Y->pred) == x.m && pred.blk_id == x.node->blk_id;
         if (sameBlock && Y->adj_idx != linkIndex) continue;
         MDB_adj_node_info_type ya;
         if (RTE_get_node_adjacency(route, predView, pred.node_id, RTE_local_node(route, neighbour), a.adj_lnk_ofs, 0,
-                                   &ya) == 0 &&
+                                   &ya) == MDB_DONE &&
             ya.adj_lnk_ndx == Y->adj_idx && Forward(ya) == Forward(a)) {
             return true;
         }
@@ -1202,7 +1202,7 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
     int status = 0;
     if (rec.transition && x.jump && !side->jump_released && RTE_is_basemap_node(route, e->node)) {
         status = PushJump(route, side, e);
-        if (status != 0 && !side->jump_released) rte_free_olist_entry(route, side, e);
+        if (status != MDB_DONE && !side->jump_released) rte_free_olist_entry(route, side, e);
     } else {
         bool inserted = true;
         InsertIntoTree(route, side, e, static_cast<std::int32_t>(a.adj_lnk_ofs), &inserted);
@@ -1212,7 +1212,7 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
             status = Report(route, 0, e, &e->pred);
             if (side->lyr < other->lyr) ++side->behind_cnt;
             std::uint8_t const level = EntryLevel(e);
-            if (status == 0 && level > side->lyr && side->lyr < cfg->max_lyr &&
+            if (status == MDB_DONE && level > side->lyr && side->lyr < cfg->max_lyr &&
                 (!x.onBasemap || side->up_cnt > 0 || side->on_bmap ||
                  (side->lyr < other->lyr && side->behind_cnt > 255)) &&
                 (EntryLevel(R) < level || side->up_cnt == 0)) {
@@ -1222,7 +1222,7 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
             }
         }
     }
-    if (status == 0 && R->parent) status = 1;
+    if (status == MDB_DONE && R->parent) status = 1;
     return status;
 }
 
@@ -1234,15 +1234,15 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
     MDB_adj_node_info_type a = x.adj[k];
     Record_t rec;
     rec.transition = k >= x.own;
-    if (a.adj_node == cNone) return 0;
+    if (a.adj_node == cNone) return MDB_DONE;
     rec.back = static_cast<int>(k) == x.in->index;
-    if (rec.back && !x.cfg->allow_u_turns && !x.basemapUTurn) return 0;
+    if (rec.back && !x.cfg->allow_u_turns && !x.basemapUTurn) return MDB_DONE;
     int status = 0;
     if (!Admits(x, a, rec, status)) return status;
     std::uint16_t const farMap = rec.transition ? x.transitionMap : x.m;
     rec.neighbour = RTE_node_key(route, farMap, a.adj_node);
-    rec.linkIndex = rec.transition ? cNoIndex : a.adj_lnk_ndx;
-    if (Settled(x, a, rec)) return 0;
+    rec.linkIndex = rec.transition ? cNoAdjacency : a.adj_lnk_ndx;
+    if (Settled(x, a, rec)) return MDB_DONE;
     scposn_type far = x.node->posn;
     if (!rec.transition) {
         std::uint64_t distance = a.adj_dist_m;
@@ -1250,15 +1250,15 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
         rte_estimate_position(route, &x.node->posn, a.adj_est_angle, static_cast<std::uint32_t>(distance), &far);
     }
     Step_t step;
-    if (!StepCost(x, a, rec, far, step)) return 0;
+    if (!StepCost(x, a, rec, far, step)) return MDB_DONE;
     std::uint64_t const estimate = EstimateFrom(x, far);
     Entry_t* e = rte_alloc_olist_entry(route, side);
     if (!e) {
         leave = true;
         int const evicted = rte_olist_evict_entry(route, side);
-        if (evicted == 1) return 1;
+        if (evicted == 1) return MDB_FAILED;
         if (evicted == 0) e = rte_alloc_olist_entry(route, side);
-        if (!e) return 2;
+        if (!e) return MDB_NO_ROOM;
         leave = false;
     }
     return PlaceEntry(x, a, rec, far, step, estimate, e);
@@ -1273,7 +1273,7 @@ int Conclude(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* R, RTE_lyr_thr
             if (side->up_cnt >= row->pairs[j].a && side->up_iters[j] < 255) ++side->up_iters[j];
         }
     }
-    if (status != 0) return status;
+    if (status != MDB_DONE) return status;
     if (R->estimate < side->best_est) {
         side->best_est = R->estimate;
         side->stall_cnt = 0;
@@ -1297,10 +1297,10 @@ int Conclude(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* R, RTE_lyr_thr
             if (!RTE_olist_add_entry(route, R, e, -1)) rte_free_olist_entry(route, side, e);
             return 0;
         });
-        if (status == 0 && (side->root != R || R->parent)) status = 1;
-        if (status != 0) return status;
+        if (status == MDB_DONE && (side->root != R || R->parent)) status = 1;
+        if (status != MDB_DONE) return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -1308,12 +1308,12 @@ int Conclude(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t* R, RTE_lyr_thr
 int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
     MDB_rte_cfg_type const* cfg = route->cfg;
     Entry_t* const R = side->root;
-    if (!R) return 1;
+    if (!R) return MDB_FAILED;
     RTE_srch_wa_type* const other = OtherSide(route, side);
     bool const forward = side == &route->fwd;
     std::uint16_t const m = RTE_map_index(route, R->node);
     MDB_rte_nod_wa_type* view = ViewOf(route, m);
-    if (!view) return 1;
+    if (!view) return MDB_FAILED;
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type node;
     node.node_id = RTE_local_node(route, R->node);
@@ -1333,7 +1333,8 @@ int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
     std::uint32_t restrictions = 0;
     int status = RTE_get_node_adj_list(view, route, &node, &block, side->lyr, adj, cMaxAdjacencies, &count,
                                        &restrictions, nullptr, nullptr, 0);
-    if (status != 0 && !((status == 2 || status == 3) && count == cMaxAdjacencies)) return status;
+    if (status != MDB_DONE && !((status == MDB_NO_ROOM || status == MDB_NONE) && count == cMaxAdjacencies))
+        return status;
     status = 0;
     Arrival_t in = ArrivalOf(adj, count, R);
 
@@ -1356,7 +1357,7 @@ int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
     x.trafficSide = (mdb::NodHeader_t(&view->nod).NetFlags() >> 8) & 1u;
     x.arrivingSpeed = EntrySpeed(R);
     x.arrivingCategory = RTE_entry_category(R->flags);
-    for (std::uint8_t k = 0; k < count && status == 0; ++k) {
+    for (std::uint8_t k = 0; k < count && status == MDB_DONE; ++k) {
         if (x.running && k != x.straight) continue;
         bool leave = false;
         status = ExpandRecord(x, k, leave);

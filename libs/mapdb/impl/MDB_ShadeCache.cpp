@@ -6,6 +6,7 @@
 #include <new>
 
 #include "MDB_Elevation.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "MPB_Memory.h"
 
@@ -45,11 +46,11 @@ void FreeSamples(mdb_dem_tile_cache_node_t* record) {
 int Evict(MDB_dem_tile_cache_t* cache, mdb_dem_cache_entry_t* entry) {
     if (cache->hint == entry) cache->hint = nullptr;
     if (entry->record.map_id != 0) {
-        if (UTL_rbt_delete(&cache->tree, &entry->record) != UTL_RBT_DONE) return 1;
+        if (UTL_rbt_delete(&cache->tree, &entry->record) != UTL_RBT_DONE) return MDB_FAILED;
         entry->record.map_id = 0;
     }
     FreeSamples(&entry->record);
-    return 0;
+    return MDB_DONE;
 }
 
 // Reads a tile into the victim's record, with room made by evicting older tiles: 0, 2 or the read's status.
@@ -65,13 +66,13 @@ int Fill(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, mdb_dem_cache_
     for (std::uint32_t step = 1; block == nullptr && cache->tree.count > 0 && step < cache->count; ++step) {
         mdb_dem_cache_entry_t* older = &cache->entries[(cache->hand + step) % cache->count];
         if (older->record.map_id == 0) continue;
-        if (Evict(cache, older) != 0) return 1;
+        if (Evict(cache, older) != MDB_DONE) return 1;
         MDB_mem_alloc(size == 0 ? 1 : size, &block);
     }
     if (block == nullptr) return 2;
     r.samples = static_cast<std::uint8_t*>(block);
     r.flags = static_cast<std::uint8_t>((lastRow ? MDB_DEM_LAST_ROW : 0) | (lastColumn ? MDB_DEM_LAST_COLUMN : 0));
-    if (int const status = read_tile(wa, &r, r.tile); status != 0) {
+    if (int const status = read_tile(wa, &r, r.tile); status != MDB_DONE) {
         FreeSamples(&r);
         return status;
     }
@@ -82,17 +83,17 @@ int Fill(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, mdb_dem_cache_
 
 int MDB_dem_cache_init(MDB_dem_tile_cache_t* cache, std::uint32_t count) {
     *cache = {};
-    if (count == 0) return 1;
+    if (count == 0) return MDB_FAILED;
     void* block = nullptr;
     MDB_mem_alloc(std::size_t{count} * sizeof(mdb_dem_cache_entry_t), &block);
-    if (block == nullptr) return 2;
+    if (block == nullptr) return MDB_NO_ROOM;
     cache->entries = static_cast<mdb_dem_cache_entry_t*>(block);
     for (std::uint32_t i = 0; i < count; ++i) new (&cache->entries[i]) mdb_dem_cache_entry_t{};
     cache->count = count;
     cache->tree = {nullptr, cache, CompareTiles, AllocateUnderHand, nullptr, sizeof(mdb_dem_tile_cache_node_t),
                    nullptr, 0};
     UTL_rbt_tree_init(&cache->tree);
-    return 0;
+    return MDB_DONE;
 }
 
 void MDB_dem_cache_destroy(MDB_dem_tile_cache_t* cache) {
@@ -103,14 +104,14 @@ void MDB_dem_cache_destroy(MDB_dem_tile_cache_t* cache) {
 
 int read_tile(MDB_work_area_tag_type* wa, mdb_dem_tile_cache_node_t* record, std::uint32_t tile) {
     MDB_dem_layer_type const* layer = mdb_dem_current_layer(wa);
-    if (layer == nullptr) return 1;
+    if (layer == nullptr) return MDB_FAILED;
     auto const& v = wa->dem.values;
     for (std::uint16_t line = 0; line < record->height; ++line) {
-        if (mdb_dem_read_line(wa, tile, line) != 0) return 1;
+        if (mdb_dem_read_line(wa, tile, line) != MDB_DONE) return MDB_FAILED;
         if (v.flat) {  // Every line of a flat tile reads as zeros, so every value is the base.
             std::memset(record->samples, static_cast<std::uint8_t>(v.tile_base),
                         std::size_t{record->width} * record->height);
-            return 0;
+            return MDB_DONE;
         }
         std::uint16_t const* samples = mdb_dem_line(wa);
         for (std::uint32_t i = 0; i < record->width; ++i) {
@@ -119,7 +120,7 @@ int read_tile(MDB_work_area_tag_type* wa, mdb_dem_tile_cache_node_t* record, std
             record->samples[std::size_t{line} * record->width + i] = static_cast<std::uint8_t>(value);
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int find_replacement(MDB_dem_tile_cache_t* cache, std::uint8_t mode) {
@@ -131,16 +132,16 @@ int find_replacement(MDB_dem_tile_cache_t* cache, std::uint8_t mode) {
         entry->record.flags = static_cast<std::uint8_t>(entry->record.flags & ~MDB_DEM_REFERENCED);
         cache->hand = (cache->hand + 1) % cache->count;
     }
-    return 1;
+    return MDB_FAILED;
 }
 
 int mdb_dem_shd_cache_fetch(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type* wa, std::uint32_t tile,
                             mdb_dem_tile_cache_node_t** record) {
     *record = nullptr;
     std::uint8_t layerIndex = 0;
-    if (!MDB_fopen_chk(wa->dem.file) || cache->count == 0) return 3;
+    if (!MDB_fopen_chk(wa->dem.file) || cache->count == 0) return MDB_NONE;
     MDB_dem_layer_type const* layer = mdb_dem_shading_layer(wa, &layerIndex);
-    if (layer == nullptr || tile >= std::uint32_t{layer->columns} * layer->rows) return 3;
+    if (layer == nullptr || tile >= std::uint32_t{layer->columns} * layer->rows) return MDB_NONE;
 
     if (cache->tree.count == cache->count) {
         auto& clearing = cache->entries[cache->clearing].record;
@@ -168,17 +169,17 @@ int mdb_dem_shd_cache_fetch(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type*
         cache->hint = hit;
         hit->record.flags |= MDB_DEM_REFERENCED;
         *record = &hit->record;
-        return 0;
+        return MDB_DONE;
     }
 
-    if (int const status = mdb_dem_switch_lyr_typ(wa, 1); status != 0) return status;
+    if (int const status = mdb_dem_switch_lyr_typ(wa, 1); status != MDB_DONE) return status;
     int status = find_replacement(cache, 0);
     mdb_dem_cache_entry_t* victim = &cache->entries[cache->hand];
-    if (status == 0) {
+    if (status == MDB_DONE) {
         victim->record = key;
         status = Fill(cache, wa, victim);
     }
-    if (status == 0) {
+    if (status == MDB_DONE) {
         std::uint32_t const hand = cache->hand;
         cache->hand = static_cast<std::uint32_t>(victim - cache->entries);
         victim->record.flags |= MDB_DEM_REFERENCED;
@@ -192,7 +193,7 @@ int mdb_dem_shd_cache_fetch(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_type*
             *record = &victim->record;
         }
     }
-    if (status != 0) victim->record.map_id = 0;  // A failed fill leaves the entry free, outside the tree.
+    if (status != MDB_DONE) victim->record.map_id = 0;  // A failed fill leaves the entry free, outside the tree.
     mdb_dem_switch_lyr_typ(wa, 0);
     return status;
 }
@@ -202,16 +203,17 @@ int mdb_dem_shd_cache_get_pnt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_typ
     *value = MDB_DEM_NO_VALUE;
     mdb_dem_tile_cache_node_t* record = nullptr;
     if (!interpolate) {
-        if (int const status = mdb_dem_shd_cache_fetch(cache, wa, request->tile, &record); status != 0) return status;
-        if (record->samples == nullptr) return 2;
-        if (request->row >= record->height || request->column >= record->width) return 1;
+        if (int const status = mdb_dem_shd_cache_fetch(cache, wa, request->tile, &record); status != MDB_DONE)
+            return status;
+        if (record->samples == nullptr) return MDB_NO_ROOM;
+        if (request->row >= record->height || request->column >= record->width) return MDB_FAILED;
         *value = record->samples[std::size_t{request->row} * record->width + request->column];
-        return 0;
+        return MDB_DONE;
     }
-    if (!MDB_fopen_chk(wa->dem.file)) return 3;
+    if (!MDB_fopen_chk(wa->dem.file)) return MDB_NONE;
     std::uint8_t layerIndex = 0;
     MDB_dem_layer_type const* found = mdb_dem_shading_layer(wa, &layerIndex);
-    if (found == nullptr) return 3;
+    if (found == nullptr) return MDB_NONE;
     MDB_dem_layer_type const layer = *found;
     bool const globe = static_cast<std::uint32_t>(layer.box.east) == cGlobeEast && layer.box.west == cGlobeWest;
     std::int32_t corners[4] = {};
@@ -238,8 +240,8 @@ int mdb_dem_shd_cache_get_pnt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_typ
             }
         }
         if (tile != fetched || record == nullptr) {
-            if (int const status = mdb_dem_shd_cache_fetch(cache, wa, tile, &record); status != 0) {
-                if (k > 0 && status == 3) {  // No such tile beyond the layer's edge: the first corner's value.
+            if (int const status = mdb_dem_shd_cache_fetch(cache, wa, tile, &record); status != MDB_DONE) {
+                if (k > 0 && status == MDB_NONE) {  // No such tile beyond the layer's edge: the first corner's value.
                     corners[k] = corners[0];
                     fetched = 0xFFFFFFFF;
                     record = nullptr;
@@ -249,12 +251,12 @@ int mdb_dem_shd_cache_get_pnt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_typ
             }
             fetched = tile;
         }
-        if (record->samples == nullptr) return 2;
+        if (record->samples == nullptr) return MDB_NO_ROOM;
         if (k == 0) {
             flags = record->flags;
             firstWidth = record->width;
             firstHeight = record->height;
-            if (row >= record->height || column >= record->width) return 1;
+            if (row >= record->height || column >= record->width) return MDB_FAILED;
         }
         corners[k] = row < record->height && column < record->width
                          ? record->samples[std::size_t{row} * record->width + column]
@@ -263,14 +265,14 @@ int mdb_dem_shd_cache_get_pnt(MDB_dem_tile_cache_t* cache, MDB_work_area_tag_typ
     std::int32_t const left = corners[0] + (((corners[2] - corners[0]) * request->row_fraction) >> 8);
     std::int32_t const right = corners[1] + (((corners[3] - corners[1]) * request->row_fraction) >> 8);
     *value = static_cast<std::uint32_t>(left + (((right - left) * request->column_fraction) >> 8));
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_dem_shd_get_tile(MDB_work_area_tag_type* wa, mdb_dem_tile_cache_node_t* record, std::uint32_t tile) {
     std::uint8_t layerIndex = 0;
-    if (!MDB_fopen_chk(wa->dem.file)) return 3;
+    if (!MDB_fopen_chk(wa->dem.file)) return MDB_NONE;
     MDB_dem_layer_type const* layer = mdb_dem_shading_layer(wa, &layerIndex);
-    if (layer == nullptr || tile >= std::uint32_t{layer->columns} * layer->rows) return 3;
+    if (layer == nullptr || tile >= std::uint32_t{layer->columns} * layer->rows) return MDB_NONE;
     std::free(record->samples);
     *record = {};
     record->layer = layerIndex;
@@ -285,7 +287,7 @@ int mdb_dem_shd_get_tile(MDB_work_area_tag_type* wa, mdb_dem_tile_cache_node_t* 
     MDB_mem_alloc(std::size_t{record->width} * record->height + 1, &block);
     int status = block == nullptr ? 2 : 0;
     record->samples = static_cast<std::uint8_t*>(block);
-    if (status == 0) status = read_tile(wa, record, tile);
+    if (status == MDB_DONE) status = read_tile(wa, record, tile);
     mdb_dem_switch_lyr_typ(wa, 0);
     return status;
 }

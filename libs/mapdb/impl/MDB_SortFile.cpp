@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "MDB_Collation.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_CollationImpl.h"
 
@@ -38,17 +39,17 @@ int ReadHeader(MDB_srt_wa_type const* wa, std::uint64_t position, std::uint8_t* 
     std::uint8_t length[2];
     if (int const status = fread_srt_wa(wa, position, length, 2)) return status;
     std::uint32_t const count = std::min<std::uint32_t>(Little(length, 2), size);
-    return count == 0 ? 0 : fread_srt_wa(wa, position, buffer, count);
+    return count == 0 ? MDB_DONE : fread_srt_wa(wa, position, buffer, count);
 }
 
 int ReadFileHeader(MDB_srt_wa_type const* wa, FileHeader_t* header) {
-    if (!wa->file) return 1;
+    if (!wa->file) return MDB_FAILED;
     std::uint8_t bytes[cFileHeaderSize];
     if (int const status = ReadHeader(wa, 0, bytes, cFileHeaderSize)) return status;
-    if (std::memcmp(bytes + 2, cMagic, 10) != 0 || Little(bytes + 12, 2) != 1) return 1;
+    if (std::memcmp(bytes + 2, cMagic, 10) != 0 || Little(bytes + 12, 2) != 1) return MDB_FAILED;
     header->directories[0] = {Little(bytes + 21, 2), Little(bytes + 23, 4), Little(bytes + 27, 2)};
     header->directories[1] = {Little(bytes + 29, 2), Little(bytes + 31, 4), Little(bytes + 35, 2)};
-    return 0;
+    return MDB_DONE;
 }
 
 // The file position of table k's header.
@@ -60,7 +61,7 @@ int TablePosition(MDB_srt_wa_type const* wa, Directory_t const& directory, std::
         if (int const status = fread_srt_wa(wa, at, record, size)) return status;
     }
     *position = Little(record + 8, 4);
-    return 0;
+    return MDB_DONE;
 }
 
 // Fills the work area from a table header read at `position`.
@@ -98,7 +99,7 @@ int Search(MDB_srt_wa_type* wa, Directory_t const& directory, std::uint16_t sort
             return Fill(wa, position, header, defaultCodePage);
         }
     }
-    return 3;
+    return MDB_NONE;
 }
 
 }  // namespace
@@ -107,14 +108,14 @@ int MDB_open_srt_work_area(MDB_srt_wa_type* wa, std::uint16_t sortId, std::uint1
     FileHeader_t header{};
     if (int const status = ReadFileHeader(wa, &header)) return status;
     int const status = Search(wa, header.directories[0], sortId, secondSortId, true);
-    return status != 3 ? status : Search(wa, header.directories[1], sortId, secondSortId, false);
+    return status != MDB_NONE ? status : Search(wa, header.directories[1], sortId, secondSortId, false);
 }
 
 int mdb_open_srt_wa_by_ndx(MDB_srt_wa_type* wa, std::uint32_t k, int directory) {
     FileHeader_t header{};
     if (int const status = ReadFileHeader(wa, &header)) return status;
     Directory_t const& chosen = header.directories[directory == 0 ? 0 : 1];
-    if (k >= chosen.count) return 3;
+    if (k >= chosen.count) return MDB_NONE;
     std::uint32_t position = 0;
     if (int const status = TablePosition(wa, chosen, k, &position)) return status;
     std::uint8_t table[cTableHeaderSize];
@@ -136,15 +137,15 @@ int mdb_get_srt_file_info(fil::FilePtr_t const& file, std::array<std::uint16_t, 
             std::uint32_t position = 0;
             std::uint8_t ids[6] = {};
             int status = TablePosition(&wa, directory, k, &position);
-            if (status == 0) status = fread_srt_wa(&wa, position, ids, 6);
-            if (status != 0 && d == 0) return status;
-            if (status != 0) break;  // A failure in directory 2 ends the listing.
+            if (status == MDB_DONE) status = fread_srt_wa(&wa, position, ids, 6);
+            if (status != MDB_DONE && d == 0) return status;
+            if (status != MDB_DONE) break;  // A failure in directory 2 ends the listing.
             pairs[listed++] = {static_cast<std::uint16_t>(Little(ids + 2, 2)),
                                static_cast<std::uint16_t>(Little(ids + 4, 2))};
         }
     }
     if (count) *count = listed;
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_chr_get_ndx_info(MDB_srt_wa_type const* wa, mdb_srt_ndx_tbl_entry_type* entry, std::uint8_t record) {
@@ -162,19 +163,19 @@ int mdb_chr_get_ndx_info(MDB_srt_wa_type const* wa, mdb_srt_ndx_tbl_entry_type* 
     entry->flags = flags;
     entry->contractionList = list;
     entry->weights = static_cast<std::uint32_t>(position + 1 + offsetBytes);
-    return 0;
+    return MDB_DONE;
 }
 
 int mdb_chr_get_ext_ndx_info(MDB_srt_wa_type const* wa, mdb_srt_ndx_tbl_entry_type* entry, std::uint32_t codePoint,
                              std::uint8_t* implicit) {
     *implicit = 0;
-    if (codePoint <= 254) return 1;
+    if (codePoint <= 254) return MDB_FAILED;
     if (mdb::IsImplicit(codePoint)) {
         *implicit = 1;
-        return 0;
+        return MDB_DONE;
     }
     std::uint32_t const page = codePoint / 256;
-    if (page < wa->values.first_page || page > wa->values.last_page) return 1;
+    if (page < wa->values.first_page || page > wa->values.last_page) return MDB_FAILED;
     std::uint8_t record[4];
     std::uint64_t const position = std::uint64_t{wa->values.page_table} +
                                    std::uint64_t{page - wa->values.first_page} * wa->values.page_record_size;
@@ -185,7 +186,7 @@ int mdb_chr_get_ext_ndx_info(MDB_srt_wa_type const* wa, mdb_srt_ndx_tbl_entry_ty
 }
 
 int fread_srt_wa(MDB_srt_wa_type const* wa, std::uint64_t position, void* buffer, std::uint32_t count) {
-    if (position > std::numeric_limits<std::uint32_t>::max()) return 1;
+    if (position > std::numeric_limits<std::uint32_t>::max()) return MDB_FAILED;
     return mdb_fread(wa->file, static_cast<std::int64_t>(position), buffer, count, nullptr);
 }
 

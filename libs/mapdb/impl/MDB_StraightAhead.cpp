@@ -8,12 +8,14 @@
 #include "MDB_Goals.h"
 #include "MDB_LinkAttributes.h"
 #include "MDB_LinkHeader.h"
+#include "MDB_NoValue.h"
 #include "MDB_NodImpl.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 
 namespace {
 
-constexpr std::uint32_t cNone = 0xFFFFFFFF;
+using mdb::cNone;
 constexpr std::uint8_t cContinuingForm = 3;  // A form that only continues a road of its own form.
 constexpr int cStraight = 33;                // Deviations below it count as straight on.
 constexpr int cRival = 48;                   // A rival below it, and within cRivalBand of the choice, drops it.
@@ -33,7 +35,7 @@ std::uint8_t RoadClass(MDB_adj_node_info_type const& record) {
 }  // namespace
 
 int RTE_get_link_guid_attr(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, std::uint32_t link, std::uint8_t* form) {
-    if (wa == nullptr || hdr == nullptr || form == nullptr) return 1;
+    if (wa == nullptr || hdr == nullptr || form == nullptr) return MDB_FAILED;
     hdr->lnk_id = link;
     if (int const status = MDB_get_lnk_hdr(wa, hdr, 0, nullptr, 0)) return status;
     return MDB_get_lnk_rte_info(wa, hdr, nullptr, nullptr, form, nullptr, nullptr);
@@ -47,13 +49,13 @@ std::uint8_t MDB_find_straight_adj(MDB_work_area_tag_type* wa, MDB_adj_node_info
     if (wa == nullptr || records == nullptr || hdr == nullptr || arriving >= count) return 0;
     MDB_adj_node_info_type const& a = records[arriving];
     std::uint8_t arrivingForm = 0;
-    if (RTE_get_link_guid_attr(wa, hdr, a.adj_lnk_ofs, &arrivingForm) != 0) return 0;
+    if (RTE_get_link_guid_attr(wa, hdr, a.adj_lnk_ofs, &arrivingForm) != MDB_DONE) return 0;
     // The form of a record, with whether it may continue the arriving road; false after a failed read.
     auto const allowed = [&](MDB_adj_node_info_type const& record, bool& read) {
         std::uint8_t form = arrivingForm;
         read = true;
         if (record.adj_lnk_ofs != a.adj_lnk_ofs && record.adj_lnk_ofs != cNone) {
-            read = RTE_get_link_guid_attr(wa, hdr, record.adj_lnk_ofs, &form) == 0;
+            read = RTE_get_link_guid_attr(wa, hdr, record.adj_lnk_ofs, &form) == MDB_DONE;
         }
         return read && (form != cContinuingForm || arrivingForm == cContinuingForm);
     };
@@ -101,13 +103,13 @@ int MDB_project_dist_along_road(MDB_work_area_tag_type* wa, std::uint32_t metres
     MDB_rte_goal_type goal;
     int status = MDB_get_nrst_nodes(wa, start, line, capacity, &nearest, &goal);
     bool const towardsA = (goal.flags & MDB_GOAL_A_USABLE) != 0, towardsB = (goal.flags & MDB_GOAL_B_USABLE) != 0;
-    if (status != 0 || towardsA == towardsB) return status;
+    if (status != MDB_DONE || towardsA == towardsB) return status;
     std::uint32_t const toEnd = (towardsB ? goal.dist_b : goal.dist_a) / cUnitsPerMetre;
     std::uint32_t left = metres > toEnd ? metres - toEnd : 0;
     *link = goal.lnk_ofs;
     *behind = towardsB ? goal.node_a : goal.node_b;
     *ahead = towardsB ? goal.node_b : goal.node_a;
-    if (left == 0) return 0;
+    if (left == 0) return MDB_DONE;
 
     MDB_rte_nod_wa_type view;
     if ((status = MDB_open_rte_nod_work_area(wa, &view, 0, 0)) != 0) return status;
@@ -116,7 +118,7 @@ int MDB_project_dist_along_road(MDB_work_area_tag_type* wa, std::uint32_t metres
     std::uint64_t steps = h.Format2() ? h.Node2Size() : h.Node1Size();
     std::array<MDB_adj_node_info_type, cMaxAdjacencies> records;
     MDB_ulnk_hdr_type hdr{};
-    while (left > 0 && status == 0) {
+    while (left > 0 && status == MDB_DONE) {
         if (steps-- == 0) {
             status = 1;
             break;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "MDB_BitReader.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_HeaderBytes.h"
 
@@ -25,8 +26,8 @@ struct Reader_t {
 
     std::uint32_t Take(std::uint32_t count) {
         std::uint32_t value = 0;
-        if (status == 0) status = mdb_fbitbuf_fetch(&bits, &value, count);
-        return status == 0 ? value : 0;
+        if (status == MDB_DONE) status = mdb_fbitbuf_fetch(&bits, &value, count);
+        return status == MDB_DONE ? value : 0;
     }
 };
 
@@ -36,9 +37,10 @@ int FirstOffset(TRF_wa_type const* wa, std::uint64_t position, std::uint32_t* of
     std::uint64_t const at = position + (4ull * v.coordinate_bits + 7) / 8 + 3;
     std::uint32_t const width = WidthFor(v.data_size);
     std::uint8_t bytes[4] = {};
-    if (at > 0xFFFFFFFFu || mdb_fread(wa->file, static_cast<std::int64_t>(at), bytes, width, nullptr) != 0) return 1;
+    if (at > 0xFFFFFFFFu || mdb_fread(wa->file, static_cast<std::int64_t>(at), bytes, width, nullptr) != 0)
+        return MDB_FAILED;
     *offset = U32(bytes, 0);
-    return 0;
+    return MDB_DONE;
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ int TRF_open(TRF_wa_type* wa, char const* name, MDB_user_hndl_type handle) {
     if (int const status = mdb_fread(wa->file, 0, h, std::min<std::uint32_t>(U16(length, 0), cHeaderSize), nullptr)) {
         return unreadable(status);
     }
-    if (!mdb::HasMagic(h, "TRF") || U16(h, 12) != 1) return 1;
+    if (!mdb::HasMagic(h, "TRF") || U16(h, 12) != 1) return MDB_FAILED;
     auto& v = wa->values;
     v.coordinate_bits = h[21];
     v.value22 = h[22];
@@ -77,17 +79,17 @@ int TRF_open(TRF_wa_type* wa, char const* name, MDB_user_hndl_type handle) {
     v.second_record_size = static_cast<std::uint16_t>(U16(h, 63));
     v.second_count = static_cast<std::uint16_t>(v.second_record_size == 0 ? 0 : U32(h, 65) / v.second_record_size);
     v.value69 = U32(h, 69);
-    if (v.second_record_size == 0) return 0;
+    if (v.second_record_size == 0) return MDB_DONE;
     std::uint64_t const bytes = std::uint64_t{v.second_record_size} * v.second_count;
     std::int64_t const fileSize = mdb_fseek(wa->file, 0, 2);
-    if (fileSize < 0 || v.second_offset + bytes > static_cast<std::uint64_t>(fileSize)) return 1;
+    if (fileSize < 0 || v.second_offset + bytes > static_cast<std::uint64_t>(fileSize)) return MDB_FAILED;
     wa->second_table.resize(static_cast<std::size_t>(bytes));
-    if (bytes == 0) return 0;
+    if (bytes == 0) return MDB_DONE;
     if (int const status =
             mdb_fread(wa->file, v.second_offset, wa->second_table.data(), static_cast<std::uint32_t>(bytes), nullptr)) {
         return unreadable(status);
     }
-    return 0;
+    return MDB_DONE;
 }
 
 int TRF_close(TRF_wa_type* wa) {
@@ -97,11 +99,11 @@ int TRF_close(TRF_wa_type* wa) {
 
 int trf_get_cntry_rec(TRF_wa_type const* wa, trf_cntry_tbl_rec_type* record) {
     auto const& v = wa->values;
-    if (record->index >= v.country_count) return 3;
+    if (record->index >= v.country_count) return MDB_NONE;
     std::uint32_t const bits = v.coordinate_bits;
-    if (bits < 1 || bits > 32) return 1;
+    if (bits < 1 || bits > 32) return MDB_FAILED;
     std::uint64_t const position = v.country_offset + std::uint64_t{record->index} * v.country_record_size;
-    if (position > 0xFFFFFFFFu) return 1;
+    if (position > 0xFFFFFFFFu) return MDB_FAILED;
     Reader_t in;
     if (int const status = mdb_fbitbuf_init(wa->file, static_cast<std::uint32_t>(position), 0, &in.bits)) return status;
     std::uint32_t const head = in.Take(24);
@@ -121,9 +123,9 @@ int trf_get_cntry_rec(TRF_wa_type const* wa, trf_cntry_tbl_rec_type* record) {
     }
     record->byte = static_cast<std::uint8_t>(in.Take(8));
     for (std::uint32_t& offset : record->offsets) offset = in.Take(8 * WidthFor(v.range45));
-    if (in.status != 0) return in.status;
+    if (in.status != MDB_DONE) return in.status;
     auto& t = record->tables;
-    if (t[1].offset < t[0].offset || t[2].offset < t[1].offset) return 1;
+    if (t[1].offset < t[0].offset || t[2].offset < t[1].offset) return MDB_FAILED;
     if (t[0].record_size != 0) t[0].count = (t[1].offset - t[0].offset) / t[0].record_size;
     if (t[1].record_size != 0) t[1].count = (t[2].offset - t[1].offset) / t[1].record_size;
     if (t[2].record_size != 0) {
@@ -135,5 +137,5 @@ int trf_get_cntry_rec(TRF_wa_type const* wa, trf_cntry_tbl_rec_type* record) {
         t[2].count = (end - t[2].offset) / t[2].record_size;
     }
     for (auto& table : t) table.offset += v.data_offset;
-    return 0;
+    return MDB_DONE;
 }

@@ -7,6 +7,7 @@
 #include "MDB_FixedPoint.h"
 #include "MDB_Restrictions.h"
 #include "MDB_RouteNodes.h"
+#include "MDB_Status.h"
 #include "MDB_StraightAhead.h"
 
 namespace {
@@ -199,7 +200,7 @@ std::uint8_t RoadClass(MDB_adj_node_info_type const& adj) {
 
 int Form(rte_maneuver_wa_type* wa, MDB_adj_node_info_type const& adj, std::uint8_t* form) {
     *form = 0;
-    if (adj.adj_lnk_ofs == 0xFFFFFFFF) return 0;
+    if (adj.adj_lnk_ofs == 0xFFFFFFFF) return MDB_DONE;
     return RTE_get_link_guid_attr(wa->map, &wa->hdr, adj.adj_lnk_ofs, form);
 }
 
@@ -217,8 +218,8 @@ int FollowLane(RTE_wa_type* route, rte_maneuver_wa_type* wa, mdb_rte_restriction
         }
         MDB_adj_node_info_type adj;
         if (RTE_get_node_adjacency(route, wa->view, r.rstr_nodes[k], r.rstr_nodes[k + 1], r.rstr_links[k], 0, &adj) !=
-            0) {
-            return 1;
+            MDB_DONE) {
+            return MDB_FAILED;
         }
         if (Direction(adj) != ((rte->links[at].lnk_flags >> 6) & 1)) {
             lane->lane_match = 0;
@@ -227,7 +228,7 @@ int FollowLane(RTE_wa_type* route, rte_maneuver_wa_type* wa, mdb_rte_restriction
         ++at;
     }
     lane->lane_more = r.node_cnt - 3u;
-    return 0;
+    return MDB_DONE;
 }
 
 // The arriving and the leaving road among a junction's roads, by index (−1 when missing), with the links they were
@@ -254,7 +255,7 @@ int ReadJunction(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint32_t nod
                               static_cast<std::uint8_t>(wa->adj.size()), count, end, nullptr, nullptr, 0);
     wa->adj_cnt = *count;
     if (listed != 0 && *count < wa->adj.size()) return listed;
-    return 0;
+    return MDB_DONE;
 }
 
 // The first road that arrives over `inLink` against `inDir`, and the first that leaves over `outLink` along `outDir`.
@@ -287,7 +288,7 @@ int CheckLane(RTE_wa_type* route, rte_maneuver_wa_type* wa, mdb_rte_restriction_
     if (r.rstr_type == 12) {
         if (!lane->route || lane->rec_idx >= lane->route->lnk_cnt ||
             MDB_rte_lnk_node(&lane->route->links[lane->rec_idx]) != (p.node & 0xFFFFFF)) {
-            return 1;
+            return MDB_FAILED;
         }
         if (r.node_cnt >= 3 && NamesPassage(r, p)) {
             lane->lane_match = 1;
@@ -304,7 +305,7 @@ int CheckLane(RTE_wa_type* route, rte_maneuver_wa_type* wa, mdb_rte_restriction_
             }
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // The junction's restrictions from the record end `end`: the hints for the passage (keep, straight on, marked turn),
@@ -314,7 +315,7 @@ int ReadRestrictions(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint32_t
     RTE_restr_read_wa_t cursor;
     mdb_rte_restriction_type r;
     int status = RTE_get_1st_restriction(wa->view, end, &wa->block, &cursor, &r, route);
-    for (; status == 0; status = RTE_get_nxt_restriction(wa->view, &cursor, &r)) {
+    for (; status == MDB_DONE; status = RTE_get_nxt_restriction(wa->view, &cursor, &r)) {
         if (t.hint_keep && t.hint_mark && (!lane || lane->lane_match)) break;
         if (r.node_cnt == 3 && NamesPassage(r, p)) {
             if (r.rstr_type == 7 && (r.rstr_data != 0 || (route && route->cfg && route->cfg->mnvr_opt_b))) {
@@ -326,7 +327,7 @@ int ReadRestrictions(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uint32_t
         if (!lane || lane->lane_match || lane->lane_more) continue;
         if (int const s = CheckLane(route, wa, r, p, lane)) return s;
     }
-    return status == 3 ? 0 : status;
+    return status == MDB_NONE ? MDB_DONE : status;
 }
 
 // The deviations from the leaving bearing, `lo` to `hi`, outside which another road competes with the leaving one.
@@ -354,7 +355,7 @@ void SeparateEqualBearings(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::ui
                 MDB_rte_node_block_type block;
                 MDB_rte_node_info_type other;
                 other.node_id = a.adj_node;
-                if (RTE_get_node_info(wa->view, &block, &other, route) != 0) return a.adj_bearing;
+                if (RTE_get_node_info(wa->view, &block, &other, route) != MDB_DONE) return a.adj_bearing;
                 return mdb_rte_calc_seg_angle(&wa->node.posn, &other.posn);
             };
             std::uint8_t const u = towards(adj[i]);
@@ -447,7 +448,7 @@ int CountCompetitors(rte_maneuver_wa_type* wa, rte_topology_type& t, std::uint8_
             if (form != 3) t.all_ramp = 0;
         }
     }
-    return 0;
+    return MDB_DONE;
 }
 
 // Where all the roads are ramps and none competed inside the window, every ramp that is not a clear turn away from
@@ -528,12 +529,12 @@ int get_maneuver_topology(RTE_wa_type* route, rte_maneuver_wa_type* wa, std::uin
         h = static_cast<std::uint8_t>(adj[p.leave].adj_bearing - angle);
         inKnown = true;
     }
-    if (!inKnown || p.leave < 0) return 0;
+    if (!inKnown || p.leave < 0) return MDB_DONE;
     std::uint8_t const outBearing = adj[p.leave].adj_bearing;
 
     FindStraightAhead(t, roads, p, h, outBearing);
     int near = 0;
     if (int const status = CountCompetitors(wa, t, count, p, h, outBearing, outForm, window, &near)) return status;
     if (near > 0 && t.all_ramp && t.comp_cnt == 0) CountRampsAsCompetitors(t, roads, p, h, outBearing);
-    return 0;
+    return MDB_DONE;
 }

@@ -7,6 +7,7 @@
 
 #include "MDB_Collation.h"
 #include "MDB_Search.h"
+#include "MDB_Status.h"
 #include "MDB_TypImpl.h"
 
 using namespace mdb::typ;
@@ -19,8 +20,8 @@ constexpr std::uint32_t cNameBuffer = 152;
 int ReadAt(MDB_typ_wa_type const* wa, std::uint64_t at, std::uint32_t bytes, std::uint32_t* value) {
     std::array<std::uint8_t, 4> raw{};
     *value = 0;
-    if (bytes > 4) return 1;
-    if (bytes == 0) return 0;
+    if (bytes > 4) return MDB_FAILED;
+    if (bytes == 0) return MDB_DONE;
     int const status = mdb_fread(wa->file, static_cast<std::int64_t>(at), raw.data(), bytes, nullptr);
     for (std::uint32_t i = 0; i < bytes; ++i) *value |= std::uint32_t{raw[i]} << (8 * i);
     return status;
@@ -34,15 +35,15 @@ int MDB_typ_read_area_lyrs(MDB_typ_wa_type const* wa, std::uint32_t* cursor, std
     *count = 0;
     std::uint64_t const start = v.draw_order_offset;
     std::uint32_t const recordSize = v.draw_order_record_size;
-    if (v.draw_order_size != 0 && recordSize < cDrawRecord) return 1;
+    if (v.draw_order_size != 0 && recordSize < cDrawRecord) return MDB_FAILED;
     // Whole records only: one that would pass the section's end ends it.
     std::uint64_t const records = recordSize == 0 ? 0 : v.draw_order_size / recordSize;
     std::uint64_t const end = start + records * recordSize;
-    if (records == 0 || *cursor >= end) return 3;
-    if (capacity == 0) return 2;
+    if (records == 0 || *cursor >= end) return MDB_NONE;
+    if (capacity == 0) return MDB_NO_ROOM;
     std::uint64_t position = *cursor;
     if (position == 0) position = reverse ? end - recordSize : start;
-    if (position < start || (position - start) % recordSize != 0) return 1;
+    if (position < start || (position - start) % recordSize != 0) return MDB_FAILED;
     *cursor = static_cast<std::uint32_t>(position);
     bool levelEnded = false, sectionEnded = false;
     std::uint32_t stored = 0;
@@ -50,7 +51,7 @@ int MDB_typ_read_area_lyrs(MDB_typ_wa_type const* wa, std::uint32_t* cursor, std
         std::array<std::uint8_t, cDrawRecord> record{};
         if (int const status =
                 mdb_fread(wa->file, static_cast<std::int64_t>(position), record.data(), cDrawRecord, nullptr);
-            status != 0) {
+            status != MDB_DONE) {
             return status;
         }
         std::uint32_t const type = record[0];
@@ -75,24 +76,24 @@ int MDB_typ_read_area_lyrs(MDB_typ_wa_type const* wa, std::uint32_t* cursor, std
     }
     *count = stored;
     *cursor = static_cast<std::uint32_t>(sectionEnded ? end : position);
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_typ_get_desc(MDB_typ_wa_type const* wa, std::uint32_t offset, std::uint8_t language, char* buffer,
                      std::uint32_t length) {
-    if (length == 0) return 2;
+    if (length == 0) return MDB_NO_ROOM;
     std::memset(buffer, 0, length);
-    if (offset == MDB_TYP_NONE) return 3;
+    if (offset == MDB_TYP_NONE) return MDB_NONE;
     mdb_fbitbuf_tag_type reader;
     std::uint32_t size = 0;
     int status = Open(wa, offset, &reader);
-    if (status == 0) status = mdb_fbitbuf_get_var_sz(&reader, &size);
+    if (status == MDB_DONE) status = mdb_fbitbuf_get_var_sz(&reader, &size);
     bool ended = false, found = false, atEntry = true;
     std::uint32_t entryLanguage = 0, at = 0;
-    for (std::uint32_t i = 0; i < size && status == 0 && !found; ++i) {
+    for (std::uint32_t i = 0; i < size && status == MDB_DONE && !found; ++i) {
         std::uint8_t byte = 0;
         status = mdb_fbitbuf_fetch_bytes(&reader, &byte, 1);
-        if (status != 0) break;
+        if (status != MDB_DONE) break;
         if (atEntry) {
             entryLanguage = byte;
             atEntry = false;
@@ -113,15 +114,15 @@ int MDB_typ_get_desc(MDB_typ_wa_type const* wa, std::uint32_t offset, std::uint8
         }
     }
     if (at != 0) buffer[length - 1] = 0;  // A text cut off by the block's end.
-    if (status == 0 && !ended) return 3;
+    if (status == MDB_DONE && !ended) return MDB_NONE;
     return status;
 }
 
 int mdb_typ_get_lbl(MDB_typ_wa_type const* wa, std::uint32_t offset, char* buffer, std::uint32_t length) {
     auto const& v = wa->values;
-    if (length == 0) return 2;
-    if ((v.label_encoding & 7) != 0) return 1;
-    if (offset >= v.label_size) return 3;
+    if (length == 0) return MDB_NO_ROOM;
+    if ((v.label_encoding & 7) != 0) return MDB_FAILED;
+    if (offset >= v.label_size) return MDB_NONE;
     std::uint32_t const n = std::min(length, v.label_size - offset);
     int const status = n > 1 ? mdb_fread(wa->file, std::int64_t{v.label_offset} + offset, buffer, n - 1, nullptr) : 0;
     buffer[n - 1] = 0;
@@ -152,17 +153,17 @@ int qsort_compare_uint32(void const* a, void const* b) {
 int get_brand_name_rec(MDB_typ_wa_type const* wa, std::uint32_t index, brand_name_t* out) {
     MDB_typ_brand_tbl_type const& t = wa->values.brand_names;
     *out = {MDB_TYP_NONE, MDB_TYP_NONE, 0};
-    if (index >= t.count) return 3;
+    if (index >= t.count) return MDB_NONE;
     std::uint32_t const labelBytes = t.widths & 7;
     std::uint32_t const idBytes = (t.widths >> 3) & 7;
-    if (labelBytes > 4 || idBytes > 4) return 1;
+    if (labelBytes > 4 || idBytes > 4) return MDB_FAILED;
     std::uint64_t at = t.offset + std::uint64_t{index} * t.record_size;
     if (labelBytes != 0) {
-        if (int const status = ReadAt(wa, at, labelBytes, &out->label_offset); status != 0) return status;
+        if (int const status = ReadAt(wa, at, labelBytes, &out->label_offset); status != MDB_DONE) return status;
         at += labelBytes;
     }
     if (idBytes != 0) {
-        if (int const status = ReadAt(wa, at, idBytes, &out->brand_id); status != 0) return status;
+        if (int const status = ReadAt(wa, at, idBytes, &out->brand_id); status != MDB_DONE) return status;
         at += idBytes;
     }
     if (t.widths & 0x40) {
@@ -171,13 +172,13 @@ int get_brand_name_rec(MDB_typ_wa_type const* wa, std::uint32_t index, brand_nam
         out->extra = static_cast<std::uint8_t>(extra);
         return status;
     }
-    return 0;
+    return MDB_DONE;
 }
 
 namespace {
 
 int NameOf(MDB_typ_wa_type const* wa, std::uint32_t index, brand_name_t* record, std::array<char, cNameBuffer>* name) {
-    if (int const status = get_brand_name_rec(wa, index, record); status != 0) return status;
+    if (int const status = get_brand_name_rec(wa, index, record); status != MDB_DONE) return status;
     return mdb_typ_get_lbl(wa, record->label_offset, name->data(), cNameBuffer);
 }
 
@@ -196,46 +197,46 @@ int compare_brand_name(void* context, std::uint32_t index) {
 int MDB_typ_find_brand_ids(MDB_typ_wa_type const* wa, char const* pattern, std::uint8_t exact, std::uint32_t capacity,
                            std::uint32_t* ids, std::uint32_t* count) {
     std::uint32_t const records = wa->values.brand_names.count;
-    if (records == 0) return 3;
-    if (wa->values.collation == nullptr) return 1;
-    if (capacity == 0) return 2;
+    if (records == 0) return MDB_NONE;
+    if (wa->values.collation == nullptr) return MDB_FAILED;
+    if (capacity == 0) return MDB_NO_ROOM;
     brand_name_t record;
     if (exact) {
         mdb_typ_brand_srch_type search{wa, pattern};
         std::uint32_t first = 0;
-        if (mdb_binary_search(compare_brand_name, &search, 0, records - 1, &first) == 0) return 3;
-        if (get_brand_name_rec(wa, first, &record) != 0 || record.brand_id == MDB_TYP_NONE) return 3;
+        if (mdb_binary_search(compare_brand_name, &search, 0, records - 1, &first) == 0) return MDB_NONE;
+        if (get_brand_name_rec(wa, first, &record) != MDB_DONE || record.brand_id == MDB_TYP_NONE) return MDB_NONE;
         ids[0] = record.brand_id;
         *count = 1;
-        return 0;
+        return MDB_DONE;
     }
     std::uint32_t found = 0;
     for (std::uint32_t i = 0; i < records; ++i) {
         std::array<char, cNameBuffer> name;
-        if (int const status = NameOf(wa, i, &record, &name); status != 0) return status;
+        if (int const status = NameOf(wa, i, &record, &name); status != MDB_DONE) return status;
         std::uint32_t position = 0, length = 0;
         if (mdb_chr_strstr(wa->values.collation, name.data(), pattern, &position, &length) == nullptr) continue;
-        if (found == capacity) return 2;
+        if (found == capacity) return MDB_NO_ROOM;
         ids[found++] = record.brand_id;
     }
     *count = found;
     std::sort(ids, ids + found);
-    return 0;
+    return MDB_DONE;
 }
 
 int MDB_typ_find_brand_label(MDB_typ_wa_type const* wa, std::uint32_t id, char* buffer, std::uint32_t length) {
     MDB_typ_brand_tbl_type const& t = wa->values.brand_ids;
-    if (t.count == 0) return 3;
+    if (t.count == 0) return MDB_NONE;
     std::uint32_t const idBytes = t.widths & 7;
     std::uint32_t const labelBytes = (t.widths >> 3) & 7;
-    if (idBytes > 4 || labelBytes > 4) return 1;
+    if (idBytes > 4 || labelBytes > 4) return MDB_FAILED;
     std::int64_t low = 0, high = std::int64_t{t.count} - 1;
     while (high >= low) {
         std::int64_t const middle = (low + high) / 2;
         std::uint64_t const at = t.offset + static_cast<std::uint64_t>(middle) * t.record_size;
         std::uint32_t found = MDB_TYP_NONE, label = MDB_TYP_NONE;
-        if (idBytes != 0 && ReadAt(wa, at, idBytes, &found) != 0) return 1;
-        if (labelBytes != 0 && ReadAt(wa, at + idBytes, labelBytes, &label) != 0) return 1;
+        if (idBytes != 0 && ReadAt(wa, at, idBytes, &found) != 0) return MDB_FAILED;
+        if (labelBytes != 0 && ReadAt(wa, at + idBytes, labelBytes, &label) != 0) return MDB_FAILED;
         if (found < id) {
             low = middle + 1;
         } else if (found > id) {
@@ -244,5 +245,5 @@ int MDB_typ_find_brand_label(MDB_typ_wa_type const* wa, std::uint32_t id, char* 
             return mdb_typ_get_lbl(wa, label, buffer, length);
         }
     }
-    return 3;
+    return MDB_NONE;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "MDB_Features.h"
+#include "MDB_Status.h"
 #include "MPB_FileHooks.h"
 #include "impl/MDB_HeaderBytes.h"
 
@@ -63,15 +64,15 @@ bool Passes(mpl::Filter_t const& filter, std::uint16_t type, std::uint32_t subty
 
 int TypesOf(MDB_work_area_tag_type* wa, MDB_flist_kind_type kind, mpl::Filter_t const& filter, std::uint16_t* types,
             std::uint32_t capacity, std::uint32_t* count, std::uint32_t* subtypes) {
-    if (wa == nullptr || count == nullptr) return 1;
+    if (wa == nullptr || count == nullptr) return MDB_FAILED;
     *count = 0;
     MDB_flist_info_type const* info = nullptr;
     MDB_flist_info_type const* extended = nullptr;
     mdb_flist_of(wa, kind, &info, &extended);
-    if (info->offset == 0 && extended->offset == 0) return 3;
+    if (info->offset == 0 && extended->offset == 0) return MDB_NONE;
     MDB_flist_cache_type& cache = MDB_init_flist_cache(wa->flist[kind]);
     std::uint8_t const level = wa->srch.values.current_level;
-    if (!ReadList(wa, *info, level, cache) || !ReadList(wa, *extended, level, cache)) return 1;
+    if (!ReadList(wa, *info, level, cache) || !ReadList(wa, *extended, level, cache)) return MDB_FAILED;
     std::uint32_t found = 0;
     for (std::size_t i = 0; i < cache.types.size(); ++i) {
         if (!Passes(filter, cache.types[i], cache.subtypes[i])) continue;
@@ -82,7 +83,7 @@ int TypesOf(MDB_work_area_tag_type* wa, MDB_flist_kind_type kind, mpl::Filter_t 
         ++found;
     }
     *count = std::min(found, capacity);
-    return found > capacity ? 2 : 0;
+    return found > capacity ? MDB_NO_ROOM : MDB_DONE;
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ int mdb_type_in_map(std::uint16_t type, std::uint32_t subtypes, std::uint16_t co
             return 0;
         }
     }
-    return 1;
+    return MDB_FAILED;
 }
 
 std::uint32_t mdb_bld_rgn_fltr_mask(MDB_work_area_tag_type const* wa, MDB_flist_cache_type const& cache,
@@ -134,7 +135,8 @@ std::uint32_t mdb_bld_rgn_fltr_mask(MDB_work_area_tag_type const* wa, MDB_flist_
         std::uint32_t wanted = element.Subtypes();
         std::uint32_t position = 0;
         if (wanted == 0) continue;  // An element without subtypes selects nothing.
-        if (mdb_type_in_map(type, wanted, cache.types.data(), cache.subtypes.data(), count, &position) != 0) continue;
+        if (mdb_type_in_map(type, wanted, cache.types.data(), cache.subtypes.data(), count, &position) != MDB_DONE)
+            continue;
         std::uint32_t const present = cache.subtypes[position] == 0 ? 1u : cache.subtypes[position];
         // Every entry of the type counts: one subtype may lie in several regions, so the walk does not stop once the
         // wanted subtypes are covered.
@@ -151,12 +153,12 @@ std::uint32_t mdb_bld_rgn_fltr_mask(MDB_work_area_tag_type const* wa, MDB_flist_
 }
 
 int MDB_get_rgn(MDB_work_area_tag_type* wa, MDB_bbox_type_tag* box, std::uint16_t number) {
-    if (wa == nullptr || box == nullptr) return 1;
+    if (wa == nullptr || box == nullptr) return MDB_FAILED;
     if (wa->srch.values.subdivision.number != number) {
         if (int const status = mdb_get_rlrec(wa, number, 0)) return status;
     }
     *box = wa->srch.values.subdivision.box;
-    return 0;
+    return MDB_DONE;
 }
 
 void MDB_vts_get(mpl::Filter_t const&, mpl::Filter_t::const_iterator element, std::uint16_t* type,
@@ -192,5 +194,5 @@ bool is_nrst_srch_pssbl(MDB_work_area_tag_type* wa, std::uint16_t const* types, 
     std::uint32_t found = 0;
     int const status = MDB_get_pnt_flist(wa, &type, 1, &found, nullptr);
     wa->srch.point_types = kept;
-    return (status == 0 || status == 2) && found >= 1;
+    return (status == MDB_DONE || status == MDB_NO_ROOM) && found >= 1;
 }

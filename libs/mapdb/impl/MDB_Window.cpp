@@ -2,6 +2,7 @@
 #include "MDB_Window.h"
 
 #include "MDB_FixedPoint.h"
+#include "MDB_Status.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int mdb_reset_srch_wa(MDB_work_area_tag_type* wa) {
     auto& search = wa->srch.values;
     search.current_subdivision = {};
     search.current_point = search.current_line = search.current_area = 0;
-    return 0;
+    return MDB_DONE;
 }
 
 void MDB_set_srch_prg_cb(MDB_work_area_tag_type* wa, MDB_progress_callback callback, void* context) {

@@ -8,6 +8,7 @@
 #include "MDB_MapWorkArea.h"
 #include "MDB_MdrWorkArea.h"
 #include "MDB_RouteWorkArea.h"
+#include "MDB_Status.h"
 #include "MDB_TrfWorkArea.h"
 #include "MPB_FileHooks.h"
 
@@ -180,7 +181,7 @@ void MDB_destroy_rte_map_info(MDB_rte_map_info_type* info) {
 
 int MDB_init_rte_map_info(MDB_rte_map_info_type* info) {
     info->values = {};
-    return 0;
+    return MDB_DONE;
 }
 
 MDB_rte_map_info_type* MDB_copy_rte_map_info(MDB_rte_map_info_type* destination, MDB_rte_map_info_type const* source) {
