@@ -130,6 +130,14 @@ struct MDB_nod_caches_type {
     std::uint8_t types_mark = 0;
 };
 
+struct MDB_nod_wa_type;
+
+// Resets the three caches of a NOD part: locations to 0, headers and link types to all ones.
+void MDB_reset_nod_caches(MDB_nod_caches_type* caches);
+
+// Whether the map's routing data are format 2.
+bool mdb_nod_is_frmt2(MDB_nod_wa_type const* nod);
+
 // The NOD file's bytes as the routing readers last read them, in aligned pages that are each read whole once. The
 // readers take a node, its block and its neighbours' records in small pieces from many places of the file at a time
 // (a route search's frontier spans many blocks): each page has the one slot that its number gives. Format-2 parts

@@ -12,12 +12,6 @@
 #include "core/MDB_NodeRecords.h"
 #include "core/MDB_WorkArea.h"
 
-// Resets the three caches of a NOD part: locations to 0, headers and link types to all ones.
-void MDB_reset_nod_caches(MDB_nod_caches_type* caches);
-
-// Whether the map's routing data are format 2.
-bool mdb_nod_is_frmt2(MDB_nod_wa_type const* nod);
-
 // The format-2 header of block `blk_id`, with the optional fields behind its tables. Keeps `blk_id`, `map_id` and
 // `lctn_ndx`; clears the rest first.
 int mdb_get_node_block_header_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type* block);

@@ -114,6 +114,16 @@ inline MDB_nod_found_block_type const* mdb_found_node_block_frmt2(MDB_nod_wa_typ
 int NodeInfo2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* block, MDB_rte_node_info_type* node,
               std::uint8_t roundBits, MDB_rte_node_info_type* kept);
 
+// A block header of all ones: what the header caches hold in a slot that holds nothing.
+inline MDB_rte_node_block_type AllOnes() {
+    MDB_rte_node_block_type block;
+    block.blk_id = block.map_id = block.dr_len = block.lctn_ndx = block.lnk_base = 0xFFFFFFFF;
+    block.lat_base = block.lon_base = -1;
+    block.lnk_cnt = block.ext_cnt = block.cnt3 = block.val_cnt = block.type_cnt = block.opt_mask = 0xFF;
+    block.lnk_bits = block.blk_flags = 0xFFFF;
+    return block;
+}
+
 // A digest of the block fields that a list's decoding reads: four words of them, each through its own odd multiplier,
 // so that the products do not wait on each other.
 inline std::uint32_t BlockDigest(MDB_rte_node_block_type const* block) {

@@ -11,9 +11,9 @@
 #include "bits/MDB_FixedPoint.h"
 #include "bits/MDB_Status.h"
 #include "core/MDB_Collation.h"
+#include "core/MDB_NodeRecords.h"
 #include "impl/bits/MDB_HeaderBytes.h"
 #include "impl/core/MDB_NodImpl.h"
-#include "roads/MDB_NodeBlocks.h"
 
 namespace {
 

@@ -76,15 +76,6 @@ std::uint32_t ReadValue(MDB_nod_wa_type const* nod, std::uint64_t position, std:
     return U32(raw, 0);
 }
 
-MDB_rte_node_block_type AllOnes() {
-    MDB_rte_node_block_type block;
-    block.blk_id = block.map_id = block.dr_len = block.lctn_ndx = block.lnk_base = 0xFFFFFFFF;
-    block.lat_base = block.lon_base = -1;
-    block.lnk_cnt = block.ext_cnt = block.cnt3 = block.val_cnt = block.type_cnt = block.opt_mask = 0xFF;
-    block.lnk_bits = block.blk_flags = 0xFFFF;
-    return block;
-}
-
 // The cached header of a block, by the key the caller looks for; the slot's index or the count when none.
 template <class Match>
 std::size_t FindHeader(MDB_nod_caches_type& caches, Match const& match) {
@@ -192,17 +183,6 @@ int mdb::NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::ui
     // As mdb_fbitbuf_init_custom starts it: empty, then refilled.
     mdb_fbitbuf_init_on(file, static_cast<std::uint32_t>(position), nullptr, 0, PagesRebuf, nod->pages.get(), reader);
     return PagesRebuf(reader, nod->pages.get()) == MDB_DONE ? MDB_DONE : MDB_FAILED;
-}
-
-void MDB_reset_nod_caches(MDB_nod_caches_type* caches) {
-    for (MDB_rte_blk_lctn_type& entry : caches->locations) entry = {0, 0, 0, 0};
-    caches->headers.fill(AllOnes());
-    caches->types.fill({-1, {-1, 0xFF, 0xFF}});
-    caches->locations_mark = caches->headers_mark = caches->types_mark = 0;
-}
-
-bool mdb_nod_is_frmt2(MDB_nod_wa_type const* nod) {
-    return NodHeader_t(nod).Format2();
 }
 
 // The bytes of a block from `position` on, read once: fields that lie within them are taken from memory.
