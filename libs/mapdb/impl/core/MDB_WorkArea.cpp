@@ -1,28 +1,15 @@
-// Creating, initialising, copying and closing the work area of a map and each of its parts, and the route's node
-// views.
+// Creating, initialising, copying and closing the work area of a map and each of its parts. The search index's, the
+// traffic file's, the feature copy's and the route's records are set up beside their own headers.
 #include "core/MDB_WorkArea.h"
-
-#include <new>
 
 #include "MPB_FileHooks.h"
 #include "bits/MDB_Status.h"
 #include "core/MDB_MapWorkArea.h"
-#include "features/MDB_Feature.h"
-#include "index/MDB_MdrWorkArea.h"
-#include "roads/MDB_RouteWorkArea.h"
-#include "traffic/MDB_TrfWorkArea.h"
+#include "impl/core/MDB_InPlace.h"
+
+using namespace mdb;
 
 namespace {
-
-template <class Record>
-Record* CreateIn(void* storage) {
-    return storage ? new (storage) Record() : nullptr;
-}
-
-template <class Record>
-void DestroyIn(Record* record) {
-    if (record) record->~Record();
-}
 
 void InitTreeWorkArea(MDB_tre_wa_type& tre) {
     tre.values = {};
@@ -42,10 +29,6 @@ void InitLabelWorkArea(MDB_lbl_wa_type& lbl) {
 void InitNetWorkArea(MDB_net_wa_type& net) {
     net.values = {};
     net.buffer = {};
-}
-
-void InitMDRWorkArea(MDB_mdr_wa_type& mdr) {
-    mdr.values = {};
 }
 
 }  // namespace
@@ -136,65 +119,6 @@ int MDB_close(MDB_work_area_tag_type* wa) {
     wa->nod.found_blocks.reset();
     wa->dem.line_buffer = {};
     return mdb_fclose(&wa->tre.file);
-}
-
-void MDB_mdr_map_slot_type::Closer_t::operator()(MDB_work_area_tag_type* map) const {
-    MDB_close(map);
-    delete map;
-}
-
-MDB_work_area_tag_type& MDB_mdr_map_slot_type::emplace() {
-    mMap.reset(new MDB_work_area_tag_type());
-    return *mMap;
-}
-
-void MDB_mdr_map_slot_type::reset() {
-    mMap.reset();
-}
-
-void MDB_init_mdr_work_area(MDB_mdr_work_area_type* wa) {
-    wa->values = {};
-    InitMDRWorkArea(wa->mdr);
-    MDB_init_srt_work_area(&wa->srt);
-    wa->huffman_buffer = {};
-    wa->huffman = {};
-    wa->current_map.reset();
-}
-
-void TRF_init_work_area(TRF_wa_type* wa) {
-    wa->values = {};
-    wa->second_table = {};
-}
-
-mdb_ual_type_tag* MDB_ual_copy(mdb_ual_type_tag* destination, mdb_ual_type_tag const* source) {
-    *destination = *source;
-    return destination;
-}
-
-MDB_rte_map_info_type* MDB_create_rte_map_info(void* storage) {
-    return CreateIn<MDB_rte_map_info_type>(storage);
-}
-
-void MDB_destroy_rte_map_info(MDB_rte_map_info_type* info) {
-    DestroyIn(info);
-}
-
-int MDB_init_rte_map_info(MDB_rte_map_info_type* info) {
-    info->values = {};
-    return MDB_DONE;
-}
-
-MDB_rte_map_info_type* MDB_copy_rte_map_info(MDB_rte_map_info_type* destination, MDB_rte_map_info_type const* source) {
-    *destination = *source;
-    return destination;
-}
-
-MDB_rte_nod_wa_type* MDB_create_rte_nod_wa(void* storage) {
-    return CreateIn<MDB_rte_nod_wa_type>(storage);
-}
-
-void MDB_destroy_rte_nod_wa(MDB_rte_nod_wa_type* view) {
-    DestroyIn(view);
 }
 
 namespace mpl {
