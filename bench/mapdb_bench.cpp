@@ -15,6 +15,7 @@
 #include "Test_NetworkModel.h"
 #include "Test_NodWriter.h"
 #include "Test_Srt.h"
+#include "address/MDB_NearestAddress.h"
 #include "bits/MDB_BitReader.h"
 #include "bits/MDB_FixedPoint.h"
 #include "core/MDB_Collation.h"

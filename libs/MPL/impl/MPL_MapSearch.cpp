@@ -9,6 +9,7 @@
 #include "MPL_Map.h"
 #include "MPL_MapDetail.h"
 #include "MPL_NameCompare.h"
+#include "address/MDB_NearestAddress.h"
 #include "bits/MDB_FixedPoint.h"
 #include "core/MDB_Collation.h"
 #include "core/MDB_Window.h"

@@ -63,6 +63,17 @@ struct MDB_nrst_adrs_type {
 int MDB_get_nrst_adr(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint16_t capacity,
                      MDB_nrst_linfo_type const* nearest, MDB_nrst_adrs_type* answer);
 
+// The `count` lines of the walk at the current level and box nearest to the position, nearest first, ties in walk
+// order, by the flat distance with the cosine of the position's latitude. Once `count` are held the box shrinks to
+// the last one's distance. The nearest line is left in `line`, read at the capacity. Unfilled records carry no
+// result. The progress callback is asked before each subdivision that holds a walked line. The box, the level and
+// the filters are restored on every path. With `address`, the address at the nearest line's point goes there
+// (MDB_get_nrst_adr with the capacity), cleared when there is none. 0 with at least one line, 3 with none, 4 when the
+// callback stops the search, or a reader's failing status (the address search's too).
+int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
+                       std::uint16_t capacity, MDB_nrst_linfo_type* results, std::uint16_t count,
+                       MDB_nrst_adrs_type* address = nullptr);
+
 // The address at the request's point, in nearest mode (`nearestMode` not 0) or extract mode. Nearest mode names the
 // link by its local name, following continuation links; when it follows one, the request's point, line and segment
 // become those of the followed link's segment nearest to the point. Lines are read at the base level with `capacity`

@@ -4,6 +4,7 @@
 
 #include "MDB_TestMap.h"
 #include "Test_Expect.h"
+#include "address/MDB_NearestAddress.h"
 #include "bits/MDB_FixedPoint.h"
 #include "core/MDB_Window.h"
 #include "features/MDB_Features.h"

@@ -1,10 +1,14 @@
 // The address at a point of a link: the walk to the point, the house-number ranges on each side, and the numbers,
-// cities and postcodes taken from them (MDB_get_nrst_adr, at the end).
+// cities and postcodes taken from them (MDB_get_nrst_adr); then the nearest lines to a position with the nearest
+// one's address (MDB_get_nrst_lines, at the end).
 #include "address/MDB_NearestAddress.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "bits/MDB_FixedPoint.h"
 #include "bits/MDB_Status.h"
+#include "features/MDB_Features.h"
 #include "impl/address/MDB_AddressWalk.h"
 #include "impl/bits/MDB_NoValue.h"
 #include "roads/MDB_LinkAddress.h"
@@ -319,4 +323,50 @@ int MDB_get_nrst_adr(MDB_work_area_tag_type* wa, MDB_uline_type* line, std::uint
     request.nearest.pt_ndx = record.point_index;
     request.nearest.zone_ndx = 0;
     return mdb_extract_adr(wa, line, capacity, 1, &request, answer);
+}
+
+int MDB_get_nrst_lines(MDB_work_area_tag_type* wa, scposn_type const* position, MDB_uline_type* line,
+                       std::uint16_t capacity, MDB_nrst_linfo_type* results, std::uint16_t count,
+                       MDB_nrst_adrs_type* address) {
+    for (std::uint16_t i = 0; i < count; ++i) results[i] = MDB_nrst_linfo_type{};
+    if (count == 0) return MDB_NONE;
+    MDB_srch_wa_type& search = wa->srch;
+    MDB_srch_wa_type::values_type const saved = search.values;
+    mpl::Filter_t const savedLines = search.line_types;
+    std::int32_t const cosine = mdb_fxd_cos_s32(position->lat);
+    std::uint16_t held = 0;
+    std::uint32_t polled = 0xFFFFFFFF;
+    int status = MDB_get_1st_line(wa, line, 2);
+    for (; status == MDB_DONE; status = MDB_get_nxt_line(wa, line, 2)) {
+        std::uint32_t const subdivision = line->values.line_id >> 16;
+        if (subdivision != polled) {
+            polled = subdivision;
+            if (saved.progress != nullptr && !saved.progress(0, 0, saved.progress_context)) {
+                status = 4;
+                break;
+            }
+        }
+        MDB_nrst_linfo_type found;
+        MDB_get_nrst_linfo(position, cosine, nullptr, line, &found);
+        if (found.distance == 0xFFFFFFFF || (held == count && found.distance >= results[count - 1].distance)) continue;
+        std::uint16_t at = held < count ? held++ : static_cast<std::uint16_t>(count - 1);
+        for (; at > 0 && results[at - 1].distance > found.distance; --at) results[at] = results[at - 1];
+        results[at] = found;
+        if (held == count)
+            MDB_tighten_bbx(
+                &search.values.box, position, cosine,
+                static_cast<std::int32_t>(std::min<std::uint32_t>(results[count - 1].distance, 0x7FFFFFFF)));
+    }
+    search.values = saved;
+    search.line_types = savedLines;
+    if (status != MDB_NONE) return status;
+    if (held == 0) return MDB_NONE;
+    line->values.line_id = results[0].line;
+    status = MDB_get_line(wa, line, capacity);
+    search.values = saved;
+    search.line_types = savedLines;
+    if (status != MDB_DONE || address == nullptr) return status;
+    status = MDB_get_nrst_adr(wa, line, capacity, &results[0], address);
+    if (status == MDB_NONE) *address = MDB_nrst_adrs_type{};
+    return status == MDB_NONE ? MDB_DONE : status;
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "address/MDB_NearestAddress.h"
 #include "bits/MDB_Status.h"
 #include "core/MDB_Window.h"
 #include "impl/bits/MDB_NoValue.h"

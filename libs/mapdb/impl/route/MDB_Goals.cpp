@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "address/MDB_NearestAddress.h"
 #include "bits/MDB_FixedPoint.h"
 #include "bits/MDB_Status.h"
 #include "core/MDB_Open.h"
