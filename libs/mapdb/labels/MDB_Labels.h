@@ -40,8 +40,15 @@ int mdb_lbl_apply_options(MDB_srt_wa_type const* srt, char* text, std::uint32_t 
 // 0x8000 appends the direction of a line's label (mdb_append_direction_sys_cp). Exit points (types 0x20 to 0x27) get
 // the exit prefix. 0; 1 for a line of label all ones without a link or a named link, a kind not
 // read here or a damaged label; 2 for a length of 0; 3 for a postcode number outside the table or no such point.
+// It is defined with the link labels (MDB_LinkLabels.cpp), which name such lines; the rest is mdb_get_lbl_txt.
 int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, char* buffer, std::uint32_t length,
                    std::uint32_t options);
+
+// MDB_get_lbl_id without the road network: a line of label all ones cannot be read (1), and option 0x8000 is left to
+// the caller. With `mapCodePage` the text stays in the map's code page, which goes there; else option 0x800000 keeps
+// it so.
+int mdb_get_lbl_txt(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, char* buffer, std::uint32_t length,
+                    std::uint32_t options, std::uint16_t* mapCodePage = nullptr);
 
 // The character of a 6-bit label code: 0 space, 1 to 26 "A" to "Z", 27 to 31 the bytes 0xFC, 0xFD, 0x1D, 0x1E,
 // 0x1F, 32 to 41 "0" to "9", 42 to 47 the bytes 1 to 6, 48 to 63 a space. 1 for a code above 63.

@@ -111,11 +111,11 @@ std::uint8_t mdb_get_alias_idx(MDB_work_area_tag_type* wa, std::uint32_t block, 
     if (EachEntry(wa, block, label, byId) == MDB_DONE) return result;
     // Then by text, under the map's collation at the primary level.
     std::vector<char> wantedText(cText), text(cText);
-    if (MDB_get_lbl_id(wa, &wanted, MDB_LBL_OFFSET, wantedText.data(), cText, MDB_LBL_OPT_KEEP_CODE_PAGE) != MDB_DONE)
+    if (mdb_get_lbl_txt(wa, &wanted, MDB_LBL_OFFSET, wantedText.data(), cText, MDB_LBL_OPT_KEEP_CODE_PAGE) != MDB_DONE)
         return 0;
     auto const byText = [&](mdb_lcl_alias_type const& alias, std::uint32_t at) {
         std::uint32_t id = alias.label;
-        if (MDB_get_lbl_id(wa, &id, MDB_LBL_OFFSET, text.data(), cText, MDB_LBL_OPT_KEEP_CODE_PAGE) != MDB_DONE)
+        if (mdb_get_lbl_txt(wa, &id, MDB_LBL_OFFSET, text.data(), cText, MDB_LBL_OPT_KEEP_CODE_PAGE) != MDB_DONE)
             return false;
         if (mdb_chr_strncmp_lvls(&wa->srt, wantedText.data(), text.data(), cText, 0) != 0) return false;
         result = static_cast<std::uint8_t>(at);

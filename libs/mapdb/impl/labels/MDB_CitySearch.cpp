@@ -96,7 +96,7 @@ int LoadName(MDB_work_area_tag_type* wa, MDB_city_sws_type* s, mdb_csc_rec_type 
         }
     }
     point->values.label = point->values.details = cNone;
-    return MDB_get_lbl_id(wa, point, MDB_LBL_POINT, s->text, s->size, MDB_LBL_OPT_KEEP_CODE_PAGE);
+    return mdb_get_lbl_txt(wa, point, MDB_LBL_POINT, s->text, s->size, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 struct Compare_t {

@@ -160,7 +160,7 @@ int LoadName(MDB_work_area_tag_type* wa, std::uint32_t label, char* text, std::u
     if (text == nullptr || size == 0) return MDB_FAILED;
     text[0] = 0;
     if (label == cNone) return MDB_DONE;
-    return MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, text, size, MDB_LBL_OPT_KEEP_CODE_PAGE);
+    return mdb_get_lbl_txt(wa, &label, MDB_LBL_OFFSET, text, size, MDB_LBL_OPT_KEEP_CODE_PAGE);
 }
 
 bool BothNames(std::uint32_t flags) {

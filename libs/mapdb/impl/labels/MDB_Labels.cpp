@@ -20,8 +20,6 @@
 #include "labels/MDB_GenericLabels.h"
 #include "labels/MDB_Nearest.h"
 #include "labels/MDB_Places.h"
-#include "roads/MDB_LinkHeader.h"
-#include "roads/MDB_LinkLabels.h"
 
 namespace {
 
@@ -195,25 +193,8 @@ int mdb_get_lbl_offset(MDB_work_area_tag_type* wa, std::uint32_t offset, char* b
     return MDB_DONE;
 }
 
-namespace {
-
-// A line whose label is all ones takes its link's local name, written into `label`; one without a link, or whose
-// link has no name, cannot be read.
-int LinkLabelOf(MDB_work_area_tag_type* wa, std::uint32_t link, std::uint32_t& label) {
-    if (label != cUnresolved) return MDB_DONE;
-    if (link == cUnresolved) return MDB_FAILED;
-    std::uint32_t named = cUnresolved;
-    std::uint8_t slot = 0;
-    if (int const status = mdb_get_local_name(wa, &link, &named, &slot, 0, 0)) return status;
-    if (named == cUnresolved) return MDB_FAILED;
-    label = named;
-    return MDB_DONE;
-}
-
-}  // namespace
-
-int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, char* buffer, std::uint32_t length,
-                   std::uint32_t options) {
+int mdb_get_lbl_txt(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, char* buffer, std::uint32_t length,
+                    std::uint32_t options, std::uint16_t* mapCodePage) {
     if (wa == nullptr || record == nullptr) return MDB_FAILED;
     std::uint32_t label = 0;
     std::uint32_t aliases = MDB_ALIAS_NONE;  // The alias block of an extended feature.
@@ -232,7 +213,7 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
         }
         case MDB_LBL_LINE: {
             auto& line = static_cast<MDB_uline_type*>(record)->values;
-            if (int const status = LinkLabelOf(wa, line.link_id, line.label)) return status;
+            if (line.label == cUnresolved) return MDB_FAILED;
             label = line.label;
             aliases = AliasBlockOf(wa, 2, line.line_id);
             genericKind = 2;
@@ -257,7 +238,7 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
         }
         case MDB_LBL_NEAREST_LINE: {
             auto* nearest = static_cast<MDB_nrst_linfo_type*>(record);
-            if (int const status = LinkLabelOf(wa, nearest->link, nearest->label)) return status;
+            if (nearest->label == cUnresolved) return MDB_FAILED;
             label = nearest->label;
             genericKind = 2;
             type = nearest->line_type;
@@ -315,8 +296,9 @@ int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, 
         std::memcpy(buffer, text, kept);
         buffer[kept] = 0;
     }
-    if (kind == MDB_LBL_LINE && (options & MDB_LBL_OPT_DIRECTION)) {
-        mdb_append_direction_sys_cp(wa, static_cast<MDB_uline_type const*>(record), buffer, length, codePage);
+    if (mapCodePage != nullptr) {
+        *mapCodePage = codePage;
+        return MDB_DONE;
     }
     if (!(options & MDB_LBL_OPT_KEEP_CODE_PAGE)) mdb_cnvt_str_to_sys_frmt(buffer, length, codePage);
     return MDB_DONE;

@@ -140,7 +140,7 @@ private:
 };
 
 bool HoldsText(MDB_work_area_tag_type* wa, MDB_nrst_pnt_input_type const& input, std::uint32_t label) {
-    if (MDB_get_lbl_id(wa, &label, MDB_LBL_OFFSET, input.scratch, input.scratch_size, MDB_LBL_OPT_KEEP_CODE_PAGE) !=
+    if (mdb_get_lbl_txt(wa, &label, MDB_LBL_OFFSET, input.scratch, input.scratch_size, MDB_LBL_OPT_KEEP_CODE_PAGE) !=
         MDB_DONE)
         return false;
     std::uint32_t at = 0, length = 0;

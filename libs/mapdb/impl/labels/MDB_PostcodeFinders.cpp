@@ -245,7 +245,7 @@ int MDB_get_pcode_fndr_info(MDB_work_area_tag_type* wa, std::uint32_t offset, st
     if (text == nullptr) return MDB_DONE;
     std::uint32_t number = decoded.postcode;
     if (int const labelStatus =
-            MDB_get_lbl_id(wa, &number, MDB_LBL_POSTCODE, text, length, options | MDB_LBL_OPT_KEEP_CODE_PAGE)) {
+            mdb_get_lbl_txt(wa, &number, MDB_LBL_POSTCODE, text, length, options | MDB_LBL_OPT_KEEP_CODE_PAGE)) {
         text[0] = 0;
         return labelStatus;
     }

@@ -8,7 +8,10 @@
 #include "bits/MDB_BitReader.h"
 #include "bits/MDB_Status.h"
 #include "impl/bits/MDB_NoValue.h"
+#include "labels/MDB_Labels.h"
+#include "labels/MDB_Nearest.h"
 #include "roads/MDB_LinkAddress.h"
+#include "roads/MDB_LinkHeader.h"
 #include "roads/MDB_LinkLines.h"
 #include "roads/MDB_NodeBlocks.h"
 
@@ -373,4 +376,41 @@ int mdb_get_seg_guidance_attrs(MDB_work_area_tag_type* wa, std::uint32_t positio
     }
     if (kind == 3) return GuidanceTable(file, position, key, attributes);
     return MDB_FAILED;
+}
+
+namespace {
+
+// A line whose label is all ones takes its link's local name, written into `label`; one without a link, or whose
+// link has no name, cannot be read.
+int LinkLabelOf(MDB_work_area_tag_type* wa, std::uint32_t link, std::uint32_t& label) {
+    if (label != cNone) return MDB_DONE;
+    if (link == cNone) return MDB_FAILED;
+    std::uint32_t named = cNone;
+    std::uint8_t slot = 0;
+    if (int const status = mdb_get_local_name(wa, &link, &named, &slot, 0, 0)) return status;
+    if (named == cNone) return MDB_FAILED;
+    label = named;
+    return MDB_DONE;
+}
+
+}  // namespace
+
+int MDB_get_lbl_id(MDB_work_area_tag_type* wa, void* record, std::uint8_t kind, char* buffer, std::uint32_t length,
+                   std::uint32_t options) {
+    if (wa == nullptr || record == nullptr) return MDB_FAILED;
+    if (kind == MDB_LBL_LINE) {
+        auto& line = static_cast<MDB_uline_type*>(record)->values;
+        if (int const status = LinkLabelOf(wa, line.link_id, line.label)) return status;
+    } else if (kind == MDB_LBL_NEAREST_LINE) {
+        auto* nearest = static_cast<MDB_nrst_linfo_type*>(record);
+        if (int const status = LinkLabelOf(wa, nearest->link, nearest->label)) return status;
+    }
+    std::uint16_t codePage = 0;
+    if (int const status = mdb_get_lbl_txt(wa, record, kind, buffer, length, options, &codePage)) return status;
+    if (buffer == nullptr) return MDB_DONE;
+    if (kind == MDB_LBL_LINE && (options & MDB_LBL_OPT_DIRECTION)) {
+        mdb_append_direction_sys_cp(wa, static_cast<MDB_uline_type const*>(record), buffer, length, codePage);
+    }
+    if (!(options & MDB_LBL_OPT_KEEP_CODE_PAGE)) mdb_cnvt_str_to_sys_frmt(buffer, length, codePage);
+    return MDB_DONE;
 }
