@@ -13,6 +13,7 @@
 #include "Test_Allocations.h"
 #include "Test_JcvIterator.h"
 #include "Test_NetworkGenerator.h"
+#include "guidance/MDB_FindRoute.h"
 #include "guidance/MDB_Maneuvers.h"
 #include "roads/MDB_RouteConfig.h"
 #include "roads/MDB_RouteNodes.h"

@@ -11,6 +11,7 @@
 #include "MDB_TestMap.h"
 #include "MDB_TestRoute.h"
 #include "Test_RestrictionWriter.h"
+#include "guidance/MDB_FindRoute.h"
 #include "route/MDB_Calendar.h"
 #include "route/MDB_Goals.h"
 #include "route/MDB_RestrictionChecks.h"

@@ -18,6 +18,7 @@
 #include "Test_NetworkGenerator.h"
 #include "Test_RouteOracle.h"
 #include "core/MDB_Open.h"
+#include "guidance/MDB_FindRoute.h"
 #include "roads/MDB_RouteConfig.h"
 #include "roads/MDB_RouteNodes.h"
 #include "route/MDB_Goals.h"

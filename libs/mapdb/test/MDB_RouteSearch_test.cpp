@@ -15,6 +15,7 @@
 #include "MDB_TestMap.h"
 #include "MDB_TestRoute.h"
 #include "Test_NetworkGenerator.h"
+#include "guidance/MDB_FindRoute.h"
 #include "roads/MDB_RouteNodes.h"
 #include "route/MDB_Avoidance.h"
 #include "route/MDB_Goals.h"

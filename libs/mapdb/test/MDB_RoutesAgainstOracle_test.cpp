@@ -22,6 +22,7 @@
 #include "Test_Allocations.h"
 #include "Test_NetworkGenerator.h"
 #include "Test_RouteOracle.h"
+#include "guidance/MDB_FindRoute.h"
 #include "roads/MDB_RouteConfig.h"
 #include "roads/MDB_RouteNodes.h"
 #include "route/MDB_Avoidance.h"
