@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "MDB_MdrOpen.h"
 #include "MDR_Trimmer.h"
 #include "MPB_MapsDatabaseBundle.h"
 #include "Ratio.h"
 #include "Test_Files.h"
 #include "Test_IndexWriter.h"
+#include "index/MDB_MdrOpen.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "MDB_Features.h"
-#include "MDB_Labels.h"
 #include "MPL_Map.h"
 #include "Ratio.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
+#include "features/MDB_Features.h"
+#include "labels/MDB_Labels.h"
 
 namespace {
 

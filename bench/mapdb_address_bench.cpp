@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "MDB_AddressSearch.h"
-#include "MDB_Open.h"
 #include "Ratio.h"
 #include "Test_AddressNetwork.h"
 #include "Test_MapsDatabase.h"
+#include "address/MDB_AddressSearch.h"
+#include "core/MDB_Open.h"
 
 namespace {
 

@@ -5,16 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "MDB_BitReader.h"
-#include "MDB_Collation.h"
-#include "MDB_Elevation.h"
-#include "MDB_Features.h"
-#include "MDB_FixedPoint.h"
-#include "MDB_LinkHeader.h"
-#include "MDB_Nearest.h"
-#include "MDB_Open.h"
-#include "MDB_Points.h"
-#include "MDB_RouteNodes.h"
 #include "MPB_FileHooks.h"
 #include "Platform_Unicode.h"
 #include "Ratio.h"
@@ -25,6 +15,17 @@
 #include "Test_NetworkModel.h"
 #include "Test_NodWriter.h"
 #include "Test_Srt.h"
+#include "address/MDB_NearestAddress.h"
+#include "bits/MDB_BitReader.h"
+#include "bits/MDB_FixedPoint.h"
+#include "core/MDB_Collation.h"
+#include "core/MDB_Open.h"
+#include "features/MDB_Elevation.h"
+#include "features/MDB_Features.h"
+#include "features/MDB_Points.h"
+#include "labels/MDB_Nearest.h"
+#include "roads/MDB_LinkHeader.h"
+#include "roads/MDB_RouteNodes.h"
 
 namespace {
 

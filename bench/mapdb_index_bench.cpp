@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "MDB_MdrCities.h"
-#include "MDB_MdrOpen.h"
 #include "Ratio.h"
 #include "Test_IndexWriter.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
+#include "index/MDB_MdrCities.h"
+#include "index/MDB_MdrOpen.h"
 
 namespace {
 

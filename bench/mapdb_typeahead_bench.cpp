@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "MDB_MdrCityTypeAhead.h"
-#include "MDB_MdrFeatTypeAhead.h"
-#include "MDB_MdrOpen.h"
-#include "MDB_MdrStreetMatch.h"
 #include "Ratio.h"
 #include "Test_IndexWriter.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
+#include "index/MDB_MdrCityTypeAhead.h"
+#include "index/MDB_MdrFeatTypeAhead.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrStreetMatch.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 
 #include <unistd.h>
 
-#include "MDB_Collation.h"
-#include "MDB_DrawTypes.h"
-#include "MDB_Elevation.h"
-#include "MDB_Open.h"
-#include "MDB_WorkArea.h"
 #include "MPB_FileHooks.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_Collation.h"
+#include "core/MDB_Open.h"
+#include "core/MDB_WorkArea.h"
+#include "features/MDB_Elevation.h"
 #include "fz_fix.h"
+#include "styles/MDB_DrawTypes.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <tuple>
 #include <vector>
 
-#include "MDB_Collation.h"
-#include "MDB_MdrJapan.h"
-#include "MDB_MdrRecords.h"
-#include "MDB_MdrWorkArea.h"
 #include "MDR_Errors.h"
+#include "core/MDB_Collation.h"
+#include "index/MDB_MdrJapan.h"
+#include "index/MDB_MdrRecords.h"
+#include "index/MDB_MdrWorkArea.h"
 
 namespace mdr {
 

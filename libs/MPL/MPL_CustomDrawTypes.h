@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "GLO_Optional.h"
-#include "MDB_DrawTypes.h"
 #include "MPB_Filter.h"
 #include "MPL_Features.h"
+#include "styles/MDB_DrawTypes.h"
 
 namespace mpl {
 

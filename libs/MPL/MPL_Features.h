@@ -6,9 +6,9 @@
 #include <string>
 
 #include "GEO_Position.h"
-#include "MDB_Extended.h"
-#include "MDB_Feature.h"
-#include "MDB_Points.h"
+#include "features/MDB_Extended.h"
+#include "features/MDB_Feature.h"
+#include "features/MDB_Points.h"
 
 namespace mpl {
 

@@ -14,14 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "MDB_MdrAddressSearch.h"
-#include "MDB_MdrCityTypeAhead.h"
-#include "MDB_MdrFeatTypeAhead.h"
-#include "MDB_MdrLocalities.h"
-#include "MDB_MdrPostcodeTypeAhead.h"
-#include "MDB_MdrRecords.h"
-#include "MDB_MdrTypeAhead.h"
 #include "MPL_Features.h"
+#include "index/MDB_MdrAddressSearch.h"
+#include "index/MDB_MdrCityTypeAhead.h"
+#include "index/MDB_MdrFeatTypeAhead.h"
+#include "index/MDB_MdrLocalities.h"
+#include "index/MDB_MdrPostcodeTypeAhead.h"
+#include "index/MDB_MdrRecords.h"
+#include "index/MDB_MdrTypeAhead.h"
 
 namespace mpl {
 

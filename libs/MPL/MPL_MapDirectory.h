@@ -17,14 +17,14 @@
 #include "GLO_NonCopyable.h"
 #include "GLO_Optional.h"
 #include "GLO_SearchIter.h"
-#include "MDB_MdrLocalities.h"
-#include "MDB_MdrRecords.h"
-#include "MDB_MdrSurvey.h"
-#include "MDB_MdrWorkArea.h"
 #include "MPB_MapsDatabase.h"
 #include "MPL_Map.h"
 #include "MPL_StreetSearch.h"
 #include "MPL_Survey.h"
+#include "index/MDB_MdrLocalities.h"
+#include "index/MDB_MdrRecords.h"
+#include "index/MDB_MdrSurvey.h"
+#include "index/MDB_MdrWorkArea.h"
 
 namespace mpl {
 

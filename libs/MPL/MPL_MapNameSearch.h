@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "MDB_CitySearch.h"
-#include "MDB_Japan.h"
-#include "MDB_Points.h"
 #include "MPL_IndexSearch.h"
+#include "features/MDB_Points.h"
+#include "labels/MDB_CitySearch.h"
+#include "labels/MDB_Japan.h"
 
 namespace mpl {
 

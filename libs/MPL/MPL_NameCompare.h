@@ -9,7 +9,7 @@
 #include <string>
 
 #include "GLO_Encoding.h"
-#include "MDB_WorkArea.h"
+#include "core/MDB_WorkArea.h"
 
 namespace mpl {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "MDB_MdrPostcodeTypeAhead.h"
-#include "MDB_MdrStreetTypeAhead.h"
 #include "MPL_IndexSearch.h"
+#include "index/MDB_MdrPostcodeTypeAhead.h"
+#include "index/MDB_MdrStreetTypeAhead.h"
 
 namespace mpl {
 

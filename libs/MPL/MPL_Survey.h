@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "MDB_Extended.h"
-#include "MDB_MdrSurvey.h"
 #include "MPL_Features.h"
+#include "features/MDB_Extended.h"
+#include "index/MDB_MdrSurvey.h"
 
 namespace mpl {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BIN_BitBuffer.h"
-#include "MDB_TrfWorkArea.h"
+#include "traffic/MDB_TrfWorkArea.h"
 
 struct trf_pckd_trf_hdr_type;
 

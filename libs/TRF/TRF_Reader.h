@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "MDB_BitReader.h"
-#include "MDB_Traffic.h"
 #include "TRF_Errors.h"
 #include "TRF_Labels.h"
+#include "bits/MDB_BitReader.h"
+#include "traffic/MDB_Traffic.h"
 
 // The first 73 bytes of a traffic file's header, as stored.
 struct trf_pckd_trf_hdr_type {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "MDB_Traffic.h"
 #include "TRF_Labels.h"
+#include "traffic/MDB_Traffic.h"
 
 namespace trf {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "MDB_TrfWorkArea.h"
+#include "traffic/MDB_TrfWorkArea.h"
 
 namespace mpl {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "MDB_TrfWorkArea.h"
 #include "TRF_Errors.h"
+#include "traffic/MDB_TrfWorkArea.h"
 
 namespace trf {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "FIL_FileIntf.h"
-#include "MDB_JunctionViews.h"
 #include "Test_JcvWriter.h"
+#include "roads/MDB_JunctionViews.h"
 
 namespace test {
 

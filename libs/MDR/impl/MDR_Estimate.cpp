@@ -2,11 +2,11 @@
 // sections computed from the kept record counts and the new field widths, with a margin on the middle part.
 #include <algorithm>
 
-#include "MDB_MdrJapan.h"
-#include "MDB_MdrOpen.h"
-#include "MDB_MdrRecords.h"
 #include "MDR_Bytes.h"
 #include "MDR_Trimmer.h"
+#include "index/MDB_MdrJapan.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrRecords.h"
 
 namespace {
 

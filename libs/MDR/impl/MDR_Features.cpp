@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "BIN_BitBuffer.h"
-#include "MDB_Collation.h"
-#include "MDB_MdrLabels.h"
-#include "MDB_MdrOpen.h"
-#include "MDB_MdrRecords.h"
 #include "MDR_Bytes.h"
 #include "MDR_Trimmer.h"
 #include "MPB_FileHooks.h"
+#include "core/MDB_Collation.h"
+#include "index/MDB_MdrLabels.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrRecords.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "BIN_BitBuffer.h"
-#include "MDB_BitReader.h"
-#include "MDB_MdrJapan.h"
 #include "MDR_Bytes.h"
 #include "MDR_Trimmer.h"
 #include "MPB_FileHooks.h"
+#include "bits/MDB_BitReader.h"
+#include "index/MDB_MdrJapan.h"
 
 namespace {
 

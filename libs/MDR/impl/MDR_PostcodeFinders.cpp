@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "BIN_BitBuffer.h"
-#include "MDB_BitReader.h"
 #include "MDR_Bytes.h"
 #include "MDR_Trimmer.h"
+#include "bits/MDB_BitReader.h"
 
 namespace {
 

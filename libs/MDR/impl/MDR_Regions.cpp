@@ -1,11 +1,11 @@
 // Which states and countries of the index the kept maps keep, by name and spelled.
 #include <algorithm>
 
-#include "MDB_MdrLabels.h"
-#include "MDB_MdrOpen.h"
-#include "MDB_MdrRecords.h"
 #include "MDR_Bytes.h"
 #include "MDR_Trimmer.h"
+#include "index/MDB_MdrLabels.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrRecords.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 
-#include "MDB_MdrLabels.h"
-#include "MDB_MdrOpen.h"
 #include "MDR_Bytes.h"
 #include "MDR_Trimmer.h"
+#include "index/MDB_MdrLabels.h"
+#include "index/MDB_MdrOpen.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include "MDB_Collation.h"
-#include "MDB_MdrLabels.h"
-#include "MDB_MdrLocalities.h"
-#include "MDB_MdrOpen.h"
-#include "MDB_MdrRecords.h"
 #include "MDR_Bytes.h"
 #include "MDR_Trimmer.h"
+#include "core/MDB_Collation.h"
+#include "index/MDB_MdrLabels.h"
+#include "index/MDB_MdrLocalities.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrRecords.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // ranges of kept localities and finder entries, their blocks of street-name keys, their records, and the zones.
 #include <algorithm>
 
-#include "MDB_Collation.h"
-#include "MDB_MdrLabels.h"
-#include "MDB_MdrLocalities.h"
-#include "MDB_MdrOpen.h"
-#include "MDB_MdrRecords.h"
 #include "MDR_Bytes.h"
 #include "MDR_Trimmer.h"
+#include "core/MDB_Collation.h"
+#include "index/MDB_MdrLabels.h"
+#include "index/MDB_MdrLocalities.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrRecords.h"
 
 namespace {
 

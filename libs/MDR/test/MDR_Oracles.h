@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrRecords.h"
 #include "MDR_TestSupport.h"
+#include "index/MDB_MdrRecords.h"
 
 namespace mdrtest {
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrCityTypeAhead.h"
-#include "MDB_MdrFeatTypeAhead.h"
-#include "MDB_MdrRecords.h"
-#include "MDB_MdrStreetMatch.h"
-#include "MDB_MdrStreetTypeAhead.h"
 #include "MDR_Oracles.h"
 #include "MDR_TestSupport.h"
+#include "index/MDB_MdrCityTypeAhead.h"
+#include "index/MDB_MdrFeatTypeAhead.h"
+#include "index/MDB_MdrRecords.h"
+#include "index/MDB_MdrStreetMatch.h"
+#include "index/MDB_MdrStreetTypeAhead.h"
 
 namespace {
 

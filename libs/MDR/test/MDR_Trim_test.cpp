@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrRecords.h"
 #include "MDR_Oracles.h"
+#include "index/MDB_MdrRecords.h"
 
 namespace {
 

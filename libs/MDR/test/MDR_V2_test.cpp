@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrJapan.h"
 #include "MDR_Oracles.h"
+#include "index/MDB_MdrJapan.h"
 
 namespace {
 

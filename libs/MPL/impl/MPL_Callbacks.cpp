@@ -1,8 +1,8 @@
 #include "MPL_Callbacks.h"
 
-#include "MDB_WorkArea.h"
 #include "MPL_CustomDrawTypes.h"
 #include "MPL_MapFactory.h"
+#include "core/MDB_WorkArea.h"
 
 namespace mpl {
 

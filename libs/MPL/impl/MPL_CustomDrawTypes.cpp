@@ -6,7 +6,6 @@
 
 #include "GLO_Assert.h"
 #include "GLO_Encoding.h"
-#include "MDB_Details.h"
 #include "MPB_Exception.h"
 #include "MPB_TextHooks.h"
 #include "MPL_Map.h"
@@ -15,6 +14,7 @@
 #include "THR_CriticalSection.h"
 #include "WIN_Application.h"
 #include "WIN_Path.h"
+#include "labels/MDB_Details.h"
 
 namespace mpl {
 namespace {

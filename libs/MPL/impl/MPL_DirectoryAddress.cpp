@@ -8,14 +8,14 @@
 #include "GEO_Constants.h"
 #include "GLO_Assert.h"
 #include "GLO_Cast.h"
-#include "MDB_MdrAddressSearch.h"
-#include "MDB_MdrStreetMatch.h"
-#include "MDB_NearestAddress.h"
-#include "MDB_PostcodeFinders.h"
 #include "MPL_Databases.h"
 #include "MPL_MapDetail.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_MapFactory.h"
+#include "address/MDB_NearestAddress.h"
+#include "index/MDB_MdrAddressSearch.h"
+#include "index/MDB_MdrStreetMatch.h"
+#include "labels/MDB_PostcodeFinders.h"
 
 namespace mpl {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "GLO_Assert.h"
 #include "GLO_Encoding.h"
-#include "MDB_MdrRecords.h"
-#include "MDB_MdrRegionWalks.h"
 #include "MPB_Exception.h"
 #include "MPB_MdrFilter.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_NameCompare.h"
+#include "index/MDB_MdrRecords.h"
+#include "index/MDB_MdrRegionWalks.h"
 
 namespace mpl {
 namespace {

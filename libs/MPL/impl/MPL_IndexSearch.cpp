@@ -6,11 +6,11 @@
 #include "GLO_Encoding.h"
 #include "GLO_Resource.h"
 #include "GLO_Text.h"
-#include "MDB_Collation.h"
 #include "MPB_MdrFilter.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_NameCompare.h"
 #include "MPV_TitleCase.h"
+#include "core/MDB_Collation.h"
 
 namespace mpl {
 namespace {

@@ -2,14 +2,14 @@
 
 #include "GLO_Assert.h"
 #include "GLO_Encoding.h"
-#include "MDB_Open.h"
-#include "MDB_TypeLists.h"
-#include "MDB_Window.h"
 #include "MPB_FileHooks.h"
 #include "MPL_Callbacks.h"
 #include "MPL_CustomDrawTypes.h"
 #include "TDB_ProductDir.h"
 #include "TDB_ProductId.h"
+#include "core/MDB_Open.h"
+#include "core/MDB_Window.h"
+#include "features/MDB_TypeLists.h"
 
 namespace mpl {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "MDB_Geometry.h"
+#include "bits/MDB_Geometry.h"
 
 namespace mpl {
 

@@ -7,10 +7,6 @@
 #include <utility>
 
 #include "GLO_Encoding.h"
-#include "MDB_MdrCities.h"
-#include "MDB_MdrLabels.h"
-#include "MDB_MdrOpen.h"
-#include "MDB_MdrRegionWalks.h"
 #include "MPB_Exception.h"
 #include "MPB_FileHooks.h"
 #include "MPL_Callbacks.h"
@@ -21,6 +17,10 @@
 #include "TDB_Registry.h"
 #include "THR_CriticalSection.h"
 #include "WIN_Application.h"
+#include "index/MDB_MdrCities.h"
+#include "index/MDB_MdrLabels.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrRegionWalks.h"
 
 namespace mpl {
 namespace {

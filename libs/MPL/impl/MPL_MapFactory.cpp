@@ -7,7 +7,6 @@
 
 #include "GEO_Constants.h"
 #include "GLO_Encoding.h"
-#include "MDB_Collation.h"
 #include "MPB_Exception.h"
 #include "MPB_FileHooks.h"
 #include "MPB_Filter.h"
@@ -17,6 +16,7 @@
 #include "TDB_ProductId.h"
 #include "TDB_Registry.h"
 #include "WIN_Application.h"
+#include "core/MDB_Collation.h"
 
 namespace mpl {
 namespace {

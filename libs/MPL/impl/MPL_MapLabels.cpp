@@ -6,14 +6,14 @@
 #include "GLO_Cast.h"
 #include "GLO_Encoding.h"
 #include "GLO_HexDump.h"
-#include "MDB_HouseNumbers.h"
-#include "MDB_Labels.h"
-#include "MDB_LinkLines.h"
-#include "MDB_RoadSigns.h"
-#include "MDB_WorkArea.h"
 #include "MPL_Map.h"
 #include "MPL_MapDetail.h"
 #include "MPL_SearchCriteria.h"
+#include "bits/MDB_HouseNumbers.h"
+#include "core/MDB_WorkArea.h"
+#include "guidance/MDB_RoadSigns.h"
+#include "labels/MDB_Labels.h"
+#include "roads/MDB_LinkLines.h"
 
 namespace mpl {
 namespace {

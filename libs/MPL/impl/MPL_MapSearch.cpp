@@ -6,15 +6,16 @@
 #include "GLO_Encoding.h"
 #include "GLO_NoCase.h"
 #include "GLO_Text.h"
-#include "MDB_Collation.h"
-#include "MDB_Features.h"
-#include "MDB_FixedPoint.h"
-#include "MDB_LinkLines.h"
-#include "MDB_RoadSigns.h"
-#include "MDB_Window.h"
 #include "MPL_Map.h"
 #include "MPL_MapDetail.h"
 #include "MPL_NameCompare.h"
+#include "address/MDB_NearestAddress.h"
+#include "bits/MDB_FixedPoint.h"
+#include "core/MDB_Collation.h"
+#include "core/MDB_Window.h"
+#include "features/MDB_Features.h"
+#include "guidance/MDB_RoadSigns.h"
+#include "roads/MDB_LinkLines.h"
 
 namespace mpl {
 namespace {

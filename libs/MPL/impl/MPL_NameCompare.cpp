@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "MDB_Collation.h"
+#include "core/MDB_Collation.h"
 
 namespace mpl {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Labels.h"
 #include "MPL_CustomDrawTypes.h"
 #include "MPL_TestMaps.h"
 #include "Test_Expect.h"
 #include "Test_Files.h"
 #include "Test_Products.h"
 #include "Test_Typ.h"
+#include "labels/MDB_Labels.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "GEO_Constants.h"
-#include "MDB_AddressSearch.h"
-#include "MDB_Intersections.h"
-#include "MDB_NearestAddress.h"
 #include "MPL_Installed.h"
 #include "MPL_MapDetail.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_MapFactory.h"
 #include "Test_AddressNetwork.h"
 #include "Test_Expect.h"
+#include "address/MDB_AddressSearch.h"
+#include "address/MDB_Intersections.h"
+#include "address/MDB_NearestAddress.h"
 
 namespace mpl {
 namespace {

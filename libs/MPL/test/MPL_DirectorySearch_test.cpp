@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "MDB_MdrPostcodeTypeAhead.h"
 #include "MPB_Exception.h"
 #include "MPL_MapDirectory.h"
 #include "Test_Allocations.h"
@@ -8,6 +7,7 @@
 #include "Test_IndexWriter.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
+#include "index/MDB_MdrPostcodeTypeAhead.h"
 
 namespace mpl {
 namespace {

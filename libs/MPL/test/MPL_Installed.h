@@ -9,13 +9,13 @@
 #include <map>
 #include <string>
 
-#include "MDB_MdrLabels.h"
 #include "Test_Files.h"
 #include "Test_IndexWriter.h"
 #include "Test_MapIndexFile.h"
 #include "Test_MapWriter.h"
 #include "Test_Products.h"
 #include "Test_Srt.h"
+#include "index/MDB_MdrLabels.h"
 
 namespace test {
 

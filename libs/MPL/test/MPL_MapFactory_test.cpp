@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrLabels.h"
 #include "MPB_Exception.h"
 #include "MPL_Installed.h"
 #include "MPL_MapDirectory.h"
@@ -10,6 +9,7 @@
 #include "MPL_MapSorting.h"
 #include "Test_Expect.h"
 #include "Test_MapsDatabase.h"
+#include "index/MDB_MdrLabels.h"
 
 namespace mpl {
 namespace {

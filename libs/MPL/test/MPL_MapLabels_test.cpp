@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Labels.h"
 #include "MPL_Map.h"
 #include "MPL_MapDetail.h"
 #include "MPL_TestMaps.h"
@@ -13,6 +12,7 @@
 #include "Test_Expect.h"
 #include "Test_NetWriter.h"
 #include "Test_RoutedNetwork.h"
+#include "labels/MDB_Labels.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "GLO_Encoding.h"
-#include "MDB_Open.h"
 #include "MPL_Map.h"
 #include "MPL_TestMaps.h"
 #include "Test_Expect.h"
+#include "core/MDB_Open.h"
 
 namespace {
 

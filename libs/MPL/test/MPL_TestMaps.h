@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "MDB_WorkArea.h"
 #include "MPL_Map.h"
 #include "Test_Allocations.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_WorkArea.h"
 
 namespace test {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "MDB_Search.h"
 #include "MPB_FileHooks.h"
+#include "bits/MDB_Search.h"
 
 namespace {
 

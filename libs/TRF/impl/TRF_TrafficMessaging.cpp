@@ -1,8 +1,8 @@
 #include "TRF_TrafficMessaging.h"
 
-#include "MDB_Traffic.h"
 #include "MPB_FileHooks.h"
 #include "WIN_Path.h"
+#include "traffic/MDB_Traffic.h"
 
 namespace mpl {
 

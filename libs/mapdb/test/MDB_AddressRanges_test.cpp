@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_LinkAddress.h"
 #include "MDB_TestMap.h"
 #include "Test_MapBytes.h"
+#include "roads/MDB_LinkAddress.h"
 
 namespace {
 

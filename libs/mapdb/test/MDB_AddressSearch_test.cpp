@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_AddressSearch.h"
-#include "MDB_LinkLabels.h"
-#include "MDB_NearestAddress.h"
-#include "MDB_Open.h"
 #include "MDB_TestMap.h"
-#include "MDB_Window.h"
 #include "Test_AddressNetwork.h"
 #include "Test_Srt.h"
+#include "address/MDB_AddressSearch.h"
+#include "address/MDB_NearestAddress.h"
+#include "core/MDB_Open.h"
+#include "core/MDB_Window.h"
+#include "roads/MDB_LinkLabels.h"
 
 namespace {
 

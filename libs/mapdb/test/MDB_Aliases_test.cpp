@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Aliases.h"
-#include "MDB_Extended.h"
-#include "MDB_Labels.h"
-#include "MDB_Points.h"
 #include "MDB_TestMap.h"
 #include "MPB_TextHooks.h"
 #include "Test_Expect.h"
 #include "Test_Home.h"
 #include "Test_MapWriter.h"
+#include "features/MDB_Extended.h"
+#include "features/MDB_Points.h"
+#include "labels/MDB_Aliases.h"
+#include "labels/MDB_Labels.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "MDB_AuxGeometry.h"
 #include "MDB_TestMap.h"
 #include "Test_ShapeWriter.h"
+#include "features/MDB_AuxGeometry.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Avoidance.h"
-#include "MDB_RouteCosts.h"
 #include "MDB_TestMap.h"
 #include "MDB_TestRoute.h"
+#include "route/MDB_Avoidance.h"
+#include "route/MDB_RouteCosts.h"
 
 namespace {
 

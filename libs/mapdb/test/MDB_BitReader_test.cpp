@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_BitReader.h"
 #include "Test_MapBytes.h"
+#include "bits/MDB_BitReader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_BlockHeap.h"
+#include "bits/MDB_BlockHeap.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Calendar.h"
+#include "route/MDB_Calendar.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_CitySearch.h"
-#include "MDB_Places.h"
 #include "MDB_TestMap.h"
+#include "labels/MDB_CitySearch.h"
+#include "labels/MDB_Places.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "MDB_Collation.h"
 #include "MPB_FileHooks.h"
 #include "Test_Allocations.h"
 #include "Test_MapBytes.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
+#include "core/MDB_Collation.h"
 
 namespace {
 

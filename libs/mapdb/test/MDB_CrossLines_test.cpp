@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_CrossLines.h"
-#include "MDB_Features.h"
-#include "MDB_FixedPoint.h"
-#include "MDB_Intersections.h"
-#include "MDB_LinkHeader.h"
 #include "MDB_TestMap.h"
 #include "Test_NetWriter.h"
+#include "address/MDB_CrossLines.h"
+#include "address/MDB_Intersections.h"
+#include "bits/MDB_FixedPoint.h"
+#include "features/MDB_Features.h"
+#include "roads/MDB_LinkHeader.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Deltas.h"
 #include "MDB_TestMap.h"
-#include "MDB_WorkArea.h"
 #include "MPB_FileHooks.h"
 #include "Test_Deltas.h"
 #include "Test_MapBytes.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_WorkArea.h"
+#include "features/MDB_Deltas.h"
 
 namespace {
 

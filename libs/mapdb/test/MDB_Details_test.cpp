@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Details.h"
-#include "MDB_GenericLabels.h"
-#include "MDB_Labels.h"
 #include "MDB_TestMap.h"
+#include "labels/MDB_Details.h"
+#include "labels/MDB_GenericLabels.h"
+#include "labels/MDB_Labels.h"
 
 namespace {
 

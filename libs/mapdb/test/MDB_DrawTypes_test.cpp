@@ -9,16 +9,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "MDB_Collation.h"
-#include "MDB_DrawTypes.h"
 #include "MDB_TypDamageFile.h"
-#include "MDB_WorkArea.h"
 #include "Test_Allocations.h"
 #include "Test_Files.h"
 #include "Test_MapBytes.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
 #include "Test_Typ.h"
+#include "core/MDB_Collation.h"
+#include "core/MDB_WorkArea.h"
+#include "styles/MDB_DrawTypes.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_ElevationLines.h"
 #include "Test_Dem.h"
 #include "Test_MapBytes.h"
+#include "bits/MDB_ElevationLines.h"
 
 namespace {
 

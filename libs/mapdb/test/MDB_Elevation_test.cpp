@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Elevation.h"
-#include "MDB_Open.h"
 #include "MPB_FileHooks.h"
 #include "Test_Dem.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_Open.h"
+#include "features/MDB_Elevation.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Extended.h"
-#include "MDB_Features.h"
-#include "MDB_LocalFields.h"
-#include "MDB_Open.h"
-#include "MDB_Points.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_Open.h"
+#include "features/MDB_Extended.h"
+#include "features/MDB_Features.h"
+#include "features/MDB_LocalFields.h"
+#include "features/MDB_Points.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_BitReader.h"
 #include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_MapBytes.h"
 #include "Test_MapsDatabase.h"
+#include "bits/MDB_BitReader.h"
 
 namespace {
 

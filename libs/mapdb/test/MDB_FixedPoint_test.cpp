@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_FixedPoint.h"
+#include "bits/MDB_FixedPoint.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "GLO_Encoding.h"
-#include "MDB_GenericLabels.h"
-#include "MDB_WorkArea.h"
+#include "core/MDB_WorkArea.h"
+#include "labels/MDB_GenericLabels.h"
 
 namespace {
 

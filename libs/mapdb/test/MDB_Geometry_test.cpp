@@ -1,8 +1,8 @@
 #include "GEO_Box.h"
 #include "GLO_Exception.h"
-#include "MDB_Geometry.h"
 #include "MPB_Criteria.h"
 #include "Test_Expect.h"
+#include "bits/MDB_Geometry.h"
 
 namespace {
 

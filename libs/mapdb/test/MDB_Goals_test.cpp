@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_FixedPoint.h"
-#include "MDB_Goals.h"
-#include "MDB_Open.h"
-#include "MDB_RouteConfig.h"
 #include "MDB_TestMap.h"
-#include "MDB_Window.h"
 #include "Test_NodWriter.h"
+#include "bits/MDB_FixedPoint.h"
+#include "core/MDB_Open.h"
+#include "core/MDB_Window.h"
+#include "roads/MDB_RouteConfig.h"
+#include "route/MDB_Goals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_HouseNumbers.h"
+#include "bits/MDB_HouseNumbers.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "MDB_HuffmanTables.h"
-#include "MDB_Open.h"
 #include "Test_MapBytes.h"
 #include "Test_MapFiles.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_HuffmanTables.h"
+#include "core/MDB_Open.h"
 
 namespace {
 

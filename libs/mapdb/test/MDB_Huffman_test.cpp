@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Huffman.h"
 #include "Test_MapBytes.h"
+#include "bits/MDB_Huffman.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Intersections.h"
-#include "MDB_LinkLines.h"
 #include "MDB_TestMap.h"
 #include "Test_AddressNetwork.h"
+#include "address/MDB_Intersections.h"
+#include "roads/MDB_LinkLines.h"
 
 namespace {
 

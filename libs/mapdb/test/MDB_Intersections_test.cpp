@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Intersections.h"
+#include "address/MDB_Intersections.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Japan.h"
 #include "MDB_TestMap.h"
+#include "labels/MDB_Japan.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_JunctionViews.h"
-#include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
 #include "MPB_TextHooks.h"
 #include "Test_Allocations.h"
@@ -13,6 +11,8 @@
 #include "Test_JcvWriter.h"
 #include "Test_MapBytes.h"
 #include "Test_MapsDatabase.h"
+#include "roads/MDB_JunctionViews.h"
+#include "roads/MDB_RouteNodes.h"
 
 namespace {
 

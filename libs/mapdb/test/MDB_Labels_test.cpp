@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Features.h"
-#include "MDB_Labels.h"
-#include "MDB_Nearest.h"
-#include "MDB_Open.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_Open.h"
+#include "features/MDB_Features.h"
+#include "labels/MDB_Labels.h"
+#include "labels/MDB_Nearest.h"
 
 namespace {
 

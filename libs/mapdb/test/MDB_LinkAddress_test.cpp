@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_LinkAddress.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_NetWriter.h"
+#include "roads/MDB_LinkAddress.h"
 
 namespace {
 

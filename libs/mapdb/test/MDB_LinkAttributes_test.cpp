@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "MDB_LinkAttributes.h"
-#include "MDB_Open.h"
-#include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_MapBytes.h"
 #include "Test_MapFiles.h"
 #include "Test_MapsDatabase.h"
 #include "Test_NodWriter.h"
+#include "core/MDB_Open.h"
+#include "roads/MDB_LinkAttributes.h"
+#include "roads/MDB_RouteNodes.h"
 
 namespace {
 

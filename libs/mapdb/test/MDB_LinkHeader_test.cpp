@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_LinkHeader.h"
-#include "MDB_ShapeRecords.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_NetWriter.h"
+#include "features/MDB_ShapeRecords.h"
+#include "roads/MDB_LinkHeader.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Features.h"
-#include "MDB_Labels.h"
-#include "MDB_LinkLabels.h"
-#include "MDB_Nearest.h"
 #include "MDB_TestMap.h"
 #include "Test_AddressNetwork.h"
 #include "Test_MapFiles.h"
 #include "Test_NetWriter.h"
+#include "features/MDB_Features.h"
+#include "labels/MDB_Labels.h"
+#include "labels/MDB_Nearest.h"
+#include "roads/MDB_LinkLabels.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Distances.h"
-#include "MDB_LinkGeometry.h"
-#include "MDB_LinkLines.h"
-#include "MDB_Nearest.h"
-#include "MDB_NetLines.h"
 #include "MDB_TestMap.h"
 #include "Test_NetWriter.h"
+#include "labels/MDB_Nearest.h"
+#include "roads/MDB_Distances.h"
+#include "roads/MDB_LinkGeometry.h"
+#include "roads/MDB_LinkLines.h"
+#include "roads/MDB_NetLines.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_LinkAttributes.h"
-#include "MDB_LinkLabels.h"
-#include "MDB_LinkLines.h"
-#include "MDB_LinkNodes.h"
-#include "MDB_LinkRouting.h"
 #include "MDB_TestMap.h"
 #include "Test_AddressNetwork.h"
 #include "Test_MapFiles.h"
 #include "Test_NetWriter.h"
 #include "Test_NodWriter.h"
+#include "roads/MDB_LinkAttributes.h"
+#include "roads/MDB_LinkLabels.h"
+#include "roads/MDB_LinkLines.h"
+#include "roads/MDB_LinkNodes.h"
+#include "roads/MDB_LinkRouting.h"
 
 namespace {
 

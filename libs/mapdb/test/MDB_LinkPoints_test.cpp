@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_LinkPoints.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_NetWriter.h"
+#include "roads/MDB_LinkPoints.h"
 
 namespace {
 

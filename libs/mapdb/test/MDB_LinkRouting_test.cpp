@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "MDB_LinkLabels.h"
-#include "MDB_LinkRouting.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_NetWriter.h"
+#include "roads/MDB_LinkLabels.h"
+#include "roads/MDB_LinkRouting.h"
 
 namespace {
 

@@ -8,16 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Avoidance.h"
-#include "MDB_Goals.h"
-#include "MDB_Maneuvers.h"
-#include "MDB_RouteConfig.h"
-#include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
 #include "MDB_TestRoute.h"
 #include "Test_Allocations.h"
 #include "Test_JcvIterator.h"
 #include "Test_NetworkGenerator.h"
+#include "guidance/MDB_FindRoute.h"
+#include "guidance/MDB_Maneuvers.h"
+#include "roads/MDB_RouteConfig.h"
+#include "roads/MDB_RouteNodes.h"
+#include "route/MDB_Avoidance.h"
+#include "route/MDB_Goals.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "MDB_MapInfo.h"
-#include "MDB_Open.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_MapInfo.h"
+#include "core/MDB_Open.h"
 
 namespace {
 

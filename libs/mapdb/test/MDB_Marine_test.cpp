@@ -4,11 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "MDB_Marine.h"
 #include "Test_Allocations.h"
 #include "Test_MapBytes.h"
 #include "Test_MapFiles.h"
 #include "Test_MapsDatabase.h"
+#include "features/MDB_Marine.h"
 
 namespace {
 

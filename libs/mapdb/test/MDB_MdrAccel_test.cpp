@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrAccel.h"
 #include "MDB_MdrTestIndex.h"
+#include "index/MDB_MdrAccel.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "MDB_MdrAddressSearch.h"
-#include "MDB_MdrRegionWalks.h"
 #include "MDB_MdrTestIndex.h"
 #include "MDB_TestMap.h"
 #include "Test_AddressNetwork.h"
+#include "index/MDB_MdrAddressSearch.h"
+#include "index/MDB_MdrRegionWalks.h"
 
 namespace addressfamily {
 

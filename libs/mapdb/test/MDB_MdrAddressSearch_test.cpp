@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "MDB_MdrAddressFamily.h"
-#include "MDB_MdrAddressSearch.h"
-#include "MDB_MdrRegionWalks.h"
 #include "MDB_MdrTestIndex.h"
 #include "MDB_TestMap.h"
 #include "Test_AddressNetwork.h"
+#include "index/MDB_MdrAddressSearch.h"
+#include "index/MDB_MdrRegionWalks.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrCities.h"
 #include "MDB_MdrTestIndex.h"
 #include "Test_Srt.h"
+#include "index/MDB_MdrCities.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrCityTypeAhead.h"
-#include "MDB_MdrRegionWalks.h"
 #include "MDB_MdrTestIndex.h"
 #include "MPB_TextHooks.h"
+#include "index/MDB_MdrCityTypeAhead.h"
+#include "index/MDB_MdrRegionWalks.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "MDB_MdrOpen.h"
 #include "MDB_MdrWalk.h"
-#include "MDB_MdrWorkArea.h"
-#include "MDB_Open.h"
 #include "Test_IndexWriter.h"
 #include "Test_MapWriter.h"
+#include "core/MDB_Open.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrWorkArea.h"
 
 namespace mdrdamage {
 

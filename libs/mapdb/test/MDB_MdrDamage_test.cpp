@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "MDB_MdrDamageIndex.h"
-#include "MDB_MdrOpen.h"
-#include "MDB_MdrRecords.h"
 #include "MDB_MdrTestIndex.h"
 #include "MDB_MdrWalk.h"
-#include "MDB_Open.h"
 #include "MDB_TestMap.h"
+#include "core/MDB_Open.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrRecords.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrFeatTypeAhead.h"
 #include "MDB_MdrTestIndex.h"
 #include "MPB_TextHooks.h"
+#include "index/MDB_MdrFeatTypeAhead.h"
 
 namespace {
 

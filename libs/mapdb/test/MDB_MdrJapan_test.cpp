@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Collation.h"
-#include "MDB_MdrJapan.h"
 #include "MDB_MdrTestIndex.h"
 #include "Test_Srt.h"
+#include "core/MDB_Collation.h"
+#include "index/MDB_MdrJapan.h"
 
 namespace {
 

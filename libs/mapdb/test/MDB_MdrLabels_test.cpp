@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrLabels.h"
 #include "MDB_MdrTestIndex.h"
 #include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_Srt.h"
+#include "index/MDB_MdrLabels.h"
 
 namespace {
 

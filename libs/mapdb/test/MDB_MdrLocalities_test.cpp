@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrAccel.h"
-#include "MDB_MdrLocalities.h"
 #include "MDB_MdrTestIndex.h"
+#include "index/MDB_MdrAccel.h"
+#include "index/MDB_MdrLocalities.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrMergedTypeAhead.h"
-#include "MDB_MdrRegionWalks.h"
 #include "MDB_MdrTestIndex.h"
+#include "index/MDB_MdrMergedTypeAhead.h"
+#include "index/MDB_MdrRegionWalks.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "MDB_MdrOpen.h"
-#include "MDB_MdrRecords.h"
 #include "MDB_MdrTestIndex.h"
 #include "MPB_FileHooks.h"
 #include "Test_Bytes.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrRecords.h"
 
 namespace {
 

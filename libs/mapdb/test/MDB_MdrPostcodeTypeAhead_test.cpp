@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrPostcodeTypeAhead.h"
 #include "MDB_MdrTestIndex.h"
+#include "index/MDB_MdrPostcodeTypeAhead.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrLabels.h"
-#include "MDB_MdrRecords.h"
 #include "MDB_MdrTestIndex.h"
+#include "index/MDB_MdrLabels.h"
+#include "index/MDB_MdrRecords.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrRegionWalks.h"
 #include "MDB_MdrTestIndex.h"
 #include "MPB_TextHooks.h"
+#include "index/MDB_MdrRegionWalks.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrStreetMatch.h"
 #include "MDB_MdrTestIndex.h"
+#include "index/MDB_MdrStreetMatch.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrStreetTokens.h"
 #include "MDB_MdrTestIndex.h"
+#include "index/MDB_MdrStreetTokens.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_MdrStreetTypeAhead.h"
 #include "MDB_MdrTestIndex.h"
+#include "index/MDB_MdrStreetTypeAhead.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MDB_MdrSurvey.h"
 #include "MDB_MdrTestIndex.h"
+#include "index/MDB_MdrSurvey.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "MDB_MdrOpen.h"
-#include "MDB_MdrWorkArea.h"
 #include "Test_Allocations.h"
 #include "Test_IndexWriter.h"
 #include "Test_MapsDatabase.h"
+#include "index/MDB_MdrOpen.h"
+#include "index/MDB_MdrWorkArea.h"
 
 namespace test {
 
@@ -41,9 +41,9 @@ struct OpenedIndex_t {
 
 }  // namespace test
 
-#include "MDB_Open.h"
 #include "MDB_TestMap.h"
 #include "Test_MapWriter.h"
+#include "core/MDB_Open.h"
 
 namespace test {
 

@@ -2,14 +2,15 @@
 #include <random>
 #include <string>
 
-#include "MDB_Details.h"
-#include "MDB_Features.h"
-#include "MDB_FixedPoint.h"
-#include "MDB_Nearest.h"
-#include "MDB_Points.h"
 #include "MDB_TestMap.h"
-#include "MDB_Window.h"
 #include "Test_Expect.h"
+#include "address/MDB_NearestAddress.h"
+#include "bits/MDB_FixedPoint.h"
+#include "core/MDB_Window.h"
+#include "features/MDB_Features.h"
+#include "features/MDB_Points.h"
+#include "labels/MDB_Details.h"
+#include "labels/MDB_Nearest.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Distances.h"
-#include "MDB_FixedPoint.h"
-#include "MDB_NetLines.h"
 #include "MDB_TestMap.h"
 #include "Test_NetWriter.h"
+#include "bits/MDB_FixedPoint.h"
+#include "roads/MDB_Distances.h"
+#include "roads/MDB_NetLines.h"
 
 namespace {
 

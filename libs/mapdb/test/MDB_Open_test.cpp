@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Collation.h"
-#include "MDB_FixedPoint.h"
-#include "MDB_Open.h"
 #include "MPB_FileHooks.h"
 #include "Test_MapBytes.h"
 #include "Test_MapFiles.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
+#include "bits/MDB_FixedPoint.h"
+#include "core/MDB_Collation.h"
+#include "core/MDB_Open.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Labels.h"
-#include "MDB_Open.h"
-#include "MDB_Places.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_Open.h"
+#include "labels/MDB_Labels.h"
+#include "labels/MDB_Places.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Extended.h"
-#include "MDB_FixedPoint.h"
-#include "MDB_Open.h"
-#include "MDB_Points.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
+#include "bits/MDB_FixedPoint.h"
+#include "core/MDB_Open.h"
+#include "features/MDB_Extended.h"
+#include "features/MDB_Points.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_PostcodeFinders.h"
 #include "MDB_TestMap.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
+#include "labels/MDB_PostcodeFinders.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_RedBlackTree.h"
+#include "bits/MDB_RedBlackTree.h"
 
 namespace {
 

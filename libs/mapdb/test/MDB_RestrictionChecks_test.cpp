@@ -8,15 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Calendar.h"
-#include "MDB_Goals.h"
-#include "MDB_RestrictionChecks.h"
-#include "MDB_RouteBuild.h"
-#include "MDB_RouteCosts.h"
-#include "MDB_RouteLists.h"
 #include "MDB_TestMap.h"
 #include "MDB_TestRoute.h"
 #include "Test_RestrictionWriter.h"
+#include "guidance/MDB_FindRoute.h"
+#include "route/MDB_Calendar.h"
+#include "route/MDB_Goals.h"
+#include "route/MDB_RestrictionChecks.h"
+#include "route/MDB_RouteBuild.h"
+#include "route/MDB_RouteCosts.h"
+#include "route/MDB_RouteLists.h"
 
 namespace {
 

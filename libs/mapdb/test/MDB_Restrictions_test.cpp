@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "MDB_NodeBlocks.h"
-#include "MDB_Open.h"
-#include "MDB_Restrictions.h"
-#include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_MapBytes.h"
@@ -11,6 +7,10 @@
 #include "Test_MapsDatabase.h"
 #include "Test_NodWriter.h"
 #include "Test_RestrictionWriter.h"
+#include "core/MDB_Open.h"
+#include "roads/MDB_NodeBlocks.h"
+#include "roads/MDB_Restrictions.h"
+#include "roads/MDB_RouteNodes.h"
 
 namespace {
 

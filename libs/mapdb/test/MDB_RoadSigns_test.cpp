@@ -7,18 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_CrossLines.h"
-#include "MDB_Features.h"
-#include "MDB_FixedPoint.h"
-#include "MDB_Goals.h"
-#include "MDB_Labels.h"
-#include "MDB_NearestAddress.h"
-#include "MDB_RoadSigns.h"
-#include "MDB_RouteNodes.h"
-#include "MDB_StraightAhead.h"
 #include "MDB_TestMap.h"
-#include "MDB_Window.h"
 #include "Test_MapBytes.h"
+#include "address/MDB_CrossLines.h"
+#include "address/MDB_NearestAddress.h"
+#include "bits/MDB_FixedPoint.h"
+#include "core/MDB_Window.h"
+#include "features/MDB_Features.h"
+#include "guidance/MDB_RoadSigns.h"
+#include "labels/MDB_Labels.h"
+#include "roads/MDB_RouteNodes.h"
+#include "route/MDB_Goals.h"
+#include "route/MDB_StraightAhead.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_RouteConfig.h"
+#include "roads/MDB_RouteConfig.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_FixedPoint.h"
-#include "MDB_RouteCosts.h"
 #include "MDB_TestMap.h"
 #include "MDB_TestRoute.h"
+#include "bits/MDB_FixedPoint.h"
+#include "route/MDB_RouteCosts.h"
 
 namespace {
 

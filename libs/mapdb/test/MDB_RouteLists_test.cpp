@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_RouteLists.h"
+#include "route/MDB_RouteLists.h"
 
 namespace {
 

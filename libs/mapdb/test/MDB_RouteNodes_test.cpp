@@ -9,18 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Adjacency.h"
-#include "MDB_LinkGeometry.h"
-#include "MDB_LinkHeader.h"
-#include "MDB_NodeBlocks.h"
-#include "MDB_Open.h"
-#include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_NetWriter.h"
 #include "Test_NetworkGenerator.h"
 #include "Test_NetworkModel.h"
 #include "Test_NodWriter.h"
+#include "core/MDB_Open.h"
+#include "roads/MDB_Adjacency.h"
+#include "roads/MDB_LinkGeometry.h"
+#include "roads/MDB_LinkHeader.h"
+#include "roads/MDB_NodeBlocks.h"
+#include "roads/MDB_RouteNodes.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_NodeRecords.h"
-#include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
 #include "Test_NetworkGenerator.h"
 #include "Test_RouteOracle.h"
+#include "core/MDB_NodeRecords.h"
+#include "roads/MDB_RouteNodes.h"
 
 namespace {
 

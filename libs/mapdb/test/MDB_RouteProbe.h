@@ -14,14 +14,15 @@
 #include <random>
 #include <vector>
 
-#include "MDB_Goals.h"
-#include "MDB_Open.h"
-#include "MDB_RouteBuild.h"
-#include "MDB_RouteConfig.h"
-#include "MDB_RouteNodes.h"
 #include "Test_MapsDatabase.h"
 #include "Test_NetworkGenerator.h"
 #include "Test_RouteOracle.h"
+#include "core/MDB_Open.h"
+#include "guidance/MDB_FindRoute.h"
+#include "roads/MDB_RouteConfig.h"
+#include "roads/MDB_RouteNodes.h"
+#include "route/MDB_Goals.h"
+#include "route/MDB_RouteBuild.h"
 
 namespace test {
 

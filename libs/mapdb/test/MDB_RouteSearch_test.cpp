@@ -12,14 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Avoidance.h"
-#include "MDB_Goals.h"
-#include "MDB_RouteBuild.h"
-#include "MDB_RouteLists.h"
-#include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
 #include "MDB_TestRoute.h"
 #include "Test_NetworkGenerator.h"
+#include "guidance/MDB_FindRoute.h"
+#include "roads/MDB_RouteNodes.h"
+#include "route/MDB_Avoidance.h"
+#include "route/MDB_Goals.h"
+#include "route/MDB_RouteBuild.h"
+#include "route/MDB_RouteLists.h"
 
 namespace {
 

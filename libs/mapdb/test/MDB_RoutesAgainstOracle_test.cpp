@@ -18,15 +18,16 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Avoidance.h"
-#include "MDB_Goals.h"
-#include "MDB_RouteBuild.h"
-#include "MDB_RouteConfig.h"
-#include "MDB_RouteNodes.h"
 #include "MDB_TestMap.h"
 #include "Test_Allocations.h"
 #include "Test_NetworkGenerator.h"
 #include "Test_RouteOracle.h"
+#include "guidance/MDB_FindRoute.h"
+#include "roads/MDB_RouteConfig.h"
+#include "roads/MDB_RouteNodes.h"
+#include "route/MDB_Avoidance.h"
+#include "route/MDB_Goals.h"
+#include "route/MDB_RouteBuild.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Search.h"
+#include "bits/MDB_Search.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_ShapeRecords.h"
 #include "Test_ShapeWriter.h"
+#include "features/MDB_ShapeRecords.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Goals.h"
-#include "MDB_LinkHeader.h"
-#include "MDB_StraightAhead.h"
 #include "MDB_TestMap.h"
+#include "roads/MDB_LinkHeader.h"
+#include "route/MDB_Goals.h"
+#include "route/MDB_StraightAhead.h"
 
 namespace {
 

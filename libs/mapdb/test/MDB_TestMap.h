@@ -11,11 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "MDB_Geometry.h"
-#include "MDB_NodeRecords.h"
-#include "MDB_Open.h"
-#include "MDB_RouteWorkArea.h"
-#include "MDB_WorkArea.h"
 #include "MPB_FileHooks.h"
 #include "Test_Allocations.h"
 #include "Test_MapFiles.h"
@@ -25,6 +20,11 @@
 #include "Test_NetworkModel.h"
 #include "Test_NodWriter.h"
 #include "Test_RoutedNetwork.h"
+#include "bits/MDB_Geometry.h"
+#include "core/MDB_NodeRecords.h"
+#include "core/MDB_Open.h"
+#include "core/MDB_WorkArea.h"
+#include "roads/MDB_RouteWorkArea.h"
 
 namespace test {
 

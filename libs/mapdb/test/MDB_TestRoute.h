@@ -8,11 +8,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "MDB_BlockHeap.h"
-#include "MDB_LinkHeader.h"
-#include "MDB_RouteConfig.h"
-#include "MDB_RouteNodes.h"
-#include "MDB_RouteWorkArea.h"
+#include "bits/MDB_BlockHeap.h"
+#include "roads/MDB_LinkHeader.h"
+#include "roads/MDB_RouteConfig.h"
+#include "roads/MDB_RouteNodes.h"
+#include "roads/MDB_RouteWorkArea.h"
 
 namespace test {
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_Open.h"
 #include "MDB_TestMap.h"
-#include "MDB_Texts.h"
 #include "Test_MapFiles.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_Open.h"
+#include "labels/MDB_Texts.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_RouteNodes.h"
-#include "MDB_StraightAhead.h"
 #include "MDB_TestMap.h"
-#include "MDB_TurnKinds.h"
 #include "Test_RestrictionWriter.h"
+#include "guidance/MDB_TurnKinds.h"
+#include "roads/MDB_RouteNodes.h"
+#include "route/MDB_StraightAhead.h"
 
 namespace {
 

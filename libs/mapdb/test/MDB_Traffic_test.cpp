@@ -4,10 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "MDB_Traffic.h"
 #include "Test_Allocations.h"
 #include "Test_Files.h"
 #include "Test_MapBytes.h"
+#include "traffic/MDB_Traffic.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MDB_TurnKinds.h"
+#include "guidance/MDB_TurnKinds.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MDB_FixedPoint.h"
-#include "MDB_Window.h"
+#include "bits/MDB_FixedPoint.h"
+#include "core/MDB_Window.h"
 
 namespace {
 

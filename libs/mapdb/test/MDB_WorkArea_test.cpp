@@ -1,13 +1,13 @@
 #include <cstring>
 #include <memory>
 
-#include "MDB_MapWorkArea.h"
-#include "MDB_MdrWorkArea.h"
-#include "MDB_RouteWorkArea.h"
-#include "MDB_WorkArea.h"
 #include "MPB_FileHooks.h"
 #include "Test_Expect.h"
 #include "Test_MapsDatabase.h"
+#include "core/MDB_MapWorkArea.h"
+#include "core/MDB_WorkArea.h"
+#include "index/MDB_MdrWorkArea.h"
+#include "roads/MDB_RouteWorkArea.h"
 
 namespace {
 

@@ -1,0 +1,24 @@
+// The route search's public entry: MDB_find_route lays the route work area and every table and heap of the search
+// out in one buffer of the caller's, runs the search (MDB_RouteSearch.h), prices each solution by building it, builds
+// the cheapest and leaves the result at the start of the same buffer. Nothing but the toll ids of a monetary work
+// area is allocated from the system.
+//
+// The result is laid out as MDB_RouteBuild.h says; the maneuver pass (MDB_Maneuvers.h) has filled in its instructions.
+#pragma once
+
+#include <cstdint>
+
+#include "roads/MDB_RouteWorkArea.h"
+#include "route/MDB_RouteBuild.h"
+
+struct MDB_rte_monetary_cost_wa_t;
+
+// The cheapest route from the start goal to the destination goal, snapped on the two views' maps, with an optional
+// basemap, in `buffer` of `length` bytes. A null configuration takes the defaults. The callbacks and their user data
+// may be null. Status: 0 the route is at the buffer's aligned start; 1 bad arguments, a bad configuration, a cancel
+// or no solution; 2 the buffer is too small; 3 a goal without nodes, or no route; a reader's status.
+int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB_rte_nod_wa_type* destinationView,
+                   MDB_rte_goal_type* destination, MDB_work_area_tag_type* basemap, void* buffer, std::uint32_t length,
+                   MDB_rte_cfg_type const* cfg, MDB_rte_stats_type* stats, RTE_map_open_fn mapOpen, void* mapOpenData,
+                   RTE_progress_fn progress, void* progressData, RTE_dyn_cost_fn dynCost, void* dynCostData,
+                   MDB_rte_monetary_cost_wa_t* money, RTE_jcv_fn jcv, void* jcvData);

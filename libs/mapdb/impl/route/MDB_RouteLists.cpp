@@ -1,0 +1,519 @@
+// The open lists (rotations, insertion, eviction) and the closed lists (the trees of arrivals and the hash index
+// beside them) of the route search's two sides.
+#include "route/MDB_RouteLists.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "bits/MDB_Status.h"
+
+namespace {
+
+using Entry_t = RTE_olist_entry_type;
+using Closed_t = RTE_clist_entry_type;
+
+auto KeyOf(std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) {
+    return std::make_tuple(node, pred, adjIdx);
+}
+auto KeyOf(Entry_t const* e) {
+    return KeyOf(e->node, e->pred, e->adj_idx);
+}
+auto KeyOf(Closed_t const* e) {
+    return KeyOf(e->node, e->pred, e->adj_idx);
+}
+
+bool IsGoal(Entry_t const* e) {
+    return (e->flags & RTE_OL_GOAL) != 0;
+}
+
+std::uint32_t NodeOffset(RTE_wa_type const* route, std::uint32_t node) {
+    std::uint32_t const shift = route->cfg->node_shift;
+    return shift >= 32 ? node : node & ((1u << shift) - 1);
+}
+
+// ---- Open-list rotations.
+
+// Lifts `child` above its parent, keeping the search order.
+void RotateUp(Entry_t* child) {
+    Entry_t* const parent = child->parent;
+    Entry_t* const grand = parent->parent;
+    if (parent->left == child) {
+        parent->left = child->right;
+        if (child->right) child->right->parent = parent;
+        child->right = parent;
+    } else {
+        parent->right = child->left;
+        if (child->left) child->left->parent = parent;
+        child->left = parent;
+    }
+    parent->parent = child;
+    child->parent = grand;
+    if (grand) (grand->left == parent ? grand->left : grand->right) = child;
+}
+
+// The child that takes an entry's place when it sinks: the only one; of two, the goal entry when just one is, else
+// the lower priority, the right one on a tie.
+Entry_t* Promoted(Entry_t const* e) {
+    if (!e->left || !e->right) return e->left ? e->left : e->right;
+    if (IsGoal(e->left) != IsGoal(e->right)) return IsGoal(e->left) ? e->left : e->right;
+    return rte_olist_priority(e->left) < rte_olist_priority(e->right) ? e->left : e->right;
+}
+
+// Takes an entry that has a parent out of its tree: it sinks as a removed root does, so the heap order holds, until
+// it is a leaf, and leaves its parent.
+void Detach(Entry_t* e) {
+    while (Entry_t* child = Promoted(e)) RotateUp(child);
+    Entry_t* const parent = e->parent;
+    (parent->left == e ? parent->left : parent->right) = nullptr;
+    e->parent = nullptr;
+}
+
+// Puts a detached entry into the tree below the root by its key, which no entry of the tree has.
+void Attach(RTE_wa_type* route, Entry_t* root, Entry_t* e) {
+    Entry_t* at = root;
+    while (true) {
+        Entry_t*& child = KeyOf(e) < KeyOf(at) ? at->left : at->right;
+        if (!child) {
+            child = e;
+            e->parent = at;
+            olist_percolate_up(route, e);
+            return;
+        }
+        at = child;
+    }
+}
+
+Entry_t* Find(Entry_t* root, std::tuple<std::uint32_t, std::uint32_t, std::uint8_t> const& key) {
+    Entry_t* at = root;
+    while (at && KeyOf(at) != key) at = key < KeyOf(at) ? at->left : at->right;
+    return at;
+}
+
+// The adjacency of `pred` to `node` over link `hint` runs in the direction `direction`.
+bool SameLinkArrival(RTE_wa_type* route, std::uint32_t pred, std::uint32_t node, std::uint32_t hint, bool direction) {
+    std::uint32_t const shift = route->cfg->node_shift;
+    if (shift >= 32) return false;
+    MDB_rte_nod_wa_type* view = RTE_get_auto_close_map(route, static_cast<std::uint16_t>(pred >> shift));
+    if (!view) return false;
+    MDB_adj_node_info_type adjacency;
+    if (RTE_get_node_adjacency(route, view, NodeOffset(route, pred), NodeOffset(route, node), hint, 0, &adjacency) !=
+        MDB_DONE) {
+        return false;
+    }
+    return adjacency.adj_lnk_ofs == hint && ((adjacency.adj_flags & MDB_ADJ_FORWARD) != 0) == direction;
+}
+
+// ---- Closed-list links.
+
+bool Wide(RTE_wa_type const* route) {
+    return route->clist_link_bits == 32;
+}
+
+std::uint32_t ReadLink(RTE_wa_type const* route, Closed_t const* e, int which) {
+    auto const* at = reinterpret_cast<unsigned char const*>(e + 1);
+    if (Wide(route)) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, at + 4 * which, 4);
+        return v;
+    }
+    std::uint16_t v = 0;
+    std::memcpy(&v, at + 2 * which, 2);
+    return v;
+}
+
+void WriteLink(RTE_wa_type const* route, Closed_t* e, int which, std::uint32_t index) {
+    auto* at = reinterpret_cast<unsigned char*>(e + 1);
+    if (Wide(route)) {
+        std::memcpy(at + 4 * which, &index, 4);
+    } else {
+        auto const v = static_cast<std::uint16_t>(index);
+        std::memcpy(at + 2 * which, &v, 2);
+    }
+}
+
+std::uint32_t BlockIndex(RTE_wa_type const* route, Closed_t const* e) {
+    auto const offset = reinterpret_cast<unsigned char const*>(e) - route->clist_heap.base;
+    return static_cast<std::uint32_t>(offset / route->clist_heap.blk_sz);
+}
+
+Closed_t*& Bucket(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node) {
+    return side->buckets[NodeOffset(route, node) & side->bucket_mask];
+}
+
+bool Allocated(mdb_blk_heap_wa_type const& heap, std::uint32_t index) {
+    return (heap.base[index / 8] >> (index % 8) & 1) != 0;
+}
+
+// ---- The index beside the closed lists.
+
+std::uint64_t Mix(std::uint64_t x) {
+    x ^= x >> 31;
+    x *= 0x7FB5D329728EA185ull;
+    x ^= x >> 27;
+    x *= 0x81DADEF4BC2DD44Dull;
+    return x ^ (x >> 33);
+}
+
+std::uint64_t HashSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) {
+    return Mix((std::uint64_t{node} << 32 | pred) ^ Mix(std::uint64_t{adjIdx} << 1 | side));
+}
+
+std::uint64_t HashNode(std::uint32_t side, std::uint32_t node) {
+    return Mix(std::uint64_t{node} << 1 | side);
+}
+
+// Two open-addressing tables of block indices, the side in the top bit (a block index stays below 2^31, as a closed
+// block takes 20 bytes or more of a 32-bit length): one by arrival key, one by node for the first arrival filed there.
+class ClosedIndex_t {
+public:
+    explicit ClosedIndex_t(RTE_wa_type const* route) : route_(route) {}
+
+    RTE_wa_type const* Route() const { return route_; }
+
+    std::uint32_t FindSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) const {
+        return Find(seg_, HashSeg(side, node, pred, adjIdx), [&](std::uint32_t slot) {
+            Closed_t const* e = rte_clist_entry_at(route_, slot & cIndexMask);
+            return (slot >> 31) == side && e->node == node && e->pred == pred && e->adj_idx == adjIdx;
+        });
+    }
+
+    std::uint32_t FindNode(std::uint32_t side, std::uint32_t node) const {
+        return Find(first_, HashNode(side, node), [&](std::uint32_t slot) {
+            return (slot >> 31) == side && rte_clist_entry_at(route_, slot & cIndexMask)->node == node;
+        });
+    }
+
+    // Records an entry just linked into its tree, the first one at its node or not. May throw std::bad_alloc.
+    void Add(std::uint32_t side, Closed_t const* e, std::uint32_t index, bool first) {
+        std::uint32_t const slot = index | side << 31;
+        Insert(seg_, slot, HashSeg(side, e->node, e->pred, e->adj_idx));
+        if (first) Insert(first_, slot, HashNode(side, e->node));
+    }
+
+private:
+    static constexpr std::uint32_t cIndexMask = 0x7FFFFFFF;
+    static constexpr std::size_t cFirstSize = 1u << 12;
+
+    struct Table_t {
+        std::vector<std::uint32_t> slots;
+        std::size_t count = 0;
+    };
+
+    template <class Match>
+    static std::uint32_t Find(Table_t const& table, std::uint64_t hash, Match const& match) {
+        if (table.slots.empty()) return 0;
+        std::size_t const mask = table.slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            std::uint32_t const slot = table.slots[at];
+            if (slot == 0) return 0;
+            if (match(slot)) return slot & cIndexMask;
+        }
+    }
+
+    static void Place(std::vector<std::uint32_t>& slots, std::uint32_t slot, std::uint64_t hash) {
+        std::size_t const mask = slots.size() - 1;
+        std::size_t at = hash & mask;
+        while (slots[at] != 0) at = (at + 1) & mask;
+        slots[at] = slot;
+    }
+
+    std::uint64_t HashOf(Table_t const& table, std::uint32_t slot) const {
+        Closed_t const* e = rte_clist_entry_at(route_, slot & cIndexMask);
+        std::uint32_t const side = slot >> 31;
+        return &table == &seg_ ? HashSeg(side, e->node, e->pred, e->adj_idx) : HashNode(side, e->node);
+    }
+
+    // Keeps the table at most half full.
+    void Insert(Table_t& table, std::uint32_t slot, std::uint64_t hash) {
+        if (2 * (table.count + 1) > table.slots.size()) {
+            std::vector<std::uint32_t> grown(std::max(cFirstSize, 2 * table.slots.size()), 0);
+            for (std::uint32_t old : table.slots) {
+                if (old != 0) Place(grown, old, HashOf(table, old));
+            }
+            table.slots.swap(grown);
+        }
+        Place(table.slots, slot, hash);
+        ++table.count;
+    }
+
+    RTE_wa_type const* route_;
+    Table_t seg_, first_;
+};
+
+// The index of the search that runs on this thread, owned here between attaching and detaching.
+thread_local ClosedIndex_t* tIndex = nullptr;
+
+ClosedIndex_t* IndexOf(RTE_wa_type const* route) {
+    ClosedIndex_t* const index = tIndex;
+    return index && index->Route() == route ? index : nullptr;
+}
+
+std::uint32_t SideOf(RTE_wa_type const* route, RTE_srch_wa_type const* side) {
+    return side == &route->bwd ? 1u : 0u;
+}
+
+// Records a closed entry just linked into its tree; an index that cannot grow goes, and the trees answer.
+void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t const* entry, bool first) {
+    ClosedIndex_t* const index = IndexOf(route);
+    if (!index) return;
+    try {
+        index->Add(SideOf(route, side), entry, BlockIndex(route, entry), first);
+    } catch (std::bad_alloc const&) {
+        rte_clist_detach_index(route);
+    }
+}
+
+}  // namespace
+
+void rte_clist_attach_index(RTE_wa_type* route) {
+    if (tIndex) return;
+    try {
+        tIndex = std::make_unique<ClosedIndex_t>(route).release();
+    } catch (std::bad_alloc const&) {
+        tIndex = nullptr;
+    }
+}
+
+void rte_clist_detach_index(RTE_wa_type const* route) {
+    if (IndexOf(route)) std::unique_ptr<ClosedIndex_t>{std::exchange(tIndex, nullptr)}.reset();
+}
+
+std::uint64_t rte_olist_priority(RTE_olist_entry_type const* entry) {
+    if (entry->flags & RTE_OL_COST_ONLY) return entry->cost;
+    return std::uint64_t{entry->cost} + entry->estimate;
+}
+
+// ---- The open list.
+
+RTE_olist_entry_type* rte_alloc_olist_entry(RTE_wa_type* route, RTE_srch_wa_type* side) {
+    if (side->open_cnt >= route->olist_max) return nullptr;
+    void* block = mdb_blk_heap_alloc(&route->olist_heap);
+    if (!block) return nullptr;
+    ++side->open_cnt;
+    return new (block) Entry_t;
+}
+
+void rte_free_olist_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_olist_entry_type* entry) {
+    if (!entry) return;
+    mdb_blk_heap_free(&route->olist_heap, entry);
+    if (side->open_cnt) --side->open_cnt;
+}
+
+std::uint8_t RTE_olist_add_entry(RTE_wa_type* route, RTE_olist_entry_type* root, RTE_olist_entry_type* entry,
+                                 std::int32_t hint) {
+    entry->parent = entry->left = entry->right = nullptr;
+    Entry_t* at = root;
+    while (true) {
+        bool equal = KeyOf(entry) == KeyOf(at);
+        if (!equal && entry->node == at->node && hint != -1 && entry->pred != at->pred && entry->adj_idx != 255 &&
+            at->adj_idx != 255 && (entry->flags & RTE_OL_DIRECTION) == (at->flags & RTE_OL_DIRECTION)) {
+            equal = SameLinkArrival(route, at->pred, at->node, static_cast<std::uint32_t>(hint),
+                                    (at->flags & RTE_OL_DIRECTION) != 0);
+        }
+        if (equal) {
+            // An arrival over the same link from another predecessor brings its key along, and the tree is ordered
+            // by the key: the entry moves to the new key's place, unless an entry of that key is there already,
+            // which is then the one relaxed. The root, which is being expanded, stays where it is.
+            Entry_t* target = at;
+            bool moves = at->parent && KeyOf(entry) != KeyOf(at);
+            if (moves) {
+                if (Entry_t* same = Find(root, KeyOf(entry))) target = same, moves = false;
+            }
+            if (entry->cost < target->cost) {
+                target->pred = entry->pred;
+                target->pred2 = entry->pred2;
+                target->adj_idx = entry->adj_idx;
+                target->pred_adj_idx = entry->pred_adj_idx;
+                target->flags = entry->flags;
+                target->cost = entry->cost;
+                target->penalty = entry->penalty;
+                if (moves) {
+                    Detach(target);
+                    Attach(route, root, target);
+                } else {
+                    olist_percolate_up(route, target);
+                }
+            }
+            return 0;
+        }
+        Entry_t*& child = KeyOf(entry) < KeyOf(at) ? at->left : at->right;
+        if (!child) {
+            child = entry;
+            entry->parent = at;
+            olist_percolate_up(route, entry);
+            return 1;
+        }
+        at = child;
+    }
+}
+
+void olist_percolate_up(RTE_wa_type*, RTE_olist_entry_type* entry) {
+    while (entry->parent && entry->parent->parent && !IsGoal(entry->parent) &&
+           rte_olist_priority(entry) < rte_olist_priority(entry->parent)) {
+        RotateUp(entry);
+    }
+}
+
+RTE_olist_entry_type* rte_olist_remove_node(RTE_wa_type*, RTE_olist_entry_type* entry) {
+    if (entry->parent) return nullptr;
+    Entry_t* const newRoot = Promoted(entry);
+    while (Entry_t* child = Promoted(entry)) RotateUp(child);
+    if (Entry_t* const parent = entry->parent) {
+        (parent->left == entry ? parent->left : parent->right) = nullptr;
+        entry->parent = nullptr;
+    }
+    return newRoot;
+}
+
+int rte_olist_evict_entry(RTE_wa_type* route, RTE_srch_wa_type* side) {
+    mdb_blk_heap_wa_type const& heap = route->olist_heap;
+    bool const forward = side == &route->fwd;
+    std::uint32_t const shift = route->cfg->node_shift;
+    bool const withBasemap = route->bmap_wa != nullptr && shift < 32;
+    Entry_t* victim = nullptr;
+    for (std::uint32_t i = heap.bitmap_cnt; i < heap.total_cnt; ++i) {
+        if (!Allocated(heap, i)) continue;
+        auto* e = reinterpret_cast<Entry_t*>(heap.base + std::size_t{i} * heap.blk_sz);
+        if (((e->flags & RTE_OL_FORWARD) != 0) != forward || !e->parent || e->left || e->right) continue;
+        if (withBasemap && (e->node >> shift) == route->bmap_idx && e->pred != 0xFFFFFFFF &&
+            (e->pred >> shift) != route->bmap_idx) {
+            continue;
+        }
+        if (!victim) {
+            victim = e;
+            continue;
+        }
+        std::uint32_t const level = e->flags & RTE_OL_LEVEL_MASK, best = victim->flags & RTE_OL_LEVEL_MASK;
+        if (level < best || (level == best && rte_olist_priority(e) > rte_olist_priority(victim))) victim = e;
+    }
+    if (!victim) return MDB_NO_ROOM;
+    if (!route->cfg->quiet) {
+        if (int const status = rte_update_progress(route, 6, victim, &victim->pred)) return status;
+    }
+    Entry_t* const parent = victim->parent;
+    (parent->left == victim ? parent->left : parent->right) = nullptr;
+    victim->parent = nullptr;
+    rte_free_olist_entry(route, side, victim);
+    return MDB_DONE;
+}
+
+// ---- The closed list.
+
+RTE_clist_entry_type* rte_clist_entry_at(RTE_wa_type const* route, std::uint32_t index) {
+    if (index == 0) return nullptr;
+    return reinterpret_cast<Closed_t*>(route->clist_heap.base + std::size_t{index} * route->clist_heap.blk_sz);
+}
+
+std::uint32_t rte_clist_left(RTE_wa_type const* route, RTE_clist_entry_type const* entry) {
+    return ReadLink(route, entry, 0);
+}
+
+std::uint32_t rte_clist_right(RTE_wa_type const* route, RTE_clist_entry_type const* entry) {
+    return ReadLink(route, entry, 1);
+}
+
+void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_entry_type* entry) {
+    WriteLink(route, entry, 0, 0);
+    WriteLink(route, entry, 1, 0);
+    Closed_t*& bucket = Bucket(route, side, entry->node);
+    if (!bucket) {
+        bucket = entry;
+        Index(route, side, entry, true);
+        return;
+    }
+    Closed_t* at = bucket;
+    bool first = true;  // No arrival at the node was filed before this one.
+    if (ClosedIndex_t const* index = IndexOf(route)) {
+        std::uint32_t const s = SideOf(route, side);
+        if (index->FindSeg(s, entry->node, entry->pred, entry->adj_idx) != 0) {
+            mdb_blk_heap_free(&route->clist_heap, entry);
+            return;
+        }
+        // The first arrival filed at the node holds every later one below it: the way down passes it.
+        if (std::uint32_t const earliest = index->FindNode(s, entry->node)) {
+            at = rte_clist_entry_at(route, earliest);
+            first = false;
+        }
+    }
+    while (true) {
+        if (at->node == entry->node) first = false;
+        if (KeyOf(entry) == KeyOf(at)) {
+            mdb_blk_heap_free(&route->clist_heap, entry);
+            return;
+        }
+        int const which = KeyOf(entry) < KeyOf(at) ? 0 : 1;
+        std::uint32_t const next = ReadLink(route, at, which);
+        if (next == 0) {
+            WriteLink(route, at, which, BlockIndex(route, entry));
+            Index(route, side, entry, first);
+            return;
+        }
+        at = rte_clist_entry_at(route, next);
+    }
+}
+
+RTE_clist_entry_type* RTE_clist_find_seg(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node,
+                                         std::uint32_t pred, std::uint8_t adjIdx) {
+    if (ClosedIndex_t const* index = IndexOf(route)) {
+        return rte_clist_entry_at(route, index->FindSeg(SideOf(route, side), node, pred, adjIdx));
+    }
+    auto const key = KeyOf(node, pred, adjIdx);
+    for (Closed_t* at = Bucket(route, side, node); at;) {
+        if (key == KeyOf(at)) return at;
+        at = rte_clist_entry_at(route, ReadLink(route, at, key < KeyOf(at) ? 0 : 1));
+    }
+    return nullptr;
+}
+
+RTE_clist_entry_type* rte_clist_find_node(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node) {
+    if (ClosedIndex_t const* index = IndexOf(route)) {
+        return rte_clist_entry_at(route, index->FindNode(SideOf(route, side), node));
+    }
+    for (Closed_t* at = Bucket(route, side, node); at;) {
+        if (node == at->node) return at;
+        at = rte_clist_entry_at(route, ReadLink(route, at, node < at->node ? 0 : 1));
+    }
+    return nullptr;
+}
+
+std::uint32_t rte_clist_find_nodes(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node,
+                                   RTE_clist_entry_type** found, std::uint32_t most) {
+    if (most == 0) return 0;
+    Closed_t* const first = rte_clist_find_node(route, side, node);
+    if (!first) return 0;
+    std::uint32_t count = 0;
+    found[count++] = first;
+    for (int which : {1, 0}) {
+        if (count >= most) break;
+        Closed_t* const child = rte_clist_entry_at(route, ReadLink(route, first, which));
+        if (child && child->node == node) found[count++] = child;
+    }
+    return count;
+}
+
+int rte_move_olist_root_to_clist(RTE_wa_type* route, RTE_srch_wa_type* side) {
+    Entry_t* const root = side->root;
+    if (!root) return MDB_FAILED;
+    void* block = mdb_blk_heap_alloc(&route->clist_heap);
+    if (!block) return MDB_NO_ROOM;
+    auto* closed = new (block) Closed_t;
+    closed->node = root->node;
+    closed->pred = root->pred;
+    closed->pred2 = root->pred2;
+    closed->adj_idx = root->adj_idx;
+    closed->pred_adj_idx = root->pred_adj_idx;
+    closed->penalty = root->penalty < 65536 ? static_cast<std::uint16_t>(root->penalty) : 0xFFFF;
+    rte_clist_add_entry(route, side, closed);
+    if (route->progress_fn && !route->cfg->quiet) {
+        if (int const status = rte_update_progress(route, 1, root, &root->pred)) return status;
+    }
+    if (root->parent) return MDB_FAILED;
+    side->root = rte_olist_remove_node(route, root);
+    rte_free_olist_entry(route, side, root);
+    return MDB_DONE;
+}
