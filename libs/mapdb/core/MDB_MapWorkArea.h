@@ -1,3 +1,4 @@
+// The reader's state of one map as the maps library holds it: one work area shared by the handles of that map.
 #pragma once
 
 #include "GLO_SmartPtr.h"
