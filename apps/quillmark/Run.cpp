@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Device.h"
+#include "FIL_Exception.h"
 #include "POI_FileWriter.h"
 #include "POI_Registry.h"
 #include "POI_SendFunctions.h"
@@ -22,11 +23,14 @@ namespace app {
 namespace {
 
 void Scan(poi::VpiFile_t& builder, std::wstring const& folder) {
-    if (!platform::CanList(folder)) {
-        throw Failure_t{L"The folder " + folder + L" cannot be read. Check its name and your permissions."};
+    std::wstring const cannotList = L"The folder " + folder + L" cannot be read. Check its name and your permissions.";
+    if (!platform::CanList(folder)) throw Failure_t{cannotList};
+    try {
+        // The whole path counts for a tour, so how it was typed must not matter.
+        builder.InitializeSourceFiles(platform::ResolvePath(folder).value_or(folder));
+    } catch (win::FileError_t const&) {
+        throw Failure_t{cannotList};
     }
-    // The whole path counts for a tour, so how it was typed must not matter.
-    builder.InitializeSourceFiles(platform::ResolvePath(folder).value_or(folder));
     if (builder.SourceFiles().empty()) {
         throw Failure_t{L"There are no .csv or .gpx files in " + folder +
                         L" or its sub-folders. Name the folder that holds them."};
@@ -50,6 +54,10 @@ void Build(poi::VpiFile_t& builder, Request_t const& request, Terminal_t& termin
     } catch (poi::FileWriterError_t const& error) {
         throw Failure_t{error.Text() + L"\nMake room in " + platform::TemporaryFolder() +
                         L", or set TMPDIR to another folder."};
+    } catch (fil::FileError_t const& error) {
+        throw Failure_t{L"The file " + error.Path() +
+                        L" could be read when it was chosen, but not when the VPI file was written. Nothing was "
+                        L"delivered."};
     }
 }
 

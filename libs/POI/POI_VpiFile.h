@@ -30,17 +30,19 @@ public:
     VpiFile_t() = default;
 
     // Lists the point files of the folder and of its sub-folders, one level deep. What cannot be listed or examined
-    // is left out only if the user agrees (glo::Terminate_t if not).
+    // is left out only if the user agrees (glo::Terminate_t if not); a folder that is there and cannot be listed
+    // raises win::FileError_t.
     void InitializeSourceFiles(std::wstring const& folder);
     void ProcessSourceFiles(std::wstring const& relativePath);  // Adds it to the list if it names a point file.
 
     // The caller may change their settings before Create().
     std::vector<FileInfo_t>& SourceFiles() { return mSourceFiles; }
 
-    // Raises glo::InvalidInput_t when there is no point or the user gives up, FileWriterError_t, or glo::Terminate_t
-    // on a cancel and after the message about a 33rd comma-separated file in one sub-folder. The GPX files are read
-    // ahead on threads of their own, and so are the later stretches of a long CSV file; the questions, the progress
-    // and everything else keep to the calling thread.
+    // Raises glo::InvalidInput_t when there is no point or the user gives up, FileWriterError_t, fil::FileError_t for
+    // a symbol, sound or image that was read as it was chosen and cannot be read as the file is written, or
+    // glo::Terminate_t on a cancel and after the message about a 33rd comma-separated file in one sub-folder. The GPX
+    // files are read ahead on threads of their own, and so are the later stretches of a long CSV file; the questions,
+    // the progress and everything else keep to the calling thread.
     void Create();
 
     // See POI_SendFunctions.h.

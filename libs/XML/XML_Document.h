@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "XML_Exception.h"
@@ -28,5 +29,8 @@ private:
 // Whether the whole file reads as a document, or is well-formed but beyond our bounds. False, too, when it cannot be
 // opened.
 bool IsXmlFile(std::wstring const& path);
+
+// The parser's first complaint, with its line and its column, when the file does not read so; none when it does.
+std::optional<std::wstring> XmlComplaint(std::wstring const& path);
 
 }  // namespace xml

@@ -289,6 +289,96 @@ TEST_F(Faults, ASideFileOf4GiBIsLeftOutAndTold) {
     EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p; b: q");
 }
 
+// Which of the symbol, sound, image and linked sound of the test below the file holds, as " a.bmp a.wav c.jpg d.mp3".
+std::string SideFilesIn(std::wstring const& path) {
+    std::string held;
+    for (test::Vpi_t::Group_t const& group : test::DecodeVpi(test::ReadBytes(path)).groups) {
+        if (group.name == "a" && !group.symbols.empty()) held += " a.bmp";
+        if (group.name == "a" && !group.sounds.empty()) held += " a.wav";
+        if (group.name == "b" && !group.Point("q").images.empty()) held += " c.jpg";
+        if (group.name == "b" && !group.sounds.empty()) held += " d.mp3";
+    }
+    return held;
+}
+
+// A symbol, sound or image that cannot be read as the load chooses it is named and asked about, and counted at the
+// end; one that fails later, as the file is written, fails the load and keeps the old file. What a load that ends well
+// does not name is in its file.
+TEST_F(Faults, ASideFileThatCannotBeReadIsToldOrFailsTheLoad) {
+    mPoints.Write(L"a.bmp",
+                  test::Hex("'BM' 3a 00 00 00 00*4 36 00 00 00  28 00 00 00 01 00 00 00 01 00 00 00 01 00 18 00"
+                            "00*24 01 02 03 00"));
+    mPoints.Write(L"a.wav", test::Hex("'RIFF' 26 00 00 00 'WAVEfmt ' 10 00 00 00 01 00 01 00 44 ac 00 00 88 58 01 00"
+                                      "02 00 10 00 'data' 02 00 00 00 34 12"));
+    mPoints.Write(L"c.jpg", "J");
+    mPoints.Write(L"d.mp3", "M");
+    mPoints.Write(L"b.gpx",
+                  "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
+                  "<wpt lat='1' lon='2'><name>q</name><link href='c.jpg'/></wpt>"
+                  "<wpt lat='1' lon='2'><name>r</name><link href='d.mp3'/></wpt></gpx>");
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"};
+    std::wstring const vpi = mOut / L"POI.VPI";
+    std::string const all = " a.bmp a.wav c.jpg d.mp3";
+    ASSERT_EQ(Quillmark(load).exitCode, 0);
+    ASSERT_EQ(SideFilesIn(vpi), all);
+
+    for (std::string const name : {"a.bmp", "a.wav", "c.jpg", "d.mp3"}) {
+        std::wstring const file = mPoints / platform::FromNative(name);
+        std::string const path = platform::ToNative(file);
+        std::map<std::string, long> counts;
+        {
+            test::FaultPlan_t const counting(file, std::nullopt);
+            Quillmark(load);
+            counts = counting.Counts();
+        }
+        for (char const* kind : {"open", "read"}) {
+            ASSERT_GT(counts[kind], 0) << name << ' ' << kind;
+            for (long at = 1; at <= counts[kind]; ++at) {
+                std::string const label = name + ", " + kind + ' ' + std::to_string(at);
+                mOut.Write(L"POI.VPI", "old");
+                Outcome_t outcome{};
+                {
+                    test::FaultPlan_t const plan(file, test::Fault_t{kind, at, EIO});
+                    outcome = Quillmark(load);
+                }
+                if (outcome.exitCode != 0) {
+                    EXPECT_EQ(outcome.exitCode, 1) << label;
+                    EXPECT_THAT(outcome.err, HasSubstr("The file " + path +
+                                                       " could be read when it was chosen, but "
+                                                       "not when the VPI file was written. Nothing was delivered."))
+                        << label;
+                    EXPECT_EQ(test::ReadText(vpi), "old") << label;
+                } else if (outcome.err.find(path) != std::string::npos) {
+                    EXPECT_THAT(outcome.err, HasSubstr("The file " + path + " cannot be read, so the points of "))
+                        << label;
+                    EXPECT_THAT(outcome.out, HasSubstr("Left out, as you agreed: 1 symbol, sound or image file."))
+                        << label;
+                    std::string rest = all;
+                    rest.erase(rest.find(' ' + name), name.size() + 1);
+                    EXPECT_EQ(SideFilesIn(vpi), rest) << label;
+                } else {
+                    EXPECT_EQ(SideFilesIn(vpi), all) << label;  // It was read again, and then it could be.
+                }
+            }
+        }
+    }
+}
+
+// The folder is looked at, then listed: either failing is told as the folder that cannot be read.
+TEST_F(Faults, AFolderThatCannotBeListedIsTold) {
+    for (long const at : {1, 2}) {
+        Outcome_t outcome{};
+        {
+            test::FaultPlan_t const plan(mPoints.Path(), test::Fault_t{"open", at, EIO});
+            outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path()});
+        }
+        EXPECT_EQ(outcome.exitCode, 1) << at;
+        EXPECT_THAT(outcome.err, HasSubstr("The folder " + platform::ToNative(mPoints.Path()) +
+                                           " cannot be read. Check its name and your permissions."))
+            << at;
+    }
+}
+
 TEST_F(Faults, MessagesShowNoControlCharacter) {
     mPoints.Write(L"\x1B[2J\u009B.gpx", "<kml/>");
     Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});

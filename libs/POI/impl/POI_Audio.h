@@ -6,6 +6,10 @@
 
 #include "BIN_Stream.h"
 
+namespace fil {
+class File_t;
+}
+
 namespace poi {
 
 // A clip's sample size, channels and rate, as options of a sound converter.
@@ -27,10 +31,10 @@ struct SoxInterface_t {
     std::wstring_view channels;
 };
 
-// Whether every receiver plays it: PCM, mono, 16 bits.
-bool WavFileIsCompatible(std::wstring const& path);
+// Whether every receiver plays the clip, opened for reading: PCM, mono, 16 bits. fil::FileError_t if it cannot be read.
+bool WavFileIsCompatible(fil::File_t& clip);
 
-// For an MP3 or a WAV file. Writes nothing when it has gone.
+// For an MP3 or a WAV file. fil::FileError_t when it can no longer be read.
 void WriteAudioRecord(bin::ostream& out, std::uint16_t id, std::wstring const& path);
 
 }  // namespace poi

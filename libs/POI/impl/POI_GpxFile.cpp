@@ -1,5 +1,6 @@
 // Of a GPX file only the waypoints count. Each becomes a point, with what its first link and its extension add.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "POI_Registry.h"
 #include "POI_SourceFile.h"
 #include "POI_Symbol.h"
+#include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "Platform_Process.h"
 #include "WIN_Exception.h"
@@ -127,14 +129,14 @@ private:
     void Add(std::wstring const& path) {
         bool const isKnownKind = IsBitmapFile(path) || IsMp3File(path) || IsWavFile(path) || IsImageFile(path);
         if (!isKnownKind || !platform::IsFile(path)) return;
-        if (!IsBitmapFile(path) && !mFile.IsReadable(path)) return;  // A bitmap's is tested as it is added.
-        GroupDraft_t& group = mFile.group;
-        if (IsBitmapFile(path)) {
+        if (IsBitmapFile(path)) {  // Each is opened as it is added, and told about if it cannot be read.
             if (Id_t const id = mFile.AddSymbol(path); id.IsKnown()) symbolId = id;
         } else if (IsMp3File(path) || IsWavFile(path)) {
-            soundId = IsMp3File(path) ? group.AddAudioFile(path) : group.AddWavFile(path, mFile.incompatibleWavFiles);
-            triggerType = TriggerTypeOf(path);
-        } else if (IsImageFile(path)) {
+            if (Id_t const id = mFile.AddSound(path); id.IsKnown()) {
+                soundId = id;
+                triggerType = TriggerTypeOf(path);
+            }
+        } else if (IsImageFile(path) && mFile.IsReadable(path)) {
             images.push_back(path);
         }
     }
@@ -346,6 +348,24 @@ void ReadOwnBitmap(std::wstring const& path, Reading_t& reading) {
     }
 }
 
+// Whether the first character that is not blank, after a byte-order mark, is "<".
+bool BeginsWithMarkup(std::wstring const& path) {
+    constexpr std::string_view cByteOrderMark = "\xEF\xBB\xBF";
+    platform::File_t file;
+    if (!file.Open(path, {.read = true})) return false;
+    std::array<char, 4096> block{};
+    for (std::uint64_t offset = 0;;) {
+        auto const count = file.Read(offset, std::as_writable_bytes(std::span(block)));
+        if (!count || *count == 0) return false;
+        std::string_view bytes(block.data(), *count);
+        if (offset == 0 && bytes.starts_with(cByteOrderMark)) bytes.remove_prefix(cByteOrderMark.size());
+        if (std::size_t const first = bytes.find_first_not_of(" \t\r\n"); first != std::string_view::npos) {
+            return bytes[first] == '<';
+        }
+        offset += *count;
+    }
+}
+
 // The file read whole, once it is known to be XML or named as GPX.
 Reading_t ReadWhole(std::wstring const& path) {
     Reading_t reading;
@@ -360,8 +380,13 @@ Reading_t ReadWhole(std::wstring const& path) {
         }
     } catch (xml::Exception_t const& error) {
         reading.drafts.clear();
-        if (!xml::IsXmlFile(path)) return reading;
-        reading.why = L"It is not valid GPX 1.0 or 1.1:\n" + error.Message();
+        if (auto const complaint = xml::XmlComplaint(path)) {
+            // What begins as markup is XML that went wrong, such as a file cut short, and not a line of values.
+            if (!BeginsWithMarkup(path)) return reading;
+            reading.why = L"It is not well-formed XML:\n" + *complaint;
+        } else {
+            reading.why = L"It is not valid GPX 1.0 or 1.1:\n" + error.Message();
+        }
     }
     reading.isXml = true;
     return reading;
@@ -517,7 +542,9 @@ private:
             }
             // A file that is named as GPX nearly always is, and reading it answers the question without a second
             // pass.
-            if (!IsGpxFile(file.path) && !xml::IsXmlFile(file.path)) return Finish(file, {});
+            if (!IsGpxFile(file.path) && !xml::IsXmlFile(file.path) && !BeginsWithMarkup(file.path)) {
+                return Finish(file, {});
+            }
             static xml::XercesView_t const cUris[] = {gpx10::gXmlNamespace, gpx11::gXmlNamespace};
             xml::DocumentParts_t::Shape_t const shape{
                 .root = "gpx", .uris = cUris, .child = "wpt", .closing = cClosingWaypoint};

@@ -1,7 +1,6 @@
 #include "POI_GroupDraft.h"
 
 #include "AFX_Message.h"
-#include "POI_Audio.h"
 #include "POI_Messages.h"
 
 namespace poi {
@@ -31,11 +30,6 @@ Id_t GroupDraft_t::AddSymbol(std::wstring const& bitmap) {
 
 Id_t GroupDraft_t::AddAudioFile(std::wstring const& clip) {
     return IdFor(sounds, clip, cMostSounds, cFirstSoundId);
-}
-
-Id_t GroupDraft_t::AddWavFile(std::wstring const& clip, std::vector<std::wstring>& incompatibleFiles) {
-    if (!WavFileIsCompatible(clip)) incompatibleFiles.push_back(clip);
-    return AddAudioFile(clip);
 }
 
 }  // namespace poi

@@ -16,7 +16,6 @@ struct GroupDraft_t {
     Id_t AddSymbol(std::wstring const& bitmap);
 
     Id_t AddAudioFile(std::wstring const& clip);
-    Id_t AddWavFile(std::wstring const& clip, std::vector<std::wstring>& incompatibleFiles);
 
     std::wstring name;
     geo::Locations_t points;

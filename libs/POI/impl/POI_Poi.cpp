@@ -73,7 +73,7 @@ void WriteDetails(bin::ostream& out, POI_t::Details_t const& details) {
     if (!details.locationInfo.numbers.empty()) WriteContact(out, details.locationInfo.numbers);
     for (std::wstring const& path : details.media) {
         Attachment_t const image(path);
-        if (image.IsOpen()) WriteRecord(out, RecordType_t::Media, [&] { out.put(0) << image; });
+        WriteRecord(out, RecordType_t::Media, [&] { out.put(0) << image; });
     }
     if (details.description.IsKnown()) {
         String_t const description(details.description.Value());

@@ -17,11 +17,7 @@ void TranslatedObjects_t::Write(bin::ostream& out) const {
 }
 
 Attachment_t::Attachment_t(std::wstring path) : mPath(std::move(path)) {
-    try {
-        mFile.Open(mPath, fil::FileIntf_t::OpenFor_t::Read);
-    } catch (fil::FileError_t const&) {  // Also one of 4 GiB or more, which the file layer does not open.
-        // IsOpen() tells.
-    }
+    mFile.Open(mPath, fil::FileIntf_t::OpenFor_t::Read);
 }
 
 void Attachment_t::Write(bin::ostream& out) const {

@@ -97,12 +97,12 @@ inline TranslatedObjects_t Translated(String_t const& text) {
     return {text};
 }
 
-// A file that a record is to hold. One that has gone since the scan is not open, and its record is left out.
+// A file that a record is to hold. It was read when the load chose it, so one that cannot be opened or read now raises
+// fil::FileError_t: the file is not written without it.
 class Attachment_t {
 public:
     explicit Attachment_t(std::wstring path);
 
-    bool IsOpen() const { return mFile.IsOpen(); }
     std::uint32_t Size() const { return mFile.Size(); }
     void Write(bin::ostream& out) const;  // Its size and its bytes.
 

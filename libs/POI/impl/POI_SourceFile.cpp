@@ -7,6 +7,8 @@
 #include "FIL_Exception.h"
 #include "FIL_File.h"
 #include "POI_AlertRules.h"
+#include "POI_Audio.h"
+#include "POI_FileKind.h"
 #include "POI_Messages.h"
 #include "POI_Registry.h"
 #include "POI_Symbol.h"
@@ -70,9 +72,9 @@ SourceFile_t::SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, SideFile
       leftOut(omissions),
       cancel(cancelEvent) {
     if (auto const wav = sideFiles.Find(Stem(path) + L".wav"); wav.IsKnown()) {
-        if (IsReadable(wav.Value())) traits.soundId = group.AddWavFile(wav.Value(), incompatibleWavFiles);
+        traits.soundId = AddSound(wav.Value());
     } else if (auto const mp3 = sideFiles.Find(Stem(path) + L".mp3"); mp3.IsKnown()) {
-        if (IsReadable(mp3.Value())) traits.soundId = group.AddAudioFile(mp3.Value());
+        traits.soundId = AddSound(mp3.Value());
     }
     traits.alert = info.Alert(traits.soundId, triggerType);
 }
@@ -107,6 +109,17 @@ Id_t SourceFile_t::AddSymbol(std::wstring const& bitmap) {
     if (!id.IsKnown()) leftOut.AskAboutSideFile(bitmap, Text(gcTooManySymbols, group.name));
     if (id.IsKnown() && !isRead) group.pictures.emplace(bitmap, std::move(picture));
     return id;
+}
+
+// A WAV file's format is read as it is opened, so that a clip that cannot be read is told about before the load goes
+// on.
+Id_t SourceFile_t::AddSound(std::wstring const& clip) {
+    bool isCompatible = true;
+    if (!Open(clip, [&](fil::File_t& file) { isCompatible = !IsWavFile(clip) || WavFileIsCompatible(file); })) {
+        return {};
+    }
+    if (!isCompatible) incompatibleWavFiles.push_back(clip);
+    return group.AddAudioFile(clip);
 }
 
 bool SourceFile_t::IsReadable(std::wstring const& sideFile) {

@@ -56,6 +56,9 @@ struct SourceFile_t {
     // Opens the side file for `use`; says why and asks, and gives false, when it cannot be opened.
     bool Open(std::wstring const& sideFile, std::function<void(fil::File_t&)> const& use);
 
+    // The sound's id in the group, none when it cannot be read; a WAV file that may not play is listed for each use.
+    Id_t AddSound(std::wstring const& clip);
+
     // The bitmap's id in the group; a 33rd bitmap is left out in the same way.
     Id_t AddSymbol(std::wstring const& bitmap);
 

@@ -6,7 +6,6 @@
 #include <span>
 #include <utility>
 
-#include "FIL_Exception.h"
 #include "FIL_File.h"
 #include "GLO_Exception.h"
 #include "POI_Record.h"
@@ -94,12 +93,8 @@ void Symbol_t::Write(bin::ostream& out) const {
 }
 
 glo::AutoPtr<Symbol_t> OpenBitmap(std::wstring const& path) {
-    try {
-        fil::File_t file(path, fil::FileIntf_t::OpenFor_t::Read);
-        return ReadBitmap(file, path);
-    } catch (fil::FileError_t const&) {  // Also one of 4 GiB or more, which the file layer does not open.
-        return {};
-    }
+    fil::File_t file(path, fil::FileIntf_t::OpenFor_t::Read);
+    return ReadBitmap(file, path);
 }
 
 glo::AutoPtr<Symbol_t> ReadBitmap(fil::File_t& file, std::wstring const& path) {
@@ -107,9 +102,7 @@ glo::AutoPtr<Symbol_t> ReadBitmap(fil::File_t& file, std::wstring const& path) {
     std::vector<std::uint8_t> pixels;
     try {
         win::ReadBitmap(file, path, headerBlock, pixels);
-    } catch (glo::FileError_t const&) {
-        return {};
-    } catch (fil::FileError_t const&) {
+    } catch (glo::FileError_t const&) {  // Not a BMP picture; a file that cannot be read raises fil::FileError_t.
         return {};
     }
     return Convert(headerBlock, pixels);

@@ -24,7 +24,7 @@ struct Symbol_t {
     std::vector<BIO_rgb_typ> colours;
 };
 
-// Empty when the file is missing or is not a BMP picture that can be converted.
+// Empty when the file is not a BMP picture that can be converted; fil::FileError_t when it cannot be opened or read.
 glo::AutoPtr<Symbol_t> OpenBitmap(std::wstring const& path);
 glo::AutoPtr<Symbol_t> ReadBitmap(fil::File_t& file, std::wstring const& path);  // Opened at its start.
 

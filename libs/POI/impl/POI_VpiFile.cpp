@@ -33,7 +33,8 @@ void VpiFile_t::InitializeSourceFiles(std::wstring const& folder) {
     mSourceFiles.clear();
     mFolder = folder;
     using enum platform::EntryKind_t;
-    for (win::FoundFile_t entry(win::JoinPath(folder, L"*")); entry.IsValid(); ++entry) {
+    for (win::FoundFile_t entry(win::JoinPath(folder, L"*"), win::FoundFile_t::Listing_t::Strict); entry.IsValid();
+         ++entry) {
         platform::EntryKind_t const kind = entry.Kind();
         if (kind == File) {
             ProcessSourceFiles(entry.Name());

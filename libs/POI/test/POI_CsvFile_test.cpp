@@ -201,8 +201,10 @@ TEST_F(Csv, EachFileMayBeginWithFiveLinesOfAnything) {
     EXPECT_EQ(Build().Outline(), "S: a b");
     std::wstring const firstLine =
         L"Line 1: it does not hold a longitude, a latitude and a name, separated by commas.\n";
-    EXPECT_THAT(mUser.messages,
-                ElementsAre(firstLine + InvalidFileQuestion(L"S/c.csv"), firstLine + InvalidFileQuestion(L"S/e.gpx")));
+    // Markup is refused as XML that is not well-formed, whatever the file is called.
+    EXPECT_THAT(mUser.messages, ElementsAre(firstLine + InvalidFileQuestion(L"S/c.csv"),
+                                            testing::AllOf(testing::StartsWith(L"It is not well-formed XML:\n"),
+                                                           testing::EndsWith(InvalidFileQuestion(L"S/e.gpx")))));
 
     mUser.answer = afx::Answer_t::No;
     EXPECT_THROW(Build(), glo::InvalidInput_t);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "BIN_StringStream.h"
+#include "FIL_Exception.h"
 #include "POI_FileWriter.h"
 #include "POI_Fixture.h"
 #include "POI_Poi.h"
@@ -56,7 +57,7 @@ TEST_F(Writer, ASmallFileByteForByte) {
 
 TEST_F(Writer, DetailsFollowAPointWithoutAMainSize) {
     POI_t::Details_t const details{
-        .media = {mFolder / L"gone.jpg", mFolder.Write(L"a.jpg", "J")},
+        .media = {mFolder.Write(L"a.jpg", "J")},
         .locationInfo =
             {.numbers = {{L"1"}}, .street = L"s", .city = L"c", .state = L"t", .country = L"o", .postalCode = L"p"},
         .description = std::wstring()};
@@ -149,17 +150,27 @@ TEST_F(Writer, AreasHoldTheirPointsAndKnowOfTheirAlerts) {
     }
 }
 
-TEST_F(Writer, AVanishedBitmapOrClipIsLeftOutAlone) {
-    geo::Locations_t points{glo::MakeSmart<POI_t>(L"p", geo::Position_t(), L"",
-                                                  glo::MakeSmart<POI_t::KeptTraits_t const>(POI_t::Traits_t()))};
-    Ids_t const clips{{mFolder / L"a.wav", 0x2001}, {mFolder.Write(L"b.WAV", Wav()), 0x2002}};
-    Ids_t const bitmaps{{mFolder / L"a.bmp", 0}, {mFolder.Write(L"b.bmp", Bmp_t().File()), 1}};
-    FileWriter_t({PoiDb_t(L"g", points, clips, {}, bitmaps)}).Write(mOut / L"f");
-
-    auto const group = test::DecodeVpi(test::ReadBytes(mOut / L"f")).groups.at(0);
-    EXPECT_THAT(group.symbols, ElementsAre(Key(1)));
-    EXPECT_THAT(group.sounds, ElementsAre(Key(0x2002)));
-    EXPECT_EQ(group.sounds.at(0x2002).clip, Wav());
+// Each was read as the load chose it, so one that has gone since is an error, and the file is not written without it.
+// Each was read as the load chose it, so one that has gone since is an error, and the file is not written without it.
+TEST_F(Writer, AVanishedBitmapClipOrImageIsAnError) {
+    Ids_t const none;
+    struct {
+        Ids_t clips;
+        Ids_t bitmaps;
+        std::vector<std::wstring> media;
+        std::wstring gone;
+    } const cases[] = {
+        {{{mFolder.Write(L"b.WAV", Wav()), 0x2001}, {mFolder / L"a.wav", 0x2002}}, none, {}, mFolder / L"a.wav"},
+        {none, {{mFolder.Write(L"b.bmp", Bmp_t().File()), 0}, {mFolder / L"a.bmp", 1}}, {}, mFolder / L"a.bmp"},
+        {none, none, {mFolder.Write(L"b.jpg", "J"), mFolder / L"a.jpg"}, mFolder / L"a.jpg"},
+    };
+    for (auto const& [clips, bitmaps, media, gone] : cases) {
+        geo::Locations_t points{glo::MakeSmart<POI_t>(L"p", geo::Position_t(), L"",
+                                                      glo::MakeSmart<POI_t::KeptTraits_t const>(POI_t::Traits_t()),
+                                                      POI_t::Details_t{.media = media})};
+        std::vector<PoiDb_t> const groups{PoiDb_t(L"g", points, clips, {}, bitmaps)};
+        EXPECT_EQ(test::Raised<fil::FileError_t>([&] { FileWriter_t(groups).Write(mOut / L"f"); }).Path(), gone);
+    }
 }
 
 TEST_F(Writer, AFileThatIsNotWholeIsAnError) {

@@ -184,6 +184,38 @@ TEST_F(Gpx, AnInvalidFileGivesNoPointAndTheUserDecidesKnowingWhy) {
                 testing::StartsWith(L"No valid data was found"));
 }
 
+// Whatever begins as markup, after blanks and a byte-order mark, is XML gone wrong, such as a file cut short as a
+// download stopped: it is refused with the parser's complaint and where it lies, not read as lines of values.
+TEST_F(Gpx, MarkupThatIsNotWellFormedIsRefusedWithTheParsersComplaint) {
+    struct {
+        wchar_t const* name;
+        std::string content;
+        std::wstring where;  // Of the complaint, or else the start of the comma-separated reader's.
+    } const cases[] = {
+        {L"a.gpx",
+         "<?xml version='1.0'?>\n<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>\n"
+         "<wpt lat='1' lon='2'><name>p</na",
+         L"line: 3"},
+        {L"b.csv", "\xEF\xBB\xBF \t\r\n<gpx><wpt>", L"line: 2"},
+        {L"c.gpx", "x <gpx/>", L"Line 1: it does not hold"},
+    };
+    for (auto const& [name, content, where] : cases) {
+        mFolder.Write(L"ok.csv", "1,2,ok");
+        std::wstring const file = mFolder.Write(name, content);
+        EXPECT_EQ(Build().Outline(), "ok: ok") << file;
+        ASSERT_EQ(mUser.messages.size(), 1U) << file;
+        std::wstring const& message = mUser.messages.front();
+        if (where.starts_with(L"line")) {
+            EXPECT_THAT(message, testing::StartsWith(L"It is not well-formed XML:\nFatal Error: \nFile Path: " + file +
+                                                     L", " + where + L", char: "));
+            EXPECT_THAT(message, testing::EndsWith(L"\n" + InvalidFileQuestion(name)));
+        } else {
+            EXPECT_THAT(message, testing::StartsWith(where));
+        }
+        std::filesystem::remove(file);
+    }
+}
+
 // Enough waypoints that a file of them is read in parts, where there are processors for them, with `inserted` at a
 // share of the way.
 std::string ManyWaypoints(int count, double share, std::string const& inserted, std::string const& rest = "") {

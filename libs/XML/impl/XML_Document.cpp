@@ -3,14 +3,18 @@
 namespace xml {
 
 bool IsXmlFile(std::wstring const& path) {
+    return !XmlComplaint(path);
+}
+
+std::optional<std::wstring> XmlComplaint(std::wstring const& path) {
     try {
         IFileStream_t stream(path);
         Document_t().Read(stream);  // The root is unknown, so all of it is skipped.
-        return true;
+        return std::nullopt;
     } catch (LimitExceeded_t const&) {
-        return true;
-    } catch (Exception_t const&) {
-        return false;
+        return std::nullopt;
+    } catch (Exception_t const& complaint) {
+        return complaint.Message();
     }
 }
 
