@@ -37,6 +37,19 @@ std::uint64_t RecordLess(std::int64_t size, unsigned short line) {
     return static_cast<std::uint64_t>(size);
 }
 
+// The sections whose sizes, or counts of records, the estimate takes from the header, by the place of their
+// descriptor: an offset, then a size.
+constexpr std::size_t cEstimatedSections[] = {29,  43,  57,  71,  141, 167, 328, 342, 356, 370, 384, 398,
+                                              412, 426, 440, 448, 462, 470, 540, 568, 584, 600, 624, 644};
+
+// A damaged header can give sizes that no file of this size holds, which would pass for a vast index.
+void CheckSectionsLieInFile(mdr::Header_t const& header, std::uint64_t fileSize) {
+    for (std::size_t const at : cEstimatedSections) {
+        std::uint32_t const size = header.U32(at + 4);
+        Fail(size == 0 || std::uint64_t{header.U32(at)} + size <= fileSize, __LINE__);
+    }
+}
+
 }  // namespace
 
 namespace mdr {
@@ -65,6 +78,7 @@ void Trimmer_t::est_get_counts() {
 std::uint32_t Trimmer_t::EstimateSize(std::vector<std::uint32_t> const& mapIds) {
     InitHeaders();
     Assert((mOldHdr.U32(39) & 1) != 0, cFile, __LINE__);
+    CheckSectionsLieInFile(mOldHdr, SourceSize());
     pack_map_id_tbl(mapIds, true);
     est_get_counts();
     Header_t const& h = mOldHdr;

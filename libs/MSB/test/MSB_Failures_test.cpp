@@ -183,6 +183,15 @@ TEST_F(MapImage, ATrafficFileThatDoesNotReadAsOneFailsTheBuildAndIsNamed) {
     }
 }
 
+TEST_F(MapImage, ASearchIndexWhoseSizesCannotHoldIsDamagedNotOverTheLimit) {
+    test::Bytes_t damaged = mInstalled.index;
+    damaged.at(64) ^= 0xFF;  // The high byte of the size of a type list.
+    test::WriteFile(mInstalled.coast + L"Index/FAMILY.MDR", std::string(damaged.begin(), damaged.end()));
+    EXPECT_EQ(EndingOf([&] { Build(msbtest::ChosenMaps()); }), Ending_t::Error);
+    EXPECT_TRUE(mMessages.shown.empty());
+    EXPECT_TRUE(msbtest::TemporaryFiles().empty());
+}
+
 TEST_F(MapImage, AFamilyWithoutATrafficFileBuildsWithoutOne) {
     // Coast as installed, but naming no traffic file; what lies in its folder is not looked at.
     test::WriteBundle(test::UserMapsFolder() + L"/Coast.zmap", {.name = "Coast",
