@@ -273,7 +273,11 @@ std::uint64_t Trimmer_t::est_japan_addr_fndr_sz(std::uint32_t kept) {
     std::uint64_t size = mOldHdr.U32(604);
     if (mOldHdr.U16(37) != 0 && mMapCount != 0) {
         std::uint64_t levels = 0;
-        for (std::uint32_t k = 0; k < state.level_count && k < state.levels.size(); ++k) levels += state.levels[k].size;
+        for (std::uint32_t k = 0; k < state.level_count && k < state.levels.size(); ++k) {
+            MDB_mdr_japan_level_type const& level = state.levels[k];
+            Fail(level.size == 0 || std::uint64_t{level.offset} + level.size <= SourceSize(), __LINE__);
+            levels += level.size;
+        }
         size += ScaledSingle(static_cast<float>(levels) * (static_cast<float>(kept) / static_cast<float>(mMapCount)));
     }
     return size;

@@ -180,4 +180,27 @@ TEST(TrimmerEstimate, RefusesSizesThatTheFileCannotHold) {
     }
 }
 
+TEST(TrimmerEstimate, RefusesJapaneseLevelsThatTheFileCannotHold) {
+    test::IndexModel_t const model = test::Version2CountrySource();
+    Bytes_t const written = test::WriteIndex(model).bytes;
+    std::vector<std::uint32_t> const& maps = model.maps;
+    auto const failure = [&](Bytes_t const& bytes) {
+        test::OpenedIndex_t index(bytes);
+        EXPECT_EQ(index.status, 0);
+        mdr::Trimmer_t trimmer(*index.wa);
+        return Failure([&] { trimmer.EstimateSize({maps.front()}); });
+    };
+    ASSERT_EQ(failure(written), 0);
+    // The size of the first level, in the first record of the levels' directory.
+    std::size_t const directory = mdrtest::Le32(written, 600);
+    auto const file = static_cast<std::uint32_t>(written.size());
+    std::uint32_t const offset = mdrtest::Le32(written, directory);
+    ASSERT_NE(mdrtest::Le32(written, directory + 4), 0u);
+    Bytes_t bytes = written;
+    Put32(bytes, directory + 4, file - offset);
+    EXPECT_EQ(failure(bytes), 0);
+    Put32(bytes, directory + 4, file - offset + 1);
+    EXPECT_GT(failure(bytes), 0);
+}
+
 }  // namespace
