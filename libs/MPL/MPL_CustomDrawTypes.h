@@ -86,7 +86,8 @@ private:
 };
 
 // The calling thread's handle for the family, opened on first use from the family's TYP file; kept until exit. A
-// family without one, or an unknown one, gets a closed handle, and so does one whose TYP failed to open.
+// family without one, or an unknown one, gets a closed handle. A TYP that fails to open, or families that cannot be
+// read, raise their error and leave nothing kept: the next call tries again.
 CustomDrawTypes_t* CustomDrawTypes(std::uint16_t familyId);
 CustomDrawTypes_t* CustomDrawTypes(std::uint32_t productId);
 

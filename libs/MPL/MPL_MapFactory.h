@@ -34,7 +34,7 @@ public:
     std::uint32_t const& Encoding() const { return mEncoding; }
 
     // Closes the base map and the collation table, then opens the new product's table. A table that cannot be
-    // opened raises MapException_t; the product id stays set.
+    // opened, or whose product cannot be looked up, raises its error and leaves no product set.
     void ChangeProduct(std::uint32_t productId);
     void Close();
     void OpenBaseMap(geo::Position_t const& position, std::uint8_t resolution, std::wstring const& sortName);

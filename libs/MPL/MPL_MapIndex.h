@@ -26,7 +26,8 @@ public:
     using const_iterator = std::vector<Entry_t>::const_iterator;
 
     // Appends the entries of the family's file, which it must have. tdb::BadProductInstallation_t with the family's
-    // name when the file does not open or is no map index. A partial entry at the end is dropped.
+    // name when the file does not open, fails to read or is no map index; then nothing is appended. A partial entry
+    // at the end is dropped.
     void Open(tdb::Family_t const& family);
     void Close();
     bool IsOpen() const { return !mEntries.empty(); }
@@ -44,8 +45,9 @@ private:
     std::vector<Entry_t> mEntries;
 };
 
-// The cached index, switched to the family first. A family whose file is missing or damaged stays cached as not
-// open; family 0 gives the empty index. tdb::Exception_t for a family that is not installed.
+// The cached index, switched to the family first. A family without a map index is cached as not open; family 0 gives
+// the empty index. tdb::Exception_t for a family that is not installed, and the error of Open() for a file that is
+// missing, unreadable or damaged: then no family is cached, and the next call tries the file again.
 MapIndex_t& MapIndex(std::uint16_t family);
 
 }  // namespace mpl

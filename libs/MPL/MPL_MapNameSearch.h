@@ -137,7 +137,8 @@ private:
     MDB_upnt_type mPoint{};
 };
 
-// The Japanese searches: found by the label matched; with a label, named by it instead.
+// The Japanese searches: found by the label matched; with a label, named by it instead. A search that wraps round
+// (bit 3 of its type) steps on for ever, so it remembers the first record it gave, where its results end.
 template <class State, class Criteria, class Found>
 class MdbJpnSearch_t : public MapNameSearch_t<State> {
 public:
@@ -149,6 +150,18 @@ public:
         result->displayLabel = this->Current().name;
         result->nameLabel = nameLabel;
     }
+
+    void NoteFirst() {
+        mFirst = this->Current().current;
+        mSteps = 0;
+    }
+    // After a step: whether it came back to the first record, or took as many steps as the level has records, which
+    // only a damaged sort list makes it take without coming back.
+    bool HasGoneRound(std::uint32_t records) { return this->Current().current == mFirst || ++mSteps >= records; }
+
+private:
+    std::uint32_t mFirst = 0;  // Records count from 1.
+    std::uint32_t mSteps = 0;
 };
 
 using MdbJpnPrefectureSearch_t =

@@ -60,7 +60,9 @@ using Families_t = std::map<std::uint16_t, Family_t>;
 using ProductInfos_t = std::map<std::uint32_t, ProductInfo_t>;
 
 // The bundles ("*.zmap") in the user's maps folder, the shared ones and the resource folder. The first to claim an id
-// keeps it. A bad bundle is passed over, but an id beyond 16 bits raises glo::OutOfRange_t.
+// keeps it. A bad bundle is passed over, but an id beyond 16 bits raises glo::OutOfRange_t, and a failed read is no
+// bad bundle: a folder that is there and cannot be listed raises win::FileError_t, an Info.xml that cannot be opened
+// or read tdb::Exception_t.
 class InstalledProducts_t {
 public:
     InstalledProducts_t();
@@ -73,7 +75,8 @@ private:
     ProductInfos_t mProducts;
 };
 
-// What was installed when it was first asked.
+// What was installed when it was first asked and read whole: a reading that raised is not kept, and the next call
+// reads again.
 InstalledProducts_t const& InstalledProducts();
 
 }  // namespace tdb

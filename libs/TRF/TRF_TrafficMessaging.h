@@ -16,8 +16,8 @@ public:
     virtual ~TrafficMessaging_t();
 
     // Opens the file at `path` and loads its header and map table; reports nothing. A missing or unreadable file,
-    // or one whose map table cannot be read, leaves no file open. A file with a wrong magic or version stays open
-    // with header values of 0: it holds no countries and no maps.
+    // one whose header is refused (a wrong magic or version) and one whose map table cannot be read leave no file
+    // open, so that the trimmer fails on them rather than take them for files without maps.
     void Open(std::wstring const& path);
     bool IsOpen() const;
     int Close();  // 0, or 1 when no file was open.

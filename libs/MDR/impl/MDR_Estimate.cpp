@@ -37,6 +37,19 @@ std::uint64_t RecordLess(std::int64_t size, unsigned short line) {
     return static_cast<std::uint64_t>(size);
 }
 
+// The sections whose sizes, or counts of records, the estimate takes from the header, by the place of their
+// descriptor: an offset, then a size.
+constexpr std::size_t cEstimatedSections[] = {29,  43,  57,  71,  141, 167, 328, 342, 356, 370, 384, 398,
+                                              412, 426, 440, 448, 462, 470, 540, 568, 584, 600, 624, 644};
+
+// A damaged header can give sizes that no file of this size holds, which would pass for a vast index.
+void CheckSectionsLieInFile(mdr::Header_t const& header, std::uint64_t fileSize) {
+    for (std::size_t const at : cEstimatedSections) {
+        std::uint32_t const size = header.U32(at + 4);
+        Fail(size == 0 || std::uint64_t{header.U32(at)} + size <= fileSize, __LINE__);
+    }
+}
+
 }  // namespace
 
 namespace mdr {
@@ -65,6 +78,7 @@ void Trimmer_t::est_get_counts() {
 std::uint32_t Trimmer_t::EstimateSize(std::vector<std::uint32_t> const& mapIds) {
     InitHeaders();
     Assert((mOldHdr.U32(39) & 1) != 0, cFile, __LINE__);
+    CheckSectionsLieInFile(mOldHdr, SourceSize());
     pack_map_id_tbl(mapIds, true);
     est_get_counts();
     Header_t const& h = mOldHdr;
@@ -259,7 +273,11 @@ std::uint64_t Trimmer_t::est_japan_addr_fndr_sz(std::uint32_t kept) {
     std::uint64_t size = mOldHdr.U32(604);
     if (mOldHdr.U16(37) != 0 && mMapCount != 0) {
         std::uint64_t levels = 0;
-        for (std::uint32_t k = 0; k < state.level_count && k < state.levels.size(); ++k) levels += state.levels[k].size;
+        for (std::uint32_t k = 0; k < state.level_count && k < state.levels.size(); ++k) {
+            MDB_mdr_japan_level_type const& level = state.levels[k];
+            Fail(level.size == 0 || std::uint64_t{level.offset} + level.size <= SourceSize(), __LINE__);
+            levels += level.size;
+        }
         size += ScaledSingle(static_cast<float>(levels) * (static_cast<float>(kept) / static_cast<float>(mMapCount)));
     }
     return size;

@@ -149,4 +149,58 @@ TEST(TrimmerEstimate, RefusesWhatCannotBeTrimmed) {
     EXPECT_GT(Failure([&] { small.EstimateSize({0x100}); }), 0);
 }
 
+void Put32(Bytes_t& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+TEST(TrimmerEstimate, RefusesSizesThatTheFileCannotHold) {
+    Bytes_t const written = test::WriteIndex(mdrtest::TrimmableIndex()).bytes;
+    auto const failure = [](Bytes_t const& bytes) {
+        test::OpenedIndex_t index(bytes);
+        EXPECT_EQ(index.status, 0);
+        mdr::Trimmer_t trimmer(*index.wa);
+        return Failure([&] { trimmer.EstimateSize({0x100, 0x200}); });
+    };
+    ASSERT_EQ(failure(written), 0);
+    // The high byte of the size of a type list: as damaged, not as an index of 4 GB.
+    Bytes_t flipped = written;
+    flipped.at(64) ^= 0xFF;
+    EXPECT_GT(failure(flipped), 0);
+    // A section that ends with the file is estimated; one that ends a byte beyond it is refused. By the place of
+    // the size: type lists, the sub-tables of prefix and suffix tokens, spelled states, address formats, phone numbers.
+    auto const file = static_cast<std::uint32_t>(written.size());
+    for (std::size_t const at : {47, 61, 75, 444, 466, 402, 628, 572}) {
+        Bytes_t bytes = written;
+        std::uint32_t const offset = mdrtest::Le32(bytes, at - 4);
+        ASSERT_LT(offset, file) << at;
+        Put32(bytes, at, file - offset);
+        EXPECT_EQ(failure(bytes), 0) << at;
+        Put32(bytes, at, file - offset + 1);
+        EXPECT_GT(failure(bytes), 0) << at;
+    }
+}
+
+TEST(TrimmerEstimate, RefusesJapaneseLevelsThatTheFileCannotHold) {
+    test::IndexModel_t const model = test::Version2CountrySource();
+    Bytes_t const written = test::WriteIndex(model).bytes;
+    std::vector<std::uint32_t> const& maps = model.maps;
+    auto const failure = [&](Bytes_t const& bytes) {
+        test::OpenedIndex_t index(bytes);
+        EXPECT_EQ(index.status, 0);
+        mdr::Trimmer_t trimmer(*index.wa);
+        return Failure([&] { trimmer.EstimateSize({maps.front()}); });
+    };
+    ASSERT_EQ(failure(written), 0);
+    // The size of the first level, in the first record of the levels' directory.
+    std::size_t const directory = mdrtest::Le32(written, 600);
+    auto const file = static_cast<std::uint32_t>(written.size());
+    std::uint32_t const offset = mdrtest::Le32(written, directory);
+    ASSERT_NE(mdrtest::Le32(written, directory + 4), 0u);
+    Bytes_t bytes = written;
+    Put32(bytes, directory + 4, file - offset);
+    EXPECT_EQ(failure(bytes), 0);
+    Put32(bytes, directory + 4, file - offset + 1);
+    EXPECT_GT(failure(bytes), 0);
+}
+
 }  // namespace

@@ -215,14 +215,14 @@ public:
         thr::SmartCriticalSection_t const lock(mSection);
         auto const key = std::pair(family, win::GetThreadId());
         if (auto const found = mHandles.find(key); found != mHandles.end()) return found->second.get();
-        // In first: a TYP that fails to open stays a closed handle, and the family has no custom types.
-        CustomDrawTypes_t* const handle =
-            mHandles.emplace(key, std::make_unique<CustomDrawTypes_t>()).first->second.get();
+        // Kept only once it is open, or known to have nothing to open: a failure to read the families or the TYP
+        // is the caller's, and the next call tries again, where a closed handle would stand for no custom types.
+        auto handle = std::make_unique<CustomDrawTypes_t>();
         tdb::Families_t const& families = tdb::Registry().Families();
         if (auto const found = families.find(family); found != families.end() && found->second.TypFile().IsKnown()) {
             handle->Open(found->second.TypFile().Value());
         }
-        return handle;
+        return mHandles.emplace(key, std::move(handle)).first->second.get();
     }
 
 private:

@@ -79,7 +79,14 @@ void MapFactoryImpl_t::ChangeProduct(std::uint32_t productId) {
     if (productId == mProductId) return;
     Close();
     mProductId = productId;
-    if (mProductId != 0) OpenSortWorkArea();
+    if (mProductId == 0) return;
+    // A product whose collation could not be read is not kept, or the next change to it would pass for done.
+    try {
+        OpenSortWorkArea();
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
 void MapFactoryImpl_t::Close() {

@@ -24,14 +24,19 @@ void MapIndex_t::Open(tdb::Family_t const& family) {
     bin::ifstream in(path);
     if (!in.isopen() || in.fail())
         throw tdb::BadProductInstallation_t(family.Name(), L"Couldn't open index file: " + path + L"\n");
+    auto const unreadable = [&] {
+        return tdb::BadProductInstallation_t(family.Name(), L"Couldn't read index file: " + path + L"\n");
+    };
     std::uint32_t magic = 0, third = 0, count = 0;
     std::uint16_t unused = 0;
     in >> magic >> unused >> third >> count;
+    if (in.bad()) throw unreadable();
     if (in.fail() || magic != gcMagic || third <= 11)
         throw tdb::BadProductInstallation_t(family.Name(), L"Not a map index file: " + path + L"\n");
     // The count only reserves room, and no more than the file can hold.
     std::uint32_t const room = in.RemainingSize() / gcEntrySize;
-    mEntries.reserve(mEntries.size() + std::min(count, room));
+    std::size_t const before = mEntries.size();
+    mEntries.reserve(before + std::min(count, room));
     for (;;) {
         std::uint32_t mapId = 0;
         ProductMap_t map;
@@ -39,6 +44,11 @@ void MapIndex_t::Open(tdb::Family_t const& family) {
         if (in.fail()) break;
         if (map.productId == gcUnnumberedProduct) map.productId = gcUnnumberedProduct + 1;
         mEntries.emplace_back(mapId, map);
+    }
+    // Only the end of the file ends the entries: a read that failed on the way is no shorter index.
+    if (in.bad()) {
+        mEntries.resize(before);
+        throw unreadable();
     }
 }
 
@@ -66,8 +76,15 @@ MapIndex_t& MapIndex(std::uint16_t family) {
     tdb::Families_t const& families = tdb::Registry().Families();
     auto const found = families.find(family);
     if (found == families.end()) throw tdb::Exception_t(L"Looking for Family ID: " + std::to_wstring(family));
+    if (found->second.IdxFile().IsKnown()) {
+        try {
+            index.Open(found->second);
+        } catch (...) {
+            index.Close();  // So that the next call reads the file again.
+            throw;
+        }
+    }
     index.mFamily = family;
-    if (found->second.IdxFile().IsKnown()) index.Open(found->second);
     return index;
 }
 

@@ -572,14 +572,31 @@ Found* FirstJpn(Map_t const& map, Search& search, Criteria const& criteria, JpnN
                                static_cast<std::uint8_t>(map.HasJpnAddressAlternateSearch()));
     MdbAssert(status, MdbReturnCodes_t::EndAllowed, 0);
     if (status != 0) return nullptr;
+    search.NoteFirst();
     Found* item = nullptr;
     ProduceJpnResult(map, search, item);
     return item;
 }
 
+// The table of the label file that a search walks.
+constexpr MDB_lbl_tbl_index LevelOf(MDB_prefecture_sws_type const*) {
+    return MDB_LBL_PREFECTURES;
+}
+constexpr MDB_lbl_tbl_index LevelOf(MDB_prefecture_city_sws_type const*) {
+    return MDB_LBL_PREFECTURE_CITIES;
+}
+constexpr MDB_lbl_tbl_index LevelOf(MDB_housing_area_sws_type const*) {
+    return MDB_LBL_HOUSING_AREAS;
+}
+
+// A step that comes back to the first result ends the results.
 template <class Found, class Search, class State>
 void NextJpn(Map_t const& map, Found*& item, Search& search, JpnNext_t<State> next) {
-    Advance(item, next(map.WorkArea(), &search.Current()), 0);
+    int status = next(map.WorkArea(), &search.Current());
+    MDB_lbl_tbl_type const& level = map.WorkArea()->lbl.values.tables[LevelOf(static_cast<State const*>(nullptr))];
+    std::uint32_t const records = level.record_size == 0 ? 0 : level.size / level.record_size;
+    if (status == 0 && search.HasGoneRound(records)) status = 3;
+    Advance(item, status, 0);
     if (item) ProduceJpnResult(map, search, item);
 }
 

@@ -111,7 +111,7 @@ std::wstring InstallFamilies(MapIndexFile_t const& idx) {
     return bundle;
 }
 
-TEST(MapIndexCache, KeepsOneFamilyAndRemembersAFailedOne) {
+TEST(MapIndexCache, KeepsOneFamilyAndForgetsAFailedOne) {
     test::InFreshProcess([] {
         std::wstring const bundle = InstallFamilies({.entries = {{0x1234, cProduct, 100}}});
         EXPECT_TRUE(MapIndex(7).IsOpen());
@@ -121,11 +121,12 @@ TEST(MapIndexCache, KeepsOneFamilyAndRemembersAFailedOne) {
         EXPECT_EQ(MapIndex(0).Family(), 0);
         EXPECT_EQ(test::Raised<tdb::Exception_t>([] { MapIndex(9); }).Message(), L"Looking for Family ID: 9");
 
+        // A damaged file raises on every call, and one mended in between is read: no empty index stands for it.
+        MapIndex(8);
         Put(bundle + L"Coast.idx", Hex("'Midx' 01 00 0b 00 00 00 00 00 00 00"));
         EXPECT_THROW(MapIndex(7), tdb::BadProductInstallation_t);
+        EXPECT_THROW(MapIndex(7), tdb::BadProductInstallation_t);
         Put(bundle + L"Coast.idx", test::Encode(MapIndexFile_t{.entries = {{0x1234, cProduct, 100}}}));
-        EXPECT_FALSE(MapIndex(7).IsOpen());  // Until another family is asked for.
-        MapIndex(8);
         EXPECT_TRUE(MapIndex(7).IsOpen());
     });
 }

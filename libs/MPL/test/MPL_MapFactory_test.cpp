@@ -156,6 +156,24 @@ TEST(MapSorting, TakesTheIndexsTableOrElseTheBaseMaps) {
     });
 }
 
+TEST(MapFactory, AProductWhoseSortFileFailsIsNotKept) {
+    test::InFreshProcess([] {
+        test::Installed_t const installed = test::Install();
+        std::wstring const sort = installed.bundleB + L"Product1/Base/BASEMAP.SRT";
+        test::Bytes_t const whole = test::ReadBytes(sort);
+        test::WriteFile(sort, "no sort table");
+        MapFactory_t factory = MapFactory();
+        for (int change = 0; change < 2; ++change) {  // The second change reads again, and fails again.
+            EXPECT_THROW(factory.ChangeProduct(cInstalledB), glo::Exception_t) << change;
+            EXPECT_EQ(factory.ProductId(), 0u) << change;
+        }
+        test::WriteFile(sort, std::string(whole.begin(), whole.end()));
+        factory.ChangeProduct(cInstalledB);
+        EXPECT_EQ(factory.ProductId(), cInstalledB);
+        EXPECT_TRUE(factory.SortWorkArea().file);
+    });
+}
+
 TEST(MapLoadingHook, ReadsAMapLabelOfTheIndexThroughTheFactory) {
     test::InFreshProcess([] {
         test::Installed_t const installed = test::Install();

@@ -188,6 +188,41 @@ TEST(MapNameSearch, JapaneseLevelsAgainstTheModel) {
     }
 }
 
+// At most `most` results, so that a search that does not end fails in place of hanging.
+template <class Items, class Name>
+std::vector<std::string> ListedUpTo(std::size_t most, Items const& items, Name&& name) {
+    std::vector<std::string> listed;
+    for (auto it = items.begin(); it != items.end() && listed.size() < most; ++it) listed.push_back(name(*it));
+    return listed;
+}
+
+TEST(MapNameSearch, AJapaneseSearchThatWrapsRoundEndsWhereItBegan) {
+    constexpr SearchType_t cWrap = 8;
+    for (std::uint32_t const flags : {2u << 3, 0u}) {
+        test::MapSet_t set;
+        set.Add(L"00000100", JapanModel(flags));
+        Map_t const map(test::cProductA, set.Database(), L"00000100", L"");
+        bool const alternate = map.HasJpnAddressAlternateSearch();
+        auto const named = [&](auto const& found) { return Narrow(found.Name(map, 0)); };
+        SCOPED_TRACE(alternate ? "alternate" : "second names");
+        // Without a text every prefecture is next; with one, only the first found matches it, again and again.
+        EXPECT_EQ(ListedUpTo(9, map.FindJpnPrefectures(MdbJpnPrefectureCriteria_t(L"", 0, 1252, cWrap)), named),
+                  (std::vector<std::string>{"OSAKA", "KYOTO", "NARA"}));
+        std::wstring const kyoto = alternate ? L"KY" : L"KYO-";
+        EXPECT_EQ(ListedUpTo(9, map.FindJpnPrefectures(MdbJpnPrefectureCriteria_t(kyoto, 0, 1252, cWrap)), named),
+                  std::vector<std::string>{"KYOTO"});
+        // The lower levels take every child once, from the first found round to the one before it: by first names in
+        // the sort list's order (Ikeda, Minoh, Sakai), or by second names in stored order (Sakai, Minoh, Ikeda).
+        std::vector<std::string> const osaka = alternate ? std::vector<std::string>{"MINOH", "SAKAI", "IKEDA"}
+                                                         : std::vector<std::string>{"MINOH", "IKEDA", "SAKAI"};
+        std::wstring const minoh = alternate ? L"MINOH" : L"B-MINOH";
+        EXPECT_EQ(ListedUpTo(9, map.FindJpnCities(MdbJpnCityCriteria_t(minoh, 0, 1252, 1, cWrap)), named), osaka);
+        std::wstring const area8 = alternate ? L"CHO B" : L"AREA 8";
+        EXPECT_EQ(ListedUpTo(9, map.FindJpnHousingAreas(MdbJpnHousingAreaCriteria_t(area8, 0, 1252, 5, cWrap)), named),
+                  (std::vector<std::string>{"CHO B", "CHO C"}));
+    }
+}
+
 TEST(MapNameSearch, WithoutAlternateSearchARecordIsNamedByItsOwnLabel) {
     // Housing areas with second names only: found and shown by them, named by their own first name, which is none.
     test::MapSet_t set;

@@ -118,13 +118,17 @@ TrafficBuilder_t::TrafficBuilder_t(thr::Progress_t& progress, thr::Event_t const
         if (!family.TrfFile().IsKnown()) continue;
         mpl::TrafficMessaging_t const traffic(family.TrfFile().Value());
         std::wstring const path = mFiles.Own(TemporaryPath(id, L".TRF"));
-        // The constructor fails for a file that could not be opened, which is the trimmer's failure too.
-        bool const isEmpty = Trimming([&] {
-            trf::Trimmer_t trimmer(traffic.WorkArea());
-            trimmer.TrimTrf(glo::string(path, win::Utf8Encoding()),
-                            std::vector<unsigned long>(mapIds.begin(), mapIds.end()), TrimProgressCallback, &context);
-            return trimmer.IsEmpty();
-        });
+        // The constructor fails for a file that could not be opened or read as one, which is the trimmer's failure
+        // too; only a traffic file that keeps nothing of the chosen maps is left out.
+        bool const isEmpty = Trimming(
+            [&] {
+                trf::Trimmer_t trimmer(traffic.WorkArea());
+                trimmer.TrimTrf(glo::string(path, win::Utf8Encoding()),
+                                std::vector<unsigned long>(mapIds.begin(), mapIds.end()), TrimProgressCallback,
+                                &context);
+                return trimmer.IsEmpty();
+            },
+            family.TrfFile().Value());
         if (isEmpty) mFiles.Drop(path);
     }
 }

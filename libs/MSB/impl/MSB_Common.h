@@ -39,15 +39,19 @@ struct FamilyIndex_t {
     mpl::MapDirectory_t directory;
 };
 
-// Runs a trimmer, whose failures come out as glo::Exception_t with the trimmer's source file, line and text.
+// Runs a trimmer, whose failures come out as glo::Exception_t with the trimmer's source file, line and text, and
+// for a traffic file its path: one that is there and does not read as a traffic file fails as one that cannot be
+// read does.
 template <class Action>
-decltype(auto) Trimming(Action&& action) {
+decltype(auto) Trimming(Action&& action, std::wstring const& trafficFile = {}) {
     try {
         return action();
     } catch (mdr::Exception_t const& error) {
         throw glo::Exception_t(error.what(), {}, {error.File(), error.Line()});
     } catch (trf::Assert_t const& error) {
-        throw glo::Exception_t(error.Message(), {}, {error.File(), error.Line()});
+        glo::Exception_t raised(error.Message(), {}, {error.File(), error.Line()});
+        if (!trafficFile.empty()) raised.AppendMessage(L"\nTraffic file: " + trafficFile + L"\n");
+        throw raised;
     }
 }
 

@@ -52,10 +52,12 @@ void GetEstimatedTrimSizes(Sizes_t& sizes, vdb::Database_t const& database) {
         }
         if (family.TrfFile().IsKnown()) {
             mpl::TrafficMessaging_t const traffic(family.TrfFile().Value());
-            unsigned long const size = Trimming([&] {
-                return trf::Trimmer_t(traffic.WorkArea())
-                    .EstimateSize(std::vector<unsigned long>(mapIds.begin(), mapIds.end()));
-            });
+            unsigned long const size = Trimming(
+                [&] {
+                    return trf::Trimmer_t(traffic.WorkArea())
+                        .EstimateSize(std::vector<unsigned long>(mapIds.begin(), mapIds.end()));
+                },
+                family.TrfFile().Value());
             sizes.push_back(glo::small_cast<std::uint32_t>(size));
         }
     }

@@ -165,5 +165,46 @@ TEST_F(MapImage, AFamilyIndexFolderWithoutAnIndexIsABrokenInstallation) {
     EXPECT_TRUE(msbtest::TemporaryFiles().empty());
 }
 
+TEST_F(MapImage, ATrafficFileThatDoesNotReadAsOneFailsTheBuildAndIsNamed) {
+    std::wstring const path = mInstalled.coast + L"Coast.trf";
+    // Its magic, its version and its header: each refused as no traffic file, where nothing would be kept of it.
+    for (std::size_t const at : {2, 3, 4, 5, 6, 8, 10, 12, 64}) {
+        test::Bytes_t damaged = mInstalled.traffic;
+        damaged[at] ^= 0xFF;
+        test::WriteFile(path, std::string(damaged.begin(), damaged.end()));
+        std::wstring message;
+        try {
+            Build(msbtest::ChosenMaps());
+        } catch (glo::Exception_t const& error) {
+            message = error.Message();
+        }
+        EXPECT_TRUE(message.ends_with(L"\nTraffic file: " + path + L"\n")) << at;
+        EXPECT_TRUE(msbtest::TemporaryFiles().empty()) << at;
+    }
+}
+
+TEST_F(MapImage, ASearchIndexWhoseSizesCannotHoldIsDamagedNotOverTheLimit) {
+    test::Bytes_t damaged = mInstalled.index;
+    damaged.at(64) ^= 0xFF;  // The high byte of the size of a type list.
+    test::WriteFile(mInstalled.coast + L"Index/FAMILY.MDR", std::string(damaged.begin(), damaged.end()));
+    EXPECT_EQ(EndingOf([&] { Build(msbtest::ChosenMaps()); }), Ending_t::Error);
+    EXPECT_TRUE(mMessages.shown.empty());
+    EXPECT_TRUE(msbtest::TemporaryFiles().empty());
+}
+
+TEST_F(MapImage, AFamilyWithoutATrafficFileBuildsWithoutOne) {
+    // Coast as installed, but naming no traffic file; what lies in its folder is not looked at.
+    test::WriteBundle(test::UserMapsFolder() + L"/Coast.zmap", {.name = "Coast",
+                                                                .id = 7,
+                                                                .idx = "Coast.idx",
+                                                                .mdr = "Index",
+                                                                .typ = "Types/Coast.Typ",
+                                                                .products = {{.id = 1}, {.id = 2}}});
+    Build(msbtest::ChosenMaps());
+    auto const image = msbtest::ReadImage(mTarget);
+    EXPECT_TRUE(image.files.contains(L"00000007.MDR"));
+    EXPECT_FALSE(image.files.contains(L"00000007.TRF"));
+}
+
 }  // namespace
 }  // namespace vdx

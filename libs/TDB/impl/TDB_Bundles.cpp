@@ -5,14 +5,17 @@
 
 #include "BIN_FileStream.h"
 #include "GLO_Cast.h"
+#include "Platform_FileSystem.h"
 #include "Platform_Folders.h"
 #include "TDB_Exception.h"
 #include "TDB_MapProduct.h"
 #include "TDB_ProductId.h"
 #include "WIN_Application.h"
+#include "WIN_Exception.h"
 #include "WIN_FoundFile.h"
 #include "WIN_Path.h"
 #include "XML_Document.h"
+#include "XML_IStream.h"
 
 namespace tdb {
 namespace {
@@ -22,11 +25,25 @@ std::wstring AsFolder(std::wstring path) {
     return path;
 }
 
-std::wstring FindInfo(std::wstring const& folder) {
+struct Info_t {
+    std::wstring path;
+    std::string text;
+};
+
+// The bundle's Info.xml, or its info.xml where it has no Info.xml: BadProductInstallation_t when it has neither. A
+// file that is there and cannot be read, or a bundle folder that cannot be listed, is no bad bundle but a failed read,
+// which raises tdb::Exception_t or win::FileError_t.
+Info_t ReadInfo(std::wstring const& folder) {
     for (wchar_t const* const name : {L"Info.xml", L"info.xml"}) {
         OptionalPath_t const path = win::FindFile(folder, name);
-        if (path.IsKnown() && bin::ifstream(path.Value()).isopen()) return path.Value();
+        if (!path.IsKnown()) continue;
+        bin::ifstream in(path.Value());
+        std::string text(in.isopen() ? in.RemainingSize() : 0, '\0');
+        if (!text.empty()) in.read(text.data(), static_cast<std::uint32_t>(text.size()));
+        if (!in.isopen() || in.bad()) throw Exception_t(L"Couldn't read " + path.Value() + L"\n");
+        return {path.Value(), std::move(text)};
     }
+    if (platform::IsFolder(folder) && !platform::CanList(folder)) throw win::FileError_t(folder);
     throw BadProductInstallation_t(folder + L"info.xml");
 }
 
@@ -53,10 +70,11 @@ private:
     xml::Document_t mDocument;
 };
 
-ProductBundle_t::ProductBundle_t(std::wstring folder)
-    : mFolder(AsFolder(std::move(folder))), mInfoPath(FindInfo(mFolder)) {
+ProductBundle_t::ProductBundle_t(std::wstring folder) : mFolder(AsFolder(std::move(folder))) {
+    Info_t info = ReadInfo(mFolder);
+    mInfoPath = std::move(info.path);
     try {
-        xml::IFileStream_t stream(mInfoPath, mp1::Namespaces({L"MapProductv1.xsd", xml::gXsdRsrcType}));
+        xml::IStringStream_t stream(std::move(info.text), mp1::Namespaces({L"MapProductv1.xsd", xml::gXsdRsrcType}));
         mDocument.Read(stream);
     } catch (xml::Exception_t const&) {
         throw BadProductInstallation_t(mInfoPath);
@@ -141,7 +159,9 @@ std::vector<std::wstring> MapsPaths() {
 
 void LoadBundleMaps(Families_t& families, ProductInfos_t& products) {
     for (std::wstring const& folder : MapsPaths()) {
-        for (win::FoundFile_t entry(win::JoinPath(folder, L"*.zmap")); entry.IsValid(); ++entry) {
+        // A folder that is there and cannot be listed would hide its families for the whole run.
+        for (win::FoundFile_t entry(win::JoinPath(folder, L"*.zmap"), win::FoundFile_t::Listing_t::Strict);
+             entry.IsValid(); ++entry) {
             try {
                 ProductBundle_t(entry.Path()).Info(families, products);
             } catch (BadProductInstallation_t const&) {

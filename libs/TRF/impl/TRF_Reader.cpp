@@ -13,10 +13,11 @@ void Check(bool ok, char const* message, unsigned short line) {
     trf::RuntimeErrorCheck(ok, message, cFile, line);
 }
 
-// Map records hold an offset of 1 to 4 bytes and a u32 map id.
+// Map records hold an offset of 1 to 4 bytes and a u32 map id. A file without maps may give no size; one that gives
+// another size is damaged, even where its table is too short to hold one record of it.
 void CheckMapRecordSize(TRF_wa_type const& wa) {
     std::uint32_t const size = wa.values.second_record_size;
-    Check(wa.values.second_count == 0 || (size >= 5 && size <= 8), "Invalid map record size in TRF file", __LINE__);
+    Check(size == 0 || (size >= 5 && size <= 8), "Invalid map record size in TRF file", __LINE__);
     Check(wa.second_table.size() >= std::uint64_t{size} * wa.values.second_count, "Map table not loaded from TRF file",
           __LINE__);
 }
@@ -69,8 +70,8 @@ void TRF_Reader_t::GetMapIdList(TRF_wa_type const& wa, std::vector<unsigned long
 
 unsigned long TRF_Reader_t::GetInfoBytesForMapId(TRF_wa_type& wa, std::vector<unsigned long> const& ids) {
     auto const& v = wa.values;
-    if (v.second_count == 0) return 0;
     CheckMapRecordSize(wa);
+    if (v.second_count == 0) return 0;
     std::uint32_t const offsetBits = v.second_record_size * 8 - 32;
     mdb_fbitbuf_tag_type reader;
     Check(mdb_fbitbuf_init(wa.file, v.second_offset, 0, &reader) == 0,

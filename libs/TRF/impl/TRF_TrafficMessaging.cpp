@@ -31,9 +31,9 @@ void TrafficMessaging_t::Open(std::wstring const& path) {
         }
         name.push_back(static_cast<char>(c));
     }
-    int const status = TRF_open(&mWorkArea, name.c_str(), handle);
-    // A header accepted with a map table that could not be loaded leaves nothing to trim from: close it.
-    if (status != 0 && mWorkArea.values.second_record_size != 0) {
+    // A file that is there but is refused, for its header or for a map table that could not be loaded, is no
+    // traffic file without maps, which a trim would keep nothing of: it is closed, as one that cannot be read.
+    if (TRF_open(&mWorkArea, name.c_str(), handle) != 0) {
         TRF_close(&mWorkArea);
         TRF_init_work_area(&mWorkArea);
     }

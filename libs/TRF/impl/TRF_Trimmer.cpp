@@ -18,7 +18,7 @@ Trimmer_t::Trimmer_t(TRF_wa_type& wa) : mWorkArea(wa) {
 }
 
 unsigned long Trimmer_t::EstimateSize(std::vector<unsigned long> const& mapIds) {
-    // An empty info section (an empty file, or one with a wrong magic) trims to nothing.
+    // An empty info section trims to nothing.
     if (mWorkArea.values.range45 == 0) return 0;
     unsigned long const infoBytes = TRF_Reader_t::GetInfoBytesForMapId(mWorkArea, mapIds);
     std::int64_t const fileSize = mdb_fseek(mWorkArea.file, 0, 2);

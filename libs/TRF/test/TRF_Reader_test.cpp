@@ -81,28 +81,23 @@ TEST(TrafficMessaging, OpensByPathAndClosesWhatCannotBeTrimmed) {
         source.traffic.Open(source.path);  // Opens again after a close.
         EXPECT_TRUE(source.traffic.IsOpen());
     }
-    {
-        Bytes_t wrong = cHeader;
-        wrong[12] = 2;  // Version 2: open, but empty.
-        Source_t source(TrafficFile(wrong));
-        EXPECT_TRUE(source.traffic.IsOpen());
+    // A file that is there and is refused is no file without maps, which a trim would keep nothing of: the trim
+    // fails, as it does on one that cannot be read.
+    Bytes_t cut = TrafficFile();
+    cut.resize(cut.size() - 1);  // The map table runs past the end.
+    Bytes_t wrongVersion = TrafficFile(), wrongMagic = TrafficFile(), noMagic = TrafficFile();
+    wrongVersion[12] = 2;
+    wrongMagic[4] ^= 0xFF;
+    noMagic[0] = 2;  // The stored header ends before the magic.
+    for (Bytes_t const& refused :
+         {cut, wrongVersion, wrongMagic, noMagic, Bytes_t(cHeader.begin(), cHeader.begin() + 1),
+          Bytes_t(cHeader.begin(), cHeader.begin() + 40)}) {
+        Source_t source(refused);
+        EXPECT_FALSE(source.traffic.IsOpen()) << refused.size();
         EXPECT_EQ(source.traffic.WorkArea().values.country_count, 0);
-        EXPECT_EQ(source.traffic.WorkArea().values.second_count, 0);
-    }
-    {
-        Bytes_t cut = TrafficFile();
-        cut.resize(cut.size() - 1);  // The map table runs past the end.
-        Source_t source(cut);
-        EXPECT_FALSE(source.traffic.IsOpen());
-        EXPECT_EQ(source.traffic.WorkArea().values.country_count, 0);
-    }
-    // A header that cannot be read whole is no file without maps, which a trim would keep nothing of: the trim fails.
-    for (std::size_t const size : {1, 40}) {
-        Source_t source(Bytes_t(cHeader.begin(), cHeader.begin() + size));
-        EXPECT_FALSE(source.traffic.IsOpen()) << size;
         EXPECT_EQ(Failure([&] { trf::Trimmer_t t(source.traffic.WorkArea()); }),
                   "TRF file pointer is NULL in trf::Trimmer_t constructor")
-            << size;
+            << refused.size();
     }
     test::TempFolder_t folder;
     mpl::TrafficMessaging_t missing(folder / L"NONE.TRF");
@@ -116,8 +111,8 @@ TEST(TrafficMessaging, OpensByPathAndClosesWhatCannotBeTrimmed) {
 TEST(TrfReader, ReadsTheHeaderUpToItsFirst73Bytes) {
     struct Case_t {
         std::uint8_t length;
-        std::uint32_t lastKept;  // Bytes beyond it read as 0.
-    } const cases[] = {{73, 73}, {100, 73}, {60, 60}, {2, 2}};
+        std::uint32_t lastKept;                         // Bytes beyond it read as 0.
+    } const cases[] = {{73, 73}, {100, 73}, {60, 60}};  // Shorter than 14, it lacks the magic and is refused.
     for (Case_t const& c : cases) {
         Bytes_t header = cHeader;
         header[0] = c.length;
@@ -183,11 +178,17 @@ TEST(TrfReader, MapIdsAndTheInfoBytesOfChosenMaps) {
     };
     for (Case_t const& c : cases) EXPECT_EQ(trf::TRF_Reader_t::GetInfoBytesForMapId(wa, c.ids), c.bytes);
 
-    TRF_wa_type bad = {};
-    bad.values.second_count = 1;
-    bad.values.second_record_size = 4;  // No room for an offset.
-    bad.second_table.resize(4);
-    EXPECT_EQ(Failure([&] { trf::TRF_Reader_t::GetMapIdList(bad, ids); }), "Invalid map record size in TRF file");
+    // No room for an offset; a size beyond a table of three records, which holds none of them.
+    for (auto const& [count, size] : {std::pair<std::uint16_t, std::uint16_t>{1, 4}, {0, 0xFF05}}) {
+        TRF_wa_type bad = {};
+        bad.values.second_count = count;
+        bad.values.second_record_size = size;
+        bad.values.range45 = 300;
+        bad.second_table.resize(std::size_t{4} * count);
+        EXPECT_EQ(Failure([&] { trf::TRF_Reader_t::GetMapIdList(bad, ids); }), "Invalid map record size in TRF file");
+        EXPECT_EQ(Failure([&] { trf::TRF_Reader_t::GetInfoBytesForMapId(bad, {7}); }),
+                  "Invalid map record size in TRF file");
+    }
 }
 
 TEST(TrfReader, MapTableOffsetsMustAscendWithinTheInfoSection) {
