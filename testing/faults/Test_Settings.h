@@ -4,8 +4,13 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace test {
+
+// A settings file of the program as a user has it after a while: the preference "UsbVendorId", and a tree with the
+// program's own settings and those of the libraries, each given as the XML of a dictionary's entries.
+std::string SettingsFile(std::string_view program, std::string_view libraries);
 
 // Each value of the file by its path of keys: "/RegistryRoot/Software/Taldex/Settings/MRUProduct" gives
 // "integer:7". An empty dictionary counts as a value, "dict:".

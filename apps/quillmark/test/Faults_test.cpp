@@ -207,36 +207,11 @@ TEST_F(Settings, AChangeThatCannotBeSavedIsTold) {
 // what it did not mean to change stays as it was, the settings of the maps and the program's preferences too, and the
 // next load keeps what it meant.
 TEST_F(Settings, AFailedReadLosesNothing) {
-    std::string const earlier = R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-  <key>UsbVendorId</key><string>0x1234</string>
-  <key>RegistryRoot</key>
-  <dict>
-    <key>Software</key>
-    <dict>
-      <key>Taldex</key>
-      <dict>
-        <key>Quillmark</key>
-        <dict>
-          <key>Settings</key>
-          <dict>
-            <key>Directory</key><string>/earlier</string>
-            <key>Level</key><data>AQAAAA==</data>
-            <key>Units</key><data>AQAAAA==</data>
-          </dict>
-        </dict>
-        <key>Settings</key>
-        <dict>
-          <key>MRUProduct</key><integer>7</integer>
-          <key>Products</key><dict><key>7</key><dict><key>MRUScale</key><data>AAAAAAAA4D8=</data></dict></dict>
-        </dict>
-      </dict>
-    </dict>
-  </dict>
-</dict>
-</plist>
-)";
+    std::string const earlier = test::SettingsFile(
+        "<key>Directory</key><string>/earlier</string><key>Level</key><data>AQAAAA==</data>"
+        "<key>Units</key><data>AQAAAA==</data>",
+        "<key>MRUProduct</key><integer>7</integer>"
+        "<key>Products</key><dict><key>7</key><dict><key>MRUScale</key><data>AAAAAAAA4D8=</data></dict></dict>");
     auto const reset = [&] {
         test::WriteFile(mPreferences, earlier);
         std::this_thread::sleep_for(

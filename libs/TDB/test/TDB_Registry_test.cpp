@@ -87,40 +87,13 @@ TEST(Registry, RestrictionsAreShownUnlessTurnedOff) {
 }
 
 // The settings of a user of the map products and of the program, in the file that they share.
-constexpr char cEarlierSettings[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-  <key>UsbVendorId</key><string>0x1234</string>
-  <key>RegistryRoot</key>
-  <dict>
-    <key>Software</key>
-    <dict>
-      <key>Taldex</key>
-      <dict>
-        <key>Quillmark</key>
-        <dict><key>Settings</key><dict><key>Level</key><data>AQAAAA==</data></dict></dict>
-        <key>Settings</key>
-        <dict>
-          <key>MRUProduct</key><integer>7</integer>
-          <key>UseLocalTime</key><data>AA==</data>
-          <key>Products</key>
-          <dict>
-            <key>7</key>
-            <dict>
-              <key>MRUCenter</key><data>AAAAAAAA4L8AAAAAAADgPw==</data>
-              <key>MRUScale</key><data>AAAAAAAA4D8=</data>
-              <key>RestrictionMessage</key><data>AQ==</data>
-            </dict>
-            <key>9</key>
-            <dict><key>MRUScale</key><data>AAAAAAAAAEA=</data></dict>
-          </dict>
-        </dict>
-      </dict>
-    </dict>
-  </dict>
-</dict>
-</plist>
-)";
+std::string const cEarlierSettings = test::SettingsFile(
+    "<key>Level</key><data>AQAAAA==</data>",
+    "<key>MRUProduct</key><integer>7</integer><key>UseLocalTime</key><data>AA==</data>"
+    "<key>Products</key><dict>"
+    "<key>7</key><dict><key>MRUCenter</key><data>AAAAAAAA4L8AAAAAAADgPw==</data>"
+    "<key>MRUScale</key><data>AAAAAAAA4D8=</data><key>RestrictionMessage</key><data>AQ==</data></dict>"
+    "<key>9</key><dict><key>MRUScale</key><data>AAAAAAAAAEA=</data></dict></dict>");
 
 // A run that makes product 9 the last one used and turns its restrictions message off, with each open and each read of
 // the settings file failing in turn: what it did not mean to change stays as it was, and the next run keeps what it

@@ -24,6 +24,15 @@ std::string Entry(SettingsEntries_t const& entries, std::string const& path) {
 
 }  // namespace
 
+std::string SettingsFile(std::string_view program, std::string_view libraries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>UsbVendorId</key><string>0x1234</string>"
+           "<key>RegistryRoot</key><dict><key>Software</key><dict><key>Taldex</key><dict>"
+           "<key>Quillmark</key><dict><key>Settings</key><dict>" +
+           std::string(program) + "</dict></dict><key>Settings</key><dict>" + std::string(libraries) +
+           "</dict></dict></dict></dict></dict></plist>\n";
+}
+
 SettingsEntries_t ReadSettingsEntries(std::wstring const& path) {
     std::string const xml = ReadText(path);
     SettingsEntries_t entries;
