@@ -34,3 +34,16 @@ function(quillmark_test_program name)
     set_target_properties(${name}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test)
     gtest_discover_tests(${name}_test TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# quillmark_test_child(LIBRARY NAME SOURCE DEFINITION [LINKS targets...])
+# A program of its own that the tests of LIBRARY start, mostly under the fault library, as build/test/NAME. The tests
+# find it by the macro DEFINITION.
+function(quillmark_test_child library name source definition)
+    cmake_parse_arguments(PARSE_ARGV 4 arg "" "" "LINKS")
+    add_executable(${name} ${source})
+    target_link_libraries(${name} PRIVATE ${library} ${arg_LINKS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test)
+    target_link_libraries(${library}_test PRIVATE test_faults)
+    target_compile_definitions(${library}_test PRIVATE ${definition}="$<TARGET_FILE:${name}>")
+    add_dependencies(${library}_test ${name})
+endfunction()

@@ -9,6 +9,7 @@
 namespace tdb {
 
 // This library's settings: the product that was used last, and what is remembered of each. Changes are stored at once.
+// When the settings cannot be read, the last product is the default, and the other reads raise win::RegUnreadable_t.
 class Registry_t {
 public:
     struct ProductViewData_t {

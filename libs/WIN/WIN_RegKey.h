@@ -20,11 +20,18 @@ public:
     using RegException_t::RegException_t;
 };
 
+// The settings file is there, but could not be read: nothing is known of what it holds.
+class RegUnreadable_t : public RegException_t {
+public:
+    using RegException_t::RegException_t;
+};
+
 inline constexpr int gcCurrentUserRoot = 1;
 inline constexpr int gcLocalMachineRoot = 2;
 
 // The address of a key in the settings store: a root and a path with backslashes. It holds nothing of the store.
-// A key that does not exist reads as empty and is created by the first write below it. Failed writes are silent.
+// A key that does not exist reads as empty and is created by the first write below it. Failed writes are silent. Each
+// read reads the store once, and raises RegUnreadable_t when the store is there but could not be read.
 class RegKey_t {
 public:
     RegKey_t(int root, std::wstring path) : mRoot(root), mPath(std::move(path)) {}
@@ -52,9 +59,10 @@ public:
     std::int32_t GetBinaryValue(std::wstring const& name, void* buffer, std::uint32_t size) const;
     void SetBinaryValue(std::wstring const& name, void const* data, std::uint32_t size) const;
 
-    // When the value is missing or of another kind, a text becomes empty and a number stays as it was.
-    void Get(std::wstring const& name, std::wstring& text) const;
-    void Get(std::wstring const& name, std::uint32_t& number) const;
+    // When the value is missing or of another kind, a text becomes empty and a number stays as it was. False when the
+    // key has no entry of that name.
+    bool Get(std::wstring const& name, std::wstring& text) const;
+    bool Get(std::wstring const& name, std::uint32_t& number) const;
     void Set(std::wstring const& name, std::wstring const& text) const;
     void Set(std::wstring const& name, std::uint32_t number) const;
 

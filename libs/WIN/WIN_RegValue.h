@@ -11,12 +11,12 @@
 
 namespace win {
 
-// Stores a text as a string item and a std::uint32_t as a number item.
+// Stores a text as a string item and a std::uint32_t as a number item. An item of another kind reads as empty or zero.
 struct AsItem_t {
     template <class T>
-    static T Read(RegKey_t const& key, std::wstring const& name) {
+    static glo::Optional_t<T> Read(RegKey_t const& key, std::wstring const& name) {
         T value{};
-        key.Get(name, value);
+        if (!key.Get(name, value)) return {};
         return value;
     }
 
@@ -29,10 +29,10 @@ struct AsItem_t {
 // Stores a value as a data item of its bytes. A longer item reads as zero; a shorter one fills the first bytes.
 struct AsData_t {
     template <class T>
-    static T Read(RegKey_t const& key, std::wstring const& name) {
+    static glo::Optional_t<T> Read(RegKey_t const& key, std::wstring const& name) {
         static_assert(std::is_trivially_copyable_v<T>);
         std::conditional_t<std::is_same_v<T, bool>, std::uint8_t, T> value{};
-        key.GetBinaryValue(name, &value, sizeof value);
+        if (key.GetBinaryValue(name, &value, sizeof value) < 0) return {};
         return static_cast<T>(value);
     }
 
@@ -47,7 +47,8 @@ template <class T>
 using DefaultStorage_t = std::enable_if_t<!std::is_same_v<T, std::uint32_t>,
                                           std::conditional_t<std::is_same_v<T, std::wstring>, AsItem_t, AsData_t>>;
 
-// A setting that is only read. It holds its default until Refresh() finds a stored value.
+// A setting that is only read. It holds its default until Refresh() finds a stored value; Refresh() raises
+// RegUnreadable_t when the store could not be read, and the value stays as it was.
 template <class T, class Storage = DefaultStorage_t<T>>
 class ConstRegValue_t {
 public:
@@ -55,7 +56,7 @@ public:
         : mKey(std::move(key)), mName(std::move(name)), mValue(std::move(defaultValue)) {}
 
     void Refresh() const {
-        if (mKey.ValueExists(mName)) mValue.Value(Storage::template Read<T>(mKey, mName));
+        if (auto stored = Storage::template Read<T>(mKey, mName); stored.IsKnown()) mValue = std::move(stored);
     }
 
     bool IsKnown() const { return mValue.IsKnown(); }
@@ -71,7 +72,8 @@ protected:
     mutable glo::Optional_t<T> mValue;
 };
 
-// A setting that is read at construction and written back at once, so its default appears in the store.
+// A setting that is read at construction and written back at once, so its default appears in the store. When the store
+// could not be read, it holds its default for this run and writes nothing over what the store holds.
 template <class T, class Storage = DefaultStorage_t<T>>
 class RegValue_t : public ConstRegValue_t<T, Storage> {
 public:
@@ -79,6 +81,8 @@ public:
         : ConstRegValue_t<T, Storage>(std::move(key), std::move(name), std::move(defaultValue)) {
         try {
             this->Refresh();
+        } catch (RegUnreadable_t const&) {
+            return;
         } catch (RegException_t const&) {
             if (!this->IsKnown()) throw;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,18 +37,23 @@ Kind const* Find(Dictionary_t const& dictionary, std::wstring_view name) {
     return entry == dictionary.end() ? nullptr : entry->second.As<Kind>();
 }
 
-// The file's top dictionary; empty when the file is missing, cannot be read or is damaged. It is parsed again only when
-// it has changed. Only XML is read; anything else, and a file nested deeper than 64 elements, is damaged.
+// The file's top dictionary; empty when the file is missing or damaged, and null when it is there but could not be
+// read. It is parsed again only when it has changed. Only XML is read; anything else, and a file nested deeper than 64
+// elements, is damaged.
 std::shared_ptr<Dictionary_t const> ReadPropertyList(std::wstring const& path);
 
 // True also when there is no file.
 bool CanReadPropertyList(std::wstring const& path);
 
-// Replaces one entry of the file, which is created with its folder if need be. A damaged file is first kept aside as
-// PATH.damaged, and stays if that fails; one that cannot be read is never written.
-bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t item);
+// Changes one entry of the file as it holds it now (a missing entry is an empty dictionary), and keeps the rest as it
+// is; the file is created with its folder if need be. A damaged file is first kept aside as PATH.damaged, and stays if
+// that fails. Once a read of the file has failed, this process never writes it, as what it knows of it may be
+// defaults: only a change that changes nothing succeeds.
+bool ChangeProperty(std::wstring const& path, std::wstring const& name, std::function<void(Item_t&)> const& change);
+bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t item);  // Replaces the entry.
 
-// Whether a change to a file that could be read has failed to reach it in this process.
+// Whether a change to the file has failed to reach it in this process, after something was read from it. A file that
+// could not be read from the first is left as it is, which loses nothing that this process knew.
 bool HasLostAChange(std::wstring const& path);
 
 enum class PreferenceScope_t { User, Machine };

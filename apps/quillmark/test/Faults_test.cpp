@@ -1,6 +1,8 @@
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -11,6 +13,7 @@
 #include "Test_Expect.h"
 #include "Test_Faults.h"
 #include "Test_Home.h"
+#include "Test_Settings.h"
 #include "Test_UsbRig.h"
 #include "Test_Vpi.h"
 
@@ -198,6 +201,60 @@ TEST_F(Settings, AChangeThatCannotBeSavedIsTold) {
     EXPECT_THAT(outcome.out, HasSubstr("Congratulations!"));
     EXPECT_THAT(outcome.err, HasSubstr("The settings could not be saved in " + platform::ToNative(mPreferences)));
     EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
+}
+
+// A load that changes the program's three settings, with each open and each read of the settings file failing in turn:
+// what it did not mean to change stays as it was, the settings of the maps and the program's preferences too, and the
+// next load keeps what it meant.
+TEST_F(Settings, AFailedReadLosesNothing) {
+    std::string const earlier = test::SettingsFile(
+        "<key>Directory</key><string>/earlier</string><key>Level</key><data>AQAAAA==</data>"
+        "<key>Units</key><data>AQAAAA==</data>",
+        "<key>MRUProduct</key><integer>7</integer>"
+        "<key>Products</key><dict><key>7</key><dict><key>MRUScale</key><data>AAAAAAAA4D8=</data></dict></dict>");
+    auto const reset = [&] {
+        test::WriteFile(mPreferences, earlier);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(30));  // So that the file has settled when the load starts.
+    };
+    reset();
+    test::SettingsEntries_t const before = test::ReadSettingsEntries(mPreferences);
+    ASSERT_EQ(before.size(), 6U);
+    std::string const settings = "/RegistryRoot/Software/Taldex/Quillmark/Settings/";
+    test::SettingsEntries_t const meant = {{settings + "Directory", "string:" + fs::canonical(mPoints.Path()).string()},
+                                           {settings + "Level", "data:AAAAAA=="},
+                                           {settings + "Units", "data:AAAAAA=="}};
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute"};
+
+    std::map<std::string, long> calls;
+    {
+        test::FaultPlan_t const counting(mPreferences, std::nullopt);
+        ASSERT_EQ(Quillmark(load).exitCode, 0);
+        calls = counting.Counts();
+    }
+    EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, true), "");
+    ASSERT_GE(calls.at("read"), 3);
+    for (std::string const kind : {"open", "read"}) {
+        for (long at = 1; at <= calls.at(kind); ++at) {
+            std::string const label = kind + ' ' + std::to_string(at);
+            reset();
+            Outcome_t outcome{};
+            {
+                test::FaultPlan_t const plan(mPreferences, test::Fault_t{kind, at, EIO});
+                outcome = Quillmark(load);
+            }
+            if (outcome.exitCode != 0) {
+                EXPECT_EQ(outcome.exitCode, 1) << label;
+                EXPECT_THAT(outcome.err, HasSubstr("The settings could not be saved in")) << label;
+            }
+            EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p") << label;
+            EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, false), "") << label;
+
+            EXPECT_EQ(Quillmark(load).exitCode, 0) << label;
+            EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, true), "") << label;
+            EXPECT_FALSE(fs::exists(mPreferences + L".damaged")) << label;
+        }
+    }
 }
 
 TEST_F(Settings, AFileThatTheyNeverWriteIsKeptAsideAsDamaged) {

@@ -15,7 +15,7 @@ std::wstring LookUp(ResourceId_t const& id) {
     std::wstring const name = id.Table().empty() ? cDefaultTable : id.Table();
     auto const table =
         platform::ReadPropertyList(platform::ResourceFolder() + L"/Strings/" + language + L"/" + name + L".plist");
-    auto const* const text = platform::Find<std::wstring>(*table, id.Key());
+    auto const* const text = table ? platform::Find<std::wstring>(*table, id.Key()) : nullptr;
     return text ? *text : id.Key();
 }
 

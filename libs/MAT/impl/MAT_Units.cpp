@@ -31,9 +31,13 @@ Units_t::Units_t(win::RegKey_t const& key)
       mArea(key, L"AreaUnits", mDefaults.area),
       mTemperature(key, L"TemperatureUnits", mDefaults.temperature),
       mWeight(key, L"WeightUnitsType", mDefaults.weight) {
-    if (key.ValueExists(cOldDistanceName)) {
-        mDistance.Set(OldDistance(key, mDefaults.distance));
-        key.Delete(cOldDistanceName);
+    try {
+        if (key.ValueExists(cOldDistanceName)) {
+            mDistance.Set(OldDistance(key, mDefaults.distance));
+            key.Delete(cOldDistanceName);
+        }
+    } catch (win::RegUnreadable_t const&) {
+        // The older setting stays for a run that can read it.
     }
     Repair(mDistance, DistUnitsTypes_t::NauticalMeters, mDefaults.distance);
     Repair(mElevation, ElevationUnits_t::Meters, mDefaults.elevation);

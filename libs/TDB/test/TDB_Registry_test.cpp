@@ -1,9 +1,17 @@
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
+#include "Platform_Encoding.h"
+#include "Platform_Process.h"
 #include "TDB_Registry.h"
 #include "Test_Bytes.h"
 #include "Test_Expect.h"
+#include "Test_Faults.h"
+#include "Test_Settings.h"
 
 namespace tdb {
 namespace {
@@ -75,6 +83,59 @@ TEST(Registry, RestrictionsAreShownUnlessTurnedOff) {
     for (char const* const item : {"", "02", "00 00"}) {
         Store(L"RestrictionMessage", Hex(item));
         EXPECT_TRUE(registry.ShowProductRestrictions(cProduct)) << item;
+    }
+}
+
+// The settings of a user of the map products and of the program, in the file that they share.
+std::string const cEarlierSettings = test::SettingsFile(
+    "<key>Level</key><data>AQAAAA==</data>",
+    "<key>MRUProduct</key><integer>7</integer><key>UseLocalTime</key><data>AA==</data>"
+    "<key>Products</key><dict>"
+    "<key>7</key><dict><key>MRUCenter</key><data>AAAAAAAA4L8AAAAAAADgPw==</data>"
+    "<key>MRUScale</key><data>AAAAAAAA4D8=</data><key>RestrictionMessage</key><data>AQ==</data></dict>"
+    "<key>9</key><dict><key>MRUScale</key><data>AAAAAAAAAEA=</data></dict></dict>");
+
+// A run that makes product 9 the last one used and turns its restrictions message off, with each open and each read of
+// the settings file failing in turn: what it did not mean to change stays as it was, and the next run keeps what it
+// meant. Also when the file has just changed, so that each use of the settings reads it again.
+TEST(Registry, AFailedReadOfTheSettingsLosesNothing) {
+    std::wstring const file = test::Home().Write(L"config/Taldex/example.taldex.quillmark.plist", cEarlierSettings);
+    test::SettingsEntries_t const before = test::ReadSettingsEntries(file);
+    ASSERT_EQ(before.size(), 8U);
+    std::string const settings = "/RegistryRoot/Software/Taldex/Settings/";
+    test::SettingsEntries_t const meant = {{settings + "MRUProduct", "integer:9"},
+                                           {settings + "Products/9/RestrictionMessage", "data:AA=="}};
+
+    for (bool const isJustChanged : {false, true}) {
+        std::map<std::string, long> counts;
+        auto const run = [&](std::optional<test::Fault_t> const& fault) {
+            test::FaultPlan_t const plan(file, fault);
+            std::vector<std::wstring> command{platform::FromNative(USE_SETTINGS), L"9"};
+            if (isJustChanged) command.push_back(file);
+            EXPECT_EQ(platform::Run(command), 0);
+            counts = plan.Counts();
+        };
+        auto const reset = [&] {
+            test::WriteFile(file, cEarlierSettings);
+            if (!isJustChanged) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        };
+        reset();
+        run(std::nullopt);
+        EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(file), meant, true), "");
+        std::map<std::string, long> const calls = counts;
+        ASSERT_GE(calls.at("read"), isJustChanged ? 4 : 2);
+
+        for (std::string const kind : {"open", "read"}) {
+            for (long at = 1; at <= calls.at(kind); ++at) {
+                std::string const label = (isJustChanged ? "just changed, " : "") + kind + ' ' + std::to_string(at);
+                reset();
+                run(test::Fault_t{kind, at, EIO});
+                EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(file), meant, false), "") << label;
+                run(std::nullopt);
+                EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(file), meant, true), "") << label;
+                EXPECT_FALSE(std::filesystem::exists(file + L".damaged")) << label;
+            }
+        }
     }
 }
 

@@ -185,7 +185,7 @@ TEST(CategoryNames, ComeFromTheSettingsAndTellTheirListeners) {
         names.RemoveListener(&listener);
         names.SetCategoryName(4, L"Food");
         EXPECT_EQ(listener.calls, 1);
-        EXPECT_EQ(win::AsItem_t::Read<std::wstring>(key, L"Category4"), L"Fuel");
+        EXPECT_EQ(win::AsItem_t::Read<std::wstring>(key, L"Category4").Value(), L"Fuel");
     });
 }
 

@@ -23,9 +23,14 @@ std::wstring ResourcePath(std::wstring const& name) {
     return platform::ResourceFolder() + L'/' + name;
 }
 
+// Lookups in a file that could not be read find nothing, as in a missing one.
+std::shared_ptr<platform::Dictionary_t const> ReadOrEmpty(std::wstring const& path) {
+    auto list = platform::ReadPropertyList(path);
+    return list ? list : std::make_shared<platform::Dictionary_t const>();
+}
+
 std::shared_ptr<platform::Dictionary_t const> UserPreferences() {
-    return platform::ReadPropertyList(
-        platform::PreferencesPath(MainBundleIdentifier(), platform::PreferenceScope_t::User));
+    return ReadOrEmpty(platform::PreferencesPath(MainBundleIdentifier(), platform::PreferenceScope_t::User));
 }
 
 glo::Optional_t<std::int64_t> ParseInteger(std::wstring const& text) {
@@ -61,7 +66,7 @@ std::wstring PercentEncoded(std::wstring const& text, std::string_view alsoKept 
 }  // namespace
 
 std::wstring BundleValue(std::wstring_view key) {
-    auto const info = platform::ReadPropertyList(ResourcePath(L"Info.plist"));
+    auto const info = ReadOrEmpty(ResourcePath(L"Info.plist"));
     auto const* const value = platform::Find<std::wstring>(*info, key);
     return value ? *value : std::wstring();
 }

@@ -37,29 +37,59 @@ void Normalize(TXString& path) {
     path.TrimRight('/');
 }
 
+std::vector<std::wstring> Components(TXString path) {
+    std::vector<std::wstring> components;
+    while (!path.IsEmpty()) {
+        int const separator = path.Find('/');
+        components.push_back((separator < 0 ? path : path.Left(separator)).GetAsNative());
+        path = separator < 0 ? TXString() : path.Mid(separator + 1);
+    }
+    return components;
+}
+
+// The key at the end of the path; null when it is missing and not to be made, or when the path leads through a value.
+Dictionary_t* Walk(Dictionary_t& root, std::vector<std::wstring> const& path, bool create) {
+    Dictionary_t* key = &root;
+    for (auto component = path.begin(); key && component != path.end(); ++component) {
+        auto const entry = create ? key->try_emplace(*component).first : key->find(*component);
+        key = entry == key->end() ? nullptr : std::get_if<Dictionary_t>(&entry->second.value);
+    }
+    return key;
+}
+
 }  // namespace
 
 CRegistry::CRegistry(int root)
     : mPreferencesPath(platform::PreferencesPath(win::MainBundleIdentifier(), ScopeOf(root))) {
     auto const preferences = platform::ReadPropertyList(mPreferencesPath);
+    mIsLoaded = preferences != nullptr;
+    if (!mIsLoaded) return;
     if (auto const* tree = platform::Find<Dictionary_t>(*preferences, cPreferenceKey)) mTree = *tree;
 }
 
 CRegistry::~CRegistry() {
-    if (mIsChanged) platform::StoreProperty(mPreferencesPath, cPreferenceKey, {std::move(mTree)});
+    if (!mIsChanged) return;
+    // Others may have changed the file since it was loaded: only what this pass changed goes over what it holds now.
+    platform::ChangeProperty(mPreferencesPath, cPreferenceKey, [this](platform::Item_t& stored) {
+        if (!stored.As<Dictionary_t>()) stored = {Dictionary_t()};
+        auto& tree = std::get<Dictionary_t>(stored.value);
+        for (auto const& [path, name, item] : mChanges) {
+            Dictionary_t* const key = Walk(tree, path, !name || item);
+            if (!key || !name) continue;
+            if (item) {
+                key->insert_or_assign(*name, *item);
+            } else {
+                key->erase(*name);
+            }
+        }
+    });
 }
 
 bool CRegistry::OpenKeyPath(TXString path, bool create) {
     Normalize(path);
-    mOpenKey = &mTree;
-    while (mOpenKey && !path.IsEmpty()) {
-        int const separator = path.Find('/');
-        std::wstring const head = (separator < 0 ? path : path.Left(separator)).GetAsNative();
-        path = separator < 0 ? TXString() : path.Mid(separator + 1);
-
-        auto const entry = create ? mOpenKey->try_emplace(head).first : mOpenKey->find(head);
-        mOpenKey = entry == mOpenKey->end() ? nullptr : std::get_if<Dictionary_t>(&entry->second.value);
-    }
+    mOpenPath = Components(path);
+    mOpenKey = mIsLoaded ? Walk(mTree, mOpenPath, create) : nullptr;
+    if (mOpenKey && create) mChanges.push_back({mOpenPath, std::nullopt, std::nullopt});
     return mOpenKey != nullptr;
 }
 
@@ -96,10 +126,7 @@ bool CRegistry::Write(TXString const& name, void const* data, std::uint32_t size
 }
 
 bool CRegistry::Remove(TXString const& name) {
-    if (!mOpenKey) return false;
-    mOpenKey->erase(name.GetAsNative());
-    mIsChanged = true;
-    return true;
+    return Change(name.GetAsNative(), std::nullopt);
 }
 
 bool CRegistry::RemoveTerminalNodeOfPath(TXString path) {
@@ -125,8 +152,20 @@ bool CRegistry::SubKeyName(int index, TXString& name) const {
 }
 
 bool CRegistry::Store(TXString const& name, platform::Item_t item) {
-    if (!mOpenKey) return false;
-    mOpenKey->insert_or_assign(name.GetAsNative(), std::move(item));
+    return Change(name.GetAsNative(), std::move(item));
+}
+
+bool CRegistry::Change(std::wstring const& name, std::optional<platform::Item_t> item) {
+    if (!mOpenKey) {
+        mIsChanged = mIsChanged || !mIsLoaded;  // For the store to refuse, and to tell that a change was lost.
+        return false;
+    }
+    if (item) {
+        mOpenKey->insert_or_assign(name, *item);
+    } else {
+        mOpenKey->erase(name);
+    }
+    mChanges.push_back({mOpenPath, name, std::move(item)});
     mIsChanged = true;
     return true;
 }

@@ -16,30 +16,30 @@ RegKey_t::RegKey_t(RegKey_t const& parent, std::uint32_t subKeyIndex)
     : RegKey_t(parent, parent.SubKeyName(subKeyIndex)) {}
 
 bool RegKey_t::ValueExists(std::wstring const& name) const {
-    return RegistryUtils::KeyExists(mRoot, mPath, name);
+    return ReadPass_t(mRoot, mPath).Read(name, nullptr, 0) != -1;
 }
 
 bool RegKey_t::SubKeyExists(std::wstring const& name) const {
-    return RegistryUtils::PathExists(mRoot, mPath + L'\\' + name);
+    return ReadPass_t(mRoot, mPath + L'\\' + name).IsKeyOpen();
 }
 
 std::uint32_t RegKey_t::ValueCount() const {
-    return RegistryUtils::ValueCount(mRoot, mPath);
+    return static_cast<std::uint32_t>(ReadPass_t(mRoot, mPath).ValueCount());
 }
 
 std::uint32_t RegKey_t::SubKeyCount() const {
-    return RegistryUtils::SubKeyCount(mRoot, mPath);
+    return static_cast<std::uint32_t>(ReadPass_t(mRoot, mPath).SubKeyCount());
 }
 
 std::wstring RegKey_t::ValueName(std::uint32_t index) const {
     TXString name;
-    if (!RegistryUtils::ValueName(mRoot, mPath, static_cast<int>(index), name)) throw RegException_t(mPath);
+    if (!ReadPass_t(mRoot, mPath).ValueName(static_cast<int>(index), name)) throw RegException_t(mPath);
     return name.GetAsNative();
 }
 
 std::wstring RegKey_t::SubKeyName(std::uint32_t index) const {
     TXString name;
-    if (!RegistryUtils::SubKeyName(mRoot, mPath, static_cast<int>(index), name)) throw RegException_t(mPath);
+    if (!ReadPass_t(mRoot, mPath).SubKeyName(static_cast<int>(index), name)) throw RegException_t(mPath);
     return name.GetAsNative();
 }
 
@@ -57,8 +57,9 @@ void RegKey_t::DeleteSubKey(std::uint32_t index) const {
 }
 
 std::int32_t RegKey_t::GetBinaryValue(std::wstring const& name, void* buffer, std::uint32_t size) const {
-    std::int32_t const length = RegistryUtils::GetRegistryValue(mRoot, mPath, name, buffer, size);
-    if (length == 0 && !RegistryUtils::IsDataValue(mRoot, mPath, name)) throw RegError_t(name);
+    ReadPass_t const pass(mRoot, mPath);
+    std::int32_t const length = pass.Read(name, buffer, size);
+    if (length == 0 && !pass.IsData(name)) throw RegError_t(name);
     return length;
 }
 
@@ -66,14 +67,18 @@ void RegKey_t::SetBinaryValue(std::wstring const& name, void const* data, std::u
     RegistryUtils::SetRegistryValue(mRoot, mPath, name, data, size);
 }
 
-void RegKey_t::Get(std::wstring const& name, std::wstring& text) const {
+bool RegKey_t::Get(std::wstring const& name, std::wstring& text) const {
+    ReadPass_t const pass(mRoot, mPath);
     TXString stored;
-    RegistryUtils::GetRegistryValue(mRoot, mPath, name, stored);
+    pass.Read(name, stored);
     text = stored.GetAsNative();
+    return pass.Read(name, nullptr, 0) != -1;
 }
 
-void RegKey_t::Get(std::wstring const& name, std::uint32_t& number) const {
-    RegistryUtils::GetRegistryValue(mRoot, mPath, name, number);
+bool RegKey_t::Get(std::wstring const& name, std::uint32_t& number) const {
+    ReadPass_t const pass(mRoot, mPath);
+    if (std::int32_t stored = 0; pass.Read(name, stored)) number = static_cast<std::uint32_t>(stored);
+    return pass.Read(name, nullptr, 0) != -1;
 }
 
 void RegKey_t::Set(std::wstring const& name, std::wstring const& text) const {

@@ -1,6 +1,6 @@
 #include "WIN_RegistryUtils.h"
 
-#include "WIN_CRegistry.h"
+#include "WIN_RegKey.h"
 
 namespace {
 
@@ -95,4 +95,9 @@ void RegistryUtils::RemoveRegistryKeyAndValue(int root, Text_t path, Text_t name
 
 bool RegistryUtils::RemoveTerminlNodeOfPath(int root, Text_t path) {
     return CRegistry(root).RemoveTerminalNodeOfPath(path);
+}
+
+ReadPass_t::ReadPass_t(int root, std::wstring const& path) : CRegistry(root) {
+    if (!IsLoaded()) throw win::RegUnreadable_t(path);
+    OpenKeyPath(path, false);
 }

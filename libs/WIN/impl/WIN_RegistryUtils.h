@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "WIN_CRegistry.h"
 #include "WIN_TXString.h"
 
 // Single operations on the settings store, each a whole pass of a CRegistry. A read that fails leaves its output as
-// it was; a write creates its key and fails silently.
+// it was, also when the store could not be read; a write creates its key and fails silently.
 class RegistryUtils {
 public:
     using Text_t = std::wstring const&;
@@ -33,4 +34,11 @@ public:
 
     static void RemoveRegistryKeyAndValue(int root, Text_t path, Text_t name);
     static bool RemoveTerminlNodeOfPath(int root, Text_t path);
+};
+
+// A pass for the reads that tell a store that could not be read from an empty one: it raises win::RegUnreadable_t,
+// naming the path, when it finds no tree. The key is opened without being made.
+class ReadPass_t : public CRegistry {
+public:
+    ReadPass_t(int root, std::wstring const& path);
 };

@@ -1,7 +1,11 @@
+#include <filesystem>
+
+#include "Platform_PropertyList.h"
 #include "Test_Expect.h"
 #include "Test_Home.h"
 #include "WIN_Application.h"
 #include "WIN_Registry.h"
+#include "impl/WIN_CRegistry.h"
 #include "impl/WIN_RegistryUtils.h"
 
 namespace win {
@@ -37,6 +41,58 @@ TEST(SettingsStore, IsNestedDictionariesInOnePreference) {
     TaldexLocalMachineKey().Set(L"T", L"x");
     EXPECT_THAT(StoredWithoutBlanks(L"shared-config/Taldex/example.taldex.quillmark.plist"),
                 testing::HasSubstr("<key>T</key>"));
+}
+
+TEST(SettingsStore, APassStoresOnlyItsChangesOverTheFileAsItIsThen) {
+    SettingsKey().Set(L"removed by another", L"x");
+    SettingsKey().Set(L"removed", L"x");
+    {
+        CRegistry pass(gcCurrentUserRoot);
+        ASSERT_TRUE(pass.OpenKeyPath(L"Software\\Taldex\\Settings", false));
+        pass.Write(L"written", TXString(L"by the pass"));
+        pass.Remove(L"removed");
+        ASSERT_TRUE(pass.OpenKeyPath(L"Software\\Taldex\\made", true));
+
+        SettingsKey().Delete(L"removed by another");
+        SettingsKey().Set(L"written", L"by another");
+        RegKey_t(SettingsKey(), L"Other").Set(L"written", L"by another");
+    }
+    std::wstring text;
+    EXPECT_TRUE(SettingsKey().Get(L"written", text));
+    EXPECT_EQ(text, L"by the pass");
+    EXPECT_FALSE(SettingsKey().ValueExists(L"removed") || SettingsKey().ValueExists(L"removed by another"));
+    EXPECT_TRUE(RegKey_t(SettingsKey(), L"Other").ValueExists(L"written"));
+    EXPECT_TRUE(TaldexCurrentUserKey().SubKeyExists(L"made"));
+}
+
+// A folder in the file's place cannot be read as a file.
+TEST(SettingsStore, AStoreThatCannotBeReadIsNotKnownAndNotWritten) {
+    test::InFreshProcess([] {
+        std::wstring const file = test::Home() / cUserFile;
+        SettingsKey().Set(L"UseLocalTime", L"stored");
+        std::string const stored = test::ReadText(file);
+        std::filesystem::rename(file, file + L".aside");
+        std::filesystem::create_directory(file);
+
+        EXPECT_FALSE(CRegistry(gcCurrentUserRoot).IsLoaded());
+        EXPECT_FALSE(Store::PathExists(gcCurrentUserRoot, SettingsKey().Path()));
+        EXPECT_EQ(test::Raised<RegUnreadable_t>([] { SettingsKey().ValueExists(L"UseLocalTime"); }).Message(),
+                  L"Reg name: 'Software\\Taldex\\Settings'; ");
+        std::wstring text;
+        EXPECT_THROW(SettingsKey().Get(L"UseLocalTime", text), RegUnreadable_t);
+        EXPECT_THROW(SettingsKey().ValueCount(), RegUnreadable_t);
+
+        // The defaults serve this run, and nothing is written over what the store holds.
+        Registry_t registry(SettingsKey());
+        EXPECT_TRUE(registry.useLocalTime.Get());
+        EXPECT_FALSE(registry.showDebug.IsKnown());
+        std::filesystem::remove(file);
+        std::filesystem::rename(file + L".aside", file);
+        registry.useLocalTime.Set(false);
+        SettingsKey().Set(L"New", L"x");
+        EXPECT_EQ(test::ReadText(file), stored);
+        EXPECT_TRUE(platform::HasLostAChange(file));
+    });
 }
 
 TEST(SettingsStore, PathsTakeEitherSlash) {

@@ -131,18 +131,28 @@ struct ParsedFile_t {
     std::string content;
     std::shared_ptr<Dictionary_t const> dictionary = std::make_shared<Dictionary_t>();
     bool isDamaged = false;
-    bool isUnreadable = false;  // It is there, but its content is not known.
+    bool isUnreadable = false;  // At the last look it was there, but its content is not known.
+    bool hasBeenRead = false;   // Or found missing.
+    bool isWriteRefused = false;
+    bool isRefusalALoss = false;  // Something had been read from it when a read first failed.
     bool hasLostAChange = false;
 };
 
 void Refresh(ParsedFile_t& file, std::wstring const& path) {
     auto const stamp = Stamp_t::Of(path);
     if (stamp && stamp == file.stamp) return;
-    file.stamp = stamp && stamp->IsSettled() ? stamp : std::nullopt;
 
     std::optional<std::string> read = ReadFile(path);
     file.isUnreadable = !read && Inspect(path).kind != EntryKind_t::Missing;
-    if (file.isUnreadable) file.stamp.reset();
+    if (file.isUnreadable) {
+        // Nothing is cached under a failure, and what the process holds of the file from now on may be defaults.
+        file.stamp.reset();
+        if (!file.isWriteRefused) file.isRefusalALoss = file.hasBeenRead;
+        file.isWriteRefused = true;
+        return;
+    }
+    file.stamp = stamp && stamp->IsSettled() ? stamp : std::nullopt;
+    file.hasBeenRead = true;
     std::string content = std::move(read).value_or("");
     if (content == file.content) return;
     Node_t const root = Parse(content);
@@ -153,7 +163,7 @@ void Refresh(ParsedFile_t& file, std::wstring const& path) {
 }
 
 struct Cache_t {
-    ParsedFile_t const& Current(std::wstring const& path) {
+    ParsedFile_t& Current(std::wstring const& path) {
         ParsedFile_t& file = files[path];
         Refresh(file, path);
         return file;
@@ -178,24 +188,34 @@ bool Replace(std::wstring const& path, std::string const& content) {
 
 std::shared_ptr<Dictionary_t const> ReadPropertyList(std::wstring const& path) {
     std::scoped_lock const lock(Cache().mutex);
-    return Cache().Current(path).dictionary;
+    ParsedFile_t const& file = Cache().Current(path);
+    return file.isUnreadable ? nullptr : file.dictionary;
 }
 
-bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t item) {
+bool ChangeProperty(std::wstring const& path, std::wstring const& name, std::function<void(Item_t&)> const& change) {
     std::scoped_lock const lock(Cache().mutex);
-    ParsedFile_t const& file = Cache().Current(path);
-    if (file.isUnreadable) return false;  // Writing would lose what it holds.
+    ParsedFile_t& file = Cache().Current(path);
+    auto const refuse = [&] {
+        file.hasLostAChange = file.hasLostAChange || file.isRefusalALoss;
+        return false;
+    };
+    if (file.isUnreadable) return refuse();
     Dictionary_t dictionary = *file.dictionary;
-    dictionary.insert_or_assign(name, std::move(item));
+    change(dictionary[name]);
     std::string const content = ToXml(Node_t(NodeMaker_t()(dictionary)).get());
     if (content == file.content) return true;
+    if (file.isWriteRefused) return refuse();
 
     // People edit these files, and one slip should not cost them all of it.
     bool const isStored = (!file.isDamaged || Replace(path + L".damaged", file.content)) &&
                           MakeFolders(path.substr(0, path.rfind(L'/'))) &&
                           Replace(ResolvePath(path).value_or(path), content);
-    if (!isStored) Cache().files[path].hasLostAChange = true;
+    if (!isStored) file.hasLostAChange = true;
     return isStored;
+}
+
+bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t item) {
+    return ChangeProperty(path, name, [&](Item_t& entry) { entry = std::move(item); });
 }
 
 bool HasLostAChange(std::wstring const& path) {

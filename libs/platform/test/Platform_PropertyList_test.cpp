@@ -1,3 +1,4 @@
+#include "Platform_FileSystem.h"
 #include "Platform_PropertyList.h"
 #include "Test_Expect.h"
 #include "Test_Files.h"
@@ -53,6 +54,47 @@ TEST(PropertyList, ADamagedFileReadsAsEmptyAndIsKeptAside) {
     EXPECT_TRUE(ReadPropertyList(path)->empty());
     ASSERT_TRUE(StoreProperty(path, L"new", {true}));
     EXPECT_EQ(test::ReadText(path + L".damaged"), "<plist><dict><key>cut");
+}
+
+TEST(PropertyList, AChangeIsMadeToTheEntryAsTheFileHoldsItThen) {
+    test::TempFolder_t const folder;
+    std::wstring const path = folder.Write(L"a.plist", "<plist><dict><key>k</key><dict/></dict></plist>");
+    EXPECT_TRUE(Find<Dictionary_t>(*ReadPropertyList(path), L"k")->empty());
+    folder.Write(L"a.plist", "<plist><dict><key>k</key><dict><key>by another</key><true/></dict></dict></plist>");
+
+    auto const add = [](Item_t& entry) { std::get<Dictionary_t>(entry.value).emplace(L"added", Item_t{true}); };
+    ASSERT_TRUE(ChangeProperty(path, L"k", add));
+    ASSERT_TRUE(ChangeProperty(path, L"new", add));  // A missing entry is an empty dictionary.
+    auto const file = ReadPropertyList(path);
+    EXPECT_EQ(Find<Dictionary_t>(*file, L"k")->size(), 2U);
+    EXPECT_TRUE(*Find<bool>(*Find<Dictionary_t>(*file, L"new"), L"added"));
+}
+
+// A folder in the file's place cannot be read as a file. Once a read has failed, the process never writes the file, but
+// a change that it then refuses is lost only when something had been read of the file before.
+TEST(PropertyList, AFileThatCouldNotBeReadIsNeverWritten) {
+    test::TempFolder_t const folder;
+    std::string const content = "<plist><dict><key>a</key><true/></dict></plist>";
+    for (bool const wasRead : {false, true}) {
+        std::wstring const path = folder / (wasRead ? L"read.plist" : L"never.plist");
+        if (wasRead) {
+            test::WriteFile(path, content);
+            ASSERT_NE(ReadPropertyList(path), nullptr);
+            ASSERT_TRUE(Remove(path));
+        }
+        ASSERT_TRUE(MakeFolder(path));
+        EXPECT_EQ(ReadPropertyList(path), nullptr) << wasRead;
+        EXPECT_FALSE(CanReadPropertyList(path)) << wasRead;
+        EXPECT_FALSE(StoreProperty(path, L"b", {true})) << wasRead;
+
+        ASSERT_TRUE(Remove(path));
+        test::WriteFile(path, content);
+        ASSERT_NE(ReadPropertyList(path), nullptr) << wasRead;
+        EXPECT_TRUE(*Find<bool>(*ReadPropertyList(path), L"a")) << wasRead;
+        EXPECT_FALSE(StoreProperty(path, L"b", {true})) << wasRead;
+        EXPECT_EQ(test::ReadText(path), content) << wasRead;
+        EXPECT_EQ(HasLostAChange(path), wasRead);
+    }
 }
 
 }  // namespace
