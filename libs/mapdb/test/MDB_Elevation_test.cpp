@@ -363,6 +363,22 @@ int CollectRow(MDB_dem_shade_output_t const* out, void* user) {
     return 0;
 }
 
+// A request over the window that the test layers lie in, the maps fetched from `maps`; its output is the caller's.
+MDB_dem_shade_info_t Request(std::uint8_t options, MDB_dem_tile_cache_t* cache, std::vector<std::int32_t>& work,
+                             std::uint32_t columns, std::uint32_t rows, Maps_t& maps) {
+    MDB_dem_shade_info_t request{};
+    request.options = options;
+    request.work = work.data();
+    request.work_length = static_cast<std::uint32_t>(work.size());
+    request.cache = cache;
+    request.columns = columns;
+    request.rows = rows;
+    request.window = {1550, 2900, 50, 50};
+    request.fetch = FetchMap;
+    request.fetch_user = &maps;
+    return request;
+}
+
 TEST(Shades, TakesEachCellFromTheFirstMapThatCoversIt) {
     DemModel_t west = Model();
     DemModel_t east = Model();
@@ -377,18 +393,9 @@ TEST(Shades, TakesEachCellFromTheFirstMapThatCoversIt) {
     ASSERT_EQ(MDB_dem_cache_init(&cache, 4), 0);
     std::uint32_t const columns = 23, rows = 9;
     std::vector<std::int32_t> work(columns * 48);
-    MDB_dem_shade_info_t request{};
-    request.options = 2;
-    request.work = work.data();
-    request.work_length = static_cast<std::uint32_t>(work.size());
-    request.cache = &cache;
-    request.columns = columns;
-    request.rows = rows;
-    request.window = {1550, 2900, 50, 50};
+    MDB_dem_shade_info_t request = Request(MDB_DEM_OPT_SHADES, &cache, work, columns, rows, maps);
     request.output = CollectRow;
     request.output_user = &maps;
-    request.fetch = FetchMap;
-    request.fetch_user = &maps;
     ASSERT_EQ(MDB_dem_get_shades(&request), 0);
     ASSERT_EQ(maps.rows.size(), rows);
     for (std::uint32_t r = 0; r < rows; ++r) {
@@ -541,22 +548,14 @@ TEST(DemDamage, AShadeRequestDecodesAFailingTileOnce) {
     Maps_t maps{{&dem.wa}, {}, 0};
     std::uint32_t const columns = 23, rows = 9;
     std::vector<std::int32_t> work(columns * 48);
-    MDB_dem_shade_info_t request{};
-    request.options = MDB_DEM_OPT_ELEVATIONS | MDB_DEM_OPT_SHADES;
-    request.work = work.data();
-    request.work_length = static_cast<std::uint32_t>(work.size());
-    request.cache = &cache;
-    request.columns = columns;
-    request.rows = rows;
-    request.window = {1550, 2900, 50, 50};
+    MDB_dem_shade_info_t request =
+        Request(MDB_DEM_OPT_ELEVATIONS | MDB_DEM_OPT_SHADES, &cache, work, columns, rows, maps);
     int outputs = 0;
     request.output = [](MDB_dem_shade_output_t const*, void* user) {
         ++*static_cast<int*>(user);
         return 0;
     };
     request.output_user = &outputs;
-    request.fetch = FetchMap;
-    request.fetch_user = &maps;
     auto const begin = std::chrono::steady_clock::now();
     EXPECT_EQ(MDB_dem_get_shades(&request), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, test::cDamagedCheckTime);
