@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -519,8 +520,8 @@ TEST(DemDamage, LargeErrorsOfADamagedStreamDoNotOverflow) {
 }
 
 // A layer of tiles 65,529 samples wide whose streams fail to decode after a few lines: a shade request with
-// elevations fails each of its cells in such a tile without decoding the tile again, and so ends in the time that a
-// damaged file may take.
+// elevations fails each of its cells in such a tile without decoding the tile again, and so ends in the processor time
+// that a damaged file may take.
 TEST(DemDamage, AShadeRequestDecodesAFailingTileOnce) {
     Dem_t dem(test::Hex(
         "1c 00 'TALDEX DEM' 01 00*8 01 02 01 1c 00 00 00 00 dc 05 00 00 a4 06 00 00 64 00 00 00 9c ff ff ff"
@@ -556,9 +557,10 @@ TEST(DemDamage, AShadeRequestDecodesAFailingTileOnce) {
         return 0;
     };
     request.output_user = &outputs;
-    auto const begin = std::chrono::steady_clock::now();
+    std::clock_t const begin = std::clock();  // The processor's time, which other work on the machine leaves alone.
     EXPECT_EQ(MDB_dem_get_shades(&request), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, test::cDamagedCheckTime);
+    EXPECT_LT(std::chrono::duration<double>(static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC),
+              test::cDamagedCheckTime);
     EXPECT_EQ(outputs, 2 * static_cast<int>(rows));  // An elevation row and a shade row each.
     MDB_dem_cache_destroy(&cache);
 }
