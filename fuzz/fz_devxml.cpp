@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <typeinfo>
 
 #include <unistd.h>
@@ -38,11 +39,19 @@ Place_t const& Place() {
     return place;
 }
 
+// The path as the system resolves it, links and all; from a name too long to exist on, as it stands.
+std::filesystem::path Resolved(std::filesystem::path const& path) {
+    std::error_code error;
+    std::filesystem::path found = std::filesystem::weakly_canonical(path, error);
+    if (!error || path.parent_path() == path || path.parent_path().empty()) return error ? path : found;
+    return (Resolved(path.parent_path()) / path.filename()).lexically_normal();
+}
+
 void Check(std::wstring const& path) {
     if (std::getenv("FZ_DEBUG")) std::fprintf(stderr, "location '%ls'\n", path.c_str());
     if (path.empty()) return;
     Place_t const& place = Place();
-    std::filesystem::path const found = std::filesystem::weakly_canonical(platform::ToNative(path));
+    std::filesystem::path const found = Resolved(platform::ToNative(path));
     std::string const volume = std::filesystem::canonical(place.volume).string() + "/";
     bool const inside = found.string().starts_with(volume);
     bool const throughLink = found.string().starts_with(std::filesystem::canonical(place.beside).string());
