@@ -10,7 +10,8 @@
 // A state of the search is a node together with the arc it was entered by, so that turn costs and turn restrictions
 // apply. Arcs are the single steps between neighbouring routing nodes of a link, in either direction, as the map's
 // adjacency records of level 0 give them; a step's length is its stretch rounded to 256 position units, as both NOD
-// formats store it. The search prices every turn, including the one onto the destination goal's link.
+// formats store it. The search prices every turn, including the one onto the destination goal's link, but no
+// restriction there: the route ends before the link's far end, as it starts after the start link's near one.
 //
 // Not modelled, because the networks it serves do not have them: basemaps and map transitions, the start area's use
 // of closed links, links of 29 m or less (the double-turn surcharge), restrictions of more than three nodes,

@@ -101,4 +101,39 @@ TEST(MapDamage, CutAndFlippedFilesThroughTheFacade) {
     }
 }
 
+// Subfiles that fuzzing found, each in place of the small map's own: every use of the map ends in the library's
+// error or an answer, within the facade's buffers.
+TEST(MapDamage, FoundDamagedSubfilesThroughTheFacade) {
+    struct {
+        char const* what;
+        char const* extension;
+        char const* hex;
+    } const cases[] = {
+        {"a prefecture whose next record's child field lies beyond the city table, and a city whose housing areas run "
+         "to 671,088,639 of 916",
+         ".LBL",
+         "76 01 'TALDEX LBL' 01 00 d5 07 03 04 00 00 00 76 01 00 00 56 01 00 00 00 00 cc 02 00*6 05 00*5 cc 02"
+         " 00 01 00 00 00 00 07 00*5 cc 02 00*6 0b 00 15 00*7 32 af 03 00 40 50 00 00 00 00 d0 02 00*5 32 00*15"
+         " ff ff ff 09 cc 02 00 00 04 00 00 00 04 00*5 cc 02 00*6 2f 70 6c 69 73 00 d0 02 00*7 8b 00 00 00 4d"
+         " 0b 00 00 3d 0c 00 00 'fkeis' 00*19 a3 0e 00 00 2e 02 00*22 d1 10 00 00 cb 01 00*22 d8 0b 00 00 3f 00"
+         " 00 00 01 00 00 00 0e 00 17 0c 00*5 3b 2c 00 00 00 10 80 01 'Bkeis' 00 f8 ff ff 06 00 01 00 01 00 00"
+         " 00 2d 00 00 00 1b 00*15 27 00 6a 69 70 73 87 01 2c 02 34 00 00 00 23 00*9 0f 00 00 00 28 95 00 00 e0"
+         " d4 3b 2c 00 00 00 10 80 01 42 00 80 01 00 00 f8 ff ff 06 00 21 01 01 00 01 00 01 00 00 00 2d 00"},
+    };
+    std::map<std::string, test::Bytes_t> const subfiles = SmallMap();
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryMapsDatabase_t database;
+        for (auto const& [name, bytes] : subfiles) {
+            database.Add(L"M" + std::wstring(name.begin(), name.end()), name == c.extension ? test::Hex(c.hex) : bytes);
+        }
+        mpl::Map_t map;
+        map.Open(test::cProductA, mpl::MapsDatabase_t(database), L"M", L"");
+        test::AllocationWatch_t const watch;
+        EXPECT_THROW((void)map.FindJpnAddresses({}), mpl::MdbException_t);
+        UseEverything(map);
+        EXPECT_LE(watch.Largest(), cFacadeBuffers + cDemBuffer);
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -531,6 +532,45 @@ bool TrimDamaged(test::TempFolder_t const& folder, test::Bytes_t const& damaged)
     if (!std::filesystem::exists(Narrow(out))) return false;
     EXPECT_NO_THROW(trfix::DecodeTraffic(ReadFile(out)));
     return true;
+}
+
+// The tests' decoder reads what the trimmer writes, damaged or not: what it cannot read, it refuses with its error.
+TEST(TrfOracle, TheDecoderRefusesFilesItCannotRead) {
+    struct {
+        char const* what;
+        char const* hex;
+    } const cases[] = {
+        {"the second country's location table starts beyond the data section, where the first country's tables end",
+         "49 00 'TALDEX TRF' 01 00*8 08 0d 35 02 00*6 ec 01 00 00 05 00 00 00 00 12 d1 00 00 00 1b 01 00 00 49"
+         " 00 00 00 17 00 2e 00 00 00 77 00 00 00 06 00 1e 00 00 00 03 00 00 00 fb 00*7 10 00 12 03 00 18 03"
+         " 00*8 76 04 28 28 22 3c 89 1e 06 00 38 03 00 76 03 00*6 34 00*7 34 00 ff 00 00 00 00 01 77 02*33 08"
+         " fe 02 06 02 02 02 12 00*7 66 00 00 00 00 08 0d 95 00 00 d1 00 00 00 3c 67 f4 00 00 00 00 fb 30 03 00"
+         " 36 03 00 00 69 00*6 40 00 00 00 00 31 00 00 89 02*8 32 ff*11 02*12 1d*13 02*20 00 66 00 00 00 00 08"
+         " 0d 95 00 00 02*10 00 00 3c 00 00 d1 00 67 00 00 00 00 fb 70 20 16 2b d2 4b 00 06 00 12 03 00 18 03"
+         " 00*8 76 04 28 28 22 3c 89 1e 06 00 30 03 00 36 03 00 67 f4 00 00 00 00 fb 30 03 00 36 03 00 00 69"
+         " 00*6 40 00 00 00 00 31 00 00 89 02*8 32 ff*11 02*32 00 66 00 00 00 00 08 0d 95 00 00 02*10 00 00 3c"
+         " 00 00 d1 00 67 00 00 00 00 fb 70 20 16 2b d2 4b 00 06 00 12 03 00 18 03 00*8 76 04 28 28 22 3c 89 1e"
+         " 06 00 30 03 00 36 03 00 00 00 d8 00 00 00 00 34 00 00 03 00 d0 00 00 17*5 34 65 00 00 00 77 02*5 00"
+         " 00 00 08 0d 95 00 00 00 3c 00 00 00 c1 30 04"},
+        {"a coordinate width of 65 bits",
+         "49 00 'TALDEX TRF' 01 00*8 41 0a 95 00 00 00 48 00 00 00 1c 02 00 00 05 00*5 dd 00 00 00 3f 01 00 00"
+         " 49 00 00 00 17 00 2e 00 00 00 77 00 00 00 06 00 1e 00 00 00 03 00 00 00 ae 01 20 ff 89 cb 85 00 06"
+         " 00 12 03 00 18 03 00*8 cb 03 58 09 c3 e7 7e 1e 0a 00 3c 03 00 42 03 00 01 00*6 42 00*5 42 00 65 00"
+         " 00 00 88 00 66 00 00 00 e8 00 67 00 00 00 3f 01 68 00 00 00 e8 03 42 9c 3a 03 e9 03 88 01 00 03 ea"
+         " 03 e8 c4 31 02 d0 07 00 d1 07 03 b8 0b 08 b9 0b 10 e8 03 72 00 a0 d3 23 6c 4b 19 e9 03 b2 00 4d 18"
+         " 71 64 c5 18 ea 03 10 01 51 fb a8 c3 73 29 d0 07 19 d1 07 1d b8 0b 22 b9 0b 31 21 00 81 61 00 ab 08"
+         " 01 01 4f 81 43 0a 04 00 02 03 ed f8 1b ce 08 3a 02 00 21 00 0d 20 61 00 3a 02 01 01 17 a5 ab be 76"
+         " 0b 59 63 72 13 28 0b 0d 22 03 88 42 2d 90 92 89 68 b7 5e e1 d5 00 bf 70 21 00 0f 00 00 12 02 ee 7d"
+         " 04 a4 2f 24 e4 56 06 3f d2 aa 06 7f 6c 2b 43 48 74 8c d9 cf 0c a7 df ff 7d 4f 18 d8 1c c9 03 b5 1c"
+         " 7c e1 c0 13 5b 5a 4a 08 0f 00 00 07 10 23 da 30 00 2e 33 f4 c3 08 2a 1b 67 2b d3 f1 90 ee 0f 00 00"
+         " 00 02 11 7e 01 a4 d1 45 56 3e aa 3c 90 6f 06 9f 7b ba 4a a8 25 03 f7 88 6b 57 ff e0 d4 73 57 4b 53"
+         " d8 87 48 56 52 06 0f 00 00 af 08 a9 7f 07 84 44 63 9d 48 a9 54 2c 0f fd a6 e2 99 b8 76 8e e6 1e 17"
+         " de e5 20 0b 97 bf 53 03 8c 92 46 0d 01 db b9 05 16 2b 90 45 16 88 b8 ef 27 16 16 0f 00 00 01 22 28"
+         " 7c 00 b4 e9 7e 11 5c 02 30 e0 4f 26 fd 3e 52 1f fe 02 67 50 96 8f 76 8d 1c 07 65 dd 38 da 34 1e 4b"
+         " 00 0f 00 00 89 38 7d 04 80 16 99 b1 ca 31 af 2d 30 bb 6c 9b 9f e1 f8 df 1e f3 0b 00 4b e5 26 08 ff"
+         " d8 dc c9 67 20 97 f8 5f 1d b4 2e f9 46 cc 03 52 69 6e 67 00"},
+    };
+    for (auto const& c : cases) EXPECT_THROW(trfix::DecodeTraffic(test::Hex(c.hex)), std::runtime_error) << c.what;
 }
 
 TEST(TrfOracle, DamagedSourcesFailOrTrimToAReadableFile) {

@@ -248,6 +248,10 @@ struct MDB_dem_wa_type {
         std::uint8_t kept_layer;
         std::uint32_t kept_x, kept_y;  // Its first sample in the layer.
         std::uint16_t kept_width, kept_height;
+        // A tile of the elevation set that could not be decoded in the current request (0xFFFFFFFF none), which the
+        // request does not decode again.
+        std::uint32_t failed_tile;
+        std::uint8_t failed_layer;
     } values{};
     std::array<std::vector<std::uint16_t>, 2> line_buffer;  // The DEM line buffer: sample j at index j + 1.
 };

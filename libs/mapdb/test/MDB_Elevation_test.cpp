@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "MPB_FileHooks.h"
+#include "Test_Allocations.h"
 #include "Test_Dem.h"
 #include "Test_MapsDatabase.h"
 #include "core/MDB_Open.h"
@@ -361,6 +364,22 @@ int CollectRow(MDB_dem_shade_output_t const* out, void* user) {
     return 0;
 }
 
+// A request over the window that the test layers lie in, the maps fetched from `maps`; its output is the caller's.
+MDB_dem_shade_info_t Request(std::uint8_t options, MDB_dem_tile_cache_t* cache, std::vector<std::int32_t>& work,
+                             std::uint32_t columns, std::uint32_t rows, Maps_t& maps) {
+    MDB_dem_shade_info_t request{};
+    request.options = options;
+    request.work = work.data();
+    request.work_length = static_cast<std::uint32_t>(work.size());
+    request.cache = cache;
+    request.columns = columns;
+    request.rows = rows;
+    request.window = {1550, 2900, 50, 50};
+    request.fetch = FetchMap;
+    request.fetch_user = &maps;
+    return request;
+}
+
 TEST(Shades, TakesEachCellFromTheFirstMapThatCoversIt) {
     DemModel_t west = Model();
     DemModel_t east = Model();
@@ -375,18 +394,9 @@ TEST(Shades, TakesEachCellFromTheFirstMapThatCoversIt) {
     ASSERT_EQ(MDB_dem_cache_init(&cache, 4), 0);
     std::uint32_t const columns = 23, rows = 9;
     std::vector<std::int32_t> work(columns * 48);
-    MDB_dem_shade_info_t request{};
-    request.options = 2;
-    request.work = work.data();
-    request.work_length = static_cast<std::uint32_t>(work.size());
-    request.cache = &cache;
-    request.columns = columns;
-    request.rows = rows;
-    request.window = {1550, 2900, 50, 50};
+    MDB_dem_shade_info_t request = Request(MDB_DEM_OPT_SHADES, &cache, work, columns, rows, maps);
     request.output = CollectRow;
     request.output_user = &maps;
-    request.fetch = FetchMap;
-    request.fetch_user = &maps;
     ASSERT_EQ(MDB_dem_get_shades(&request), 0);
     ASSERT_EQ(maps.rows.size(), rows);
     for (std::uint32_t r = 0; r < rows; ++r) {
@@ -507,6 +517,52 @@ TEST(DemDamage, LargeErrorsOfADamagedStreamDoNotOverflow) {
             }
         }
     }
+}
+
+// A layer of tiles 65,529 samples wide whose streams fail to decode after a few lines: a shade request with
+// elevations fails each of its cells in such a tile without decoding the tile again, and so ends in the processor time
+// that a damaged file may take.
+TEST(DemDamage, AShadeRequestDecodesAFailingTileOnce) {
+    Dem_t dem(test::Hex(
+        "1c 00 'TALDEX DEM' 01 00*8 01 02 01 1c 00 00 00 00 dc 05 00 00 a4 06 00 00 64 00 00 00 9c ff ff ff"
+        " f9 ff fd 00 05 00 29 00 03 00 03 00 00 00 ff 7f 00 80 91 00 00 00 02 dc 05 00 00 a4 06 00 00 64 00"
+        " 00 00 64 00 00 00 04 00 04 f7 fe ff fe ff fd ff fd 00 02 00 ff 7f 00 80 03 00 dc 02 00 00 05 00 00"
+        " a4 06 00 00 64 00 00 00 64 00 00 00 06 00 06 00 45 00 03 00 03 00 03 00 00 00 ff 00 00 00 41 02 00"
+        " 00 fd 00 00 00 26 00 00 00 af 00 7b 00 23 01 00 00 24 00 00 00 06 01 67 00 47 01 00 00 20 00 00 00"
+        " 5a 01 54 00 67 01 00 00 24 00 00 00 84 00 72 00 8b 01 00 00 24 00 00 00 d6 00 7e 00 af 01 00 00 1d"
+        " 00 00 00 30 01 64 00 cc 01 00 00 11 00 00 00 78 00 4a 00 dd 01 00 00 14 00 00 00 b9 00 6a 00 f1 01"
+        " 00 00 12 00 00 00 09 01 4e 00 00 00 02 e8 00 00 0b 4a 11 17 3a 53 90 25 a3 f9 88 fc 6f a9 b7 a8 90"
+        " c8 58 6e f0 5b ac 9a 93 1d 90 22 ca 12 3c 80 00 00 02 d0 00 00 0a c1 da d6 6c d2 af 6a 64 ef*7 1a d1"
+        " 18 1c 1d 1b 33 23 00 95 03 09 70 80 2a 68 94 93 44 d2 7c 00 00 03 2e 04 00 00 63 4e 02 86 02 ff*43"
+        " ae 10 be 13 08 bf 59 3b 87 85 ae 9a 17 97 00 0b 4a 11 17 3a 53 90 25 a3 2a 00 00 00 c9 00 00 00 19"
+        " 00 00 00 e5 00 00 00 95 00 00 00 34 c6 56 00 12 00 00 00 03 00 03 00 00 00 e2 00 00 00 03 00 03 00"
+        " 9c 00 54 41 4c 00 00 00 'zxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' 2e 04 00 00 63 4e 02 86 02 ae 10 be 13"
+        " 08 bf 59 3b 87 85 ae 9a 17 97 92 a0 66 e1 ab c0 00 00 02 e0 00 06 75 9e b2 48 69 54 08 7c 32 08 d8"
+        " 98 00 'TALDEX DEM' 01 33 00*8 01 01 00 1c 00*7 10 00 00 00 08 00 00 07 08 0f 00*5 08 00 08 00 08 00"
+        " 01 00 01 00*5 e4 04 9c 00 00 00 2a 00 00 00 78*53 00"));
+    ASSERT_EQ(dem.status, 0);
+    std::vector<std::uint8_t> memory(MDB_dem_get_min_mem_size(&dem.wa, 0) + 64);
+    std::uint32_t scratch = 0;
+    ASSERT_EQ(MDB_dem_init_read(&dem.wa, 0, memory.data(), static_cast<std::uint32_t>(memory.size()), &scratch), 0);
+    MDB_dem_tile_cache_t cache;
+    ASSERT_EQ(MDB_dem_cache_init(&cache, 2), 0);
+    Maps_t maps{{&dem.wa}, {}, 0};
+    std::uint32_t const columns = 23, rows = 9;
+    std::vector<std::int32_t> work(columns * 48);
+    MDB_dem_shade_info_t request =
+        Request(MDB_DEM_OPT_ELEVATIONS | MDB_DEM_OPT_SHADES, &cache, work, columns, rows, maps);
+    int outputs = 0;
+    request.output = [](MDB_dem_shade_output_t const*, void* user) {
+        ++*static_cast<int*>(user);
+        return 0;
+    };
+    request.output_user = &outputs;
+    std::clock_t const begin = std::clock();  // The processor's time, which other work on the machine leaves alone.
+    EXPECT_EQ(MDB_dem_get_shades(&request), 0);
+    EXPECT_LT(std::chrono::duration<double>(static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC),
+              test::cDamagedCheckTime);
+    EXPECT_EQ(outputs, 2 * static_cast<int>(rows));  // An elevation row and a shade row each.
+    MDB_dem_cache_destroy(&cache);
 }
 
 TEST(DemDamage, SurvivesCutAndFlippedSubfiles) {

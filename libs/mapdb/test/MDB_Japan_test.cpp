@@ -96,6 +96,32 @@ TEST(JapaneseAddresses, RecordsRangesAndSortLists) {
     EXPECT_EQ(MDB_get_prefecture_rec(wide.wa, 1, &prefecture), 1);
 }
 
+// A child field beyond the child table gives a range that names records the table does not hold: refused, as a
+// following child field below 2 is, rather than cut at the count, which would hand a parent children not its own.
+TEST(JapaneseAddresses, RangesBeyondTheChildTableAreRefused) {
+    MapModel_t model = JapanModel();
+    model.japan.prefectures[2].child = 9;  // Nara: city 9 of 5, so Osaka's (and Kyoto's) cities run to 8.
+    model.japan.cities[4].child = 20;      // Gose: housing area 20 of 8, so Ikoma's run to 19.
+    test::OpenedMap_t map(model);
+    ASSERT_EQ(map.status, 0);
+    MDB_unpacked_prefecture_type prefecture;
+    for (std::uint32_t number : {1u, 2u, 3u}) {
+        EXPECT_EQ(MDB_get_prefecture_rec(map.wa, number, &prefecture), 1) << number;
+        EXPECT_EQ(prefecture.last_city, 0u) << number;
+    }
+    MDB_unpacked_prefecture_city_type city;
+    ASSERT_EQ(MDB_get_prefecture_city_rec(map.wa, 3, &city), 0);  // Ikeda's housing areas 4 and 5 are in the table.
+    EXPECT_EQ((std::vector<std::uint32_t>{city.first_area, city.last_area}), (std::vector<std::uint32_t>{4, 5}));
+    for (std::uint32_t number : {4u, 5u}) EXPECT_EQ(MDB_get_prefecture_city_rec(map.wa, number, &city), 1) << number;
+    char text[20];
+    MDB_housing_area_sws_type search;
+    search.text = text;
+    search.size = sizeof text;
+    search.typed = 1;
+    search.city = 4;
+    EXPECT_EQ(MDB_splfnd_nrst_housing_area(map.wa, "C", &search, 0), 1);
+}
+
 TEST(JapaneseAddresses, PrefecturesTypedAndStepped) {
     test::OpenedMap_t map(JapanModel());
     ASSERT_EQ(map.status, 0);

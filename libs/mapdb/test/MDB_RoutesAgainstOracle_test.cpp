@@ -3,7 +3,8 @@
 // the ban on U-turns, and its length and time add up. No route comes exactly when the oracle finds none.
 //
 // The route's cost as the oracle prices it is held to 1 % above the oracle's cheapest route where the search's own
-// rules let it find the cheapest: plain shortest routes on level 0. Elsewhere they do not promise it: a side that
+// rules let it find the cheapest: plain shortest routes on level 0, from enough meetings that the cheapest is among
+// them. Elsewhere they do not promise it: a side that
 // climbs a level leaves the roads below it, each side prices a drop of speed class and the detour onto a minor road in
 // its own direction of search, a turn at the meeting node is priced by neither side, and the solutions are chosen by
 // the pricing build, whose turn costs take levels for road classes and which adds the avoidance costs of the records
@@ -125,9 +126,13 @@ std::vector<Setting_t> Settings() {
         "an avoided link", [](MDB_rte_cfg_type&) {}, Avoid_t::link);
     add(
         "an avoided area", [](MDB_rte_cfg_type& c) { c.avoid_area_cost = 900; }, Avoid_t::area);
-    add("plain shortest", [](MDB_rte_cfg_type& c) {  // None of the rules above.
+    // None of the rules above. The search builds the cheapest of the meetings it collects, up to max_sols of them
+    // and extra_iters iterations after the first; the default six can all miss the cheapest route, so it is asked
+    // to collect more.
+    add("plain shortest", [](MDB_rte_cfg_type& c) {
         c.fastest = 0, c.turn_cost = 0, c.prefer_major = 0, c.spd_drop_cost = 0, c.lyr_cfg = 4, c.max_lyr = 0;
         c.cat_pref[0] = c.cat_pref[1] = c.cat_pref[2] = 64;
+        c.max_sols = 255, c.extra_iters = 1000;
     });
     settings.back().cheapest = true;
     for (Setting_t& s : settings) s.rules = RulesOf(s.cfg);
@@ -383,6 +388,95 @@ TEST(RoutesAgainstTheOracle, ASparseNetwork) {
     int none = 0;
     RoutesAgainstTheOracle(10000, 32, 12, 50, {}, &none);
     EXPECT_GT(none, 0);
+}
+
+// Six nodes, x east and y north, every link of speed class 3, the start on n0-n1 and the destination on n2-n5:
+//
+//     y=1         n3 ------- n4
+//                 |            '.
+//     y=0   n0 -- n1 -- n2 ----- n5
+//              s           d
+//
+// A two-node record of type 2 (data 2: four times restr_cost_1) from one end of a link to the other, stored at both
+// ends, costs a route that drives the link from that end to the other, and nothing to a route that only starts or
+// ends on it: on the link driven in full it makes both the search and the oracle detour over n3 and n4; on the
+// start's or the destination's link it changes nothing.
+TEST(RoutesAgainstTheOracle, ARestrictionCostsOnlyALinkDrivenInFull) {
+    std::vector<std::uint32_t> const straight{1, 2}, detour{1, 3, 4, 5};  // Nodes from the start's end.
+    struct {
+        char const* what;
+        std::optional<std::uint32_t> restricted;  // Link.
+        std::vector<std::uint32_t> const* nodes;
+    } const cases[] = {
+        {"no record", std::nullopt, &straight},
+        {"on the link driven in full", 1, &detour},
+        {"on the start's link", 0, &straight},
+        {"on the destination's link", 2, &straight},
+    };
+    NetworkModel_t plain;
+    for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {2, 0}, {1, 1}, {2, 1}, {3, 0}}) {
+        plain.nodes.push_back({{0x0F800000 + y * test::cGeneratedStep, 0x07800000 + x * test::cGeneratedStep}});
+    }
+    for (auto [a, b] : {std::pair{0u, 1u}, {1u, 2u}, {2u, 5u}, {1u, 3u}, {3u, 4u}, {4u, 5u}}) {
+        test::NetLink_t link;
+        link.nodes = {a, b};
+        link.name = "ROAD";
+        plain.links.push_back(link);
+    }
+    std::vector<std::uint8_t> buffer(cBuffer);
+    for (int format : {1, 2}) {
+        std::optional<std::uint64_t> unrestricted;  // The cost of the straight route without any record.
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(format));
+            NetworkModel_t model = plain;
+            if (c.restricted) {
+                test::NetRestriction_t record;
+                record.type = 2;
+                record.data = 2;
+                record.nodes = model.links[*c.restricted].nodes;
+                record.links = {*c.restricted};
+                for (std::uint32_t at : record.nodes) {
+                    record.at = at;
+                    model.restrictions.push_back(record);
+                }
+            }
+            GeneratedMap_t m(model, format);
+            ASSERT_EQ(m.status, 0);
+            Snapped_t start = Snap(m, model, 0, true), destination = Snap(m, model, 2, false);
+            ASSERT_EQ(start.status, 0);
+            ASSERT_EQ(destination.status, 0);
+            MDB_rte_cfg_type cfg;
+            MDB_init_route_config(&cfg);
+            ASSERT_EQ(MDB_find_route(&m.view, &start.goal, &m.view, &destination.goal, nullptr, buffer.data(), cBuffer,
+                                     &cfg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr),
+                      0);
+            auto const* route = reinterpret_cast<MDB_rte_type const*>(
+                buffer.data() + (4 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 4) % 4);
+            std::vector<std::uint32_t> nodes;
+            for (std::uint32_t i = 0; i < route->lnk_cnt; ++i)
+                nodes.push_back(m.node.at(MDB_rte_lnk_node(&route->links[i])));
+            EXPECT_EQ(nodes, *c.nodes);
+            RouteOracle_t const oracle(model, format, RulesOf(cfg));
+            test::OracleRoute_t const best = oracle.Cheapest(start.oracle, destination.oracle);
+            ASSERT_TRUE(best.found);
+            std::optional<std::uint64_t> price;
+            CheckRoute(m, model, oracle, format, start.oracle, destination.oracle, *route, &price);
+            EXPECT_EQ(price, best.cost);
+            if (!c.restricted) unrestricted = best.cost;
+            if (c.nodes == &straight) {
+                EXPECT_EQ(best.cost, unrestricted);
+            } else {
+                EXPECT_GT(best.cost, unrestricted);
+            }
+        }
+    }
+}
+
+// With 60 % of the minor links removed, the first six meetings of a plain shortest search can all miss the cheapest
+// route by more than the bar.
+TEST(RoutesAgainstTheOracle, PlainShortestOnASparserNetwork) {
+    RoutesAgainstTheOracle(10000, 32, 12, 60, {"plain shortest"});
 }
 
 // Routes over the NOD and NET of a small generated network cut at every length and with seeded bytes flipped, from

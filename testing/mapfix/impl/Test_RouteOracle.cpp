@@ -363,6 +363,9 @@ std::optional<std::uint64_t> RouteOracle_t::Step(State_t const& in, std::uint32_
             cost = std::min<std::uint64_t>(cost * mRules.estimateSpeed, 0xFFFFFFFE);
         restriction = std::max(restriction, cost);
     }
+    // A route that ends on the destination's link stops short of its far end: it never drives the movement that a
+    // restriction there names, just as it drives none on the start's link, so neither costs anything.
+    if (goalCost) restriction = 0;
     if (restriction == cAllOnes) return std::nullopt;
 
     bool const uTurnBack = in.link && *in.link == arc.link && in.forward != arc.forward;

@@ -37,6 +37,7 @@ class BitIn_t {
 public:
     BitIn_t(Bytes_t const& file, std::size_t at, std::size_t end) : mFile(file), mBit(at * 8), mEnd(end) {}
     std::uint32_t Get(unsigned bits) {
+        if (bits > 32) throw std::runtime_error("field wider than 32 bits");
         std::uint64_t value = 0;
         for (unsigned i = 0; i < bits; ++i, ++mBit) {
             if (mBit / 8 >= mEnd) throw std::runtime_error("read beyond its section");
@@ -457,7 +458,8 @@ Model_t DecodeTraffic(Bytes_t const& file) {
         auto const& r = raw[ci];
         auto& c = model.countries[ci];
         std::uint32_t const end = ci + 1 < raw.size() ? raw[ci + 1].location : dataSize;
-        if (r.location > r.road || r.road > r.area || r.area > end) throw std::runtime_error("tables");
+        if (r.location > r.road || r.road > r.area || r.area > end || end > dataSize)
+            throw std::runtime_error("tables");
         std::uint32_t const starts[3] = {r.location, r.road, r.area};
         std::uint32_t const ends[3] = {r.road, r.area, end};
         std::size_t counts[3];

@@ -221,13 +221,19 @@ int MDB_dem_init_read(MDB_work_area_tag_type* wa, std::uint8_t level, void* memo
 
 namespace {
 
+// The tile that holds sample (x, y) of a layer.
+std::uint32_t TileOf(MDB_dem_layer_type const& l, std::uint64_t x, std::uint64_t y) {
+    std::uint32_t const column = static_cast<std::uint32_t>(std::min<std::uint64_t>(x / l.tile_width, l.columns - 1u));
+    std::uint32_t const row = static_cast<std::uint32_t>(std::min<std::uint64_t>(y / l.tile_height, l.rows - 1u));
+    return row * l.columns + column;
+}
+
 // The value of sample (x, y) of the current elevation layer, decoding its tile into the kept one when needed.
 int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint64_t x, std::uint64_t y,
              std::int32_t* value) {
     auto& v = wa->dem.values;
-    std::uint32_t const column = static_cast<std::uint32_t>(std::min<std::uint64_t>(x / l.tile_width, l.columns - 1u));
-    std::uint32_t const row = static_cast<std::uint32_t>(std::min<std::uint64_t>(y / l.tile_height, l.rows - 1u));
-    std::uint32_t const tile = row * l.columns + column;
+    std::uint32_t const tile = TileOf(l, x, y);
+    std::uint32_t const column = tile % l.columns, row = tile / l.columns;
     std::uint64_t const inX = x - std::uint64_t{column} * l.tile_width;
     std::uint64_t const inY = y - std::uint64_t{row} * l.tile_height;
     std::uint16_t height = 0, width = 0;
@@ -237,8 +243,13 @@ int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint6
     std::uint8_t* const kept = v.memory + 4 * (std::max(l.tile_width, l.last_width) + 3u);
     if (tile != v.kept_tile || v.kept_layer != v.current_layer) {
         v.kept_tile = cNone;
+        if (tile == v.failed_tile && v.failed_layer == v.current_layer) return MDB_FAILED;
         for (std::uint16_t line = 0; line < height; ++line) {
-            if (mdb_dem_read_line(wa, tile, line) != MDB_DONE) return MDB_FAILED;
+            if (mdb_dem_read_line(wa, tile, line) != MDB_DONE) {
+                v.failed_tile = tile;
+                v.failed_layer = v.current_layer;
+                return MDB_FAILED;
+            }
             if (v.flat) {  // Every sample of a flat tile has the one value, so there is nothing to keep.
                 *value = static_cast<std::int16_t>(Value(l, v, 0));
                 return MDB_DONE;
@@ -262,9 +273,9 @@ int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint6
     return MDB_DONE;
 }
 
-}  // namespace
-
-int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std::uint8_t, std::uint32_t* value) {
+// The elevation at a position, in a request that began before: a tile that failed to decode in it fails again at
+// once.
+int ElevationAt(MDB_work_area_tag_type* wa, scposn_type const* position, std::uint32_t* value) {
     auto& v = wa->dem.values;
     *value = MDB_DEM_NO_VALUE;
     if (!MDB_fopen_chk(wa->dem.file)) return MDB_FAILED;
@@ -305,7 +316,23 @@ int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std
         std::memcpy(&s[2], kept + at + down, 4);
         std::copy(s, s + 4, c);
     } else {
+        // At a tile edge the corners lie in two or four tiles: read them tile by tile, the kept one first, so that
+        // each tile is decoded at most once for the point.
+        std::uint32_t tiles[4];
+        for (int k = 0; k < 4; ++k) tiles[k] = TileOf(l, x + (k & 1), y + (k >> 1));
+        bool const kept = v.kept_tile != cNone && v.kept_layer == v.current_layer;
+        int order[4], count = 0;
         for (int k = 0; k < 4; ++k) {
+            if (kept && tiles[k] == v.kept_tile) order[count++] = k;
+        }
+        for (int k = 0; k < 4; ++k) {
+            if (kept && tiles[k] == v.kept_tile) continue;
+            if (std::find(tiles, tiles + k, tiles[k]) != tiles + k) continue;  // Its tile came with an earlier one.
+            for (int j = k; j < 4; ++j) {
+                if (tiles[j] == tiles[k]) order[count++] = j;
+            }
+        }
+        for (int const k : order) {
             if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != MDB_DONE) return MDB_FAILED;
         }
     }
@@ -314,6 +341,18 @@ int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std
     std::int64_t const metres256 = top + (((bottom - top) * wy) >> 8);
     *value = static_cast<std::uint32_t>(v.metres ? static_cast<std::int32_t>(metres256) : FeetToMetres(metres256));
     return MDB_DONE;
+}
+
+// Begins a request, which may decode again a tile that failed in an earlier one.
+void BeginRequest(MDB_work_area_tag_type* wa) {
+    wa->dem.values.failed_tile = cNone;
+}
+
+}  // namespace
+
+int MDB_dem_get_pnt(MDB_work_area_tag_type* wa, scposn_type const* position, std::uint8_t, std::uint32_t* value) {
+    BeginRequest(wa);
+    return ElevationAt(wa, position, value);
 }
 
 namespace {
@@ -453,6 +492,7 @@ int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
     for (std::uint32_t m = 0; m < cMostMaps; ++m) {
         MDB_work_area_tag_type* wa = nullptr;
         if (r->fetch(m, &r->window, &wa, r->fetch_user) != 0 || wa == nullptr) break;
+        BeginRequest(wa);
         maps.push_back(wa);
         shading |= MDB_fopen_chk(wa->dem.file) && wa->dem.values.shading_layers != 0;
     }
@@ -519,7 +559,7 @@ int MDB_dem_get_shades(MDB_dem_shade_info_t const* r) {
                 elevationRow[column] = -1;
                 for (MDB_work_area_tag_type* wa : maps) {
                     std::uint32_t value = MDB_DEM_NO_VALUE;
-                    if (MDB_dem_get_pnt(wa, &p, 1, &value) == MDB_DONE && value != MDB_DEM_NO_VALUE &&
+                    if (ElevationAt(wa, &p, &value) == MDB_DONE && value != MDB_DEM_NO_VALUE &&
                         value != MDB_DEM_NO_TILES) {
                         elevationRow[column] = static_cast<std::int32_t>(value);
                         break;

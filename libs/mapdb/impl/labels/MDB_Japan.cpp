@@ -117,12 +117,9 @@ int ChildRange(MDB_work_area_tag_type* wa, int level, std::uint32_t number, Rang
         if (int const status = fields(owner, ownerName, child, ownerStart)) return status;
     }
     range.first = child;
-    auto const toEnd = [&] {
-        range.last = childCount;
-        std::uint32_t const section = SortsOf(wa, level).size;
-        range.sortLength = s > 0 && section > range.sortStart ? section - range.sortStart : 0;
-        return 0;
-    };
+    range.last = childCount;
+    std::uint32_t const section = SortsOf(wa, level).size;
+    range.sortLength = s > 0 && section > range.sortStart ? section - range.sortStart : 0;
     for (std::uint32_t next = owner + 1; next <= count; ++next) {
         std::uint32_t nextName = 0, nextChild = 0, nextStart = 0;
         if (int const status = fields(next, nextName, nextChild, nextStart)) return status;
@@ -130,9 +127,16 @@ int ChildRange(MDB_work_area_tag_type* wa, int level, std::uint32_t number, Rang
         if (nextChild < 2) return MDB_FAILED;
         range.last = nextChild - 1;
         range.sortLength = s > 0 && nextStart > range.sortStart ? nextStart - range.sortStart : 0;
-        return MDB_DONE;
+        break;
     }
-    return toEnd();
+    // A range that names records the child table does not hold is damage, as a following child field below 2 is:
+    // cut at the count, it would hand its parent children that are not its own. An empty range at the table's end
+    // starts one past the count.
+    if (range.first == 0 || range.first > std::uint64_t{childCount} + 1 || range.last > childCount) {
+        range = {};
+        return MDB_FAILED;
+    }
+    return MDB_DONE;
 }
 
 // Entry k of a sort list: `width` bits at bit k × width, least significant first.
