@@ -71,15 +71,20 @@ public:
 
     RTE_wa_type const* Route() const { return route_; }
 
+    // A node's list is most often asked for right after its record: the node found last is tried first.
     Node_t* Find(MDB_rte_nod_wa_type const* view, std::uint32_t nodeId) {
         if (table_.empty()) return nullptr;
-        std::size_t const mask = table_.size() - 1;
         std::uint32_t const mapId = view->values.map_id;
+        auto const is = [&](Node_t const& n) { return n.nodeId == nodeId && n.view == view && n.mapId == mapId; };
+        if (last_ < nodes_.size() && is(nodes_[last_])) return &nodes_[last_];
+        std::size_t const mask = table_.size() - 1;
         for (std::size_t at = Hash(view, nodeId) & mask;; at = (at + 1) & mask) {
             std::uint32_t const slot = table_[at];
             if (slot == 0) return nullptr;
-            Node_t& n = nodes_[slot - 1];
-            if (n.nodeId == nodeId && n.view == view && n.mapId == mapId) return &n;
+            if (is(nodes_[slot - 1])) {
+                last_ = slot - 1;
+                return &nodes_[last_];
+            }
         }
     }
 
@@ -92,6 +97,7 @@ public:
         n.mapId = view->values.map_id;
         n.nodeId = nodeId;
         Place(table_, static_cast<std::uint32_t>(nodes_.size()), Hash(view, nodeId));
+        last_ = nodes_.size() - 1;
         return &n;
     }
 
@@ -130,6 +136,7 @@ private:
     RTE_wa_type const* route_;
     std::vector<std::uint32_t> table_;
     std::vector<Node_t> nodes_;
+    std::size_t last_ = 0;  // Of the node found or made last.
     std::vector<MDB_adj_node_info_type> records_;
     std::vector<std::uint8_t> kinds_;  // RTE_ADJ_KIND_* of each record, format 2.
 };

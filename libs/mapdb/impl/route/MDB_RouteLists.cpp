@@ -168,7 +168,8 @@ std::uint64_t HashNode(std::uint32_t side, std::uint32_t node) {
 }
 
 // Two open-addressing tables of block indices, the side in the top bit (a block index stays below 2^31, as a closed
-// block takes 20 bytes or more of a 32-bit length): one by arrival key, one by node for the first arrival filed there.
+// block takes 20 bytes or more of a 32-bit length), each beside the top half of its key's hash, which most probes
+// that miss compare alone: one by arrival key, one by node for the first arrival filed there.
 class ClosedIndex_t {
 public:
     explicit ClosedIndex_t(RTE_wa_type const* route) : route_(route) {}
@@ -200,7 +201,7 @@ private:
     static constexpr std::size_t cFirstSize = 1u << 12;
 
     struct Table_t {
-        std::vector<std::uint32_t> slots;
+        std::vector<std::uint64_t> slots;  // The hash's top half << 32 | the slot; 0 is empty (no block index is 0).
         std::size_t count = 0;
     };
 
@@ -208,18 +209,20 @@ private:
     static std::uint32_t Find(Table_t const& table, std::uint64_t hash, Match const& match) {
         if (table.slots.empty()) return 0;
         std::size_t const mask = table.slots.size() - 1;
+        auto const tag = static_cast<std::uint32_t>(hash >> 32);
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            std::uint32_t const slot = table.slots[at];
-            if (slot == 0) return 0;
-            if (match(slot)) return slot & cIndexMask;
+            std::uint64_t const entry = table.slots[at];
+            if (entry == 0) return 0;
+            auto const slot = static_cast<std::uint32_t>(entry);
+            if (static_cast<std::uint32_t>(entry >> 32) == tag && match(slot)) return slot & cIndexMask;
         }
     }
 
-    static void Place(std::vector<std::uint32_t>& slots, std::uint32_t slot, std::uint64_t hash) {
+    static void Place(std::vector<std::uint64_t>& slots, std::uint32_t slot, std::uint64_t hash) {
         std::size_t const mask = slots.size() - 1;
         std::size_t at = hash & mask;
         while (slots[at] != 0) at = (at + 1) & mask;
-        slots[at] = slot;
+        slots[at] = (hash >> 32) << 32 | slot;
     }
 
     std::uint64_t HashOf(Table_t const& table, std::uint32_t slot) const {
@@ -231,9 +234,12 @@ private:
     // Keeps the table at most half full.
     void Insert(Table_t& table, std::uint32_t slot, std::uint64_t hash) {
         if (2 * (table.count + 1) > table.slots.size()) {
-            std::vector<std::uint32_t> grown(std::max(cFirstSize, 2 * table.slots.size()), 0);
-            for (std::uint32_t old : table.slots) {
-                if (old != 0) Place(grown, old, HashOf(table, old));
+            std::vector<std::uint64_t> grown(std::max(cFirstSize, 2 * table.slots.size()), 0);
+            for (std::uint64_t old : table.slots) {
+                if (old != 0) {
+                    auto const oldSlot = static_cast<std::uint32_t>(old);
+                    Place(grown, oldSlot, HashOf(table, oldSlot));
+                }
             }
             table.slots.swap(grown);
         }
@@ -429,13 +435,9 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
     Closed_t* at = bucket;
     bool first = true;  // No arrival at the node was filed before this one.
     if (ClosedIndex_t const* index = IndexOf(route)) {
-        std::uint32_t const s = SideOf(route, side);
-        if (index->FindSeg(s, entry->node, entry->pred, entry->adj_idx) != 0) {
-            mdb_blk_heap_free(&route->clist_heap, entry);
-            return;
-        }
-        // The first arrival filed at the node holds every later one below it: the way down passes it.
-        if (std::uint32_t const earliest = index->FindNode(s, entry->node)) {
+        // The first arrival filed at the node holds every later one below it: the way down passes it, and meets an
+        // equal key there. Without an arrival at the node there is none.
+        if (std::uint32_t const earliest = index->FindNode(SideOf(route, side), entry->node)) {
             at = rte_clist_entry_at(route, earliest);
             first = false;
         }
