@@ -375,9 +375,10 @@ void WalkAgainstReads(benchmark::State& state) {
     MDB_work_area_tag_type wa;
     MDB_open(&wa, "BIG", nullptr, handle);
     constexpr std::uint64_t cWalkDigest = 0xCC2D15F6DD991B28ULL;  // Taken before the walk read from a 64-bit register.
+    std::uint64_t const digest = WalkDigest(wa);
     char label[64];
-    std::snprintf(label, sizeof label, "walk %016llx", static_cast<unsigned long long>(WalkDigest(wa)));
-    if (WalkDigest(wa) != cWalkDigest) {
+    std::snprintf(label, sizeof label, "walk %016llx", static_cast<unsigned long long>(digest));
+    if (digest != cWalkDigest) {
         std::string const error = std::string(label) + ", not as it was";
         state.SkipWithError(error.c_str());
         MDB_close(&wa);
