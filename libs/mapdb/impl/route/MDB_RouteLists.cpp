@@ -167,9 +167,53 @@ std::uint64_t HashNode(std::uint32_t side, std::uint32_t node) {
     return Mix(std::uint64_t{node} << 1 | side);
 }
 
-// Two open-addressing tables of block indices, the side in the top bit (a block index stays below 2^31, as a closed
-// block takes 20 bytes or more of a 32-bit length), each beside the top half of its key's hash, which most probes
-// that miss compare alone: one by arrival key, one by node for the first arrival filed there.
+// The node ids of one side's bucket that have arrivals, ascending, in blocks of at most 512: where a node's first
+// arrival goes, beside the nearest nodes below and above it.
+class NodeIds_t {
+public:
+    // The nearest ids below and above `id`, which is not among them; false for each that there is not.
+    void Around(std::uint32_t id, bool* hasBelow, std::uint32_t* below, bool* hasAbove, std::uint32_t* above) const {
+        *hasBelow = *hasAbove = false;
+        auto const block =
+            std::lower_bound(blocks_.begin(), blocks_.end(), id,
+                             [](std::vector<std::uint32_t> const& b, std::uint32_t v) { return b.back() < v; });
+        if (block != blocks_.end()) {
+            auto const at = std::lower_bound(block->begin(), block->end(), id);
+            *hasAbove = true, *above = *at;
+            if (at != block->begin()) {
+                *hasBelow = true, *below = *(at - 1);
+                return;
+            }
+        }
+        if (block != blocks_.begin()) *hasBelow = true, *below = std::prev(block)->back();
+    }
+
+    // May throw std::bad_alloc.
+    void Insert(std::uint32_t id) {
+        if (blocks_.empty()) blocks_.emplace_back();
+        auto block = std::lower_bound(
+            blocks_.begin(), blocks_.end(), id,
+            [](std::vector<std::uint32_t> const& b, std::uint32_t v) { return !b.empty() && b.back() < v; });
+        if (block == blocks_.end()) --block;
+        block->insert(std::lower_bound(block->begin(), block->end(), id), id);
+        if (block->size() > cBlock) {
+            std::vector<std::uint32_t> upper(block->begin() + cBlock / 2, block->end());
+            block->resize(cBlock / 2);
+            blocks_.insert(block + 1, std::move(upper));
+        }
+    }
+
+private:
+    static constexpr std::size_t cBlock = 512;
+    std::vector<std::vector<std::uint32_t>> blocks_;  // Each non-empty, in ascending order.
+};
+
+// The index beside the closed lists, of block indices with the side in the top bit (a block index stays below 2^31,
+// as a closed block takes 20 bytes or more of a 32-bit length): an open-addressing table by arrival key, each slot
+// beside the top half of its key's hash, which most probes that miss compare alone; one by node, of each node's
+// first arrival and its arrivals of the lowest and the highest key; and the nodes of each bucket in order. With them
+// an arrival is filed where the trees' own descent would file it: below its node's first arrival, or, as the first at
+// its node, beside the arrivals of the nodes next to it in key order.
 class ClosedIndex_t {
 public:
     explicit ClosedIndex_t(RTE_wa_type const* route) : route_(route) {}
@@ -177,78 +221,152 @@ public:
     RTE_wa_type const* Route() const { return route_; }
 
     std::uint32_t FindSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) const {
-        return Find(seg_, HashSeg(side, node, pred, adjIdx), [&](std::uint32_t slot) {
+        if (seg_.slots.empty()) return 0;
+        std::uint64_t const hash = HashSeg(side, node, pred, adjIdx);
+        std::size_t const mask = seg_.slots.size() - 1;
+        auto const tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            std::uint64_t const entry = seg_.slots[at];
+            if (entry == 0) return 0;
+            auto const slot = static_cast<std::uint32_t>(entry);
+            if (static_cast<std::uint32_t>(entry >> 32) != tag || (slot >> 31) != side) continue;
             Closed_t const* e = rte_clist_entry_at(route_, slot & cIndexMask);
-            return (slot >> 31) == side && e->node == node && e->pred == pred && e->adj_idx == adjIdx;
-        });
+            if (e->node == node && e->pred == pred && e->adj_idx == adjIdx) return slot & cIndexMask;
+        }
     }
 
     std::uint32_t FindNode(std::uint32_t side, std::uint32_t node) const {
-        return Find(first_, HashNode(side, node), [&](std::uint32_t slot) {
-            return (slot >> 31) == side && rte_clist_entry_at(route_, slot & cIndexMask)->node == node;
-        });
+        Span_t const* span = FindSpan(side, node);
+        return span ? span->first : 0;
     }
 
-    // Records an entry just linked into its tree, the first one at its node or not. May throw std::bad_alloc.
-    void Add(std::uint32_t side, Closed_t const* e, std::uint32_t index, bool first) {
+    // Where the first arrival at its node goes in its bucket's tree: the entry and the link (0 left, 1 right) that
+    // take it; false where the bucket's tree must be descended.
+    bool PlaceFirst(std::uint32_t side, std::uint32_t bucket, Closed_t const* e, Closed_t** parent, int* which) const {
+        bool hasBelow = false, hasAbove = false;
+        std::uint32_t below = 0, above = 0;
+        if (IdsOf(side, bucket)) IdsOf(side, bucket)->Around(e->node, &hasBelow, &below, &hasAbove, &above);
+        // In a tree that only grows, a new key hangs right of the key before it or left of the key after it.
+        if (hasBelow) {
+            Span_t const* span = FindSpan(side, below);
+            if (!span) return false;
+            Closed_t* before = rte_clist_entry_at(route_, span->high);
+            if (ReadLink(route_, before, 1) == 0) {
+                *parent = before, *which = 1;
+                return true;
+            }
+        }
+        if (hasAbove) {
+            Span_t const* span = FindSpan(side, above);
+            if (!span) return false;
+            Closed_t* after = rte_clist_entry_at(route_, span->low);
+            if (ReadLink(route_, after, 0) == 0) {
+                *parent = after, *which = 0;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Records an entry just linked into its bucket's tree, the first one at its node or not. May throw
+    // std::bad_alloc.
+    void Add(std::uint32_t side, std::uint32_t bucket, Closed_t const* e, std::uint32_t index, bool first) {
         std::uint32_t const slot = index | side << 31;
-        Insert(seg_, slot, HashSeg(side, e->node, e->pred, e->adj_idx));
-        if (first) Insert(first_, slot, HashNode(side, e->node));
+        InsertSeg(slot, HashSeg(side, e->node, e->pred, e->adj_idx));
+        if (first) {
+            InsertSpan({e->node, side, index, index, index});
+            std::size_t const at = std::size_t{side} * cMostBuckets + bucket;
+            if (ids_.size() <= at) ids_.resize(2 * cMostBuckets);
+            ids_[at].Insert(e->node);
+            return;
+        }
+        Span_t* span = FindSpan(side, e->node);
+        if (!span) return;
+        if (KeyOf(e) < KeyOf(rte_clist_entry_at(route_, span->low))) span->low = index;
+        if (KeyOf(rte_clist_entry_at(route_, span->high)) < KeyOf(e)) span->high = index;
     }
 
 private:
     static constexpr std::uint32_t cIndexMask = 0x7FFFFFFF;
     static constexpr std::size_t cFirstSize = 1u << 12;
+    static constexpr std::size_t cMostBuckets = 256;  // A side has at most 2^8 buckets.
 
-    struct Table_t {
+    struct Span_t {
+        std::uint32_t node = 0, side = 0;
+        std::uint32_t first = 0, low = 0, high = 0;  // Block indices; a first of 0 is an empty slot.
+    };
+
+    struct SegTable_t {
         std::vector<std::uint64_t> slots;  // The hash's top half << 32 | the slot; 0 is empty (no block index is 0).
         std::size_t count = 0;
     };
 
-    template <class Match>
-    static std::uint32_t Find(Table_t const& table, std::uint64_t hash, Match const& match) {
-        if (table.slots.empty()) return 0;
-        std::size_t const mask = table.slots.size() - 1;
-        auto const tag = static_cast<std::uint32_t>(hash >> 32);
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            std::uint64_t const entry = table.slots[at];
-            if (entry == 0) return 0;
-            auto const slot = static_cast<std::uint32_t>(entry);
-            if (static_cast<std::uint32_t>(entry >> 32) == tag && match(slot)) return slot & cIndexMask;
+    NodeIds_t const* IdsOf(std::uint32_t side, std::uint32_t bucket) const {
+        std::size_t const at = std::size_t{side} * cMostBuckets + bucket;
+        return at < ids_.size() ? &ids_[at] : nullptr;
+    }
+
+    Span_t const* FindSpan(std::uint32_t side, std::uint32_t node) const {
+        return const_cast<ClosedIndex_t*>(this)->FindSpan(side, node);
+    }
+    Span_t* FindSpan(std::uint32_t side, std::uint32_t node) {
+        if (spans_.empty()) return nullptr;
+        std::size_t const mask = spans_.size() - 1;
+        for (std::size_t at = HashNode(side, node) & mask;; at = (at + 1) & mask) {
+            Span_t& span = spans_[at];
+            if (span.first == 0) return nullptr;
+            if (span.node == node && span.side == side) return &span;
         }
     }
 
-    static void Place(std::vector<std::uint64_t>& slots, std::uint32_t slot, std::uint64_t hash) {
+    static void PlaceSpan(std::vector<Span_t>& spans, Span_t const& span) {
+        std::size_t const mask = spans.size() - 1;
+        std::size_t at = HashNode(span.side, span.node) & mask;
+        while (spans[at].first != 0) at = (at + 1) & mask;
+        spans[at] = span;
+    }
+
+    // Keeps the table at most half full.
+    void InsertSpan(Span_t const& span) {
+        if (2 * (spanCount_ + 1) > spans_.size()) {
+            std::vector<Span_t> grown(std::max(cFirstSize, 2 * spans_.size()));
+            for (Span_t const& old : spans_) {
+                if (old.first != 0) PlaceSpan(grown, old);
+            }
+            spans_.swap(grown);
+        }
+        PlaceSpan(spans_, span);
+        ++spanCount_;
+    }
+
+    static void PlaceSeg(std::vector<std::uint64_t>& slots, std::uint32_t slot, std::uint64_t hash) {
         std::size_t const mask = slots.size() - 1;
         std::size_t at = hash & mask;
         while (slots[at] != 0) at = (at + 1) & mask;
         slots[at] = (hash >> 32) << 32 | slot;
     }
 
-    std::uint64_t HashOf(Table_t const& table, std::uint32_t slot) const {
-        Closed_t const* e = rte_clist_entry_at(route_, slot & cIndexMask);
-        std::uint32_t const side = slot >> 31;
-        return &table == &seg_ ? HashSeg(side, e->node, e->pred, e->adj_idx) : HashNode(side, e->node);
-    }
-
     // Keeps the table at most half full.
-    void Insert(Table_t& table, std::uint32_t slot, std::uint64_t hash) {
-        if (2 * (table.count + 1) > table.slots.size()) {
-            std::vector<std::uint64_t> grown(std::max(cFirstSize, 2 * table.slots.size()), 0);
-            for (std::uint64_t old : table.slots) {
-                if (old != 0) {
-                    auto const oldSlot = static_cast<std::uint32_t>(old);
-                    Place(grown, oldSlot, HashOf(table, oldSlot));
-                }
+    void InsertSeg(std::uint32_t slot, std::uint64_t hash) {
+        if (2 * (seg_.count + 1) > seg_.slots.size()) {
+            std::vector<std::uint64_t> grown(std::max(cFirstSize, 2 * seg_.slots.size()), 0);
+            for (std::uint64_t old : seg_.slots) {
+                if (old == 0) continue;
+                auto const oldSlot = static_cast<std::uint32_t>(old);
+                Closed_t const* e = rte_clist_entry_at(route_, oldSlot & cIndexMask);
+                PlaceSeg(grown, oldSlot, HashSeg(oldSlot >> 31, e->node, e->pred, e->adj_idx));
             }
-            table.slots.swap(grown);
+            seg_.slots.swap(grown);
         }
-        Place(table.slots, slot, hash);
-        ++table.count;
+        PlaceSeg(seg_.slots, slot, hash);
+        ++seg_.count;
     }
 
     RTE_wa_type const* route_;
-    Table_t seg_, first_;
+    SegTable_t seg_;
+    std::vector<Span_t> spans_;
+    std::size_t spanCount_ = 0;
+    std::vector<NodeIds_t> ids_;  // By side and bucket.
 };
 
 // The index of the search that runs on this thread, owned here between attaching and detaching.
@@ -268,7 +386,8 @@ void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t cons
     ClosedIndex_t* const index = IndexOf(route);
     if (!index) return;
     try {
-        index->Add(SideOf(route, side), entry, BlockIndex(route, entry), first);
+        index->Add(SideOf(route, side), NodeOffset(route, entry->node) & side->bucket_mask, entry,
+                   BlockIndex(route, entry), first);
     } catch (std::bad_alloc const&) {
         rte_clist_detach_index(route);
     }
@@ -436,10 +555,19 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
     bool first = true;  // No arrival at the node was filed before this one.
     if (ClosedIndex_t const* index = IndexOf(route)) {
         // The first arrival filed at the node holds every later one below it: the way down passes it, and meets an
-        // equal key there. Without an arrival at the node there is none.
-        if (std::uint32_t const earliest = index->FindNode(SideOf(route, side), entry->node)) {
+        // equal key there. Without an arrival at the node there is none, and the arrival goes beside its neighbours.
+        std::uint32_t const s = SideOf(route, side);
+        if (std::uint32_t const earliest = index->FindNode(s, entry->node)) {
             at = rte_clist_entry_at(route, earliest);
             first = false;
+        } else {
+            Closed_t* parent = nullptr;
+            int which = 0;
+            if (index->PlaceFirst(s, NodeOffset(route, entry->node) & side->bucket_mask, entry, &parent, &which)) {
+                WriteLink(route, parent, which, BlockIndex(route, entry));
+                Index(route, side, entry, true);
+                return;
+            }
         }
     }
     while (true) {
