@@ -277,7 +277,10 @@ bool ReadDataHeader(Bits_t& bits, MDB_unpck_dlts_ws_type* ws) {
     return true;
 }
 
-std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points, bool store) {
+// A main stream; `Store` appends its points, whose box is then taken after the loop, which then holds fewer values.
+template <bool Store>
+std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points) {
+    constexpr bool store = Store;
     std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
     ws->cur_lat = ws->start_lat;
     ws->cur_lon = ws->start_lon;
@@ -354,13 +357,27 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
         }
         curLat = lat;
         curLon = lon;
-        north = std::max(north, boxLat);
-        south = std::min(south, boxLat);
-        std::int32_t const fromStart = Sub(lon, startLon);
-        east = std::max(east, fromStart);
-        west = std::min(west, fromStart);
+        if constexpr (!Store) {
+            north = std::max(north, boxLat);
+            south = std::min(south, boxLat);
+            std::int32_t const fromStart = Sub(lon, startLon);
+            east = std::max(east, fromStart);
+            west = std::min(west, fromStart);
+        }
     }
     reg.Store(reader);
+    if constexpr (Store) {
+        // Every point but the start was read whole and stored; data bits in a latitude are no part of the box.
+        std::uint32_t const keep = hasData ? ~0xFFu : ~0u;
+        for (std::uint32_t i = 1; i < count; ++i) {
+            auto const boxLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(out[i].lat) & keep);
+            north = std::max(north, boxLat);
+            south = std::min(south, boxLat);
+            std::int32_t const fromStart = Sub(out[i].lon, startLon);
+            east = std::max(east, fromStart);
+            west = std::min(west, fromStart);
+        }
+    }
     points->resize(first + count);
     ws->cur_lat = curLat;
     ws->cur_lon = curLon;
@@ -393,8 +410,9 @@ std::uint16_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type
     if (ws == nullptr || ws->wa == nullptr || points == nullptr) return 0;
     ws->bbox = {ws->start_lat, ws->start_lon, ws->start_lat, ws->start_lon};
     Bits_t bits(ws->bits, ws->wa->rgn.file, ws->bytes_left);
-    std::uint16_t const unpacked =
-        refine ? UnpackRefinement(ws, bits, points, count) : UnpackMain(ws, bits, points, count != 0);
+    std::uint16_t const unpacked = refine       ? UnpackRefinement(ws, bits, points, count)
+                                   : count != 0 ? UnpackMain<true>(ws, bits, points)
+                                                : UnpackMain<false>(ws, bits, points);
     bits.Save();
     return unpacked;
 }

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "bits/MDB_Status.h"
+#include "impl/bits/MDB_SearchCompanion.h"
 #include "impl/core/MDB_NodImpl.h"
 
 namespace {
@@ -39,14 +39,6 @@ bool Same(MDB_rte_node_block_type const& a, MDB_rte_node_block_type const& b) {
            a.dr_len == b.dr_len && a.lnk_cnt == b.lnk_cnt && a.ext_cnt == b.ext_cnt && a.cnt3 == b.cnt3 &&
            a.val_cnt == b.val_cnt && a.type_cnt == b.type_cnt && a.opt_mask == b.opt_mask && a.lnk_bits == b.lnk_bits &&
            a.blk_flags == b.blk_flags && a.lctn_ndx == b.lctn_ndx && a.lnk_base == b.lnk_base;
-}
-
-std::uint64_t Mix(std::uint64_t x) {
-    x ^= x >> 31;
-    x *= 0x7FB5D329728EA185ull;
-    x ^= x >> 27;
-    x *= 0x81DADEF4BC2DD44Dull;
-    return x ^ (x >> 33);
 }
 
 // What the memo knows of one node.
@@ -115,7 +107,7 @@ private:
     }
 
     static std::uint64_t Hash(MDB_rte_nod_wa_type const* view, std::uint32_t nodeId) {
-        return Mix(reinterpret_cast<std::uintptr_t>(view) ^ Mix(nodeId));
+        return mdb::Mix(reinterpret_cast<std::uintptr_t>(view) ^ mdb::Mix(nodeId));
     }
 
     static void Place(std::vector<std::uint32_t>& table, std::uint32_t slot, std::uint64_t hash) {
@@ -141,12 +133,11 @@ private:
     std::vector<std::uint8_t> kinds_;  // RTE_ADJ_KIND_* of each record, format 2.
 };
 
-// The memo of the search that runs on this thread, owned here between attaching and detaching.
-thread_local NodeMemo_t* tMemo = nullptr;
+// The memo of the search that runs on this thread.
+using Memo_t = mdb::SearchCompanion_t<NodeMemo_t>;
 
 NodeMemo_t* MemoOf(RTE_wa_type const* route) {
-    NodeMemo_t* const memo = tMemo;
-    return memo && memo->Route() == route ? memo : nullptr;
+    return Memo_t::Of(route);
 }
 
 // The node's slot, found or made; null without room. A memo that cannot grow goes.
@@ -254,16 +245,11 @@ int Answer2(MDB_adj_node_info_type const* whole, std::uint8_t const* kinds, std:
 }  // namespace
 
 void rte_node_memo_attach(RTE_wa_type const* route) {
-    if (tMemo) return;
-    try {
-        tMemo = std::make_unique<NodeMemo_t>(route).release();
-    } catch (std::bad_alloc const&) {
-        tMemo = nullptr;
-    }
+    Memo_t::Attach(route);
 }
 
 void rte_node_memo_detach(RTE_wa_type const* route) {
-    if (MemoOf(route)) std::unique_ptr<NodeMemo_t>{std::exchange(tMemo, nullptr)}.reset();
+    Memo_t::Detach(route);
 }
 
 bool rte_node_memo_info(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bits/MDB_Status.h"
+#include "impl/bits/MDB_SearchCompanion.h"
 
 namespace {
 
@@ -151,13 +152,7 @@ bool Allocated(mdb_blk_heap_wa_type const& heap, std::uint32_t index) {
 
 // ---- The index beside the closed lists.
 
-std::uint64_t Mix(std::uint64_t x) {
-    x ^= x >> 31;
-    x *= 0x7FB5D329728EA185ull;
-    x ^= x >> 27;
-    x *= 0x81DADEF4BC2DD44Dull;
-    return x ^ (x >> 33);
-}
+using mdb::Mix;
 
 std::uint64_t HashSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) {
     return Mix((std::uint64_t{node} << 32 | pred) ^ Mix(std::uint64_t{adjIdx} << 1 | side));
@@ -167,6 +162,14 @@ std::uint64_t HashNode(std::uint32_t side, std::uint32_t node) {
     return Mix(std::uint64_t{node} << 1 | side);
 }
 
+// The first block whose last id is not below `id`; an empty block (only the first, while it is filled) is not.
+template <class Blocks>
+auto BlockFor(Blocks& blocks, std::uint32_t id) {
+    return std::lower_bound(blocks.begin(), blocks.end(), id, [](std::vector<std::uint32_t> const& b, std::uint32_t v) {
+        return !b.empty() && b.back() < v;
+    });
+}
+
 // The node ids of one side's bucket that have arrivals, ascending, in blocks of at most 512: where a node's first
 // arrival goes, beside the nearest nodes below and above it.
 class NodeIds_t {
@@ -174,9 +177,7 @@ public:
     // The nearest ids below and above `id`, which is not among them; false for each that there is not.
     void Around(std::uint32_t id, bool* hasBelow, std::uint32_t* below, bool* hasAbove, std::uint32_t* above) const {
         *hasBelow = *hasAbove = false;
-        auto const block =
-            std::lower_bound(blocks_.begin(), blocks_.end(), id,
-                             [](std::vector<std::uint32_t> const& b, std::uint32_t v) { return b.back() < v; });
+        auto const block = BlockFor(blocks_, id);
         if (block != blocks_.end()) {
             auto const at = std::lower_bound(block->begin(), block->end(), id);
             *hasAbove = true, *above = *at;
@@ -191,9 +192,7 @@ public:
     // May throw std::bad_alloc.
     void Insert(std::uint32_t id) {
         if (blocks_.empty()) blocks_.emplace_back();
-        auto block = std::lower_bound(
-            blocks_.begin(), blocks_.end(), id,
-            [](std::vector<std::uint32_t> const& b, std::uint32_t v) { return !b.empty() && b.back() < v; });
+        auto block = BlockFor(blocks_, id);
         if (block == blocks_.end()) --block;
         block->insert(std::lower_bound(block->begin(), block->end(), id), id);
         if (block->size() > cBlock) {
@@ -247,23 +246,14 @@ public:
         std::uint32_t below = 0, above = 0;
         if (IdsOf(side, bucket)) IdsOf(side, bucket)->Around(e->node, &hasBelow, &below, &hasAbove, &above);
         // In a tree that only grows, a new key hangs right of the key before it or left of the key after it.
-        if (hasBelow) {
-            Span_t const* span = FindSpan(side, below);
-            if (!span) return false;
-            Closed_t* before = rte_clist_entry_at(route_, span->high);
-            if (ReadLink(route_, before, 1) == 0) {
-                *parent = before, *which = 1;
-                return true;
-            }
+        bool known = true;
+        if (hasBelow && FreeLink(side, below, 1, parent, &known)) {
+            *which = 1;
+            return true;
         }
-        if (hasAbove) {
-            Span_t const* span = FindSpan(side, above);
-            if (!span) return false;
-            Closed_t* after = rte_clist_entry_at(route_, span->low);
-            if (ReadLink(route_, after, 0) == 0) {
-                *parent = after, *which = 0;
-                return true;
-            }
+        if (hasAbove && known && FreeLink(side, above, 0, parent, &known)) {
+            *which = 0;
+            return true;
         }
         return false;
     }
@@ -300,6 +290,17 @@ private:
         std::vector<std::uint64_t> slots;  // The hash's top half << 32 | the slot; 0 is empty (no block index is 0).
         std::size_t count = 0;
     };
+
+    // The arrival of a node with arrivals that ends them in key order, its highest (`which` 1) or its lowest, where
+    // its link `which` is free; `*known` false where the node has no span.
+    bool FreeLink(std::uint32_t side, std::uint32_t node, int which, Closed_t** parent, bool* known) const {
+        Span_t const* span = FindSpan(side, node);
+        if (!(*known = span != nullptr)) return false;
+        Closed_t* end = rte_clist_entry_at(route_, which ? span->high : span->low);
+        if (ReadLink(route_, end, which) != 0) return false;
+        *parent = end;
+        return true;
+    }
 
     NodeIds_t const* IdsOf(std::uint32_t side, std::uint32_t bucket) const {
         std::size_t const at = std::size_t{side} * cMostBuckets + bucket;
@@ -369,12 +370,11 @@ private:
     std::vector<NodeIds_t> ids_;  // By side and bucket.
 };
 
-// The index of the search that runs on this thread, owned here between attaching and detaching.
-thread_local ClosedIndex_t* tIndex = nullptr;
+// The index of the search that runs on this thread.
+using IndexCompanion_t = mdb::SearchCompanion_t<ClosedIndex_t>;
 
 ClosedIndex_t* IndexOf(RTE_wa_type const* route) {
-    ClosedIndex_t* const index = tIndex;
-    return index && index->Route() == route ? index : nullptr;
+    return IndexCompanion_t::Of(route);
 }
 
 std::uint32_t SideOf(RTE_wa_type const* route, RTE_srch_wa_type const* side) {
@@ -396,16 +396,11 @@ void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t cons
 }  // namespace
 
 void rte_clist_attach_index(RTE_wa_type* route) {
-    if (tIndex) return;
-    try {
-        tIndex = std::make_unique<ClosedIndex_t>(route).release();
-    } catch (std::bad_alloc const&) {
-        tIndex = nullptr;
-    }
+    IndexCompanion_t::Attach(route);
 }
 
 void rte_clist_detach_index(RTE_wa_type const* route) {
-    if (IndexOf(route)) std::unique_ptr<ClosedIndex_t>{std::exchange(tIndex, nullptr)}.reset();
+    IndexCompanion_t::Detach(route);
 }
 
 std::uint64_t rte_olist_priority(RTE_olist_entry_type const* entry) {
