@@ -206,16 +206,21 @@ struct Register_t {
     std::uint8_t const* end;
 };
 
-// Whether the field that the register holds next is an escape.
+// Whether the field that the register holds next is an escape; a magnitude never is.
+template <bool Uniform>
 [[gnu::always_inline]] inline bool Escapes(Register_t const& reg, Field_t const& f) {
+    if constexpr (Uniform) return false;
     auto const raw = static_cast<std::uint32_t>(reg.bits & ((std::uint64_t{1} << f.width) - 1));
     return static_cast<std::int32_t>((raw ^ f.sign) - f.sign) == f.escape;
 }
 
-// The delta that the register holds next, which is no escape, scaled to the resolution.
+// The delta that the register holds next, which is no escape, scaled to the resolution: a magnitude with its sign, or
+// a two's-complement value.
+template <bool Uniform>
 [[gnu::always_inline]] inline std::int32_t PlainDelta(Register_t& reg, Field_t const& f, std::uint32_t shift) {
-    std::uint32_t const value = (reg.Take(f.width) ^ f.sign) - f.sign;
-    return static_cast<std::int32_t>(((value ^ f.negate) - f.negate) << shift);
+    std::uint32_t const raw = reg.Take(f.width);
+    std::uint32_t const value = Uniform ? (raw ^ f.negate) - f.negate : (raw ^ f.sign) - f.sign;
+    return static_cast<std::int32_t>(value << shift);
 }
 
 [[gnu::always_inline]] inline bool GetData(Bits_t& bits, std::uint8_t descriptor, std::uint32_t& value) {
@@ -277,23 +282,14 @@ bool ReadDataHeader(Bits_t& bits, MDB_unpck_dlts_ws_type* ws) {
     return true;
 }
 
-// A main stream; `Store` appends its points, whose box is then taken after the loop, which then holds fewer values.
-template <bool Store>
-std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points) {
-    constexpr bool store = Store;
+// The points of a main stream whose headers are read: `Store` appends them, and their box is then taken after the
+// loop, which then holds fewer values; the loop is made for each kind of field and for per-point data or none, so
+// that it holds no more than its points need.
+template <bool Store, bool LonUniform, bool LatUniform, bool HasData>
+std::uint16_t UnpackPoints(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points) {
+    constexpr bool store = Store, hasData = HasData;
     std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
-    ws->cur_lat = ws->start_lat;
-    ws->cur_lon = ws->start_lon;
-    ws->data_present = 0;
     std::int32_t north = ws->start_lat, south = ws->start_lat, east = 0, west = 0;  // Longitudes from the start.
-    if (!ReadHeaders(bits, ws) || !ReadDataHeader(bits, ws)) return 0;
-    bool const hasData = (ws->data_desc >> 4) != 0;
-    if (hasData) {
-        ws->data_present = 1;
-        std::uint32_t value = 0;
-        if (!GetData(bits, ws->data_desc, value)) return 0;
-        if (ws->data_desc & cKeepData) ws->cur_lat = Add(ws->cur_lat, static_cast<std::int32_t>(value));
-    }
     // The current point and the stream's fields live in registers: the work space's fields would be read again after
     // every point stored, and the point, written back field by field and read as one, would wait for the stores.
     std::int32_t curLat = ws->cur_lat, curLon = ws->cur_lon;
@@ -331,10 +327,10 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
         // From the register while it holds the point and no escape comes; from the first escape on, through the
         // reader.
         bool read = true;
-        if (reg.count >= most && !Escapes(reg, lonField)) {
-            dlon = PlainDelta(reg, lonField, shift);
-            if (!Escapes(reg, latField)) {
-                dlat = PlainDelta(reg, latField, shift);
+        if (reg.count >= most && !Escapes<LonUniform>(reg, lonField)) {
+            dlon = PlainDelta<LonUniform>(reg, lonField, shift);
+            if (!Escapes<LatUniform>(reg, latField)) {
+                dlat = PlainDelta<LatUniform>(reg, latField, shift);
                 if (hasData && (!presence || reg.Take(1))) value = reg.Take(dataWidth);
             } else {
                 reg.Store(reader);
@@ -383,6 +379,31 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
     ws->cur_lon = curLon;
     ws->bbox = {north, Add(ws->start_lon, east), south, Add(ws->start_lon, west)};
     return store ? static_cast<std::uint16_t>(count) : 0;
+}
+
+// A main stream: its headers, then its points.
+template <bool Store>
+std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points) {
+    ws->cur_lat = ws->start_lat;
+    ws->cur_lon = ws->start_lon;
+    ws->data_present = 0;
+    if (!ReadHeaders(bits, ws) || !ReadDataHeader(bits, ws)) return 0;
+    bool const hasData = (ws->data_desc >> 4) != 0;
+    if (hasData) {
+        ws->data_present = 1;
+        std::uint32_t value = 0;
+        if (!GetData(bits, ws->data_desc, value)) return 0;
+        if (ws->data_desc & cKeepData) ws->cur_lat = Add(ws->cur_lat, static_cast<std::int32_t>(value));
+    }
+    bool const lonUniform = ws->lon_field & cUniformSign, latUniform = ws->lat_field & cUniformSign;
+    auto const points2 = [&]<bool LonUniform, bool LatUniform>() {
+        return hasData ? UnpackPoints<Store, LonUniform, LatUniform, true>(ws, bits, points)
+                       : UnpackPoints<Store, LonUniform, LatUniform, false>(ws, bits, points);
+    };
+    if (lonUniform) {
+        return latUniform ? points2.template operator()<true, true>() : points2.template operator()<true, false>();
+    }
+    return latUniform ? points2.template operator()<false, true>() : points2.template operator()<false, false>();
 }
 
 std::uint16_t UnpackRefinement(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points,
