@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Platform_Unicode.h"
 #include "Ratio.h"
 #include "Test_Dem.h"
+#include "Test_Digest.h"
 #include "Test_MapWriter.h"
 #include "Test_MapsDatabase.h"
 #include "Test_NetWriter.h"
@@ -323,7 +325,41 @@ test::MapModel_t LargeMap() {
     });
 }
 
-// Walking every point, line and area with all their points, against one read of each record's bytes.
+// Every value that the walk of every line, area and point gives, as one digest.
+std::uint64_t WalkDigest(MDB_work_area_tag_type& wa) {
+    test::Digest_t digest;
+    auto const points = [&](std::vector<scposn_type> const& shape) {
+        digest.Add(shape.size());
+        for (scposn_type const& p : shape) digest.Add(p.lat, p.lon);
+    };
+    auto const box = [&](MDB_bbox_type_tag const& b) { digest.Add(b.north, b.east, b.south, b.west); };
+    MDB_uline_type line;
+    int s = MDB_get_1st_line(&wa, &line, 2);
+    for (; s == 0; s = MDB_get_nxt_line(&wa, &line, 2)) {
+        MDB_uline_type::values_type const& v = line.values;
+        digest.Add(v.type, v.subtype, v.line_id, v.link_id, v.label, v.one_way);
+        box(v.bbox);
+        points(line.points);
+    }
+    digest.Add(s);
+    mdb_ual_type_tag area;
+    for (s = MDB_get_1st_area(&wa, &area, 2); s == 0; s = MDB_get_nxt_area(&wa, &area, 2)) {
+        digest.Add(area.values.type, area.values.subtype, area.values.area_id, area.values.label);
+        box(area.values.bbox);
+        points(area.shape);
+    }
+    digest.Add(s);
+    MDB_upnt_type point;
+    for (s = MDB_get_1st_pnt(&wa, &point); s == 0; s = MDB_get_nxt_pnt(&wa, &point)) {
+        digest.Add(point.values.type, point.values.subtype, point.values.point_id, point.values.label,
+                   point.values.position.lat, point.values.position.lon);
+    }
+    digest.Add(s);
+    return digest.Value();
+}
+
+// Walking every point, line and area with all their points, against one read of each record's bytes. Each run checks
+// first that the walk gives what it gave when the digest was taken.
 void WalkAgainstReads(benchmark::State& state) {
     test::WrittenMap_t written = test::WriteMap(LargeMap());
     test::MemoryMapsDatabase_t database;
@@ -338,6 +374,17 @@ void WalkAgainstReads(benchmark::State& state) {
     handle.database = database;
     MDB_work_area_tag_type wa;
     MDB_open(&wa, "BIG", nullptr, handle);
+    constexpr std::uint64_t cWalkDigest = 0xCC2D15F6DD991B28ULL;  // Taken before the walk read from a 64-bit register.
+    std::uint64_t const digest = WalkDigest(wa);
+    char label[64];
+    std::snprintf(label, sizeof label, "walk %016llx", static_cast<unsigned long long>(digest));
+    if (digest != cWalkDigest) {
+        std::string const error = std::string(label) + ", not as it was";
+        state.SkipWithError(error.c_str());
+        MDB_close(&wa);
+        return;
+    }
+    state.SetLabel(label);
     auto const walk = [&] {
         std::uint64_t points = 0;
         double const seconds = bench::Seconds([&] {

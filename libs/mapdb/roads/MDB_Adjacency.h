@@ -29,6 +29,14 @@ struct MDB_rte_adj_wa_type {
     std::uint8_t const* kind;  // 0 reverse or 1 forward records only; may be null.
     std::uint8_t all_levels;
     MDB_rte_node_info_type const* known = nullptr;  // A node whose position the caller holds; may be null.
+    std::uint8_t* kinds = nullptr;                  // Where given, the RTE_ADJ_KIND_* bits of each stored entry.
+};
+
+// What a format-2 reader tells of each entry it stores, beyond the entry.
+enum : std::uint8_t {
+    RTE_ADJ_KIND_NEIGHBOUR = 1u << 0,  // It has a neighbour.
+    RTE_ADJ_KIND_FORWARD = 1u << 1,    // A forward (kind 1) record, with a neighbour or not.
+    RTE_ADJ_KIND_PENDING = 1u << 2,    // It waited for its bearing from the records after it.
 };
 
 // The decoder's state over one list.

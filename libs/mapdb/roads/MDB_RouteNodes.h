@@ -82,6 +82,12 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
                           std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end,
                           std::uint32_t const* neighbour, std::uint32_t const* link, std::uint8_t allLevels);
 
+// A memo for one route search of the nodes it decodes, outside its buffer and on its thread, through which the route
+// work area's node and list reads go while it is attached: the answers stay the reader's, the cache counts fall. A
+// second attach on the thread, or one that the system refuses, leaves the route without; detach frees it.
+void rte_node_memo_attach(RTE_wa_type const* route);
+void rte_node_memo_detach(RTE_wa_type const* route);
+
 // ---- The map table.
 
 // Enters the view, or finds a view of the same map id (0 with its index, nothing changed). 1 when the table is full or

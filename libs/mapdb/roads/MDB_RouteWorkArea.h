@@ -62,6 +62,8 @@ struct MDB_rte_stats_type {
     std::uint16_t sol_cnt = 0;
     std::uint16_t sol_idx = 0;  // The chosen solution.
     std::uint8_t max_lyr = 0;   // The highest level either side reached.
+    // The block-header and link caches' counts, of the reads that reach them: the search's memo of decoded nodes
+    // reads each node through them once.
     std::uint32_t blk_hits = 0;
     std::uint32_t blk_misses = 0;
     std::uint32_t lnk_hits = 0;

@@ -375,25 +375,35 @@ TEST(RouteLists, EvictionTakesTheLowestLevelThenTheHighestPriority) {
 
 // The index beside the closed trees answers every lookup as the trees do: by key, and the first arrival met at a
 // node, on both sides, with keys filed twice, arrivals at one node spread over a tree, and enough entries that the
-// index grows several times.
+// index grows several times. Filed through the index, every tree takes the shape that filing by descent gives it.
 TEST(RouteLists, TheClosedIndexAnswersAsTheTrees) {
     constexpr std::uint32_t cBlocks = 9000;
-    Lists_t lists(64, cBlocks, 32);
+    Lists_t lists(64, cBlocks, 32), descended(64, cBlocks, 32);
     RTE_wa_type* const route = &lists.route;
     rte_clist_attach_index(route);
     std::mt19937 random(44);
     std::uniform_int_distribution<std::uint32_t> node(0, 600), pred(0, 12), adj(0, 3), side(0, 1);
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t>> filed;
     for (std::uint32_t i = 0; i + 1 < cBlocks - lists.route.clist_heap.bitmap_cnt; ++i) {
-        auto* e = static_cast<RTE_clist_entry_type*>(mdb_blk_heap_alloc(&route->clist_heap));
-        ASSERT_NE(e, nullptr);
-        e = new (e) RTE_clist_entry_type;
         std::uint32_t const s = side(random);
-        e->node = node(random);
-        e->pred = pred(random);
-        e->adj_idx = static_cast<std::uint8_t>(adj(random));
-        filed.emplace_back(s, e->node, e->pred, e->adj_idx);
-        rte_clist_add_entry(route, s ? &route->bwd : &route->fwd, e);
+        std::uint32_t const n = node(random), p = pred(random);
+        auto const k = static_cast<std::uint8_t>(adj(random));
+        filed.emplace_back(s, n, p, k);
+        for (RTE_wa_type* r : {route, &descended.route}) {
+            auto* e = static_cast<RTE_clist_entry_type*>(mdb_blk_heap_alloc(&r->clist_heap));
+            ASSERT_NE(e, nullptr);
+            e = new (e) RTE_clist_entry_type;
+            e->node = n, e->pred = p, e->adj_idx = k;
+            rte_clist_add_entry(r, s ? &r->bwd : &r->fwd, e);
+        }
+    }
+    // The same blocks hold the same keys in both, linked alike.
+    for (std::uint32_t b = route->clist_heap.bitmap_cnt; b < cBlocks; ++b) {
+        RTE_clist_entry_type const* e = rte_clist_entry_at(route, b);
+        RTE_clist_entry_type const* d = rte_clist_entry_at(&descended.route, b);
+        ASSERT_EQ(std::tie(e->node, e->pred, e->adj_idx), std::tie(d->node, d->pred, d->adj_idx)) << b;
+        EXPECT_EQ(rte_clist_left(route, e), rte_clist_left(&descended.route, d)) << b;
+        EXPECT_EQ(rte_clist_right(route, e), rte_clist_right(&descended.route, d)) << b;
     }
     struct Answers_t {
         std::vector<RTE_clist_entry_type const*> bySeg, byNode, threes;

@@ -1,6 +1,7 @@
 // Goal pairs on a generated road network, and what the route search gives for them as one digest, so that a change
-// that must change no route shows that it changes none: every status, every statistics record with its cache hits and
-// misses, and every route's header, jump and link records count, field by field.
+// that must change no route shows that it changes none: every status, every statistics record but its cache hits and
+// misses, and every route's header, jump and link records count, field by field. The cache counts are left out: they
+// count what reaches the readers' caches, which a search that remembers what it decoded asks less often.
 //
 //     test::RoutePairs_t pairs(test::GenerateNetwork({.nodes = 30000, .seed = 5}), 2, 12);
 //     std::uint64_t const digest = test::ProbeRoutes(pairs, cfg, 1u << 24).digest;
@@ -14,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "Test_Digest.h"
 #include "Test_MapsDatabase.h"
 #include "Test_NetworkGenerator.h"
 #include "Test_RouteOracle.h"
@@ -99,26 +101,6 @@ struct RoutePairs_t {
     std::vector<GoalPair_t> pairs;
 };
 
-// 64-bit FNV-1a over values as their little-endian bytes.
-class Digest_t {
-public:
-    template <class... Values>
-    void Add(Values... values) {
-        (Bytes(static_cast<std::uint64_t>(values), sizeof(values)), ...);
-    }
-    std::uint64_t Value() const { return mValue; }
-
-private:
-    void Bytes(std::uint64_t value, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            mValue ^= (value >> (8 * i)) & 0xFF;
-            mValue *= 0x100000001B3ull;
-        }
-    }
-
-    std::uint64_t mValue = 0xCBF29CE484222325ull;
-};
-
 struct Probe_t {
     std::uint64_t digest = 0;
     std::uint32_t statuses[5] = {};  // Searches by status 0 to 4.
@@ -136,9 +118,8 @@ inline Probe_t ProbeRoutes(RoutePairs_t& map, MDB_rte_cfg_type const& cfg, std::
             MDB_find_route(&map.view, &pair.start, &map.view, &pair.destination, nullptr, buffer.data(), length, &cfg,
                            &s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         digest.Add(status, s.open_peak, s.open_low_free, s.open_peak_bytes, s.open_bytes, s.closed_used, s.closed_free,
-                   s.closed_used_bytes, s.table_bytes, s.map_cnt, s.sol_cnt, s.sol_idx, s.max_lyr, s.blk_hits,
-                   s.blk_misses, s.lnk_hits, s.lnk_misses, s.search_word, s.mnvr_word, s.straight_map_id,
-                   s.straight_lnk, s.straight_node, s.straight_next);
+                   s.closed_used_bytes, s.table_bytes, s.map_cnt, s.sol_cnt, s.sol_idx, s.max_lyr, s.search_word,
+                   s.mnvr_word, s.straight_map_id, s.straight_lnk, s.straight_node, s.straight_next);
         if (status >= 0 && status < 5) ++probe.statuses[status];
         probe.settled += s.closed_used;
         if (status != 0) continue;

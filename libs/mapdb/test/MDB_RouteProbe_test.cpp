@@ -1,13 +1,14 @@
 // What the route search gives on a generated network stays what it was, to the byte: a change that only makes the
-// search faster must leave every route, status, statistics record and cache count as it found them, in both NOD
-// formats, with room to spare and in a buffer so small that the lists evict and run out.
+// search faster must leave every route, status and statistics record as it found them (all but the cache counts,
+// which count what reaches the readers' caches), in both NOD formats, with room to spare and in a buffer so small that
+// the lists evict and run out.
 #include <gtest/gtest.h>
 
 #include "MDB_RouteProbe.h"
 
 namespace {
 
-TEST(RouteProbe, EveryRouteAndCountStaysAsItWas) {
+TEST(RouteProbe, EveryRouteAndStatusStaysAsItWas) {
     test::NetworkModel_t const model = test::GenerateNetwork({.nodes = 30000, .seed = 5});
     auto const defaults = [] {
         MDB_rte_cfg_type cfg;
@@ -25,9 +26,9 @@ TEST(RouteProbe, EveryRouteAndCountStaysAsItWas) {
         std::uint32_t buffer;
         std::uint64_t digest[2];  // Format 1, format 2.
     } const cases[] = {
-        {"default", byDefault, 16u << 20, {0xC9846A105503CE41ULL, 0x8674E8FFBE84E918ULL}},
-        {"default, tight", byDefault, 96u << 10, {0x34821B5831C139C1ULL, 0x0D1900B2A7E23C73ULL}},
-        {"plain shortest", plainShortest, 1u << 20, {0xCD9A00D3A4E8CF85ULL, 0xFCDE882D90A357CBULL}},
+        {"default", byDefault, 16u << 20, {0x073B085D52D1574EULL, 0xC64BB3AAA8CF7ABFULL}},
+        {"default, tight", byDefault, 96u << 10, {0xD5D633A1EBD0797AULL, 0x690302F7C745DAD2ULL}},
+        {"plain shortest", plainShortest, 1u << 20, {0xE7AB220C84E7B763ULL, 0x9D3AF63A66770A10ULL}},
     };
     for (int format : {1, 2}) {
         test::RoutePairs_t pairs(model, format, 12);

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "MPB_FileHooks.h"
+#include "bits/MDB_BitReader.h"
+#include "bits/MDB_Status.h"
 #include "core/MDB_WorkArea.h"
 
 namespace {
@@ -22,37 +24,41 @@ constexpr std::uint8_t cKeepData = 0x08;
 constexpr std::uint16_t cMostPoints = std::numeric_limits<std::uint16_t>::max();
 constexpr std::int32_t cMeridian = std::numeric_limits<std::int32_t>::min();
 
-// The bits of one stream, refilled in whole bytes from the file's window and never past `bytesLeft`. It works on
-// copies of the caller's state, which stay in registers through the decoding loop, and hands them back in Save().
+// The bits of one stream, in the map reader's forward bit reader: a 64-bit register topped up in whole words from the
+// file's window where it lies, never past the stream's length. The decoder works on a copy of the register, which
+// stays in registers through its loop, and hands its state back in Save().
 class Bits_t {
 public:
     Bits_t(mdb_dlts_bits_type& state, fil::FilePtr_t const& file, std::uint32_t& bytesLeft)
-        : mSaved(state), mFile(file), mSavedBytesLeft(bytesLeft), mBytesLeft(bytesLeft) {
+        : mSaved(state), mSavedBytesLeft(bytesLeft), mStream{&file, bytesLeft} {
+        static fil::FilePtr_t const cNoFile;  // The windows come through the stream, which has the file.
+        mdb_fbitbuf_init_on(cNoFile, 0, nullptr, 0, NextWindow, &mStream, &mReader);
         if (state.primed) {
-            mState.position = state.position;
-            mState.next = state.next;
-            mState.end = state.end;
+            mReader.base = state.position;
+            mReader.begin = mReader.next = state.next;
+            std::uint32_t const take = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(static_cast<std::uint64_t>(state.end - state.next), mStream.left));
+            mReader.end = mReader.next + take;
+            mStream.left -= take;
         } else {
-            mState.position = mdb_ftell(mFile);
+            mReader.base = mdb_ftell(file);
         }
     }
 
     void Save() {
-        mSaved = mState;
-        mSavedBytesLeft = mBytesLeft;
+        mSaved.word = mReader.bits;
+        mSaved.count = mReader.count;
+        mSaved.position = mReader.base + static_cast<std::uint64_t>(mReader.next - mReader.begin);
+        mSaved.next = mReader.next;
+        mSaved.end = mReader.end;
+        mSavedBytesLeft = mStream.left + static_cast<std::uint32_t>(mReader.end - mReader.next);
     }
+
+    mdb_fbitbuf_tag_type& Reader() { return mReader; }
 
     // The next `width` bits (1 to 32), the first of them lowest; false when the stream ends first.
     [[gnu::always_inline]] bool Fetch(std::uint32_t width, std::uint32_t& value) {
-        if (mState.count < width) Refill();
-        if (mState.count < width) {
-            mState.count = 0;
-            return false;
-        }
-        value = static_cast<std::uint32_t>(mState.word & ((std::uint64_t{1} << width) - 1));
-        mState.word >>= width;
-        mState.count -= width;
-        return true;
+        return mdb_fbitbuf_fetch(&mReader, &value, width) == MDB_DONE;
     }
 
     [[gnu::always_inline]] bool FetchSigned(std::uint32_t width, std::int32_t& value) {
@@ -64,56 +70,33 @@ public:
     }
 
 private:
-    void Refill() {
-        // Deep inside the stream and the window, one load takes the whole bytes that fit. The bits above them are
-        // the stream's next bytes, which the next refill puts in the same places again.
-        if (mState.count <= 56 && mBytesLeft >= 8 && mState.end - mState.next >= 8) {
-            std::uint64_t chunk = 0;
-            std::memcpy(&chunk, mState.next, 8);  // The maps are little-endian like this host.
-            std::uint32_t const take = (63 - mState.count) / 8;
-            mState.word |= chunk << mState.count;
-            mState.count += 8 * take;
-            mState.next += take;
-            mState.position += take;
-            mBytesLeft -= take;
-            return;
-        }
-        while (mState.count <= 56 && mBytesLeft > 0) {
-            if (mState.next == mState.end && !LoadWindow()) return;
-            std::size_t const available = std::min<std::size_t>(mState.end - mState.next, mBytesLeft);
-            std::size_t const take = std::min<std::size_t>(available, (64 - mState.count) / 8);
-            std::uint64_t chunk = 0;
-            if (mState.end - mState.next >= 8) {
-                // A whole word at once; the maps are little-endian like this host.
-                std::memcpy(&chunk, mState.next, 8);
-                if (take < 8) chunk &= (std::uint64_t{1} << (8 * take)) - 1;
-            } else {
-                for (std::size_t i = 0; i < take; ++i) chunk |= std::uint64_t{mState.next[i]} << (8 * i);
-            }
-            mState.word |= chunk << mState.count;
-            mState.count += static_cast<std::uint32_t>(8 * take);
-            mState.next += take;
-            mState.position += take;
-            mBytesLeft -= static_cast<std::uint32_t>(take);
-        }
-    }
+    // The rest of the stream past the bytes in hand, window by window.
+    struct Stream_t {
+        fil::FilePtr_t const* file;
+        std::uint32_t left;  // Bytes of the stream not yet handed to the reader.
+    };
 
     // Copies of the handle share its position, so every window is sought afresh.
-    bool LoadWindow() {
-        if (mdb_fseek(mFile, static_cast<std::int64_t>(mState.position), 0) < 0) return false;
+    static int NextWindow(mdb_fbitbuf_tag_type* reader, void* context) {
+        auto* stream = static_cast<Stream_t*>(context);
+        if (stream->left == 0) return MDB_FAILED;
+        std::uint64_t const position = reader->base + static_cast<std::uint64_t>(reader->end - reader->begin);
+        if (mdb_fseek(*stream->file, static_cast<std::int64_t>(position), 0) < 0) return MDB_FAILED;
         void const* window = nullptr;
-        std::uint32_t const size = mdb_get_fbuf(mFile, &window, nullptr);
-        if (size == 0) return false;
-        mState.next = static_cast<std::uint8_t const*>(window);
-        mState.end = mState.next + size;
-        return true;
+        std::uint32_t const size = mdb_get_fbuf(*stream->file, &window, nullptr);
+        if (size == 0) return MDB_FAILED;
+        std::uint32_t const take = std::min(size, stream->left);
+        reader->begin = reader->next = static_cast<std::uint8_t const*>(window);
+        reader->end = reader->next + take;
+        reader->base = position;
+        stream->left -= take;
+        return MDB_DONE;
     }
 
     mdb_dlts_bits_type& mSaved;
-    fil::FilePtr_t const& mFile;
     std::uint32_t& mSavedBytesLeft;
-    mdb_dlts_bits_type mState;
-    std::uint32_t mBytesLeft;
+    Stream_t mStream;
+    mdb_fbitbuf_tag_type mReader;
 };
 
 std::uint32_t FieldDescriptor(std::uint32_t baseWidth) {
@@ -134,29 +117,110 @@ bool ReadSignHeader(Bits_t& bits, std::uint32_t& field) {
     return true;
 }
 
-// One delta with its escapes, scaled to the resolution.
-[[gnu::always_inline]] inline bool GetDelta(Bits_t& bits, std::uint32_t field, std::uint32_t shift,
-                                            std::int32_t& delta) {
-    std::uint32_t const width = field & cWidthMask;
-    std::uint32_t value = 0;
-    if (field & cUniformSign) {
-        if (!bits.Fetch(width, value)) return false;
-        if (field & cNegative) value = 0u - value;
-    } else {
-        std::int32_t const escape = static_cast<std::int32_t>(field) >> 8;
-        std::uint32_t const step = (1u << (width - 1)) - 1;
-        std::uint32_t escapes = 0;
-        std::int32_t read = 0;
-        for (;;) {
-            if (!bits.FetchSigned(width, read)) return false;
-            if (read != escape) break;
-            ++escapes;
-        }
-        std::uint32_t const carry = escapes * step;
-        value = read >= 0 ? static_cast<std::uint32_t>(read) + carry : static_cast<std::uint32_t>(read) - carry;
+// A delta field's reading: its width, the sign bit that a two's-complement field extends (0 for a magnitude), the
+// mask that negates a magnitude of uniformly negative sign (0 or all ones), and the escape value (of a magnitude, a
+// value no field holds).
+struct Field_t {
+    explicit Field_t(std::uint32_t field)
+        : width(field & cWidthMask),
+          sign(field & cUniformSign ? 0u : 1u << (width - 1)),
+          negate(field & cUniformSign && field & cNegative ? ~0u : 0u),
+          escape(field & cUniformSign ? -1 : static_cast<std::int32_t>(field) >> 8),
+          step((1u << (width - 1)) - 1) {}
+    std::uint32_t width, sign, negate;
+    std::int32_t escape;
+    std::uint32_t step;  // What each escape adds to the magnitude.
+};
+
+// The escapes after the first field read and the field that ends them.
+[[gnu::noinline]] bool AfterEscapes(Bits_t& bits, Field_t const& f, std::uint32_t& value) {
+    std::uint32_t escapes = 1;
+    std::int32_t read = 0;
+    for (;;) {
+        if (!bits.FetchSigned(f.width, read)) return false;
+        if (read != f.escape) break;
+        ++escapes;
     }
+    std::uint32_t const carry = escapes * f.step;
+    value = read >= 0 ? static_cast<std::uint32_t>(read) + carry : static_cast<std::uint32_t>(read) - carry;
+    return true;
+}
+
+// One delta with its escapes, scaled to the resolution: from the register where it holds the field, else through
+// the reader's checked read.
+[[gnu::always_inline]] inline bool GetDelta(Bits_t& bits, Field_t const& f, std::uint32_t shift, std::int32_t& delta) {
+    mdb_fbitbuf_tag_type& r = bits.Reader();
+    std::uint32_t raw = 0;
+    if (r.count >= f.width) {
+        raw = static_cast<std::uint32_t>(r.bits & ((std::uint64_t{1} << f.width) - 1));
+        r.bits >>= f.width;
+        r.count -= f.width;
+    } else if (!bits.Fetch(f.width, raw)) {
+        return false;
+    }
+    std::uint32_t value = (raw ^ f.sign) - f.sign;
+    if (static_cast<std::int32_t>(value) == f.escape && !AfterEscapes(bits, f, value)) return false;
+    value = (value ^ f.negate) - f.negate;
     delta = static_cast<std::int32_t>(value << shift);
     return true;
+}
+
+// The reader's register and window as locals of the point loop, which stay in registers; the reader itself is
+// brought up to date before any of its own reads and taken back after.
+struct Register_t {
+    explicit Register_t(mdb_fbitbuf_tag_type const& r) : bits(r.bits), count(r.count), next(r.next), end(r.end) {}
+    void Load(mdb_fbitbuf_tag_type const& r) { *this = Register_t(r); }
+    void Store(mdb_fbitbuf_tag_type& r) const {
+        r.bits = bits;
+        r.count = count;
+        r.next = next;
+    }
+    // Tops the register up with the whole bytes that fit, as mdb_fbitbuf_top_up does; the window has 8 bytes left.
+    [[gnu::always_inline]] void TopUp() {
+        std::uint64_t word = 0;
+        std::memcpy(&word, next, sizeof word);  // The maps are little-endian like this host.
+        std::uint32_t const room = (64 - count) / 8;
+        bits |= (word << count) & (~std::uint64_t{0} >> (64 - count) % 8);
+        next += room;
+        count += 8 * room;
+    }
+    // Tops the register up from a window with fewer than 8 bytes left: the whole bytes that fit, at once.
+    void TopUpTail() {
+        std::size_t const take = std::min<std::size_t>(static_cast<std::size_t>(end - next), (64 - count) / 8);
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < take; ++i) word |= std::uint64_t{next[i]} << (8 * i);
+        bits |= word << count;
+        next += take;
+        count += static_cast<std::uint32_t>(8 * take);
+    }
+    // `width` bits (1 to 32) that the register holds.
+    [[gnu::always_inline]] std::uint32_t Take(std::uint32_t width) {
+        auto const value = static_cast<std::uint32_t>(bits & ((std::uint64_t{1} << width) - 1));
+        bits >>= width;
+        count -= width;
+        return value;
+    }
+    std::uint64_t bits;
+    std::uint32_t count;
+    std::uint8_t const* next;
+    std::uint8_t const* end;
+};
+
+// Whether the field that the register holds next is an escape; a magnitude never is.
+template <bool Uniform>
+[[gnu::always_inline]] inline bool Escapes(Register_t const& reg, Field_t const& f) {
+    if constexpr (Uniform) return false;
+    auto const raw = static_cast<std::uint32_t>(reg.bits & ((std::uint64_t{1} << f.width) - 1));
+    return static_cast<std::int32_t>((raw ^ f.sign) - f.sign) == f.escape;
+}
+
+// The delta that the register holds next, which is no escape, scaled to the resolution: a magnitude with its sign, or
+// a two's-complement value.
+template <bool Uniform>
+[[gnu::always_inline]] inline std::int32_t PlainDelta(Register_t& reg, Field_t const& f, std::uint32_t shift) {
+    std::uint32_t const raw = reg.Take(f.width);
+    std::uint32_t const value = Uniform ? (raw ^ f.negate) - f.negate : (raw ^ f.sign) - f.sign;
+    return static_cast<std::int32_t>(value << shift);
 }
 
 [[gnu::always_inline]] inline bool GetData(Bits_t& bits, std::uint8_t descriptor, std::uint32_t& value) {
@@ -218,12 +282,111 @@ bool ReadDataHeader(Bits_t& bits, MDB_unpck_dlts_ws_type* ws) {
     return true;
 }
 
-std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points, bool store) {
+// The points of a main stream whose headers are read: `Store` appends them, and their box is then taken after the
+// loop, which then holds fewer values; the loop is made for each kind of field and for per-point data or none, so
+// that it holds no more than its points need.
+template <bool Store, bool LonUniform, bool LatUniform, bool HasData>
+std::uint16_t UnpackPoints(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points) {
+    constexpr bool store = Store, hasData = HasData;
     std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
+    std::int32_t north = ws->start_lat, south = ws->start_lat, east = 0, west = 0;  // Longitudes from the start.
+    // The current point and the stream's fields live in registers: the work space's fields would be read again after
+    // every point stored, and the point, written back field by field and read as one, would wait for the stores.
+    std::int32_t curLat = ws->cur_lat, curLon = ws->cur_lon;
+    std::int32_t const startLon = ws->start_lon;
+    Field_t const lonField(ws->lon_field), latField(ws->lat_field);
+    std::uint8_t const dataDesc = ws->data_desc;
+    // The register is topped up once a point, for the most bits a point takes without escapes; a point read where
+    // the stream's last bytes do not fill it takes the reader's checked reads.
+    std::uint32_t const most = lonField.width + latField.width + (hasData ? 1u + (dataDesc >> 4) : 0u);
+    bool const presence = dataDesc & cPresenceBit;
+    std::uint32_t const dataWidth = dataDesc >> 4;
+    // Each point after the first takes both fields whole, so the stream holds no more points than this.
+    std::size_t const first = points->size();
+    std::size_t const room =
+        store ? std::min<std::uint64_t>(cMostPoints, 1 + 8ull * ws->bytes_left / (lonField.width + latField.width)) : 0;
+    points->resize(first + room);
+    scposn_type* out = points->data() + first;
+    mdb_fbitbuf_tag_type& reader = bits.Reader();
+    Register_t reg(reader);
+    std::uint32_t count = 0;
+    for (;;) {
+        if (store) {
+            out[count] = {curLat, curLon};
+            if (++count == room) break;
+        }
+        if (reg.count < most) {
+            if (reg.end - reg.next >= 8) {
+                reg.TopUp();
+            } else {
+                reg.TopUpTail();
+            }
+        }
+        std::int32_t dlon = 0, dlat = 0;
+        std::uint32_t value = 0;
+        // From the register while it holds the point and no escape comes; from the first escape on, through the
+        // reader.
+        bool read = true;
+        if (reg.count >= most && !Escapes<LonUniform>(reg, lonField)) {
+            dlon = PlainDelta<LonUniform>(reg, lonField, shift);
+            if (!Escapes<LatUniform>(reg, latField)) {
+                dlat = PlainDelta<LatUniform>(reg, latField, shift);
+                if (hasData && (!presence || reg.Take(1))) value = reg.Take(dataWidth);
+            } else {
+                reg.Store(reader);
+                read = GetDelta(bits, latField, shift, dlat) && (!hasData || GetData(bits, dataDesc, value));
+                reg.Load(reader);
+            }
+        } else {
+            reg.Store(reader);
+            read = GetDelta(bits, lonField, shift, dlon) && GetDelta(bits, latField, shift, dlat) &&
+                   (!hasData || GetData(bits, dataDesc, value));
+            reg.Load(reader);
+        }
+        if (!read) break;
+        std::int32_t lat = Add(curLat, dlat);
+        std::int32_t const lon = Add(curLon, dlon);
+        std::int32_t boxLat = lat;
+        if (hasData) {
+            lat = boxLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(lat) & ~0xFFu);
+            if (dataDesc & cKeepData) lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(lat) | value);
+        }
+        curLat = lat;
+        curLon = lon;
+        if constexpr (!Store) {
+            north = std::max(north, boxLat);
+            south = std::min(south, boxLat);
+            std::int32_t const fromStart = Sub(lon, startLon);
+            east = std::max(east, fromStart);
+            west = std::min(west, fromStart);
+        }
+    }
+    reg.Store(reader);
+    if constexpr (Store) {
+        // Every point but the start was read whole and stored; data bits in a latitude are no part of the box.
+        std::uint32_t const keep = hasData ? ~0xFFu : ~0u;
+        for (std::uint32_t i = 1; i < count; ++i) {
+            auto const boxLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(out[i].lat) & keep);
+            north = std::max(north, boxLat);
+            south = std::min(south, boxLat);
+            std::int32_t const fromStart = Sub(out[i].lon, startLon);
+            east = std::max(east, fromStart);
+            west = std::min(west, fromStart);
+        }
+    }
+    points->resize(first + count);
+    ws->cur_lat = curLat;
+    ws->cur_lon = curLon;
+    ws->bbox = {north, Add(ws->start_lon, east), south, Add(ws->start_lon, west)};
+    return store ? static_cast<std::uint16_t>(count) : 0;
+}
+
+// A main stream: its headers, then its points.
+template <bool Store>
+std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points) {
     ws->cur_lat = ws->start_lat;
     ws->cur_lon = ws->start_lon;
     ws->data_present = 0;
-    std::int32_t north = ws->start_lat, south = ws->start_lat, east = 0, west = 0;  // Longitudes from the start.
     if (!ReadHeaders(bits, ws) || !ReadDataHeader(bits, ws)) return 0;
     bool const hasData = (ws->data_desc >> 4) != 0;
     if (hasData) {
@@ -232,41 +395,15 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
         if (!GetData(bits, ws->data_desc, value)) return 0;
         if (ws->data_desc & cKeepData) ws->cur_lat = Add(ws->cur_lat, static_cast<std::int32_t>(value));
     }
-    // The current point and the stream's fields live in registers: the work space's fields would be read again after
-    // every point stored, and the point, written back field by field and read as one, would wait for the stores.
-    std::int32_t curLat = ws->cur_lat, curLon = ws->cur_lon;
-    std::int32_t const startLon = ws->start_lon;
-    std::uint32_t const lonField = ws->lon_field, latField = ws->lat_field;
-    std::uint8_t const dataDesc = ws->data_desc;
-    std::uint32_t count = 0;
-    for (;;) {
-        if (store) {
-            points->push_back({curLat, curLon});
-            if (++count == cMostPoints) break;
-        }
-        std::int32_t dlon = 0, dlat = 0;
-        if (!GetDelta(bits, lonField, shift, dlon) || !GetDelta(bits, latField, shift, dlat)) break;
-        std::int32_t lat = Add(curLat, dlat);
-        std::int32_t const lon = Add(curLon, dlon);
-        std::int32_t boxLat = lat;
-        if (hasData) {
-            std::uint32_t value = 0;
-            if (!GetData(bits, dataDesc, value)) break;
-            lat = boxLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(lat) & ~0xFFu);
-            if (dataDesc & cKeepData) lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(lat) | value);
-        }
-        curLat = lat;
-        curLon = lon;
-        north = std::max(north, boxLat);
-        south = std::min(south, boxLat);
-        std::int32_t const fromStart = Sub(lon, startLon);
-        east = std::max(east, fromStart);
-        west = std::min(west, fromStart);
+    bool const lonUniform = ws->lon_field & cUniformSign, latUniform = ws->lat_field & cUniformSign;
+    auto const points2 = [&]<bool LonUniform, bool LatUniform>() {
+        return hasData ? UnpackPoints<Store, LonUniform, LatUniform, true>(ws, bits, points)
+                       : UnpackPoints<Store, LonUniform, LatUniform, false>(ws, bits, points);
+    };
+    if (lonUniform) {
+        return latUniform ? points2.template operator()<true, true>() : points2.template operator()<true, false>();
     }
-    ws->cur_lat = curLat;
-    ws->cur_lon = curLon;
-    ws->bbox = {north, Add(ws->start_lon, east), south, Add(ws->start_lon, west)};
-    return store ? static_cast<std::uint16_t>(count) : 0;
+    return latUniform ? points2.template operator()<false, true>() : points2.template operator()<false, false>();
 }
 
 std::uint16_t UnpackRefinement(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points,
@@ -274,10 +411,11 @@ std::uint16_t UnpackRefinement(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::ve
     std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
     if (!ReadHeaders(bits, ws)) return 0;
     std::size_t const limit = std::min<std::size_t>(count, points->size());
+    Field_t const lonField(ws->lon_field), latField(ws->lat_field);
     std::uint16_t refined = 0;
     for (std::size_t i = 0; i < limit; ++i) {
         std::int32_t dlon = 0, dlat = 0;
-        if (!GetDelta(bits, ws->lon_field, shift, dlon) || !GetDelta(bits, ws->lat_field, shift, dlat)) break;
+        if (!GetDelta(bits, lonField, shift, dlon) || !GetDelta(bits, latField, shift, dlat)) break;
         scposn_type& point = (*points)[i];
         point = {Add(point.lat, dlat), Add(point.lon, dlon)};
         Widen(ws->bbox, point, i == 0);
@@ -293,8 +431,9 @@ std::uint16_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type
     if (ws == nullptr || ws->wa == nullptr || points == nullptr) return 0;
     ws->bbox = {ws->start_lat, ws->start_lon, ws->start_lat, ws->start_lon};
     Bits_t bits(ws->bits, ws->wa->rgn.file, ws->bytes_left);
-    std::uint16_t const unpacked =
-        refine ? UnpackRefinement(ws, bits, points, count) : UnpackMain(ws, bits, points, count != 0);
+    std::uint16_t const unpacked = refine       ? UnpackRefinement(ws, bits, points, count)
+                                   : count != 0 ? UnpackMain<true>(ws, bits, points)
+                                                : UnpackMain<false>(ws, bits, points);
     bits.Save();
     return unpacked;
 }

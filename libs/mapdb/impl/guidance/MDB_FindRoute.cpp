@@ -97,6 +97,7 @@ struct Setup_t {
     void TearDown() {
         if (!work) return;
         rte_clist_detach_index(work);
+        rte_node_memo_detach(work);
         CleanUp();
         for (std::uint8_t i = 0; i < slotCount; ++i) {
             MDB_close_rte_nod_work_area(&slots[i]);
@@ -440,6 +441,7 @@ int LayHeaps(RTE_wa_type* work, Carver_t& carve, unsigned char const* begin, MDB
         return status;
     }
     rte_clist_attach_index(work);
+    rte_node_memo_attach(work);
     if (stats) stats->table_bytes = tables;
     return MDB_DONE;
 }
@@ -727,6 +729,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
 
     // The closed list is done with: the maneuvers take its memory.
     rte_clist_detach_index(work);
+    rte_node_memo_detach(work);
     if (!LayTransitions(work, result, records)) {
         setup.CleanUp();
         return MDB_NO_ROOM;

@@ -9,6 +9,7 @@
 #include "bits/MDB_FixedPoint.h"
 #include "bits/MDB_Status.h"
 #include "impl/core/MDB_NodImpl.h"
+#include "impl/roads/MDB_NodeMemo.h"
 #include "roads/MDB_LinkAttributes.h"
 #include "roads/MDB_NodeBlocks.h"
 #include "roads/MDB_RouteNodes.h"
@@ -1571,6 +1572,11 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         run.pendingStored = run.pendingStored || rec.pending;
         if (!replace && count >= ask.capacity) return MDB_NONE;
         StoreEntry(ask, d, run, rec, linkOfs, linkClass8, out[replace ? count - 1 : count]);
+        if (request->kinds) {
+            request->kinds[replace ? count - 1 : count] = static_cast<std::uint8_t>(
+                (d.has_neighbour ? RTE_ADJ_KIND_NEIGHBOUR : 0) | (rec.kind1 ? RTE_ADJ_KIND_FORWARD : 0) |
+                (rec.pending ? RTE_ADJ_KIND_PENDING : 0));
+        }
         if (!replace) ++count;
         if (ask.rawOnly) return MDB_DONE;
     }
@@ -1601,6 +1607,19 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
                           MDB_rte_node_block_type const* block, std::uint8_t minLevel, MDB_adj_node_info_type* out,
                           std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end,
                           std::uint32_t const* neighbour, std::uint32_t const* link, std::uint8_t allLevels) {
+    if (int status = 0; route && rte_node_memo_list(route, view, node, block, minLevel, out, capacity, count, end,
+                                                    neighbour, link, allLevels, &status)) {
+        return status;
+    }
+    return rte_read_node_adj_list(view, route, node, block, minLevel, out, capacity, count, end, neighbour, link,
+                                  allLevels, nullptr);
+}
+
+int rte_read_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
+                           MDB_rte_node_block_type const* block, std::uint8_t minLevel, MDB_adj_node_info_type* out,
+                           std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end,
+                           std::uint32_t const* neighbour, std::uint32_t const* link, std::uint8_t allLevels,
+                           std::uint8_t* kinds) {
     *count = 0;
     if (end) *end = 0;
     if (NodHeader_t(&view->nod).Format2()) {
@@ -1619,6 +1638,7 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
         request.reserved = 0;
         request.kind = nullptr;
         request.all_levels = allLevels;
+        request.kinds = kinds;
         return rte_get_node_adj_list_frmt2(view, &request, route);
     }
     int const status =

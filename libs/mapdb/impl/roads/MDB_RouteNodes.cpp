@@ -12,6 +12,7 @@
 #include "core/MDB_MapInfo.h"
 #include "core/MDB_Open.h"
 #include "impl/core/MDB_NodImpl.h"
+#include "impl/roads/MDB_NodeMemo.h"
 #include "roads/MDB_NodeBlocks.h"
 
 using namespace mdb;
@@ -131,6 +132,12 @@ int rte_get_node_block_header(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type
 
 int RTE_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
                       RTE_wa_type* route) {
+    if (int status = 0; route && rte_node_memo_info(route, view, block, node, &status)) return status;
+    return rte_read_node_info(view, block, node, route);
+}
+
+int rte_read_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
+                       RTE_wa_type* route) {
     NodHeader_t const h(&view->nod);
     if (Format2(view)) {
         std::uint64_t relative = 0;

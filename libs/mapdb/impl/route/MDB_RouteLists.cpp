@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bits/MDB_Status.h"
+#include "impl/bits/MDB_SearchCompanion.h"
 
 namespace {
 
@@ -151,13 +152,7 @@ bool Allocated(mdb_blk_heap_wa_type const& heap, std::uint32_t index) {
 
 // ---- The index beside the closed lists.
 
-std::uint64_t Mix(std::uint64_t x) {
-    x ^= x >> 31;
-    x *= 0x7FB5D329728EA185ull;
-    x ^= x >> 27;
-    x *= 0x81DADEF4BC2DD44Dull;
-    return x ^ (x >> 33);
-}
+using mdb::Mix;
 
 std::uint64_t HashSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) {
     return Mix((std::uint64_t{node} << 32 | pred) ^ Mix(std::uint64_t{adjIdx} << 1 | side));
@@ -167,8 +162,57 @@ std::uint64_t HashNode(std::uint32_t side, std::uint32_t node) {
     return Mix(std::uint64_t{node} << 1 | side);
 }
 
-// Two open-addressing tables of block indices, the side in the top bit (a block index stays below 2^31, as a closed
-// block takes 20 bytes or more of a 32-bit length): one by arrival key, one by node for the first arrival filed there.
+// The first block whose last id is not below `id`; an empty block (only the first, while it is filled) is not.
+template <class Blocks>
+auto BlockFor(Blocks& blocks, std::uint32_t id) {
+    return std::lower_bound(blocks.begin(), blocks.end(), id, [](std::vector<std::uint32_t> const& b, std::uint32_t v) {
+        return !b.empty() && b.back() < v;
+    });
+}
+
+// The node ids of one side's bucket that have arrivals, ascending, in blocks of at most 512: where a node's first
+// arrival goes, beside the nearest nodes below and above it.
+class NodeIds_t {
+public:
+    // The nearest ids below and above `id`, which is not among them; false for each that there is not.
+    void Around(std::uint32_t id, bool* hasBelow, std::uint32_t* below, bool* hasAbove, std::uint32_t* above) const {
+        *hasBelow = *hasAbove = false;
+        auto const block = BlockFor(blocks_, id);
+        if (block != blocks_.end()) {
+            auto const at = std::lower_bound(block->begin(), block->end(), id);
+            *hasAbove = true, *above = *at;
+            if (at != block->begin()) {
+                *hasBelow = true, *below = *(at - 1);
+                return;
+            }
+        }
+        if (block != blocks_.begin()) *hasBelow = true, *below = std::prev(block)->back();
+    }
+
+    // May throw std::bad_alloc.
+    void Insert(std::uint32_t id) {
+        if (blocks_.empty()) blocks_.emplace_back();
+        auto block = BlockFor(blocks_, id);
+        if (block == blocks_.end()) --block;
+        block->insert(std::lower_bound(block->begin(), block->end(), id), id);
+        if (block->size() > cBlock) {
+            std::vector<std::uint32_t> upper(block->begin() + cBlock / 2, block->end());
+            block->resize(cBlock / 2);
+            blocks_.insert(block + 1, std::move(upper));
+        }
+    }
+
+private:
+    static constexpr std::size_t cBlock = 512;
+    std::vector<std::vector<std::uint32_t>> blocks_;  // Each non-empty, in ascending order.
+};
+
+// The index beside the closed lists, of block indices with the side in the top bit (a block index stays below 2^31,
+// as a closed block takes 20 bytes or more of a 32-bit length): an open-addressing table by arrival key, each slot
+// beside the top half of its key's hash, which most probes that miss compare alone; one by node, of each node's
+// first arrival and its arrivals of the lowest and the highest key; and the nodes of each bucket in order. With them
+// an arrival is filed where the trees' own descent would file it: below its node's first arrival, or, as the first at
+// its node, beside the arrivals of the nodes next to it in key order.
 class ClosedIndex_t {
 public:
     explicit ClosedIndex_t(RTE_wa_type const* route) : route_(route) {}
@@ -176,81 +220,161 @@ public:
     RTE_wa_type const* Route() const { return route_; }
 
     std::uint32_t FindSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) const {
-        return Find(seg_, HashSeg(side, node, pred, adjIdx), [&](std::uint32_t slot) {
+        if (seg_.slots.empty()) return 0;
+        std::uint64_t const hash = HashSeg(side, node, pred, adjIdx);
+        std::size_t const mask = seg_.slots.size() - 1;
+        auto const tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            std::uint64_t const entry = seg_.slots[at];
+            if (entry == 0) return 0;
+            auto const slot = static_cast<std::uint32_t>(entry);
+            if (static_cast<std::uint32_t>(entry >> 32) != tag || (slot >> 31) != side) continue;
             Closed_t const* e = rte_clist_entry_at(route_, slot & cIndexMask);
-            return (slot >> 31) == side && e->node == node && e->pred == pred && e->adj_idx == adjIdx;
-        });
+            if (e->node == node && e->pred == pred && e->adj_idx == adjIdx) return slot & cIndexMask;
+        }
     }
 
     std::uint32_t FindNode(std::uint32_t side, std::uint32_t node) const {
-        return Find(first_, HashNode(side, node), [&](std::uint32_t slot) {
-            return (slot >> 31) == side && rte_clist_entry_at(route_, slot & cIndexMask)->node == node;
-        });
+        Span_t const* span = FindSpan(side, node);
+        return span ? span->first : 0;
     }
 
-    // Records an entry just linked into its tree, the first one at its node or not. May throw std::bad_alloc.
-    void Add(std::uint32_t side, Closed_t const* e, std::uint32_t index, bool first) {
+    // Where the first arrival at its node goes in its bucket's tree: the entry and the link (0 left, 1 right) that
+    // take it; false where the bucket's tree must be descended.
+    bool PlaceFirst(std::uint32_t side, std::uint32_t bucket, Closed_t const* e, Closed_t** parent, int* which) const {
+        bool hasBelow = false, hasAbove = false;
+        std::uint32_t below = 0, above = 0;
+        if (IdsOf(side, bucket)) IdsOf(side, bucket)->Around(e->node, &hasBelow, &below, &hasAbove, &above);
+        // In a tree that only grows, a new key hangs right of the key before it or left of the key after it.
+        bool known = true;
+        if (hasBelow && FreeLink(side, below, 1, parent, &known)) {
+            *which = 1;
+            return true;
+        }
+        if (hasAbove && known && FreeLink(side, above, 0, parent, &known)) {
+            *which = 0;
+            return true;
+        }
+        return false;
+    }
+
+    // Records an entry just linked into its bucket's tree, the first one at its node or not. May throw
+    // std::bad_alloc.
+    void Add(std::uint32_t side, std::uint32_t bucket, Closed_t const* e, std::uint32_t index, bool first) {
         std::uint32_t const slot = index | side << 31;
-        Insert(seg_, slot, HashSeg(side, e->node, e->pred, e->adj_idx));
-        if (first) Insert(first_, slot, HashNode(side, e->node));
+        InsertSeg(slot, HashSeg(side, e->node, e->pred, e->adj_idx));
+        if (first) {
+            InsertSpan({e->node, side, index, index, index});
+            std::size_t const at = std::size_t{side} * cMostBuckets + bucket;
+            if (ids_.size() <= at) ids_.resize(2 * cMostBuckets);
+            ids_[at].Insert(e->node);
+            return;
+        }
+        Span_t* span = FindSpan(side, e->node);
+        if (!span) return;
+        if (KeyOf(e) < KeyOf(rte_clist_entry_at(route_, span->low))) span->low = index;
+        if (KeyOf(rte_clist_entry_at(route_, span->high)) < KeyOf(e)) span->high = index;
     }
 
 private:
     static constexpr std::uint32_t cIndexMask = 0x7FFFFFFF;
     static constexpr std::size_t cFirstSize = 1u << 12;
+    static constexpr std::size_t cMostBuckets = 256;  // A side has at most 2^8 buckets.
 
-    struct Table_t {
-        std::vector<std::uint32_t> slots;
+    struct Span_t {
+        std::uint32_t node = 0, side = 0;
+        std::uint32_t first = 0, low = 0, high = 0;  // Block indices; a first of 0 is an empty slot.
+    };
+
+    struct SegTable_t {
+        std::vector<std::uint64_t> slots;  // The hash's top half << 32 | the slot; 0 is empty (no block index is 0).
         std::size_t count = 0;
     };
 
-    template <class Match>
-    static std::uint32_t Find(Table_t const& table, std::uint64_t hash, Match const& match) {
-        if (table.slots.empty()) return 0;
-        std::size_t const mask = table.slots.size() - 1;
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            std::uint32_t const slot = table.slots[at];
-            if (slot == 0) return 0;
-            if (match(slot)) return slot & cIndexMask;
+    // The arrival of a node with arrivals that ends them in key order, its highest (`which` 1) or its lowest, where
+    // its link `which` is free; `*known` false where the node has no span.
+    bool FreeLink(std::uint32_t side, std::uint32_t node, int which, Closed_t** parent, bool* known) const {
+        Span_t const* span = FindSpan(side, node);
+        if (!(*known = span != nullptr)) return false;
+        Closed_t* end = rte_clist_entry_at(route_, which ? span->high : span->low);
+        if (ReadLink(route_, end, which) != 0) return false;
+        *parent = end;
+        return true;
+    }
+
+    NodeIds_t const* IdsOf(std::uint32_t side, std::uint32_t bucket) const {
+        std::size_t const at = std::size_t{side} * cMostBuckets + bucket;
+        return at < ids_.size() ? &ids_[at] : nullptr;
+    }
+
+    Span_t const* FindSpan(std::uint32_t side, std::uint32_t node) const {
+        return const_cast<ClosedIndex_t*>(this)->FindSpan(side, node);
+    }
+    Span_t* FindSpan(std::uint32_t side, std::uint32_t node) {
+        if (spans_.empty()) return nullptr;
+        std::size_t const mask = spans_.size() - 1;
+        for (std::size_t at = HashNode(side, node) & mask;; at = (at + 1) & mask) {
+            Span_t& span = spans_[at];
+            if (span.first == 0) return nullptr;
+            if (span.node == node && span.side == side) return &span;
         }
     }
 
-    static void Place(std::vector<std::uint32_t>& slots, std::uint32_t slot, std::uint64_t hash) {
-        std::size_t const mask = slots.size() - 1;
-        std::size_t at = hash & mask;
-        while (slots[at] != 0) at = (at + 1) & mask;
-        slots[at] = slot;
-    }
-
-    std::uint64_t HashOf(Table_t const& table, std::uint32_t slot) const {
-        Closed_t const* e = rte_clist_entry_at(route_, slot & cIndexMask);
-        std::uint32_t const side = slot >> 31;
-        return &table == &seg_ ? HashSeg(side, e->node, e->pred, e->adj_idx) : HashNode(side, e->node);
+    static void PlaceSpan(std::vector<Span_t>& spans, Span_t const& span) {
+        std::size_t const mask = spans.size() - 1;
+        std::size_t at = HashNode(span.side, span.node) & mask;
+        while (spans[at].first != 0) at = (at + 1) & mask;
+        spans[at] = span;
     }
 
     // Keeps the table at most half full.
-    void Insert(Table_t& table, std::uint32_t slot, std::uint64_t hash) {
-        if (2 * (table.count + 1) > table.slots.size()) {
-            std::vector<std::uint32_t> grown(std::max(cFirstSize, 2 * table.slots.size()), 0);
-            for (std::uint32_t old : table.slots) {
-                if (old != 0) Place(grown, old, HashOf(table, old));
+    void InsertSpan(Span_t const& span) {
+        if (2 * (spanCount_ + 1) > spans_.size()) {
+            std::vector<Span_t> grown(std::max(cFirstSize, 2 * spans_.size()));
+            for (Span_t const& old : spans_) {
+                if (old.first != 0) PlaceSpan(grown, old);
             }
-            table.slots.swap(grown);
+            spans_.swap(grown);
         }
-        Place(table.slots, slot, hash);
-        ++table.count;
+        PlaceSpan(spans_, span);
+        ++spanCount_;
+    }
+
+    static void PlaceSeg(std::vector<std::uint64_t>& slots, std::uint32_t slot, std::uint64_t hash) {
+        std::size_t const mask = slots.size() - 1;
+        std::size_t at = hash & mask;
+        while (slots[at] != 0) at = (at + 1) & mask;
+        slots[at] = (hash >> 32) << 32 | slot;
+    }
+
+    // Keeps the table at most half full.
+    void InsertSeg(std::uint32_t slot, std::uint64_t hash) {
+        if (2 * (seg_.count + 1) > seg_.slots.size()) {
+            std::vector<std::uint64_t> grown(std::max(cFirstSize, 2 * seg_.slots.size()), 0);
+            for (std::uint64_t old : seg_.slots) {
+                if (old == 0) continue;
+                auto const oldSlot = static_cast<std::uint32_t>(old);
+                Closed_t const* e = rte_clist_entry_at(route_, oldSlot & cIndexMask);
+                PlaceSeg(grown, oldSlot, HashSeg(oldSlot >> 31, e->node, e->pred, e->adj_idx));
+            }
+            seg_.slots.swap(grown);
+        }
+        PlaceSeg(seg_.slots, slot, hash);
+        ++seg_.count;
     }
 
     RTE_wa_type const* route_;
-    Table_t seg_, first_;
+    SegTable_t seg_;
+    std::vector<Span_t> spans_;
+    std::size_t spanCount_ = 0;
+    std::vector<NodeIds_t> ids_;  // By side and bucket.
 };
 
-// The index of the search that runs on this thread, owned here between attaching and detaching.
-thread_local ClosedIndex_t* tIndex = nullptr;
+// The index of the search that runs on this thread.
+using IndexCompanion_t = mdb::SearchCompanion_t<ClosedIndex_t>;
 
 ClosedIndex_t* IndexOf(RTE_wa_type const* route) {
-    ClosedIndex_t* const index = tIndex;
-    return index && index->Route() == route ? index : nullptr;
+    return IndexCompanion_t::Of(route);
 }
 
 std::uint32_t SideOf(RTE_wa_type const* route, RTE_srch_wa_type const* side) {
@@ -262,7 +386,8 @@ void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t cons
     ClosedIndex_t* const index = IndexOf(route);
     if (!index) return;
     try {
-        index->Add(SideOf(route, side), entry, BlockIndex(route, entry), first);
+        index->Add(SideOf(route, side), NodeOffset(route, entry->node) & side->bucket_mask, entry,
+                   BlockIndex(route, entry), first);
     } catch (std::bad_alloc const&) {
         rte_clist_detach_index(route);
     }
@@ -271,16 +396,11 @@ void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t cons
 }  // namespace
 
 void rte_clist_attach_index(RTE_wa_type* route) {
-    if (tIndex) return;
-    try {
-        tIndex = std::make_unique<ClosedIndex_t>(route).release();
-    } catch (std::bad_alloc const&) {
-        tIndex = nullptr;
-    }
+    IndexCompanion_t::Attach(route);
 }
 
 void rte_clist_detach_index(RTE_wa_type const* route) {
-    if (IndexOf(route)) std::unique_ptr<ClosedIndex_t>{std::exchange(tIndex, nullptr)}.reset();
+    IndexCompanion_t::Detach(route);
 }
 
 std::uint64_t rte_olist_priority(RTE_olist_entry_type const* entry) {
@@ -429,15 +549,20 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
     Closed_t* at = bucket;
     bool first = true;  // No arrival at the node was filed before this one.
     if (ClosedIndex_t const* index = IndexOf(route)) {
+        // The first arrival filed at the node holds every later one below it: the way down passes it, and meets an
+        // equal key there. Without an arrival at the node there is none, and the arrival goes beside its neighbours.
         std::uint32_t const s = SideOf(route, side);
-        if (index->FindSeg(s, entry->node, entry->pred, entry->adj_idx) != 0) {
-            mdb_blk_heap_free(&route->clist_heap, entry);
-            return;
-        }
-        // The first arrival filed at the node holds every later one below it: the way down passes it.
         if (std::uint32_t const earliest = index->FindNode(s, entry->node)) {
             at = rte_clist_entry_at(route, earliest);
             first = false;
+        } else {
+            Closed_t* parent = nullptr;
+            int which = 0;
+            if (index->PlaceFirst(s, NodeOffset(route, entry->node) & side->bucket_mask, entry, &parent, &which)) {
+                WriteLink(route, parent, which, BlockIndex(route, entry));
+                Index(route, side, entry, true);
+                return;
+            }
         }
     }
     while (true) {

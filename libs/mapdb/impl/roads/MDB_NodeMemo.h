@@ -1,0 +1,44 @@
+// A route search's memo of the nodes it has decoded: each node's record with its block, and its whole adjacency list,
+// so that the search reads a node from the file once however often it asks for it.
+//
+// The memo answers each request as the readers would answer it from the file: a list request is answered from the
+// node's whole list (every record, all levels, no filter) by the reader's own rules of levels, runs and filters. A
+// list that the memo cannot answer so (one that does not decode whole, holds more than 30 records, or has records that
+// wait for a bearing from the records around them) is read from the file at each request, as is a node that fails to
+// read. So a search gives the same answers with the memo and without it; the readers' caches see fewer reads, and the
+// statistics record's cache counts count those.
+//
+// It lives outside the search's buffer, on the search's thread, from rte_node_memo_attach to rte_node_memo_detach; a
+// search that cannot have it, or whose memo cannot grow, runs without it. It holds at most one node and eight
+// adjacency records for each closed entry in use, and 4,096 nodes and 32,768 records besides.
+#pragma once
+
+#include <cstdint>
+
+#include "core/MDB_NodeRecords.h"
+#include "roads/MDB_Adjacency.h"
+#include "roads/MDB_RouteNodes.h"
+#include "roads/MDB_RouteWorkArea.h"
+
+// Attached and detached by rte_node_memo_attach and rte_node_memo_detach (roads/MDB_RouteNodes.h).
+
+// The node's record and block from the memo: true with the reader's status in `*status` where the memo answers.
+bool rte_node_memo_info(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
+                        MDB_rte_node_info_type* node, int* status);
+
+// The node's adjacency list from the memo, as RTE_get_node_adj_list asks for it: true with the reader's status in
+// `*status` where the memo answers.
+bool rte_node_memo_list(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_node_info_type const* node,
+                        MDB_rte_node_block_type const* block, std::uint8_t minLevel, MDB_adj_node_info_type* out,
+                        std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end, std::uint32_t const* neighbour,
+                        std::uint32_t const* link, std::uint8_t allLevels, int* status);
+
+// The readers behind the memo: the node's record as RTE_get_node_info reads it, and the list as RTE_get_node_adj_list
+// reads it, with, in format 2 and where `kinds` is given, the RTE_ADJ_KIND_* bits of each stored entry.
+int rte_read_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
+                       RTE_wa_type* route);
+int rte_read_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_info_type const* node,
+                           MDB_rte_node_block_type const* block, std::uint8_t minLevel, MDB_adj_node_info_type* out,
+                           std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end,
+                           std::uint32_t const* neighbour, std::uint32_t const* link, std::uint8_t allLevels,
+                           std::uint8_t* kinds);
