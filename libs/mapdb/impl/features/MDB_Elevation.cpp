@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "MPB_FileHooks.h"
 #include "bits/MDB_Status.h"
@@ -320,18 +321,11 @@ int ElevationAt(MDB_work_area_tag_type* wa, scposn_type const* position, std::ui
         // each tile is decoded at most once for the point.
         std::uint32_t tiles[4];
         for (int k = 0; k < 4; ++k) tiles[k] = TileOf(l, x + (k & 1), y + (k >> 1));
-        bool const kept = v.kept_tile != cNone && v.kept_layer == v.current_layer;
-        int order[4], count = 0;
-        for (int k = 0; k < 4; ++k) {
-            if (kept && tiles[k] == v.kept_tile) order[count++] = k;
-        }
-        for (int k = 0; k < 4; ++k) {
-            if (kept && tiles[k] == v.kept_tile) continue;
-            if (std::find(tiles, tiles + k, tiles[k]) != tiles + k) continue;  // Its tile came with an earlier one.
-            for (int j = k; j < 4; ++j) {
-                if (tiles[j] == tiles[k]) order[count++] = j;
-            }
-        }
+        std::uint32_t const keptTile = v.kept_layer == v.current_layer ? v.kept_tile : cNone;
+        int order[4] = {0, 1, 2, 3};
+        std::stable_sort(order, order + 4, [&](int a, int b) {
+            return std::pair(tiles[a] != keptTile, tiles[a]) < std::pair(tiles[b] != keptTile, tiles[b]);
+        });
         for (int const k : order) {
             if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != MDB_DONE) return MDB_FAILED;
         }
