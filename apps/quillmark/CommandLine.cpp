@@ -39,7 +39,7 @@ void AddTarget(CLI::App& command, Target_t& target, bool offersFolder) {
         ->needs(usb);
 }
 
-void AddLoad(CLI::App& app, Request_t& request) {
+CLI::App& AddLoad(CLI::App& app, Request_t& request) {
     CLI::App& load = *app.add_subcommand("load", "Turn a folder of GPX and CSV files into a VPI file and deliver it");
     AddPath(load, "FOLDER", request.folder, "The folder of point files")->required();
     AddTarget(load, request.target, true);
@@ -52,6 +52,7 @@ void AddLoad(CLI::App& app, Request_t& request) {
         ->check(CLI::IsMember(cUnitNames));
     load.add_flag("--manual", request.isManual, "Show each file's alert, to keep or change");
     load.add_flag("--yes", request.answersYes, "Answer Yes to every question, such as to go on after an invalid file");
+    return load;
 }
 
 }  // namespace
@@ -62,13 +63,18 @@ std::variant<Request_t, ExitCode_t> ParseCommandLine(int argc, char const* const
     app.footer(cExamples);
     app.require_subcommand(1);
     app.set_version_flag("--version", "quillmark " + platform::ToNative(win::AppMetaData().FormattedVersion()));
-    AddLoad(app, request);
+    CLI::App& load = AddLoad(app, request);
     CLI::App& remove = *app.add_subcommand("remove", "Remove all custom points of interest from a receiver or a card");
     AddTarget(remove, request.target, false);
 
     try {
         app.parse(argc, argv);
     } catch (CLI::ParseError const& error) {
+        if (!load.parsed() && !remove.parsed() && argc > 1 && argv[1][0] != '-') {
+            Say(L"There is no command " + platform::FromNative(argv[1]) +
+                L". The commands are load and remove.\nRun with --help for more information.");
+            return WrongCommandLine;
+        }
         std::ostringstream complaint;  // It may quote an argument, which must not reach the terminal raw.
         int const exitCode = app.exit(error, std::cout, complaint);
         if (std::string text = complaint.str(); !text.empty()) {

@@ -4,6 +4,7 @@
 #include "MAT_UnitConverterTable.h"
 #include "POI_AlertRules.h"
 #include "POI_Registry.h"
+#include "Platform_Process.h"
 #include "WIN_Path.h"
 
 namespace app {
@@ -65,10 +66,17 @@ bool Apply(std::wstring const& answer, poi::FileInfo_t& file) {
 
 void ReviewFiles(std::vector<poi::FileInfo_t>& files, Terminal_t& terminal) {
     Say(Choices());
+    bool isAnswered = false;
     for (poi::FileInfo_t& file : files) {
         for (;;) {
             auto const answer = terminal.Prompt(file.path + L": " + Describe(file) + L" >");
+            if (!answer.IsKnown() && !isAnswered && !platform::IsInputATerminal()) {
+                throw Failure_t{
+                    L"Nobody could be asked about the alerts: there is no terminal, and standard input gave no "
+                    L"answer. Leave out --manual to take the alerts that the names give. Nothing was sent."};
+            }
             if (!answer.IsKnown()) return;
+            isAnswered = true;
             if (Apply(answer.Value(), file)) break;
             Say(Choices());
         }

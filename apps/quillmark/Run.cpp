@@ -9,6 +9,7 @@
 #include "POI_SendFunctions.h"
 #include "POI_VpiFile.h"
 #include "Platform_Encoding.h"
+#include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "Platform_Folders.h"
 #include "Platform_PropertyList.h"
@@ -61,10 +62,11 @@ void Build(poi::VpiFile_t& builder, Request_t const& request, Terminal_t& termin
     }
 }
 
-// For the failures of which the library says nothing.
-std::wstring AdviceFor(Target_t const& target, vdx::Device_t const* device) {
+// For the failures of which the library says nothing but the system's reason, if there is one.
+std::wstring AdviceFor(Target_t const& target, vdx::Device_t const* device, int systemError) {
     if (target.isUsb) return L"The upload was cut short. Try again.";
-    std::wstring advice = L"The file could not be written to " + target.folder + target.volume +
+    std::wstring const reason = systemError == 0 ? L"" : L" (" + platform::ErrorText(systemError) + L')';
+    std::wstring advice = L"The file could not be written to " + target.folder + target.volume + reason +
                           L". Check that you may write there, that there is room, and that nothing else has its name.";
     if (dynamic_cast<vdx::TaldexMassStorage_t const*>(device)) {
         advice += L" The device description must give a location for CustomPOI on the volume.";
@@ -75,8 +77,9 @@ std::wstring AdviceFor(Target_t const& target, vdx::Device_t const* device) {
 void Deliver(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_t const* device,
              Terminal_t const& terminal) {
     std::size_t const messagesBefore = terminal.MessageCount();
-    if (device ? builder.Send(*device) : builder.Send(target.folder)) return;
-    throw Failure_t{terminal.MessageCount() == messagesBefore ? AdviceFor(target, device)
+    int systemError = 0;
+    if (device ? builder.Send(*device, &systemError) : builder.Send(target.folder, &systemError)) return;
+    throw Failure_t{terminal.MessageCount() == messagesBefore ? AdviceFor(target, device, systemError)
                                                               : L"The file was not delivered."};
 }
 

@@ -4,9 +4,11 @@
 #include "GLO_ErrorReport.h"
 #include "GLO_Exception.h"
 #include "Platform_Encoding.h"
+#include "Platform_Folders.h"
 #include "Run.h"
 #include "Terminal.h"
 #include "WIN_AppMetaData.h"
+#include "WIN_Exception.h"
 #include "WIN_Path.h"
 
 namespace {
@@ -29,6 +31,13 @@ int main(int argc, char** argv) {
         return app::Success;
     } catch (app::Failure_t const& failure) {
         app::Say(failure.message);
+    } catch (win::FileNotFound_t const& missing) {
+        if (!missing.Path().starts_with(platform::ResourceFolder() + L'/')) {
+            ReportUnexpected(missing);
+        } else {
+            app::Say(L"The file " + missing.Path() +
+                     L" is missing, so the installation is incomplete. Install Quillmark again.");
+        }
     } catch (glo::Exception_t const& error) {
         ReportUnexpected(error);
     } catch (std::exception const& error) {

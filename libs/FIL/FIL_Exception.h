@@ -13,11 +13,15 @@ class FileError_t : public glo::Exception_t {
 public:
     explicit FileError_t(std::wstring const& path, glo::Origin_t origin = {})
         : Exception_t(path, origin), mPath(path) {}
+    FileError_t(std::wstring const& path, int systemError, glo::Origin_t origin = {})
+        : Exception_t(path, origin), mPath(path), mSystemError(systemError) {}
 
     std::wstring const& Path() const { return mPath; }
+    int SystemError() const { return mSystemError; }  // The system's reason, as an errno; 0 when it gave none.
 
 private:
     std::wstring mPath;
+    int mSystemError = 0;
 };
 
 // Any failure to open, whatever its cause.

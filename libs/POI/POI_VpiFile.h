@@ -46,8 +46,8 @@ public:
     void Create();
 
     // See POI_SendFunctions.h.
-    bool Send(vdx::Device_t const& device) const;
-    bool Send(std::wstring const& folder) const;
+    bool Send(vdx::Device_t const& device, int* systemError = nullptr) const;
+    bool Send(std::wstring const& folder, int* systemError = nullptr) const;
     bool SaveVpi(std::wstring const& destination) const;
 
     // All three steps. On success, `message` is the text for the user.

@@ -10,6 +10,13 @@ namespace win {
 class FileError_t : public Error_t {
 public:
     explicit FileError_t(std::wstring const& path, glo::Origin_t origin = {}) : Error_t(L"Path: " + path, origin) {}
+    FileError_t(std::wstring const& path, int systemError, glo::Origin_t origin = {})
+        : Error_t(L"Path: " + path, origin), mSystemError(systemError) {}
+
+    int SystemError() const { return mSystemError; }  // The system's reason, as an errno; 0 when it gave none.
+
+private:
+    int mSystemError = 0;
 };
 
 class FileNotFound_t : public glo::Exception_t {

@@ -91,4 +91,9 @@ void RemoveAbandonedDrafts(std::wstring const& folder);
 // The content of a regular file.
 std::optional<std::string> ReadFile(std::wstring const& path);
 
+// The system's number for why the last call on this thread that failed did, as these calls leave it; read it at once.
+int LastError();
+// What the system says of such a number, such as "Permission denied"; empty for 0.
+std::wstring ErrorText(int error);
+
 }  // namespace platform

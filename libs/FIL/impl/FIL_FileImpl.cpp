@@ -29,7 +29,7 @@ platform::File_t::Access_t AccessFor(FileIntf_t::OpenFor_t mode) {
 
 FileImpl_t::FileImpl_t(std::wstring path, FileIntf_t::OpenFor_t mode)
     : mPath(std::move(path)), mAccess(AccessFor(mode)) {
-    if (!mFile.Open(mPath, mAccess)) throw FileNotFound_t(mPath);
+    if (!mFile.Open(mPath, mAccess)) throw FileNotFound_t(mPath, platform::LastError());
     auto const size = mFile.SizeWhenOpened() ? mFile.SizeWhenOpened() : mFile.Size();
     if (!size || !std::in_range<std::uint32_t>(*size)) throw FileError_t(mPath);
     mSize = static_cast<std::uint32_t>(*size);
@@ -90,14 +90,15 @@ void FileImpl_t::Flush() {
 
 void FileImpl_t::Close() {
     Flush();
-    if (!mFile.Close()) throw FileError_t(mPath);
+    if (!mFile.Close()) throw FileError_t(mPath, platform::LastError());
 }
 
 std::uint32_t FileImpl_t::ReadDirectly(std::uint32_t offset, std::span<std::byte> bytes) {
     Flush();
     std::size_t const left = offset < mSize ? mSize - offset : 0;
     auto const count = mFile.Read(offset, bytes.first(std::min(bytes.size(), left)));
-    if (!count || !mAccess.read) throw FileError_t(mPath);
+    if (!count) throw FileError_t(mPath, platform::LastError());
+    if (!mAccess.read) throw FileError_t(mPath);
     return static_cast<std::uint32_t>(*count);
 }
 

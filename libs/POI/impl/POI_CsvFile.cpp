@@ -22,6 +22,7 @@
 #include "POI_SourceFile.h"
 #include "Platform_File.h"
 #include "Platform_Process.h"
+#include "XML_Document.h"
 
 namespace poi {
 namespace {
@@ -137,6 +138,14 @@ std::wstring OnLine(std::uint64_t lineNumber, Fault_t const& fault) {
 void LeaveOutRest(SourceFile_t& file, bool hasPoints, std::uint64_t lineNumber, Fault_t const& fault) {
     if (!hasPoints) return file.leftOut.ReportInvalidFile(file.path, OnLine(lineNumber, fault));
     file.leftOut.ReportInvalidLine(lineNumber, file.path, OnLine(lineNumber, fault));
+}
+
+// A file named as GPX that gave no point was meant as XML, and is told as such.
+std::wstring WhyInvalid(SourceFile_t const& file, LineReader_t const& lines, Fault_t const& firstFault) {
+    if (!IsGpxFile(file.path)) return firstFault;
+    if (lines.Size() == 0) return L"It is empty.";
+    auto const complaint = xml::XmlComplaint(file.path);
+    return complaint ? L"It is not well-formed XML:\n" + *complaint : firstFault;
 }
 
 // A line that holds no record.
@@ -280,10 +289,12 @@ void ReadRecords(SourceFile_t& file, LineReader_t& lines) {
         }
         if (firstFault.empty()) firstFault = OnLine(lineNumber, fault);
         if (LooksLikeData(fields)) return LeaveOutRest(file, false, lineNumber, fault);
-        if (count > cMostHeadingLines) return file.leftOut.ReportInvalidFile(file.path, firstFault);
+        if (count > cMostHeadingLines)
+            return file.leftOut.ReportInvalidFile(file.path, WhyInvalid(file, lines, firstFault));
     }
     // A GPX file only comes here when it is damaged, and may well be one long line.
-    if (!hasPoints && IsGpxFile(file.path)) file.leftOut.ReportInvalidFile(file.path, firstFault);
+    if (!hasPoints && IsGpxFile(file.path))
+        file.leftOut.ReportInvalidFile(file.path, WhyInvalid(file, lines, firstFault));
 }
 
 }  // namespace
@@ -300,8 +311,8 @@ void ReadCsvFile(SourceFile_t& file) {
                     L"or in code page " + std::to_wstring(win::SystemEncoding()) + L", and load it again.");
         }
         ReadRecords(file, lines);
-    } catch (fil::FileError_t const&) {
-        file.leftOut.Ask(Omission_t::File, Text(gcCannotRead, file.path));
+    } catch (fil::FileError_t const& error) {
+        file.leftOut.Ask(Omission_t::File, Text(gcCannotRead, WithReason(file.path, error.SystemError())));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "AFX_Message.h"
 #include "FIL_File.h"
+#include "GLO_Cast.h"
 #include "GPX_Extensions2.h"
 #include "GPX_Extensions3.h"
 #include "GPX_Gpx10.h"
@@ -68,6 +71,21 @@ POI_t::LocationInfo_t LocationInfoOf(gpxx3::WaypointExtension_t const& extension
     info.country = xml::ValueOr(address.country, L"");
     info.postalCode = xml::ValueOr(address.postalCode, L"");
     return info;
+}
+
+// The farthest an alert can reach, as a VPI file holds it: metres in 16 bits.
+constexpr double cFarthestAlert = UINT16_MAX;
+
+bool IsAlertDistance(double metres) {
+    return metres >= 0 && glo::Round(metres) <= cFarthestAlert;
+}
+
+// As short as it reads back: "-5", "70000.5".
+std::wstring Shortest(double value) {
+    std::array<char, 32> text{};
+    char const* const begin = text.data();
+    char const* const end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    return {begin, end};  // Digits, signs and points.
 }
 
 // Gives the proximity distance. Version 3 goes before version 2, which has nothing else.
@@ -160,6 +178,8 @@ struct Draft_t {
     struct Rare_t {
         glo::Optional_t<std::wstring> link;
         POI_t::Details_t details;
+        glo::Optional_t<double> badProximity;  // One that no alert can have, which is left out;
+        std::wstring name;                     // then the waypoint's name, to tell of it.
     };
 
     String_t name;
@@ -244,17 +264,22 @@ private:
         position.Alt(mElevation);
 
         LocationInfo_t info;
-        auto const proximity = WaypointExtension(mExtensions, info);
+        auto proximity = WaypointExtension(mExtensions, info);
+        glo::Optional_t<double> badProximity;
+        if (proximity.IsKnown() && !IsAlertDistance(proximity.Value())) std::swap(proximity, badProximity);
         bool const hasDescription = mComment.isKnown && mDescription.isKnown;
         std::unique_ptr<Draft_t::Rare_t> rare;
-        if (mLink.isKnown || hasDescription || info.HasAddressInfo() || !info.numbers.empty()) {
+        std::wstring_view name = mName.isKnown ? std::wstring_view(mName.text) : L"POI";
+        if (mLink.isKnown || hasDescription || info.HasAddressInfo() || !info.numbers.empty() ||
+            badProximity.IsKnown()) {
             rare = std::make_unique<Draft_t::Rare_t>();
             if (mLink.isKnown) rare->link = mLink.text;
             if (hasDescription) rare->details.description = mDescription.text;
             rare->details.locationInfo = std::move(info);
+            if (badProximity.IsKnown()) rare->name = name;
+            rare->badProximity = badProximity;
         }
 
-        std::wstring_view name = mName.isKnown ? std::wstring_view(mName.text) : L"POI";
         auto const speed = TakeSpeed(name);
         std::wstring_view const comment = mComment.isKnown       ? std::wstring_view(mComment.text)
                                           : mDescription.isKnown ? std::wstring_view(mDescription.text)
@@ -281,6 +306,11 @@ void MakePoint(Draft_t& draft, glo::Encoding_t linkEncoding, SourceFile_t& file)
     file.cancel.ThrowIfSet();
     Linked_t linked(file);
     POI_t::Details_t details;
+    if (draft.rare && draft.rare->badProximity.IsKnown()) {
+        afx::Tell(L"The waypoint \"" + draft.rare->name + L"\" of " + file.path + L" has the proximity " +
+                  Shortest(draft.rare->badProximity.Value()) +
+                  L", but an alert's distance is from 0 to 65,535 m. It is loaded as if it had no proximity.");
+    }
     if (draft.rare) {
         if (draft.rare->link.IsKnown())
             linked.Follow(xml::DecodeUri(xml::String_t(draft.rare->link.Value()), linkEncoding));
@@ -343,7 +373,9 @@ void ReadOwnBitmap(std::wstring const& path, Reading_t& reading) {
     if (!platform::IsFile(bitmap)) return;
     try {
         fil::File_t file(bitmap, fil::FileIntf_t::OpenFor_t::Read);
-        reading.bitmap = {bitmap, ReadBitmap(file, bitmap)};
+        std::wstring why;
+        auto picture = ReadBitmap(file, bitmap, &why);
+        reading.bitmap = {bitmap, std::move(picture), std::move(why)};
     } catch (std::exception const&) {  // The load tries again, and tells what went wrong.
     }
 }

@@ -5,11 +5,17 @@
 #include <string>
 
 #include "GLO_Resource.h"
+#include "Platform_File.h"
 
 namespace poi {
 
 inline std::wstring Text(wchar_t const* key, glo::Items_t<std::wstring> const& items = {}, glo::Origin_t origin = {}) {
     return win::Localized({key, L"POI"}, items, origin);
+}
+
+// A path with the system's reason for refusing it, as "/p/a.csv (Permission denied)".
+inline std::wstring WithReason(std::wstring const& path, int systemError) {
+    return systemError == 0 ? path : path + L" (" + platform::ErrorText(systemError) + L')';
 }
 
 inline constexpr wchar_t gcCannotWrite[] =

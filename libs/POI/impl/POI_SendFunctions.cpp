@@ -1,5 +1,6 @@
 #include "POI_SendFunctions.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "AFX_Message.h"
@@ -106,27 +107,35 @@ bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Even
     return false;
 }
 
+// Gives false, with the system's reason where it gave one.
+bool Failed(int& systemError, int reason = platform::LastError()) {
+    systemError = reason;
+    return false;
+}
+
 // The file that is there is given up only when both do not fit.
-bool MakeRoom(std::uint64_t size, std::wstring const& destination) {
+bool MakeRoom(std::uint64_t size, std::wstring const& destination, int& systemError) {
     platform::EntryInfo_t const old = platform::InspectLink(destination);
+    if (old.kind == platform::EntryKind_t::Folder) return Failed(systemError, EISDIR);
     auto const free = platform::FreeSpace(win::WPath_t(destination).Folder() + L'.');
-    if (!free || old.kind == platform::EntryKind_t::Folder) return false;
+    if (!free) return Failed(systemError);
     if (size < *free) return true;
-    if (size < *free + old.size) return platform::Remove(destination);
+    if (size < *free + old.size) return platform::Remove(destination) || Failed(systemError);
 
     afx::Tell(Text(cCardIsFull, {win::FileSizeString(size), win::FileSizeString(*free + old.size)}));
     return false;
 }
 
 bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel,
-                 Progress_t* progress) {
+                 Progress_t* progress, int& systemError) {
+    systemError = 0;
     platform::EntryInfo_t const source = platform::Inspect(file);
     if (source.kind != platform::EntryKind_t::File || source.size > UINT32_MAX || destination.empty()) return false;
     cancel.ThrowIfSet();
     try {
         win::EnsureValidPath(destination);
-    } catch (win::FileError_t const&) {
-        return false;
+    } catch (win::FileError_t const& error) {
+        return Failed(systemError, error.SystemError());
     }
     platform::RemoveAbandonedDrafts(win::WPath_t(destination).Folder());
     if (progress) progress->Phase(Phase_t::Copying, static_cast<std::uint32_t>(source.size));
@@ -138,10 +147,13 @@ bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr:
         case platform::Moved_t::InPlaceUnsynced: throw win::UnsyncedFile_t(destination);
         case platform::Moved_t::No: break;
     }
-    return MakeRoom(source.size, destination) && win::CopyFile(file, destination, true, [&](std::uint64_t copied) {
-               cancel.ThrowIfSet();
-               if (progress) progress->Completed(static_cast<std::uint32_t>(copied));
-           });
+    if (!MakeRoom(source.size, destination, systemError)) return false;
+    return win::CopyFile(file, destination, true,
+                         [&](std::uint64_t copied) {
+                             cancel.ThrowIfSet();
+                             if (progress) progress->Completed(static_cast<std::uint32_t>(copied));
+                         }) ||
+           Failed(systemError);
 }
 
 // As with a device description, a link could lead off the card.
@@ -156,30 +168,38 @@ bool IsOnCard(std::wstring const& volumePrefix) {
 
 }  // namespace
 
-bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel, Progress_t* progress) {
+bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel, Progress_t* progress,
+          int* systemError) {
+    int ignored = 0;
+    int& error = systemError ? *systemError : ignored;
+    error = 0;
     if (auto const* const gps = dynamic_cast<vdx::Gps_t const*>(&device)) {
         return SendVpiDataToGps(file, *gps, cancel, progress);
     }
     if (auto const* const card = dynamic_cast<vdx::RemovableMedia_t const*>(&device)) {
-        return IsOnCard(card->VolumePrefix()) && Send(file, card->VolumePrefix() + cFolderOnCard, cancel, progress);
+        return IsOnCard(card->VolumePrefix()) &&
+               Send(file, card->VolumePrefix() + cFolderOnCard, cancel, progress, &error);
     }
     if (auto const* const storage = dynamic_cast<vdx::TaldexMassStorage_t const*>(&device)) {
         return CopyVpiData(
             file,
             storage->LocationForXfer(vdx::gcCustomPOI, vdx::gcVPI, L"Taldex", L"poi", vdx::XferDirection_t::ToUnit),
-            cancel, progress);
+            cancel, progress, error);
     }
     afx::Tell(Text(cUnsupportedDevice));
     return false;
 }
 
-bool Send(std::wstring const& file, std::wstring const& folder, thr::Event_t const& cancel, Progress_t* progress) {
-    return CopyVpiData(file, win::JoinPath(folder, cFileName), cancel, progress);
+bool Send(std::wstring const& file, std::wstring const& folder, thr::Event_t const& cancel, Progress_t* progress,
+          int* systemError) {
+    int ignored = 0;
+    return CopyVpiData(file, win::JoinPath(folder, cFileName), cancel, progress, systemError ? *systemError : ignored);
 }
 
 bool SavePoi(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel,
              Progress_t* progress) {
-    return CopyVpiData(file, destination, cancel, progress);
+    int ignored = 0;
+    return CopyVpiData(file, destination, cancel, progress, ignored);
 }
 
 std::wstring GetSuccessStr(vdx::Device_t const& device, std::size_t count) {

@@ -98,13 +98,20 @@ void SourceFile_t::FindSymbol() {
 Id_t SourceFile_t::AddSymbol(std::wstring const& bitmap) {
     bool const isRead = group.pictures.contains(bitmap);
     std::shared_ptr<Symbol_t> picture;
+    std::wstring why;
     if (!isRead && bitmapAhead && bitmapAhead->path == bitmap && !leftOut.IsLeftOut(bitmap)) {
         picture = sideFiles.Share(std::move(bitmapAhead->picture));
+        why = std::move(bitmapAhead->why);
     } else if (!isRead &&
-               !Open(bitmap, [&](fil::File_t& file) { picture = sideFiles.Share(ReadBitmap(file, bitmap)); })) {
+               !Open(bitmap, [&](fil::File_t& file) { picture = sideFiles.Share(ReadBitmap(file, bitmap, &why)); })) {
         return {};
     }
     bitmapAhead.reset();
+    if (!isRead && !picture) {
+        leftOut.AskAboutSideFile(bitmap, L"The symbol " + bitmap + L" cannot be used, as " + why + L". The points of " +
+                                             path + L" go without it.");
+        return {};
+    }
     Id_t const id = group.AddSymbol(bitmap);
     if (!id.IsKnown()) leftOut.AskAboutSideFile(bitmap, Text(gcTooManySymbols, group.name));
     if (id.IsKnown() && !isRead) group.pictures.emplace(bitmap, std::move(picture));

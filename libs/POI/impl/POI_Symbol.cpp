@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "FIL_File.h"
@@ -56,16 +57,36 @@ void FillMasks(Symbol_t& symbol, std::vector<BIO_dib_colour_typ> const& table) {
     }
 }
 
-glo::AutoPtr<Symbol_t> Convert(std::span<std::uint8_t const> headerBlock, std::span<std::uint8_t const> dibPixels) {
+// Why a picture with this header cannot be shown; empty when nothing in the header stands against it.
+std::wstring HeaderFault(BIO_dib_header_typ const& header) {
+    constexpr std::uint32_t cUncompressed = 0;
+    constexpr std::uint32_t cUncompressedWithMasks = 3;
+    if (header.compression != cUncompressed && header.compression != cUncompressedWithMasks)
+        return L"it is compressed: save it as an uncompressed BMP";
+    if (header.bitCount > 32 || !(std::has_single_bit(header.bitCount) || header.bitCount == 24)) {
+        return L"it has " + std::to_wstring(header.bitCount) +
+               L" bits to a pixel: save it with 1, 2, 4, 8, 16, 24 or 32";
+    }
+    return {};
+}
+
+glo::AutoPtr<Symbol_t> Convert(std::span<std::uint8_t const> headerBlock, std::span<std::uint8_t const> dibPixels,
+                               std::wstring& why) {
+    why = L"its header is damaged";
     if (headerBlock.size() < sizeof(BIO_dib_header_typ)) return {};
     auto const header = ValuesIn<BIO_dib_header_typ>(headerBlock.first(sizeof(BIO_dib_header_typ))).front();
+    if (header.size < sizeof header || header.size > headerBlock.size()) return {};
+    if (why = HeaderFault(header); !why.empty()) return {};
     auto const definition = DefinitionFor(header);
-    if (header.size < sizeof header || header.size > headerBlock.size() || !definition.IsKnown()) return {};
+    why = L"it is " + std::to_wstring(header.width) + L" by " + std::to_wstring(header.height) +
+          L" pixels, which a receiver cannot show";
+    if (!definition.IsKnown()) return {};
 
     std::uint32_t pixelBytes = 0;
     std::uint32_t colourBytes = 0;
     BIO_get_emb_specs(definition.Value(), &pixelBytes, &colourBytes);
     // No conversion more than quadruples a picture, so a header that asks for more has no pixels to show for it.
+    why = L"it is cut short";
     if (pixelBytes / 4 > dibPixels.size()) return {};
 
     auto symbol = std::make_unique<Symbol_t>();
@@ -74,7 +95,9 @@ glo::AutoPtr<Symbol_t> Convert(std::span<std::uint8_t const> headerBlock, std::s
     symbol->colours.resize(colourBytes / sizeof(BIO_rgb_typ));
     auto const table = ValuesIn<BIO_dib_colour_typ>(headerBlock.subspan(header.size));
     if (!BIO_is_indexed(symbol->definition.depth)) FillMasks(*symbol, table);
+    why = L"its colours cannot be converted";
     if (!BIO_dib_to_emb(symbol->definition, symbol->pixels, symbol->colours, header, dibPixels, table)) return {};
+    why.clear();
     return symbol;
 }
 
@@ -97,15 +120,19 @@ glo::AutoPtr<Symbol_t> OpenBitmap(std::wstring const& path) {
     return ReadBitmap(file, path);
 }
 
-glo::AutoPtr<Symbol_t> ReadBitmap(fil::File_t& file, std::wstring const& path) {
+glo::AutoPtr<Symbol_t> ReadBitmap(fil::File_t& file, std::wstring const& path, std::wstring* why) {
     std::vector<std::uint8_t> headerBlock;
     std::vector<std::uint8_t> pixels;
+    std::wstring fault;
+    glo::AutoPtr<Symbol_t> symbol;
     try {
         win::ReadBitmap(file, path, headerBlock, pixels);
+        symbol = Convert(headerBlock, pixels, fault);
     } catch (glo::FileError_t const&) {  // Not a BMP picture; a file that cannot be read raises fil::FileError_t.
-        return {};
+        fault = L"it is not a BMP picture, or it is cut short";
     }
-    return Convert(headerBlock, pixels);
+    if (why) *why = std::move(fault);
+    return symbol;
 }
 
 }  // namespace poi

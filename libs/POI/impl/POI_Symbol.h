@@ -24,8 +24,10 @@ struct Symbol_t {
     std::vector<BIO_rgb_typ> colours;
 };
 
-// Empty when the file is not a BMP picture that can be converted; fil::FileError_t when it cannot be opened or read.
+// Empty when the file is not a BMP picture that can be converted, and then `why` tells why, such as "it is compressed:
+// save it as an uncompressed BMP"; fil::FileError_t when it cannot be opened or read.
 glo::AutoPtr<Symbol_t> OpenBitmap(std::wstring const& path);
-glo::AutoPtr<Symbol_t> ReadBitmap(fil::File_t& file, std::wstring const& path);  // Opened at its start.
+glo::AutoPtr<Symbol_t> ReadBitmap(fil::File_t& file, std::wstring const& path,  // Opened at its start.
+                                  std::wstring* why = nullptr);
 
 }  // namespace poi

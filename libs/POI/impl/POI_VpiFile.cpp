@@ -102,12 +102,12 @@ void VpiFile_t::Create() {
     mUnits = Registry().units.Get();
 }
 
-bool VpiFile_t::Send(vdx::Device_t const& device) const {
-    return poi::Send(mOutputFile.Path(), device, mCancel, mProgress);
+bool VpiFile_t::Send(vdx::Device_t const& device, int* systemError) const {
+    return poi::Send(mOutputFile.Path(), device, mCancel, mProgress, systemError);
 }
 
-bool VpiFile_t::Send(std::wstring const& folder) const {
-    return poi::Send(mOutputFile.Path(), folder, mCancel, mProgress);
+bool VpiFile_t::Send(std::wstring const& folder, int* systemError) const {
+    return poi::Send(mOutputFile.Path(), folder, mCancel, mProgress, systemError);
 }
 
 bool VpiFile_t::SaveVpi(std::wstring const& destination) const {

@@ -118,7 +118,8 @@ bool CreateDirectory(std::wstring const& path) {
         if (!platform::SyncFolderOf(path)) throw FileError_t(path);  // Else the folder may be gone after a crash.
         return true;
     }
-    if (!platform::IsFolder(path)) throw FileError_t(path);
+    int const error = platform::LastError();
+    if (!platform::IsFolder(path)) throw FileError_t(path, error);
     return false;
 }
 

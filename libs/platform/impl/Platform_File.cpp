@@ -1,11 +1,13 @@
 #include "Platform_File.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -82,7 +84,11 @@ bool File_t::Open(std::wstring const& path, Access_t access) {
     Close();
     mDescriptor = open(ToNative(path).c_str(), OpenFlags(access), access.ownerOnly ? 0600 : 0666);
     struct stat status {};
-    if (IsOpen() && (fstat(mDescriptor, &status) != 0 || S_ISDIR(status.st_mode))) Close();
+    if (IsOpen() && (fstat(mDescriptor, &status) != 0 || S_ISDIR(status.st_mode))) {
+        int const error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        Close();
+        errno = error;
+    }
     if (IsOpen() && S_ISREG(status.st_mode)) mSizeWhenOpened = static_cast<std::uint64_t>(status.st_size);
     return IsOpen();
 }
@@ -224,6 +230,16 @@ std::optional<std::string> ReadFile(std::wstring const& path) {
     if (!count) return std::nullopt;
     content.resize(*count);
     return content;
+}
+
+int LastError() {
+    return errno;
+}
+
+std::wstring ErrorText(int error) {
+    if (error == 0) return {};
+    std::array<char, 256> buffer{};
+    return FromNative(strerror_r(error, buffer.data(), buffer.size()));
 }
 
 }  // namespace platform
