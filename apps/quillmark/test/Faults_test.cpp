@@ -2,6 +2,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <poll.h>
@@ -418,6 +419,171 @@ TEST_F(Faults, ASideFileThatCannotBeReadIsToldOrFailsTheLoad) {
                 }
             }
         }
+    }
+}
+
+// Whatever a load refuses or leaves out, it names with the reason: the system's, where the system refused.
+TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
+    std::string const points = platform::ToNative(mPoints.Path());
+    std::string const out = platform::ToNative(mOut.Path());
+    std::wstring const card = mOut / L"card";
+    std::string const gpx =
+        "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1' "
+        "xmlns:x='http://www.taldex.example/xmlschemas/GpxExtensions/v3'>";
+    auto const near = [&](char const* name, char const* proximity) {
+        return std::string("<wpt lat='1' lon='2'><name>") + name +
+               "</name><extensions><x:WaypointExtension><x:Proximity>" + proximity +
+               "</x:Proximity></x:WaypointExtension></extensions></wpt>";
+    };
+    // A run-length compressed 8-bit picture of 2 by 2 pixels with two colours.
+    test::Bytes_t const compressed = test::Hex(
+        "'BM' 46 00 00 00 00 00 00 00 3e 00 00 00  28 00 00 00 02 00 00 00 02 00 00 00 01 00 08 00 01 00 00 00"
+        "08 00 00 00 00*8 02 00 00 00 00 00 00 00  00 00 00 00 ff ff ff 00  02 01 00 00 02 01 00 01");
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"};
+    char const* const cannotWrite = ". Check that you may write there, that there is room, and that nothing else has";
+    struct {
+        char const* what;
+        std::function<void()> make;
+        Arguments_t arguments;
+        std::optional<test::Fault_t> fault;  // On the path below.
+        std::wstring faultUnder;
+        int exitCode;
+        std::vector<std::string> messages;
+        std::string outline;  // Of what was delivered, with the detail; "old" when nothing was.
+        std::function<std::string(test::Vpi_t const&)> detail = [](test::Vpi_t const&) { return ""; };
+    } const cases[] = {
+        {"an empty GPX file",
+         [&] { mPoints.Write(L"Nothing.gpx", ""); },
+         load,
+         {},
+         {},
+         0,
+         {"It is empty.\nThe file " + points + "/Nothing.gpx is invalid. Do you want to want to continue? Yes.\n",
+          "Left out, as you agreed: 1 file."},
+         "a: p"},
+        {"a GPX file of blanks",
+         [&] { mPoints.Write(L"Blank.gpx", "\n\n  "); },
+         load,
+         {},
+         {},
+         0,
+         {"It is not well-formed XML:\nFatal Error: \nFile Path: " + points + "/Blank.gpx, line: 3, char: 3\n",
+          "\nThe file " + points + "/Blank.gpx is invalid. Do you want to want to continue? Yes.\n"},
+         "a: p"},
+        {"a CSV file that the system refuses",
+         [&] { mPoints.Write(L"good.csv", "1,2,g"); },
+         load,
+         test::Fault_t{"open", 1, EACCES, true},
+         mPoints / L"a.csv",
+         0,
+         {"There was an error reading the file " + points +
+              "/a.csv (Permission denied). Either correct the problem or delete the file and try again.\n"
+              "Do you want to continue? Yes.",
+          "Left out, as you agreed: 1 file."},
+         "good: g"},
+        {"a GPX file that the system refuses",
+         [&] { mPoints.Write(L"b.gpx", gpx + near("q", "9") + "</gpx>"); },
+         load,
+         test::Fault_t{"open", 1, EACCES, true},
+         mPoints / L"b.gpx",
+         0,
+         {"There was an error reading the file " + points + "/b.gpx (Permission denied). Either correct"},
+         "a: p"},
+        {"a target whose POI.VPI is a folder",
+         [&] {
+             fs::remove(platform::ToNative(mOut / L"POI.VPI"));
+             fs::create_directory(platform::ToNative(mOut / L"POI.VPI"));
+         },
+         load,
+         {},
+         {},
+         1,
+         {"The file could not be written to " + out + " (Is a directory)" + cannotWrite},
+         "old"},
+        {"a read-only card",
+         [&] { fs::create_directory(platform::ToNative(card)); },
+         {L"load", mPoints.Path(), L"--volume", card},
+         test::Fault_t{"mkdir", 1, EROFS, true},
+         card,
+         1,
+         {"The file could not be written to " + platform::ToNative(card) + " (Read-only file system)" + cannotWrite},
+         "old"},
+        {"a compressed bitmap",
+         [&] { mPoints.Write(L"a.bmp", compressed); },
+         load,
+         {},
+         {},
+         0,
+         {"The symbol " + points + "/a.bmp cannot be used, as it is compressed: save it as an uncompressed BMP. " +
+              "The points of " + points + "/a.csv go without it.\nDo you want to continue? Yes.",
+          "Left out, as you agreed: 1 symbol, sound or image file."},
+         "a: p without a symbol",
+         [](test::Vpi_t const& vpi) {
+             return vpi.groups.at(0).symbols.empty() && !vpi.groups.at(0).Point("p").symbol ? " without a symbol" : "";
+         }},
+        {"proximities that no alert can have",
+         [&] { mPoints.Write(L"b.gpx", gpx + near("w", "-5") + near("v", "70000") + near("u", "250") + "</gpx>"); },
+         load,
+         {},
+         {},
+         0,
+         {"The waypoint \"w\" of " + points +
+              "/b.gpx has the proximity -5, but an alert's distance is from 0 to 65,535 m. It is loaded as if it had "
+              "no proximity.\n",
+          "The waypoint \"v\" of " + points + "/b.gpx has the proximity 70000, but an alert's"},
+         "a: p; b: w v u; alerts: none none 250 m",
+         [](test::Vpi_t const& vpi) {
+             std::string alerts = "; alerts:";
+             for (char const* name : {"w", "v", "u"}) {
+                 auto const& alert = vpi.groups.at(1).Point(name).alert;
+                 alerts += alert ? ' ' + std::to_string(alert->metres) + " m" : " none";
+             }
+             return alerts;
+         }},
+        {"an unknown command",
+         [] {},
+         {L"frobnicate"},
+         {},
+         {},
+         2,
+         {"There is no command frobnicate. The commands are load and remove.\nRun with --help"},
+         "old"},
+        {"a manual load that nobody can answer",
+         [] {},
+         {L"load", mPoints.Path(), L"--to", mOut.Path(), L"--manual"},
+         {},
+         {},
+         1,
+         {"a.csv: no alert > \nNobody could be asked about the alerts: there is no terminal"},
+         "old"},
+    };
+    for (auto const& [what, make, arguments, fault, faultUnder, exitCode, messages, outline, detail] : cases) {
+        SCOPED_TRACE(what);
+        for (test::TempFolder_t const* folder : {&mPoints, &mOut}) {
+            fs::remove_all(platform::ToNative(folder->Path()));
+            fs::create_directory(platform::ToNative(folder->Path()));
+        }
+        mPoints.Write(L"a.csv", "1,2,p");
+        mOut.Write(L"POI.VPI", "old");
+        make();
+        Outcome_t outcome{};
+        {
+            std::optional<test::FaultPlan_t> plan;
+            if (fault) plan.emplace(faultUnder, fault);
+            outcome = Quillmark(arguments);
+        }
+        EXPECT_EQ(outcome.exitCode, exitCode) << outcome.err;
+        for (std::string const& message : messages) EXPECT_THAT(outcome.out + outcome.err, HasSubstr(message));
+        EXPECT_EQ(outcome.err.find("Unexpected error"), std::string::npos);
+        if (outline == "old") {  // Or the folder in its place, as it was.
+            if (!fs::is_directory(platform::ToNative(mOut / L"POI.VPI"))) {
+                EXPECT_EQ(test::ReadText(mOut / L"POI.VPI"), "old");
+            }
+            EXPECT_THAT(mOut.Files(), testing::Each(L"POI.VPI"));
+            continue;
+        }
+        test::Vpi_t const vpi = test::DecodeVpi(test::ReadBytes(mOut / L"POI.VPI"));
+        EXPECT_EQ(vpi.Outline() + detail(vpi), outline);
     }
 }
 
