@@ -20,6 +20,8 @@ public:
     // The same for a symbol, sound or image file, once for each path: later uses of it go without it unasked.
     void AskAboutSideFile(std::wstring const& path, std::wstring const& why);
     bool IsLeftOut(std::wstring const& path) const { return mSideFiles.contains(path); }
+    // The same for one that was read but cannot be used, which later uses go on taking as they are, unasked.
+    void AskAboutUnusableSideFile(std::wstring const& path, std::wstring const& why);
 
     // The same for a point file that is not valid, as the builder has always asked: glo::InvalidInput_t if not.
     void ReportInvalidFile(std::wstring const& path, std::wstring const& why = {});
@@ -35,6 +37,7 @@ private:
 
     std::array<std::size_t, 4> mCounts{};
     std::set<std::wstring> mSideFiles;
+    std::set<std::wstring> mUnusableSideFiles;
 };
 
 }  // namespace poi

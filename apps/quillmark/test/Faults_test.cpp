@@ -517,10 +517,8 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
          {"The symbol " + points + "/a.bmp cannot be used, as it is compressed: save it as an uncompressed BMP. " +
               "The points of " + points + "/a.csv go without it.\nDo you want to continue? Yes.",
           "Left out, as you agreed: 1 symbol, sound or image file."},
-         "a: p without a symbol",
-         [](test::Vpi_t const& vpi) {
-             return vpi.groups.at(0).symbols.empty() && !vpi.groups.at(0).Point("p").symbol ? " without a symbol" : "";
-         }},
+         "a: p without a symbol record",
+         [](test::Vpi_t const& vpi) { return vpi.groups.at(0).symbols.empty() ? " without a symbol record" : ""; }},
         {"proximities that no alert can have",
          [&] { mPoints.Write(L"b.gpx", gpx + near("w", "-5") + near("v", "70000") + near("u", "250") + "</gpx>"); },
          load,

@@ -170,14 +170,19 @@ TEST_F(Program, AFailureSaysWhatToDoAndChangesNothing) {
     ExpectNothingChanged();
 }
 
-TEST_F(Program, AnUnexpectedErrorIsReportedWithItsOrigin) {
+// Such as a program copied without its share/quillmark folder: it is no error of the program's, so nothing is reported.
+TEST_F(Program, AMissingSchemaTellsThatTheInstallationIsIncomplete) {
     test::TempFolder_t const resources;
     fs::permissions(resources.Write(L"Scripts/ErrorReport", "#!/bin/sh\necho \"reported $4\" >&2\n"),
                     fs::perms::owner_all);
     test::ScopedEnv_t const withoutSchemas("QUILLMARK_RESOURCES", resources.Path());
     Outcome_t const outcome = Quillmark({L"load", cExample, L"--to", mOut.Path()});
-    ExpectFailure(outcome, "reported WIN_Application.cpp");
-    EXPECT_THAT(outcome.err, testing::ContainsRegex("Unexpected error at WIN_Application.cpp:[0-9]+: .*\\.xsd"));
+    ExpectFailure(outcome, "The file " + platform::ToNative(resources.Path()) +
+                               "/GpxExtensionsv2.xsd is missing, so the installation is incomplete. Install Quillmark "
+                               "again.\n");
+    EXPECT_THAT(outcome.err, testing::Not(HasSubstr("reported")));
+    EXPECT_THAT(outcome.err, testing::Not(HasSubstr(".cpp")));
+    EXPECT_EQ(test::ReadText(mFile), "old");
 }
 
 TEST_F(Program, QuestionsAreAskedOnlyOnATerminal) {
@@ -284,6 +289,8 @@ TEST_F(Program, NothingIsLeftOutWithoutAsking) {
         manySymbolsOutline += " " + name;
     }
     manySymbols += "</gpx>";
+    test::Bytes_t const picture = test::Hex(
+        "'BM' 3a 00 00 00 00*4 36 00 00 00  28 00 00 00 01 00 00 00 01 00 00 00 01 00 18 00 00*24 01 02 03 00");
     struct {
         char const* fault;
         std::function<void()> make;
@@ -342,7 +349,7 @@ TEST_F(Program, NothingIsLeftOutWithoutAsking) {
         {"a 33rd symbol",
          [&] {
              mPoints.Write(L"a.gpx", manySymbols);
-             for (int i = 0; i < 33; ++i) mPoints.Write(std::to_wstring(i) + L".bmp", "BM");
+             for (int i = 0; i < 33; ++i) mPoints.Write(std::to_wstring(i) + L".bmp", picture);
          },
          "Only 32 symbol files are allowed for each category. \nThe category \"a\" exceeds that limit.",
          manySymbolsOutline + "; good: g", "1 symbol, sound or image file"},

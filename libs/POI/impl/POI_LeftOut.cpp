@@ -30,6 +30,12 @@ void LeftOut_t::AskAboutSideFile(std::wstring const& path, std::wstring const& w
     mSideFiles.insert(path);
 }
 
+void LeftOut_t::AskAboutUnusableSideFile(std::wstring const& path, std::wstring const& why) {
+    if (mUnusableSideFiles.contains(path)) return;
+    Ask(Omission_t::SideFile, why);
+    mUnusableSideFiles.insert(path);
+}
+
 void LeftOut_t::ReportInvalidFile(std::wstring const& path, std::wstring const& why) {
     if (afx::Ask(Question(why, Text(gcInvalidFile, path)), afx::gcYesNo) == afx::Answer_t::No)
         throw glo::InvalidInput_t(Text(gcNoValidData));

@@ -107,10 +107,9 @@ Id_t SourceFile_t::AddSymbol(std::wstring const& bitmap) {
         return {};
     }
     bitmapAhead.reset();
-    if (!isRead && !picture) {
-        leftOut.AskAboutSideFile(bitmap, L"The symbol " + bitmap + L" cannot be used, as " + why + L". The points of " +
-                                             path + L" go without it.");
-        return {};
+    if (!isRead && !picture) {  // Its points still refer to it, and the receiver shows them without.
+        leftOut.AskAboutUnusableSideFile(bitmap, L"The symbol " + bitmap + L" cannot be used, as " + why +
+                                                     L". The points of " + path + L" go without it.");
     }
     Id_t const id = group.AddSymbol(bitmap);
     if (!id.IsKnown()) leftOut.AskAboutSideFile(bitmap, Text(gcTooManySymbols, group.name));

@@ -59,8 +59,8 @@ struct SourceFile_t {
     // The sound's id in the group, none when it cannot be read; a WAV file that may not play is listed for each use.
     Id_t AddSound(std::wstring const& clip);
 
-    // The bitmap's id in the group; a 33rd bitmap, and one that is no picture that converts, are left out in the same
-    // way.
+    // The bitmap's id in the group; a 33rd bitmap is left out in the same way. One that is no picture that converts is
+    // asked about too, and keeps its id.
     Id_t AddSymbol(std::wstring const& bitmap);
 
     // The bitmap named after the file, as it was read before the load came to the file, if it could be opened then.

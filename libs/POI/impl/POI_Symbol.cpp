@@ -87,7 +87,9 @@ glo::AutoPtr<Symbol_t> Convert(std::span<std::uint8_t const> headerBlock, std::s
     BIO_get_emb_specs(definition.Value(), &pixelBytes, &colourBytes);
     // No conversion more than quadruples a picture, so a header that asks for more has no pixels to show for it.
     why = L"it is cut short";
-    if (pixelBytes / 4 > dibPixels.size()) return {};
+    std::int64_t const stride = (std::int64_t{header.bitCount} * header.width + 31) / 32 * 4;
+    if (pixelBytes / 4 > dibPixels.size() || stride * std::abs(std::int64_t{header.height}) > std::ssize(dibPixels))
+        return {};
 
     auto symbol = std::make_unique<Symbol_t>();
     symbol->definition = definition.Value();

@@ -225,7 +225,8 @@ TEST_F(Csv, AFileThatHasGoneIsReportedAndSkipped) {
     builder.ProcessSourceFiles(L"gone.csv");
     EXPECT_EQ(Build(builder).Outline(), "a: a");
     EXPECT_THAT(mUser.messages, ElementsAre(L"There was an error reading the file " + mFolder / L"gone.csv" +
-                                            L". Either correct the problem or delete the file and try again.\n"
+                                            L" (No such file or directory). Either correct the problem or delete "
+                                            L"the file and try again.\n"
                                             L"Do you want to continue?"));
 }
 

@@ -197,7 +197,7 @@ TEST_F(Gpx, MarkupThatIsNotWellFormedIsRefusedWithTheParsersComplaint) {
          "<wpt lat='1' lon='2'><name>p</na",
          L"line: 3"},
         {L"b.csv", "\xEF\xBB\xBF \t\r\n<gpx><wpt>", L"line: 2"},
-        {L"c.gpx", "x <gpx/>", L"Line 1: it does not hold"},
+        {L"c.gpx", "x <gpx/>", L"line: 1"},  // Named as GPX, it is told as such.
     };
     for (auto const& [name, content, where] : cases) {
         mFolder.Write(L"ok.csv", "1,2,ok");

@@ -45,27 +45,33 @@ TEST_F(Symbols, EveryDepthIsConverted) {
     }
 }
 
-TEST_F(Symbols, AnUnusableBitmapIsLeftOutButStillReferredTo) {
-    Bmp_t const cases[] = {
-        {.bits = 0},
-        {.bits = 280},
-        {.width = 0},
-        {.width = 2},
-        {.height = 2},
-        {.height = INT32_MIN},
-        {.width = 30'000, .height = 30'000},
-        {.bits = 8, .compression = 1},
-        {.headerSize = 12},
-        {.headerSize = 41},
-        {.bits = 4, .table = "00*68"},
-        {.bits = 32, .table = "00*12"},
-        {.bits = 32, .table = "00 00 f0 3f  00 fc 0f 00  ff 03 00 00"},
+TEST_F(Symbols, AnUnusableBitmapIsToldAndLeftOutButStillReferredTo) {
+    struct {
+        Bmp_t bitmap;
+        wchar_t const* why;
+    } const cases[] = {
+        {{.bits = 0}, L"it has 0 bits to a pixel: save it with 1, 2, 4, 8, 16, 24 or 32"},
+        {{.bits = 280}, L"it has 280 bits to a pixel"},
+        {{.width = 0}, L"it is 0 by 1 pixels, which a receiver cannot show"},
+        {{.width = 2}, L"it is cut short"},
+        {{.height = 2}, L"it is cut short"},
+        {{.height = INT32_MIN}, L"it is 1 by -2147483648 pixels"},
+        {{.width = 30'000, .height = 30'000}, L"it is 30000 by 30000 pixels"},
+        {{.bits = 8, .compression = 1}, L"it is compressed: save it as an uncompressed BMP"},
+        {{.headerSize = 12}, L"its header is damaged"},
+        {{.headerSize = 41}, L"its header is damaged"},
+        {{.bits = 4, .table = "00*68"}, L"its colours cannot be converted"},
+        {{.bits = 32, .table = "00*12"}, L"its colours cannot be converted"},
+        {{.bits = 32, .table = "00 00 f0 3f  00 fc 0f 00  ff 03 00 00"}, L"its colours cannot be converted"},
     };
-    for (Bmp_t const& bitmap : cases) {
+    for (auto const& [bitmap, why] : cases) {
+        SCOPED_TRACE(testing::PrintToString(why));
         auto const group = GroupWith(bitmap);
-        EXPECT_TRUE(group.symbols.empty()) << &bitmap - cases;
+        EXPECT_TRUE(group.symbols.empty());
         EXPECT_EQ(group.points[0].symbol, 0);
-        EXPECT_TRUE(mUser.messages.empty());
+        std::wstring const folder = mFolder.Path();
+        EXPECT_THAT(mUser.messages, testing::ElementsAre(testing::StartsWith(L"The symbol " + folder +
+                                                                             L"/a.bmp cannot be used, as " + why)));
     }
 }
 
