@@ -407,7 +407,8 @@ TEST_F(Faults, ASideFileThatCannotBeReadIsToldOrFailsTheLoad) {
                         << label;
                     EXPECT_EQ(test::ReadText(vpi), "old") << label;
                 } else if (outcome.err.find(path) != std::string::npos) {
-                    EXPECT_THAT(outcome.err, HasSubstr("The file " + path + " cannot be read, so the points of "))
+                    EXPECT_THAT(outcome.err, HasSubstr("The file " + path +
+                                                       " (Input/output error) cannot be read, so the points of "))
                         << label;
                     EXPECT_THAT(outcome.out, HasSubstr("Left out, as you agreed: 1 symbol, sound or image file."))
                         << label;

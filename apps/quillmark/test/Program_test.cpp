@@ -309,16 +309,16 @@ TEST_F(Program, NothingIsLeftOutWithoutAsking) {
          "The folder " + platform::ToNative(mPoints / L"S") + " cannot be read", "good: g", "1 folder", true},
         {"entry of no known kind", [&] { fs::create_symlink("nowhere", platform::ToNative(mPoints / L"a.csv")); },
          "The entry " + platform::ToNative(mPoints / L"a.csv") + " cannot be examined", "good: g", "1 file"},
-        {"unreadable symbol", [&] { locked(L"good.bmp", "BM"); }, "good.bmp cannot be read", "good: g",
-         "1 symbol, sound or image file", true},
+        {"unreadable symbol", [&] { locked(L"good.bmp", "BM"); }, "good.bmp (Permission denied) cannot be read",
+         "good: g", "1 symbol, sound or image file", true},
         {"unreadable symbol of a GPX file, which is read ahead",
          [&] {
              mPoints.Write(L"b.gpx", gpx + "<wpt lat='1' lon='2'><name>b</name></wpt></gpx>");
              locked(L"b.bmp", "BM");
          },
-         "b.bmp cannot be read", "b: b; good: g", "1 symbol, sound or image file", true},
-        {"unreadable sound", [&] { locked(L"good.wav", "RIFF"); }, "good.wav cannot be read", "good: g",
-         "1 symbol, sound or image file", true},
+         "b.bmp (Permission denied) cannot be read", "b: b; good: g", "1 symbol, sound or image file", true},
+        {"unreadable sound", [&] { locked(L"good.wav", "RIFF"); }, "good.wav (Permission denied) cannot be read",
+         "good: g", "1 symbol, sound or image file", true},
         {"bad line after points", [&] { mPoints.Write(L"a.csv", "1,2,p\n3,4,\n5,6,q"); },
          "data format error on line 2 of file " + platform::ToNative(mPoints / L"a.csv") +
              ". The data earlier in the file will be written, but no more data can be read from this file.\n"

@@ -138,10 +138,10 @@ bool SourceFile_t::Open(std::wstring const& sideFile, std::function<void(fil::Fi
         fil::File_t opened(sideFile, fil::FileIntf_t::OpenFor_t::Read);
         use(opened);
         return true;
-    } catch (fil::FileError_t const&) {
+    } catch (fil::FileError_t const& error) {
         // Sizes in a VPI file have 32 bits.
         bool const isTooLarge = platform::Inspect(sideFile).size > UINT32_MAX;
-        leftOut.AskAboutSideFile(sideFile, L"The file " + sideFile +
+        leftOut.AskAboutSideFile(sideFile, L"The file " + WithReason(sideFile, error.SystemError()) +
                                                (isTooLarge ? L" is 4 GiB or larger" : L" cannot be read") +
                                                L", so the points of " + path + L" go without it.");
         return false;
