@@ -10,6 +10,9 @@ namespace win {
 class FileError_t : public Error_t {
 public:
     explicit FileError_t(std::wstring const& path, glo::Origin_t origin = {}) : Error_t(L"Path: " + path, origin) {}
+    // With the system's reason, such as for a look at the entry that failed.
+    FileError_t(std::wstring const& path, std::wstring const& reason, glo::Origin_t origin = {})
+        : Error_t(L"Path: " + path + L"\n" + reason, origin) {}
 };
 
 class FileNotFound_t : public glo::Exception_t {

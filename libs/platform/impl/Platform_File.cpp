@@ -82,7 +82,13 @@ bool File_t::Open(std::wstring const& path, Access_t access) {
     Close();
     mDescriptor = open(ToNative(path).c_str(), OpenFlags(access), access.ownerOnly ? 0600 : 0666);
     struct stat status {};
-    if (IsOpen() && (fstat(mDescriptor, &status) != 0 || S_ISDIR(status.st_mode))) Close();
+    if (IsOpen() && (fstat(mDescriptor, &status) != 0 || S_ISDIR(status.st_mode))) {
+        int const error = errno;
+        Close();
+        // A file that this call made, and that cannot be used, goes at once: nobody else knows of it.
+        if (access.create && access.exclusive) unlink(ToNative(path).c_str());
+        errno = error;
+    }
     if (IsOpen() && S_ISREG(status.st_mode)) mSizeWhenOpened = static_cast<std::uint64_t>(status.st_size);
     return IsOpen();
 }
@@ -216,10 +222,9 @@ void RemoveAbandonedDrafts(std::wstring const& folder) {
 }
 
 std::optional<std::string> ReadFile(std::wstring const& path) {
-    EntryInfo_t const info = Inspect(path);
     File_t file;
-    if (info.kind != EntryKind_t::File || !file.Open(path, {.read = true})) return std::nullopt;
-    std::string content(info.size, '\0');
+    if (!file.Open(path, {.read = true}) || !file.SizeWhenOpened()) return std::nullopt;
+    std::string content(*file.SizeWhenOpened(), '\0');
     auto const count = file.Read(0, std::as_writable_bytes(std::span(content)));
     if (!count) return std::nullopt;
     content.resize(*count);
