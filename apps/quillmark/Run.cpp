@@ -18,6 +18,7 @@
 #include "VDX_TaldexMassStorage.h"
 #include "WIN_Application.h"
 #include "WIN_Exception.h"
+#include "XML_Document.h"
 
 namespace app {
 namespace {
@@ -95,12 +96,17 @@ std::wstring SettingsPath() {
     return platform::PreferencesPath(win::MainBundleIdentifier(), platform::PreferenceScope_t::User);
 }
 
-// Such a file is left alone, so that what it holds is not lost.
+// Such a file is left alone, so that what it holds is not lost, and a damaged one can be mended by hand.
 void WarnIfSettingsAreUnreadable() {
     std::wstring const path = SettingsPath();
-    if (!platform::CanReadPropertyList(path)) {
-        Say(L"The settings in " + path + L" could not be read. This run uses the defaults and keeps no settings.");
+    if (platform::CanReadPropertyList(path)) return;
+    std::wstring why;
+    if (auto const damage = platform::PropertyListDamage(path)) {
+        auto const complaint = xml::XmlComplaint(path);
+        why = L" " + (complaint ? L"It is not well-formed XML:\n" + *complaint : *damage) + L"\n";
     }
+    Say(L"The settings in " + path + L" could not be read." + (why.empty() ? L" " : why) +
+        L"This run uses the defaults and keeps no settings.");
 }
 
 }  // namespace
