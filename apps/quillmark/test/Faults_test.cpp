@@ -212,8 +212,8 @@ TEST_F(Settings, AChangeThatCannotBeSavedIsTold) {
     EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
 }
 
-// A load that changes the program's three settings, with each open, read and look at the settings file failing in
-// turn, over a file that has settled and one just changed (which every use reads again): each meant change is stored,
+// A load that changes the program's three settings, with each open, read and look at the settings file and its
+// drafts failing in turn, over a file that has settled and one just changed (which every use reads again): each meant change is stored,
 // or the load says that the settings could not be saved or read; what it did not mean to change stays as it was, the
 // settings of the maps and the program's preferences too; nothing is left beside the file; and the next load keeps what
 // it meant.
@@ -242,7 +242,7 @@ TEST_F(Settings, AFailedReadLosesNothing) {
 
         std::map<std::string, long> calls;
         {
-            test::FaultPlan_t const counting(mPreferences, std::nullopt);
+            test::FaultPlan_t const counting(folder + L'/', std::nullopt);
             ASSERT_EQ(Quillmark(load).exitCode, 0);
             calls = counting.Counts();
         }
@@ -255,7 +255,7 @@ TEST_F(Settings, AFailedReadLosesNothing) {
                 reset();
                 Outcome_t outcome{};
                 {
-                    test::FaultPlan_t const plan(mPreferences, test::Fault_t{kind, at, EIO});
+                    test::FaultPlan_t const plan(folder + L'/', test::Fault_t{kind, at, EIO});
                     outcome = Quillmark(load);
                 }
                 bool const isWarned =
