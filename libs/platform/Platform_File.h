@@ -41,7 +41,7 @@ public:
 
     // Takes the lock that tells others that the file is in use, without waiting; it goes with the descriptor.
     bool Lock();
-    bool KeepModeOf(std::wstring const& path);  // Takes the permissions of that file, if it is one.
+    bool KeepModeOf(std::wstring const& path);  // Takes the permissions of that file, if it is one; false if unknown.
     bool SetPermissions(std::uint32_t bits);    // As 07777 masks them.
 
 private:

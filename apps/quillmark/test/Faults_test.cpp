@@ -213,10 +213,10 @@ TEST_F(Settings, AChangeThatCannotBeSavedIsTold) {
 }
 
 // A load that changes the program's three settings, with each open, read and look at the settings file and its
-// drafts failing in turn, over a file that has settled and one just changed (which every use reads again): each meant change is stored,
-// or the load says that the settings could not be saved or read; what it did not mean to change stays as it was, the
-// settings of the maps and the program's preferences too; nothing is left beside the file; and the next load keeps what
-// it meant.
+// drafts failing in turn, over a file that has settled and one just changed (which every use reads again): each meant
+// change is stored, or the load says that the settings could not be saved or read; what it did not mean to change stays
+// as it was, the settings of the maps and the program's preferences too; nothing is left beside the file; and the next
+// load keeps what it meant.
 TEST_F(Settings, AFailedReadLosesNothing) {
     std::string const earlier = test::SettingsFile(
         "<key>Directory</key><string>/earlier</string><key>Level</key><data>AQAAAA==</data>"
@@ -227,6 +227,7 @@ TEST_F(Settings, AFailedReadLosesNothing) {
     for (bool const isSettled : {true, false}) {
         auto const reset = [&] {
             test::WriteFile(mPreferences, earlier);
+            fs::permissions(mPreferences, fs::perms::owner_read | fs::perms::owner_write);
             // So that the file has settled when the load starts.
             if (isSettled) std::this_thread::sleep_for(std::chrono::milliseconds(30));
         };
@@ -269,6 +270,8 @@ TEST_F(Settings, AFailedReadLosesNothing) {
                 EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, isWhole), "")
                     << label << (isWhole ? ", told nothing" : "");
                 EXPECT_THAT(NamesIn(folder), ElementsAre(L"example.taldex.quillmark.plist")) << label;
+                EXPECT_EQ(fs::status(mPreferences).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+                    << label;
 
                 EXPECT_EQ(Quillmark(load).exitCode, 0) << label;
                 EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, true), "")

@@ -136,8 +136,8 @@ bool File_t::Lock() {
 
 bool File_t::KeepModeOf(std::wstring const& path) {
     struct stat status {};
-    if (stat(ToNative(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return true;
-    return SetPermissions(status.st_mode);
+    if (stat(ToNative(path).c_str(), &status) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return !S_ISREG(status.st_mode) || SetPermissions(status.st_mode);
 }
 
 bool File_t::SetPermissions(std::uint32_t bits) {
@@ -189,6 +189,7 @@ Moved_t MoveInPlace(std::wstring const& file, std::wstring const& path) {
         return Moved_t::No;
     }
     bool const hasOld = stat(to.c_str(), &old) == 0;
+    if (!hasOld && errno != ENOENT && errno != ENOTDIR) return Moved_t::No;  // Its mode is not known.
     if (hasOld && !S_ISREG(old.st_mode)) return Moved_t::No;
     std::optional<mode_t> const mode = hasOld ? std::optional<mode_t>(old.st_mode & 07777) : NewFileMode();
     if (!mode) return Moved_t::No;
