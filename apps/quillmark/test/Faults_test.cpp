@@ -487,7 +487,13 @@ TEST_F(Faults, AFailedLookIsToldAsAFailedRead) {
     ASSERT_EQ(outline, "a: p; b: q r; e: s");
     std::string const all = SideFilesIn(vpi);
     ASSERT_EQ(all, " a.bmp a.wav c.jpg d.mp3");
-    auto const images = [&] { return test::DecodeVpi(test::ReadBytes(vpi)).groups.back().Point("s").images.size(); };
+    auto const images = [&] {
+        std::size_t count = 0;
+        for (test::Vpi_t::Group_t const& group : test::DecodeVpi(test::ReadBytes(vpi)).groups) {
+            if (group.name == "e") count += group.Point("s").images.size();
+        }
+        return count;
+    };
     ASSERT_EQ(images(), 1U);
     for (std::string const kind : {"stat", "fstat", "listing"}) {
         ASSERT_GT(counts.at(kind), 0) << kind;
@@ -510,7 +516,22 @@ TEST_F(Faults, AFailedLookIsToldAsAFailedRead) {
                     EXPECT_EQ(SideFilesIn(vpi), all) << label << '\n' << outcome.err;
                     EXPECT_EQ(images(), 1U) << label << '\n' << outcome.err;
                 } else {
-                    EXPECT_THAT(outcome.err, HasSubstr(platform::ToNative(mPoints.Path()))) << label;
+                    // What is not in the file is named, or the file of its points is.
+                    std::string const held = SideFilesIn(vpi) + (images() == 0 ? "" : " pics/quay.jpg");
+                    auto const named = [&](char const* name) {
+                        return outcome.err.find(platform::ToNative(mPoints / platform::FromNative(name))) !=
+                               std::string::npos;
+                    };
+                    std::pair<char const*, char const*> const sideFiles[] = {{"a.bmp", "a.csv"},
+                                                                             {"a.wav", "a.csv"},
+                                                                             {"c.jpg", "b.gpx"},
+                                                                             {"d.mp3", "b.gpx"},
+                                                                             {"pics/quay.jpg", "e.gpx"}};
+                    for (auto const& [name, points] : sideFiles) {
+                        EXPECT_TRUE(held.find(name) != std::string::npos || named(name) || named(points))
+                            << label << ": " << name << '\n'
+                            << outcome.err;
+                    }
                 }
             }
         }

@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "Platform_FileSystem.h"
 #include "Platform_PropertyList.h"
 #include "Test_Expect.h"
