@@ -90,7 +90,9 @@ TEST_F(Faults, AFailedCallKeepsTheOldFileOrTheNewAndLeavesNothingBehind) {
             ASSERT_GT(counts.at("rename"), 0) << name;
 
             for (auto const& [kind, count] : counts) {
-                for (long at = 1; at <= count; ++at) {
+                // Looks are swept whole, for what they decide, by the tests below; here a few of them suffice.
+                bool const isLook = kind == "stat" || kind == "fstat" || kind == "listing";
+                for (long at = 1; at <= count; at += isLook ? std::max(1L, count / 4) : 1) {
                     for (int const error : {EIO, ENOSPC}) {
                         if (error == ENOSPC && kind != "write" && kind != "open" && kind != "mkdir") continue;
                         std::string const label = std::string(name) + (base.empty() ? "" : ", copied") + ", " + kind +
