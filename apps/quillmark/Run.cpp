@@ -9,7 +9,6 @@
 #include "POI_SendFunctions.h"
 #include "POI_VpiFile.h"
 #include "Platform_Encoding.h"
-#include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "Platform_Folders.h"
 #include "Platform_PropertyList.h"
@@ -19,6 +18,7 @@
 #include "VDX_TaldexMassStorage.h"
 #include "WIN_Application.h"
 #include "WIN_Exception.h"
+#include "XML_Document.h"
 
 namespace app {
 namespace {
@@ -65,7 +65,7 @@ void Build(poi::VpiFile_t& builder, Request_t const& request, Terminal_t& termin
 // For the failures of which the library says nothing but the system's reason, if there is one.
 std::wstring AdviceFor(Target_t const& target, vdx::Device_t const* device, int systemError) {
     if (target.isUsb) return L"The upload was cut short. Try again.";
-    std::wstring const reason = systemError == 0 ? L"" : L" (" + platform::ErrorText(systemError) + L')';
+    std::wstring const reason = systemError == 0 ? L"" : L" (" + platform::SystemReason(systemError) + L')';
     std::wstring advice = L"The file could not be written to " + target.folder + target.volume + reason +
                           L". Check that you may write there, that there is room, and that nothing else has its name.";
     if (dynamic_cast<vdx::TaldexMassStorage_t const*>(device)) {
@@ -98,12 +98,17 @@ std::wstring SettingsPath() {
     return platform::PreferencesPath(win::MainBundleIdentifier(), platform::PreferenceScope_t::User);
 }
 
-// Such a file is left alone, so that what it holds is not lost.
+// Such a file is left alone, so that what it holds is not lost, and a damaged one can be mended by hand.
 void WarnIfSettingsAreUnreadable() {
     std::wstring const path = SettingsPath();
-    if (!platform::CanReadPropertyList(path)) {
-        Say(L"The settings in " + path + L" could not be read. This run uses the defaults and keeps no settings.");
+    if (platform::CanReadPropertyList(path)) return;
+    std::wstring why;
+    if (auto const damage = platform::PropertyListDamage(path)) {
+        auto const complaint = xml::XmlComplaint(path);
+        why = L" " + (complaint ? L"It is not well-formed XML:\n" + *complaint : *damage) + L"\n";
     }
+    Say(L"The settings in " + path + L" could not be read." + (why.empty() ? L" " : why) +
+        L"This run uses the defaults and keeps no settings.");
 }
 
 }  // namespace

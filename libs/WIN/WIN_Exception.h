@@ -10,10 +10,10 @@ namespace win {
 class FileError_t : public Error_t {
 public:
     explicit FileError_t(std::wstring const& path, glo::Origin_t origin = {}) : Error_t(L"Path: " + path, origin) {}
-    FileError_t(std::wstring const& path, int systemError, glo::Origin_t origin = {})
-        : Error_t(L"Path: " + path, origin), mSystemError(systemError) {}
+    // With the system's reason, an errno, which the message words; 0 when it gave none.
+    FileError_t(std::wstring const& path, int systemError, glo::Origin_t origin = {});
 
-    int SystemError() const { return mSystemError; }  // The system's reason, as an errno; 0 when it gave none.
+    int SystemError() const { return mSystemError; }
 
 private:
     int mSystemError = 0;

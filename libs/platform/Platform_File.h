@@ -41,7 +41,7 @@ public:
 
     // Takes the lock that tells others that the file is in use, without waiting; it goes with the descriptor.
     bool Lock();
-    bool KeepModeOf(std::wstring const& path);  // Takes the permissions of that file, if it is one.
+    bool KeepModeOf(std::wstring const& path);  // Takes the permissions of that file, if it is one; false if unknown.
     bool SetPermissions(std::uint32_t bits);    // As 07777 masks them.
 
 private:
@@ -92,8 +92,7 @@ void RemoveAbandonedDrafts(std::wstring const& folder);
 std::optional<std::string> ReadFile(std::wstring const& path);
 
 // The system's number for why the last call on this thread that failed did, as these calls leave it; read it at once.
+// platform::SystemReason words it.
 int LastError();
-// What the system says of such a number, such as "Permission denied"; empty for 0.
-std::wstring ErrorText(int error);
 
 }  // namespace platform

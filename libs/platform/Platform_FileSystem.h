@@ -12,17 +12,25 @@
 
 namespace platform {
 
-enum class EntryKind_t { Missing, File, Folder, Link, Other };
+// Unknown: the look itself failed, so the entry may well be there.
+enum class EntryKind_t { Missing, File, Folder, Link, Other, Unknown };
 
 struct EntryInfo_t {
     EntryKind_t kind = EntryKind_t::Missing;
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // Seconds since 1970.
+    int error = 0;              // The system's error number when the kind is Unknown.
 };
 
+// Only "no such entry" and "not a folder" on the way make an entry Missing; any other failure of the look, such as a
+// disk error, makes it Unknown.
 EntryInfo_t Inspect(std::wstring const& path);      // Follows symbolic links.
 EntryInfo_t InspectLink(std::wstring const& path);  // Reports a symbolic link as such.
 
+// The system's wording of an error number, such as "Input/output error".
+std::wstring SystemReason(int error);
+
+// True also when it could not be looked at.
 inline bool Exists(std::wstring const& path) {
     return Inspect(path).kind != EntryKind_t::Missing;
 }
@@ -31,6 +39,11 @@ inline bool IsFile(std::wstring const& path) {
 }
 inline bool IsFolder(std::wstring const& path) {
     return Inspect(path).kind == EntryKind_t::Folder;
+}
+// A file, or an entry that could not be looked at: what opening it tells, and a failed open is a failed read.
+inline bool MayBeFile(std::wstring const& path) {
+    EntryKind_t const kind = Inspect(path).kind;
+    return kind == EntryKind_t::File || kind == EntryKind_t::Unknown;
 }
 
 // The absolute path without links, "." and "..". Its last components need not exist.

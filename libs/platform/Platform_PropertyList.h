@@ -42,18 +42,25 @@ Kind const* Find(Dictionary_t const& dictionary, std::wstring_view name) {
 // elements, is damaged.
 std::shared_ptr<Dictionary_t const> ReadPropertyList(std::wstring const& path);
 
-// True also when there is no file.
+// Whether the file could be read and is not damaged; true also when there is no file.
 bool CanReadPropertyList(std::wstring const& path);
 
+// Why the file is damaged, when it was read and is; none otherwise.
+std::optional<std::wstring> PropertyListDamage(std::wstring const& path);
+
 // Changes one entry of the file as it holds it now (a missing entry is an empty dictionary), and keeps the rest as it
-// is; the file is created with its folder if need be. A damaged file is first kept aside as PATH.damaged, and stays if
-// that fails. Once a read of the file has failed, this process never writes it, as what it knows of it may be
-// defaults: only a change that changes nothing succeeds.
+// is; the file is created with its folder if need be. Once a read of the file has failed, or found it damaged, this
+// process never writes it, as what it knows of it may be defaults: only a change that changes nothing succeeds, and a
+// damaged file stays as it is, for its owner to mend.
 bool ChangeProperty(std::wstring const& path, std::wstring const& name, std::function<void(Item_t&)> const& change);
 bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t item);  // Replaces the entry.
 
+// For a change that the caller could not even make, as its own read of the file failed: it is refused as
+// ChangeProperty() would refuse it.
+void RefuseChange(std::wstring const& path);
+
 // Whether a change to the file has failed to reach it in this process, after something was read from it. A file that
-// could not be read from the first is left as it is, which loses nothing that this process knew.
+// could not be read from the first, or was damaged, is left as it is, which loses nothing that this process knew.
 bool HasLostAChange(std::wstring const& path);
 
 enum class PreferenceScope_t { User, Machine };

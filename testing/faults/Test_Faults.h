@@ -12,7 +12,9 @@
 
 namespace test {
 
-// The kinds of call: "open" (of files, folders and streams), "read", "write", "sync", "rename", "remove", "mkdir".
+// The kinds of call: "open" (of files, folders and streams), "read", "write", "sync", "rename", "remove", "mkdir",
+// "stat" (a look at a path: stat, lstat, fstatat, statx), "fstat" (a look at an opened file) and "listing" (each
+// entry read from an opened folder).
 struct Fault_t {
     std::string kind;
     long at = 0;  // The first call is 1.

@@ -91,7 +91,9 @@ TEST_F(Faults, AFailedCallKeepsTheOldFileOrTheNewAndLeavesNothingBehind) {
             ASSERT_GT(counts.at("rename"), 0) << name;
 
             for (auto const& [kind, count] : counts) {
-                for (long at = 1; at <= count; ++at) {
+                // Looks are swept whole, for what they decide, by the tests below; here a few of them suffice.
+                bool const isLook = kind == "stat" || kind == "fstat" || kind == "listing";
+                for (long at = 1; at <= count; at += isLook ? std::max(1L, count / 4) : 1) {
                     for (int const error : {EIO, ENOSPC}) {
                         if (error == ENOSPC && kind != "write" && kind != "open" && kind != "mkdir") continue;
                         std::string const label = std::string(name) + (base.empty() ? "" : ", copied") + ", " + kind +
@@ -169,6 +171,15 @@ TEST_F(Faults, ALoadRemovesWhatAKilledLoadLeftBehind) {
     EXPECT_THAT(mOut.Files(), ElementsAre(own.substr(1), L"POI.VPI"));
 }
 
+// The names in a folder, sorted.
+std::vector<std::wstring> NamesIn(std::wstring const& folder) {
+    std::vector<std::wstring> names;
+    for (auto const& entry : fs::directory_iterator(fs::path(folder)))
+        names.push_back(entry.path().filename().wstring());
+    std::ranges::sort(names);
+    return names;
+}
+
 class Settings : public Faults {
 protected:
     std::wstring const mPreferences = test::Home() / L"config/Taldex/example.taldex.quillmark.plist";
@@ -204,79 +215,112 @@ TEST_F(Settings, AChangeThatCannotBeSavedIsTold) {
     EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
 }
 
-// A load that changes the program's three settings, with each open and each read of the settings file failing in turn:
-// what it did not mean to change stays as it was, the settings of the maps and the program's preferences too, and the
-// next load keeps what it meant.
+// A load that changes the program's three settings, with each open, read and look at the settings file and its
+// drafts failing in turn, over a file that has settled and one just changed (which every use reads again): each meant
+// change is stored, or the load says that the settings could not be saved or read; what it did not mean to change stays
+// as it was, the settings of the maps and the program's preferences too; nothing is left beside the file; and the next
+// load keeps what it meant.
 TEST_F(Settings, AFailedReadLosesNothing) {
     std::string const earlier = test::SettingsFile(
         "<key>Directory</key><string>/earlier</string><key>Level</key><data>AQAAAA==</data>"
         "<key>Units</key><data>AQAAAA==</data>",
         "<key>MRUProduct</key><integer>7</integer>"
         "<key>Products</key><dict><key>7</key><dict><key>MRUScale</key><data>AAAAAAAA4D8=</data></dict></dict>");
-    auto const reset = [&] {
-        test::WriteFile(mPreferences, earlier);
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(30));  // So that the file has settled when the load starts.
-    };
-    reset();
-    test::SettingsEntries_t const before = test::ReadSettingsEntries(mPreferences);
-    ASSERT_EQ(before.size(), 6U);
-    std::string const settings = "/RegistryRoot/Software/Taldex/Quillmark/Settings/";
-    test::SettingsEntries_t const meant = {{settings + "Directory", "string:" + fs::canonical(mPoints.Path()).string()},
-                                           {settings + "Level", "data:AAAAAA=="},
-                                           {settings + "Units", "data:AAAAAA=="}};
-    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute"};
+    std::wstring const folder = test::Home() / L"config/Taldex";
+    for (bool const isSettled : {true, false}) {
+        auto const reset = [&] {
+            test::WriteFile(mPreferences, earlier);
+            fs::permissions(mPreferences, fs::perms::owner_read | fs::perms::owner_write);
+            // So that the file has settled when the load starts.
+            if (isSettled) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        };
+        reset();
+        test::SettingsEntries_t const before = test::ReadSettingsEntries(mPreferences);
+        ASSERT_EQ(before.size(), 6U);
+        std::string const settings = "/RegistryRoot/Software/Taldex/Quillmark/Settings/";
+        test::SettingsEntries_t const meant = {
+            {settings + "Directory", "string:" + fs::canonical(mPoints.Path()).string()},
+            {settings + "Level", "data:AAAAAA=="},
+            {settings + "Units", "data:AAAAAA=="}};
+        Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute", L"--yes"};
 
-    std::map<std::string, long> calls;
-    {
-        test::FaultPlan_t const counting(mPreferences, std::nullopt);
-        ASSERT_EQ(Quillmark(load).exitCode, 0);
-        calls = counting.Counts();
-    }
-    EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, true), "");
-    ASSERT_GE(calls.at("read"), 3);
-    for (std::string const kind : {"open", "read"}) {
-        for (long at = 1; at <= calls.at(kind); ++at) {
-            std::string const label = kind + ' ' + std::to_string(at);
-            reset();
-            Outcome_t outcome{};
-            {
-                test::FaultPlan_t const plan(mPreferences, test::Fault_t{kind, at, EIO});
-                outcome = Quillmark(load);
-            }
-            if (outcome.exitCode != 0) {
-                EXPECT_EQ(outcome.exitCode, 1) << label;
-                EXPECT_THAT(outcome.err, HasSubstr("The settings could not be saved in")) << label;
-            }
-            EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p") << label;
-            EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, false), "") << label;
+        std::map<std::string, long> calls;
+        {
+            test::FaultPlan_t const counting(folder + L'/', std::nullopt);
+            ASSERT_EQ(Quillmark(load).exitCode, 0);
+            calls = counting.Counts();
+        }
+        EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, true), "");
+        ASSERT_GE(calls.at("read"), 3);
+        for (std::string const kind : {"open", "read", "stat", "fstat"}) {
+            ASSERT_GT(calls.at(kind), 0) << kind;
+            for (long at = 1; at <= calls.at(kind); ++at) {
+                std::string const label = kind + ' ' + std::to_string(at) + (isSettled ? ", settled" : ", changed");
+                reset();
+                Outcome_t outcome{};
+                {
+                    test::FaultPlan_t const plan(folder + L'/', test::Fault_t{kind, at, EIO});
+                    outcome = Quillmark(load);
+                }
+                bool const isWarned =
+                    outcome.err.find("could not be read. This run uses the defaults") != std::string::npos;
+                if (outcome.exitCode != 0) {
+                    EXPECT_EQ(outcome.exitCode, 1) << label;
+                    EXPECT_THAT(outcome.err, HasSubstr("The settings could not be saved in")) << label;
+                }
+                EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p") << label;
+                bool const isWhole = outcome.exitCode == 0 && !isWarned;
+                EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, isWhole), "")
+                    << label << (isWhole ? ", told nothing" : "");
+                EXPECT_THAT(NamesIn(folder), ElementsAre(L"example.taldex.quillmark.plist")) << label;
+                EXPECT_EQ(fs::status(mPreferences).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+                    << label;
 
-            EXPECT_EQ(Quillmark(load).exitCode, 0) << label;
-            EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, true), "") << label;
-            EXPECT_FALSE(fs::exists(mPreferences + L".damaged")) << label;
+                EXPECT_EQ(Quillmark(load).exitCode, 0) << label;
+                EXPECT_EQ(test::UnmeantChanges(before, test::ReadSettingsEntries(mPreferences), meant, true), "")
+                    << label;
+                EXPECT_THAT(NamesIn(folder), ElementsAre(L"example.taldex.quillmark.plist")) << label;
+            }
         }
     }
 }
 
-TEST_F(Settings, AFileThatTheyNeverWriteIsKeptAsideAsDamaged) {
+// A slip in a hand edit, binary junk, a file cut in half: the load names the file and what the parser found wrong,
+// uses the defaults, and leaves the file as it was, byte for byte, for its owner to mend.
+TEST_F(Settings, AFileThatDoesNotParseIsToldAndLeftAsItIs) {
+    std::string const whole = test::SettingsFile("<key>Directory</key><string>/earlier</string>", "");
+    std::string const slip =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+        "<key>UsbVendorId</key><string>0x1234</strin>\n</dict></plist>\n";
     std::string nested = "<plist><dict><key>a</key>";
     for (int level = 0; level < 50'000; ++level) nested += "<array>";
-    std::string const cases[] = {
-        nested,
-        // Binary, with the key "a", U+0000, "b".
-        std::string("bplist00\xD1\x01\x02\x53\x61\x00\x62\x10\x01\x08\x0B\x0F\0\0\0\0\0\0\x01\x01\0\0\0\0\0\0\0\x03"
-                    "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x11",
-                    52),
-        "<plist><dict><key>a&#x0;b</key><string>x</string></dict></plist>",
+    struct {
+        char const* name;
+        std::string content;
+        std::string told;
+    } const cases[] = {
+        {"slip", slip,
+         "It is not well-formed XML:\nFatal Error: \nFile Path: " + platform::ToNative(mPreferences) +
+             ", line: 3, char: 39\nMessage: expected end of tag 'string'\n"},
+        {"cut in half", whole.substr(0, whole.size() / 2), "It is not well-formed XML:\n"},
+        {"binary", std::string("bplist00\xD1\x01\x02\x53\x61\x00\x62\x10\x01\x08\x0B\x0F\0\0\0", 21),
+         "It is not well-formed XML:\n"},
+        {"nested", nested, "It is not XML that we can read, or it nests deeper than 64 elements."},
+        {"not a dictionary", "<plist><array/></plist>", "Its top item is not a dictionary."},
     };
-    for (std::string const& content : cases) {
+    for (auto const& [name, content, told] : cases) {
         test::ResetHome();
         test::Home().Write(L"config/Taldex/example.taldex.quillmark.plist", content);
-        Outcome_t const outcome = Quillmark({L"--help"});
-        EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(Quillmark(mLoad).exitCode, 0);
-        EXPECT_EQ(test::ReadText(mPreferences + L".damaged"), content);
-        EXPECT_THAT(test::ReadText(mPreferences), HasSubstr("<key>RegistryRoot</key>"));
+        Outcome_t const outcome =
+            Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute", L"--yes"});
+        EXPECT_EQ(outcome.exitCode, 0) << name;
+        EXPECT_THAT(outcome.err, testing::StartsWith("The settings in " + platform::ToNative(mPreferences) +
+                                                     " could not be read. " + told))
+            << name;
+        EXPECT_THAT(outcome.err, HasSubstr("\nThis run uses the defaults and keeps no settings.\n")) << name;
+        EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p") << name;
+        EXPECT_EQ(test::ReadText(mPreferences), content) << name;
+        EXPECT_THAT(NamesIn(test::Home() / L"config/Taldex"), ElementsAre(L"example.taldex.quillmark.plist")) << name;
     }
 }
 
@@ -362,18 +406,22 @@ std::string SideFilesIn(std::wstring const& path) {
 // A symbol, sound or image that cannot be read as the load chooses it is named and asked about, and counted at the
 // end; one that fails later, as the file is written, fails the load and keeps the old file. What a load that ends well
 // does not name is in its file.
+void WriteSideFiles(test::TempFolder_t const& points) {
+    points.Write(L"a.bmp",
+                 test::Hex("'BM' 3a 00 00 00 00*4 36 00 00 00  28 00 00 00 01 00 00 00 01 00 00 00 01 00 18 00"
+                           "00*24 01 02 03 00"));
+    points.Write(L"a.wav", test::Hex("'RIFF' 26 00 00 00 'WAVEfmt ' 10 00 00 00 01 00 01 00 44 ac 00 00 88 58 01 00"
+                                     "02 00 10 00 'data' 02 00 00 00 34 12"));
+    points.Write(L"c.jpg", "J");
+    points.Write(L"d.mp3", "M");
+    points.Write(L"b.gpx",
+                 "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
+                 "<wpt lat='1' lon='2'><name>q</name><link href='c.jpg'/></wpt>"
+                 "<wpt lat='1' lon='2'><name>r</name><link href='d.mp3'/></wpt></gpx>");
+}
+
 TEST_F(Faults, ASideFileThatCannotBeReadIsToldOrFailsTheLoad) {
-    mPoints.Write(L"a.bmp",
-                  test::Hex("'BM' 3a 00 00 00 00*4 36 00 00 00  28 00 00 00 01 00 00 00 01 00 00 00 01 00 18 00"
-                            "00*24 01 02 03 00"));
-    mPoints.Write(L"a.wav", test::Hex("'RIFF' 26 00 00 00 'WAVEfmt ' 10 00 00 00 01 00 01 00 44 ac 00 00 88 58 01 00"
-                                      "02 00 10 00 'data' 02 00 00 00 34 12"));
-    mPoints.Write(L"c.jpg", "J");
-    mPoints.Write(L"d.mp3", "M");
-    mPoints.Write(L"b.gpx",
-                  "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
-                  "<wpt lat='1' lon='2'><name>q</name><link href='c.jpg'/></wpt>"
-                  "<wpt lat='1' lon='2'><name>r</name><link href='d.mp3'/></wpt></gpx>");
+    WriteSideFiles(mPoints);
     Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"};
     std::wstring const vpi = mOut / L"POI.VPI";
     std::string const all = " a.bmp a.wav c.jpg d.mp3";
@@ -583,6 +631,77 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
         }
         test::Vpi_t const vpi = test::DecodeVpi(test::ReadBytes(mOut / L"POI.VPI"));
         EXPECT_EQ(vpi.Outline() + detail(vpi), outline);
+    }
+}
+
+// A look at an entry of the input folder that fails, once or from then on, is no missing file: the load holds
+// everything, or names what it leaves out and counts it, or fails and keeps the old file.
+TEST_F(Faults, AFailedLookIsToldAsAFailedRead) {
+    WriteSideFiles(mPoints);
+    mPoints.Write(L"pics/quay.jpg", "Q");
+    mPoints.Write(L"e.gpx",
+                  "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
+                  "<wpt lat='1' lon='2'><name>s</name><link href='pics/quay.jpg'/></wpt></gpx>");
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"};
+    std::wstring const vpi = mOut / L"POI.VPI";
+    std::map<std::string, long> counts;
+    {
+        test::FaultPlan_t const counting(mPoints.Path(), std::nullopt);
+        ASSERT_EQ(Quillmark(load).exitCode, 0);
+        counts = counting.Counts();
+    }
+    std::string const outline = OutlineOf(vpi);
+    ASSERT_EQ(outline, "a: p; b: q r; e: s");
+    std::string const all = SideFilesIn(vpi);
+    ASSERT_EQ(all, " a.bmp a.wav c.jpg d.mp3");
+    auto const images = [&] {
+        std::size_t count = 0;
+        for (test::Vpi_t::Group_t const& group : test::DecodeVpi(test::ReadBytes(vpi)).groups) {
+            if (group.name == "e") count += group.Point("s").images.size();
+        }
+        return count;
+    };
+    ASSERT_EQ(images(), 1U);
+    for (std::string const kind : {"stat", "fstat", "listing"}) {
+        ASSERT_GT(counts.at(kind), 0) << kind;
+        for (long at = 1; at <= counts.at(kind); ++at) {
+            for (bool const persists : {false, true}) {
+                std::string const label = kind + ' ' + std::to_string(at) + (persists ? " on" : "");
+                mOut.Write(L"POI.VPI", "old");
+                Outcome_t outcome{};
+                {
+                    test::FaultPlan_t const plan(mPoints.Path(), test::Fault_t{kind, at, EIO, persists});
+                    outcome = Quillmark(load);
+                }
+                if (outcome.exitCode != 0) {
+                    EXPECT_EQ(outcome.exitCode, 1) << label;
+                    EXPECT_NE(outcome.err.substr(outcome.err.starts_with(cReading) ? sizeof cReading - 1 : 0), "")
+                        << label;
+                    EXPECT_EQ(test::ReadText(vpi), "old") << label;
+                } else if (outcome.out.find("Left out, as you agreed") == std::string::npos) {
+                    EXPECT_EQ(OutlineOf(vpi), outline) << label << '\n' << outcome.err;
+                    EXPECT_EQ(SideFilesIn(vpi), all) << label << '\n' << outcome.err;
+                    EXPECT_EQ(images(), 1U) << label << '\n' << outcome.err;
+                } else {
+                    // What is not in the file is named, or the file of its points is.
+                    std::string const held = SideFilesIn(vpi) + (images() == 0 ? "" : " pics/quay.jpg");
+                    auto const named = [&](char const* name) {
+                        return outcome.err.find(platform::ToNative(mPoints / platform::FromNative(name))) !=
+                               std::string::npos;
+                    };
+                    std::pair<char const*, char const*> const sideFiles[] = {{"a.bmp", "a.csv"},
+                                                                             {"a.wav", "a.csv"},
+                                                                             {"c.jpg", "b.gpx"},
+                                                                             {"d.mp3", "b.gpx"},
+                                                                             {"pics/quay.jpg", "e.gpx"}};
+                    for (auto const& [name, points] : sideFiles) {
+                        EXPECT_TRUE(held.find(name) != std::string::npos || named(name) || named(points))
+                            << label << ": " << name << '\n'
+                            << outcome.err;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "GLO_Text.h"
 #include "MPB_Exception.h"
 #include "MPB_FileName.h"
+#include "Platform_FileSystem.h"
 #include "WIN_Exception.h"
 #include "WIN_FileUtil.h"
 #include "WIN_FoundFile.h"
@@ -36,7 +37,12 @@ MapsDatabaseBundle_t::MapsDatabaseBundle_t(std::wstring const& path)
     std::wstring const name = folder.substr(folder.rfind(L'/') + 1);
     glo::Optional_t<std::wstring> found;
     for (win::FoundFile_t entry(folder); entry.IsValid(); ++entry) {
-        if (!entry.IsDirectory()) continue;
+        // A folder that could not be looked at is no missing map.
+        platform::EntryInfo_t const info = platform::Inspect(entry.Path());
+        if (info.kind == platform::EntryKind_t::Unknown) {
+            throw win::FileError_t(entry.Path(), info.error);
+        }
+        if (info.kind != platform::EntryKind_t::Folder) continue;
         if (entry.Name() == name) {
             found = folder;
             break;

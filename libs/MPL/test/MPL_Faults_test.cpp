@@ -60,7 +60,7 @@ protected:
         ASSERT_EQ(Read(under, what), both);
         std::map<std::string, long> const counts = mCounts;
         std::size_t raised = 0;
-        for (std::string const kind : {"open", "read"}) {
+        for (std::string const kind : {"open", "read", "stat", "fstat", "listing"}) {
             for (long at = 1; at <= counts.at(kind); ++at) {
                 std::string const readings = Read(under, what, test::Fault_t{kind, at, EIO});
                 std::string const label = platform::ToNative(under) + ' ' + kind + ' ' + std::to_string(at);

@@ -76,9 +76,10 @@ TEST_F(FaultyBuild, AFailedListingOrReadOfAFamilyFileOrAMapFailsTheBuild) {
         std::wstring under;
         std::vector<std::string> kinds;
     } const cases[] = {
-        {mInstalled.coast + L"Product1/00000256", {"open"}},  // A map of separate files and its folder.
-        {mInstalled.coast + L"Index", {"open"}},              // The search index and its sort file.
-        {mInstalled.coast + L"Coast.trf", {"open", "read"}},  // The traffic file.
+        // A map of separate files and its folder.
+        {mInstalled.coast + L"Product1/00000256", {"open", "stat", "fstat", "listing"}},
+        {mInstalled.coast + L"Index", {"open", "stat", "fstat"}},      // The search index and its sort file.
+        {mInstalled.coast + L"Coast.trf", {"open", "read", "fstat"}},  // The traffic file.
     };
     for (auto const& [under, kinds] : cases) {
         Counts_t const counts = CountsUnder(under);
@@ -96,6 +97,39 @@ TEST_F(FaultyBuild, AFailedListingOrReadOfAFamilyFileOrAMapFailsTheBuild) {
                 }
                 EXPECT_EQ(mEnding, Ending_t::Error) << Label(under, fault);
                 ExpectTheEarlierImage(Label(under, fault));
+            }
+        }
+    }
+}
+
+// The settings decide on the routing files: a build that cannot read them builds with the default, or fails, and every
+// image that it makes is whole.
+TEST_F(FaultyBuild, AFailedReadOfTheSettingsIsTheDefaultOrAnError) {
+    test::Home().Write(msbtest::cUserFile, "<plist><dict><key>RouteCalcData</key><false/></dict></plist>");
+    std::wstring const settings = test::Home() / msbtest::cUserFile;
+    Counts_t const counts = CountsUnder(settings);
+    auto const without = Contents(mTarget);
+    ASSERT_FALSE(without.contains(L"00000256.NOD"));
+    test::Home().Write(msbtest::cUserFile, "<plist><dict/></plist>");
+    ASSERT_EQ(BuildUnder(settings), Ending_t::Built);
+    auto const with = Contents(mTarget);
+    ASSERT_TRUE(with.contains(L"00000256.NOD"));
+    test::Home().Write(msbtest::cUserFile, "<plist><dict><key>RouteCalcData</key><false/></dict></plist>");
+    mEarlier = test::ReadBytes(mTarget);
+    for (std::string const kind : {"open", "read", "stat", "fstat"}) {
+        ASSERT_GT(counts.at(kind), 0) << kind;
+        for (long at = 1; at <= counts.at(kind); ++at) {
+            for (bool const persists : {false, true}) {
+                test::Fault_t const fault{.kind = kind, .at = at, .error = EIO, .persists = persists};
+                std::string const label = Label(settings, fault) + (persists ? " on" : "");
+                if (BuildUnder(settings, fault) == Ending_t::Built) {
+                    auto const contents = Contents(mTarget);
+                    EXPECT_TRUE(contents == without || contents == with) << label;
+                    mEarlier = test::ReadBytes(mTarget);
+                    continue;
+                }
+                EXPECT_EQ(mEnding, Ending_t::Error) << label;
+                ExpectTheEarlierImage(label);
             }
         }
     }

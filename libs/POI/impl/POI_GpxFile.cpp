@@ -146,7 +146,7 @@ public:
 private:
     void Add(std::wstring const& path) {
         bool const isKnownKind = IsBitmapFile(path) || IsMp3File(path) || IsWavFile(path) || IsImageFile(path);
-        if (!isKnownKind || !platform::IsFile(path)) return;
+        if (!isKnownKind || !platform::MayBeFile(path)) return;
         if (IsBitmapFile(path)) {  // Each is opened as it is added, and told about if it cannot be read.
             if (Id_t const id = mFile.AddSymbol(path); id.IsKnown()) symbolId = id;
         } else if (IsMp3File(path) || IsWavFile(path)) {
@@ -370,7 +370,7 @@ struct Reading_t {
 // The bitmap named after the file, which the load mostly takes for its symbol.
 void ReadOwnBitmap(std::wstring const& path, Reading_t& reading) {
     std::wstring const bitmap = OwnBitmapOf(path);
-    if (!platform::IsFile(bitmap)) return;
+    if (!platform::MayBeFile(bitmap)) return;
     try {
         fil::File_t file(bitmap, fil::FileIntf_t::OpenFor_t::Read);
         std::wstring why;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "GLO_Resource.h"
-#include "Platform_File.h"
+#include "Platform_FileSystem.h"
 
 namespace poi {
 
@@ -15,7 +15,7 @@ inline std::wstring Text(wchar_t const* key, glo::Items_t<std::wstring> const& i
 
 // A path with the system's reason for refusing it, as "/p/a.csv (Permission denied)".
 inline std::wstring WithReason(std::wstring const& path, int systemError) {
-    return systemError == 0 ? path : path + L" (" + platform::ErrorText(systemError) + L')';
+    return systemError == 0 ? path : path + L" (" + platform::SystemReason(systemError) + L')';
 }
 
 inline constexpr wchar_t gcCannotWrite[] =

@@ -45,7 +45,8 @@ glo::Optional_t<std::wstring> SideFiles_t::Find(std::wstring const& path) {
     // A folder that cannot be listed may still let its entries be opened.
     if (!listed->second) return win::FindFile(std::wstring(folder), std::wstring(name));
     platform::FolderEntry_t const* const entry = listed->second->Find(name);
-    if (!entry || entry->kind != platform::EntryKind_t::File) return {};
+    using enum platform::EntryKind_t;
+    if (!entry || (entry->kind != File && entry->kind != Unknown)) return {};  // An entry not looked at may be one.
     return win::JoinPath(folder, entry->name);
 }
 

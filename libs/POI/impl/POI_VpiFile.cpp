@@ -40,7 +40,7 @@ void VpiFile_t::InitializeSourceFiles(std::wstring const& folder) {
             ProcessSourceFiles(entry.Name());
         } else if (kind == Folder) {
             ScanSubFolder(entry);
-        } else if (kind == Missing) {
+        } else if (kind == Missing || kind == Unknown) {
             LeaveOutUnknown(entry.Path());
         }
     }
@@ -58,7 +58,8 @@ void VpiFile_t::ScanSubFolder(win::FoundFile_t const& folder) {
              ++entry) {
             platform::EntryKind_t const kind = entry.Kind();
             if (kind == platform::EntryKind_t::File) ProcessSourceFiles(folder.Name() + L'/' + entry.Name());
-            if (kind == platform::EntryKind_t::Missing && IsPoiFile(entry.Name())) LeaveOutUnknown(entry.Path());
+            bool const isUnknown = kind == platform::EntryKind_t::Missing || kind == platform::EntryKind_t::Unknown;
+            if (isUnknown && IsPoiFile(entry.Name())) LeaveOutUnknown(entry.Path());
         }
     } catch (win::FileError_t const&) {
         mLeftOut.Ask(Omission_t::Folder, L"The folder " + folder.Path() + L" cannot be read, so it is left out.");

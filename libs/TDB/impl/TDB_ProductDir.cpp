@@ -15,8 +15,9 @@ constexpr std::uint32_t cSignatureRecordSize = sizeof(char) + sizeof(std::uint16
 
 void OpenTdb(bin::ifstream& in, Product_t const& product) {
     std::wstring const& path = product.Installation().tdbPath;
-    if (platform::IsFile(path)) in.open(path);
-    if (!in.isopen()) throw BadProductInstallation_t(product.Name());
+    if (!platform::MayBeFile(path)) throw BadProductInstallation_t(product.Name());
+    in.open(path);
+    if (!in.isopen()) throw Exception_t(L"Couldn't read " + path + L"\n");
 }
 
 Product_t ReadProduct(ProductInfo_t const& installation) {

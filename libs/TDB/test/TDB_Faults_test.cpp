@@ -38,6 +38,20 @@ TEST(InstalledProducts, AFailedReadingIsAnErrorAndTheNextReadsAgain) {
             EXPECT_EQ(listings(test::Fault_t{kind, at, EIO}).first, "error\n" + whole) << kind << ' ' << at;
         }
     }
+    // A look that fails is no missing file: the listing does without it, or raises the error. So with looks that fail
+    // from some call on.
+    for (std::string const kind : {"stat", "fstat", "listing"}) {
+        ASSERT_GT(counts.at(kind), 0) << kind;
+        for (long at = 1; at <= counts.at(kind); ++at) {
+            for (bool const persists : {false, true}) {
+                std::string const listed = listings(test::Fault_t{kind, at, EIO, persists}).first;
+                std::string const label = kind + ' ' + std::to_string(at) + (persists ? " on" : "");
+                EXPECT_TRUE(listed == whole + whole || listed == "error\n" + whole ||
+                            (persists && listed == "error\nerror\n"))
+                    << label << ": " << listed;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ CRegistry::CRegistry(int root)
 
 CRegistry::~CRegistry() {
     if (!mIsChanged) return;
+    // A pass that could not read the tree made none of the changes it was asked for.
+    if (!mIsLoaded) {
+        platform::RefuseChange(mPreferencesPath);
+        return;
+    }
     // Others may have changed the file since it was loaded: only what this pass changed goes over what it holds now.
     platform::ChangeProperty(mPreferencesPath, cPreferenceKey, [this](platform::Item_t& stored) {
         if (!stored.As<Dictionary_t>()) stored = {Dictionary_t()};

@@ -12,6 +12,11 @@
 #include "WIN_Path.h"
 
 namespace win {
+
+FileError_t::FileError_t(std::wstring const& path, int systemError, glo::Origin_t origin)
+    : Error_t(L"Path: " + path + (systemError ? L"\n" + platform::SystemReason(systemError) : L""), origin),
+      mSystemError(systemError) {}
+
 namespace {
 
 std::wstring FolderOf(std::wstring const& path) {

@@ -119,7 +119,7 @@ glo::Optional_t<std::wstring> FindPath(std::wstring const& folder, std::wstring 
 
 glo::Optional_t<std::wstring> FindFile(std::wstring const& folder, std::wstring const& relativePath) {
     auto path = FindPath(folder, relativePath);
-    if (path.IsKnown() && !platform::IsFile(path.Value())) path.MakeUnknown();
+    if (path.IsKnown() && !platform::MayBeFile(path.Value())) path.MakeUnknown();
     return path;
 }
 

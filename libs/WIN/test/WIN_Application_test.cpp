@@ -41,6 +41,26 @@ TEST(CustomResource, IsUtf8OnDiskAndInTheSystemEncodingInMemory) {
     EXPECT_EQ(test::Raised<FileNotFound_t>([] { LoadResourceBytes({L"c.xsd", L"XSD"}); }).Path(), resources / L"c.xsd");
 }
 
+// A folder in a file's place is there and cannot be read: lookups find nothing, as in a missing file.
+TEST(PropertyLists, ThatCannotBeReadFindNothing) {
+    test::InFreshProcess([] {
+        test::TempFolder_t const resources;
+        ASSERT_TRUE(std::filesystem::create_directories(std::filesystem::path(resources / L"Strings/de/GLO.plist")));
+        ASSERT_TRUE(std::filesystem::create_directories(std::filesystem::path(resources / L"Info.plist")));
+        test::ScopedEnv_t const folder("QUILLMARK_RESOURCES", resources.Path());
+        test::ScopedEnv_t const language("LANG", "de_AT.UTF-8");
+        EXPECT_EQ(Localized({L"%1$@ days", L"GLO"}, L"3"), L"3 days");
+        EXPECT_EQ(MainBundleIdentifier(), L"");
+
+        MainBundleIdentifier(L"example.taldex.quillmark");
+        std::filesystem::path const preferences(test::Home() / L"config/Taldex/example.taldex.quillmark.plist");
+        ASSERT_TRUE(std::filesystem::create_directories(preferences));
+        EXPECT_FALSE(UserPreferenceNumber(L"UsbVendorId").IsKnown());
+        EXPECT_FALSE(UserPreferenceFlag(L"ShowUsbDebug").IsKnown());
+        std::filesystem::remove(preferences);
+    });
+}
+
 TEST(AppSupport, TheUsersFolderComesFirst) {
     EXPECT_THAT(AllAppSupportPaths(L"Maps"),
                 testing::ElementsAre(test::Home() / L"data/Taldex/Maps", test::Home() / L"shared-data/Taldex/Maps"));

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <filesystem>
 
 #include <unistd.h>
@@ -137,7 +138,9 @@ TEST_F(Files, FoldersAreCreatedAlongThePath) {
     EXPECT_THROW(EnsureValidPath(mFolder / L"missing", L"/file"), FileError_t);
 
     std::wstring const file = mFolder.Write(L"file", "");
-    EXPECT_EQ(test::Raised<FileError_t>([&] { CreateDirectory(file); }).Message(), L"Path: " + file);
+    FileError_t const error = test::Raised<FileError_t>([&] { CreateDirectory(file); });
+    EXPECT_EQ(error.Message(), L"Path: " + file + L"\nFile exists");  // With the system's reason.
+    EXPECT_EQ(error.SystemError(), EEXIST);
     EXPECT_FALSE(EnsurePathIsValid(file + L"/below"));
 }
 

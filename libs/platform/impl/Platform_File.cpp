@@ -1,13 +1,11 @@
 #include "Platform_File.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -87,6 +85,8 @@ bool File_t::Open(std::wstring const& path, Access_t access) {
     if (IsOpen() && (fstat(mDescriptor, &status) != 0 || S_ISDIR(status.st_mode))) {
         int const error = S_ISDIR(status.st_mode) ? EISDIR : errno;
         Close();
+        // A file that this call made, and that cannot be used, goes at once: nobody else knows of it.
+        if (access.create && access.exclusive) unlink(ToNative(path).c_str());
         errno = error;
     }
     if (IsOpen() && S_ISREG(status.st_mode)) mSizeWhenOpened = static_cast<std::uint64_t>(status.st_size);
@@ -136,8 +136,8 @@ bool File_t::Lock() {
 
 bool File_t::KeepModeOf(std::wstring const& path) {
     struct stat status {};
-    if (stat(ToNative(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return true;
-    return SetPermissions(status.st_mode);
+    if (stat(ToNative(path).c_str(), &status) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return !S_ISREG(status.st_mode) || SetPermissions(status.st_mode);
 }
 
 bool File_t::SetPermissions(std::uint32_t bits) {
@@ -189,6 +189,7 @@ Moved_t MoveInPlace(std::wstring const& file, std::wstring const& path) {
         return Moved_t::No;
     }
     bool const hasOld = stat(to.c_str(), &old) == 0;
+    if (!hasOld && errno != ENOENT && errno != ENOTDIR) return Moved_t::No;  // Its mode is not known.
     if (hasOld && !S_ISREG(old.st_mode)) return Moved_t::No;
     std::optional<mode_t> const mode = hasOld ? std::optional<mode_t>(old.st_mode & 07777) : NewFileMode();
     if (!mode) return Moved_t::No;
@@ -222,10 +223,9 @@ void RemoveAbandonedDrafts(std::wstring const& folder) {
 }
 
 std::optional<std::string> ReadFile(std::wstring const& path) {
-    EntryInfo_t const info = Inspect(path);
     File_t file;
-    if (info.kind != EntryKind_t::File || !file.Open(path, {.read = true})) return std::nullopt;
-    std::string content(info.size, '\0');
+    if (!file.Open(path, {.read = true}) || !file.SizeWhenOpened()) return std::nullopt;
+    std::string content(*file.SizeWhenOpened(), '\0');
     auto const count = file.Read(0, std::as_writable_bytes(std::span(content)));
     if (!count) return std::nullopt;
     content.resize(*count);
@@ -234,12 +234,6 @@ std::optional<std::string> ReadFile(std::wstring const& path) {
 
 int LastError() {
     return errno;
-}
-
-std::wstring ErrorText(int error) {
-    if (error == 0) return {};
-    std::array<char, 256> buffer{};
-    return FromNative(strerror_r(error, buffer.data(), buffer.size()));
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #include "Platform_FileSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -34,7 +36,10 @@ EntryKind_t KindOf(mode_t mode) {
 
 EntryInfo_t InspectWith(decltype(&stat) query, std::wstring const& path) {
     struct stat status {};
-    if (query(ToNative(path).c_str(), &status) != 0) return {};
+    if (query(ToNative(path).c_str(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return {.kind = EntryKind_t::Unknown, .error = errno};
+    }
     return {KindOf(status.st_mode), static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec};
 }
 
@@ -140,6 +145,11 @@ EntryInfo_t Inspect(std::wstring const& path) {
 
 EntryInfo_t InspectLink(std::wstring const& path) {
     return InspectWith(lstat, path);
+}
+
+std::wstring SystemReason(int error) {
+    std::array<char, 256> buffer{};
+    return FromNative(strerror_r(error, buffer.data(), buffer.size()));
 }
 
 std::optional<std::wstring> ResolvePath(std::wstring const& path) {

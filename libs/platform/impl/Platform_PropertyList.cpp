@@ -57,6 +57,13 @@ Node_t Parse(std::string const& content) {
     return Node_t(node);
 }
 
+// Why content that is not a dictionary is refused; the property-list library tells nothing more.
+std::wstring DamageOf(std::string const& content, plist_t root) {
+    if (!IsSafeToParse(content)) return L"It is not XML that we can read, or it nests deeper than 64 elements.";
+    if (!root) return L"It is not a property list.";
+    return L"Its top item is not a dictionary.";
+}
+
 std::string ToXml(plist_t node) {
     char* xml = nullptr;
     std::uint32_t size = 0;
@@ -131,12 +138,19 @@ struct ParsedFile_t {
     std::string content;
     std::shared_ptr<Dictionary_t const> dictionary = std::make_shared<Dictionary_t>();
     bool isDamaged = false;
+    std::wstring damage;        // Why it is.
     bool isUnreadable = false;  // At the last look it was there, but its content is not known.
     bool hasBeenRead = false;   // Or found missing.
     bool isWriteRefused = false;
     bool isRefusalALoss = false;  // Something had been read from it when a read first failed.
     bool hasLostAChange = false;
 };
+
+// What the process holds of the file from now on may be defaults, which must not go over what it holds.
+void RefuseWrites(ParsedFile_t& file) {
+    if (!file.isWriteRefused) file.isRefusalALoss = file.hasBeenRead;
+    file.isWriteRefused = true;
+}
 
 void Refresh(ParsedFile_t& file, std::wstring const& path) {
     auto const stamp = Stamp_t::Of(path);
@@ -145,20 +159,21 @@ void Refresh(ParsedFile_t& file, std::wstring const& path) {
     std::optional<std::string> read = ReadFile(path);
     file.isUnreadable = !read && Inspect(path).kind != EntryKind_t::Missing;
     if (file.isUnreadable) {
-        // Nothing is cached under a failure, and what the process holds of the file from now on may be defaults.
-        file.stamp.reset();
-        if (!file.isWriteRefused) file.isRefusalALoss = file.hasBeenRead;
-        file.isWriteRefused = true;
+        file.stamp.reset();  // Nothing is cached under a failure.
+        RefuseWrites(file);
         return;
     }
     file.stamp = stamp && stamp->IsSettled() ? stamp : std::nullopt;
-    file.hasBeenRead = true;
     std::string content = std::move(read).value_or("");
-    if (content == file.content) return;
+    if (content == file.content && file.hasBeenRead) return;
     Node_t const root = Parse(content);
     bool const isDictionary = plist_get_node_type(root.get()) == PLIST_DICT;
     file.dictionary = std::make_shared<Dictionary_t>(isDictionary ? DictionaryOf(root.get()) : Dictionary_t());
     file.isDamaged = !isDictionary && !content.empty();
+    file.damage = file.isDamaged ? DamageOf(content, root.get()) : std::wstring();
+    // A slip in a hand edit must not cost the rest of the file.
+    if (file.isDamaged) RefuseWrites(file);
+    file.hasBeenRead = true;
     file.content = std::move(content);
 }
 
@@ -206,10 +221,8 @@ bool ChangeProperty(std::wstring const& path, std::wstring const& name, std::fun
     if (content == file.content) return true;
     if (file.isWriteRefused) return refuse();
 
-    // People edit these files, and one slip should not cost them all of it.
-    bool const isStored = (!file.isDamaged || Replace(path + L".damaged", file.content)) &&
-                          MakeFolders(path.substr(0, path.rfind(L'/'))) &&
-                          Replace(ResolvePath(path).value_or(path), content);
+    bool const isStored =
+        MakeFolders(path.substr(0, path.rfind(L'/'))) && Replace(ResolvePath(path).value_or(path), content);
     if (!isStored) file.hasLostAChange = true;
     return isStored;
 }
@@ -223,9 +236,23 @@ bool HasLostAChange(std::wstring const& path) {
     return Cache().files[path].hasLostAChange;
 }
 
+void RefuseChange(std::wstring const& path) {
+    std::scoped_lock const lock(Cache().mutex);
+    ParsedFile_t& file = Cache().files[path];
+    file.hasLostAChange = file.hasLostAChange || file.isRefusalALoss;
+}
+
 bool CanReadPropertyList(std::wstring const& path) {
     std::scoped_lock const lock(Cache().mutex);
-    return !Cache().Current(path).isUnreadable;
+    ParsedFile_t const& file = Cache().Current(path);
+    return !file.isUnreadable && !file.isDamaged;
+}
+
+std::optional<std::wstring> PropertyListDamage(std::wstring const& path) {
+    std::scoped_lock const lock(Cache().mutex);
+    ParsedFile_t const& file = Cache().Current(path);
+    if (file.isUnreadable || !file.isDamaged) return std::nullopt;
+    return file.damage;
 }
 
 std::wstring PreferencesPath(std::wstring const& domain, PreferenceScope_t scope) {

@@ -97,6 +97,32 @@ TEST(Listing, TellsEachKindAsInspectDoesAndFindsNamesAsFindNameDoes) {
     }
 }
 
+// Only "no such entry" and "not a folder" mean missing; a look that fails otherwise may be of an entry that is there.
+TEST(Inspect, ALookThatFailsIsNoMissingEntry) {
+    test::TempFolder_t const folder;
+    folder.Write(L"file", "");
+    std::filesystem::create_symlink("loop", ToNative(folder / L"loop"));
+    struct {
+        std::wstring path;
+        EntryKind_t kind;
+        int error;
+    } const cases[] = {
+        {folder / L"missing", EntryKind_t::Missing, 0},
+        {folder / L"file/below", EntryKind_t::Missing, 0},
+        {folder / L"loop", EntryKind_t::Unknown, ELOOP},
+        {folder / std::wstring(300, L'n'), EntryKind_t::Unknown, ENAMETOOLONG},
+    };
+    for (auto const& [path, kind, error] : cases) {
+        EntryInfo_t const info = Inspect(path);
+        EXPECT_EQ(info.kind, kind) << ToNative(path);
+        EXPECT_EQ(info.error, error) << ToNative(path);
+    }
+    EXPECT_EQ(InspectLink(folder / L"loop").kind, EntryKind_t::Link);
+    EXPECT_TRUE(MayBeFile(folder / L"loop"));
+    EXPECT_FALSE(MayBeFile(folder / L"missing"));
+    EXPECT_EQ(SystemReason(ELOOP), L"Too many levels of symbolic links");
+}
+
 TEST(FindName, PrefersTheExactNameAndSeesNewEntriesAtOnce) {
     test::TempFolder_t const folder;
     EXPECT_FALSE(FindName(folder.Path(), L"\u00E4.bmp"));

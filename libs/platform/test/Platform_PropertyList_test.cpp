@@ -48,12 +48,31 @@ TEST(PropertyList, StoringKeepsOtherEntriesAndSeesChangesByOthers) {
     EXPECT_THAT(test::ReadText(path), testing::ContainsRegex("<false/>.*<array>\\s*<string>x</string>"));
 }
 
-TEST(PropertyList, ADamagedFileReadsAsEmptyAndIsKeptAside) {
+// Its owner may mend it by hand: it reads as empty, tells why, and stays as it is. Nothing is lost that was known.
+TEST(PropertyList, ADamagedFileReadsAsEmptyAndIsNeverWritten) {
     test::TempFolder_t const folder;
-    std::wstring const path = folder.Write(L"a.plist", "<plist><dict><key>cut");
-    EXPECT_TRUE(ReadPropertyList(path)->empty());
-    ASSERT_TRUE(StoreProperty(path, L"new", {true}));
-    EXPECT_EQ(test::ReadText(path + L".damaged"), "<plist><dict><key>cut");
+    struct {
+        char const* content;
+        wchar_t const* damage;
+    } const cases[] = {
+        {"<plist><dict><key>cut", L"It is not a property list."},
+        {"<plist><array/></plist>", L"Its top item is not a dictionary."},
+        {"<plist><dict><key>a&#0;</key><true/></dict></plist>",
+         L"It is not XML that we can read, or it nests deeper than 64 elements."},
+    };
+    for (auto const& [content, damage] : cases) {
+        std::wstring const path = folder.Write(L"a.plist", content);
+        EXPECT_TRUE(ReadPropertyList(path)->empty()) << content;
+        EXPECT_FALSE(CanReadPropertyList(path)) << content;
+        EXPECT_EQ(PropertyListDamage(path), damage) << content;
+        EXPECT_FALSE(StoreProperty(path, L"new", {true})) << content;
+        EXPECT_FALSE(HasLostAChange(path)) << content;
+        EXPECT_EQ(test::ReadText(path), content);
+        EXPECT_THAT(folder.Files(), testing::ElementsAre(L"a.plist"));
+    }
+    std::wstring const good = folder.Write(L"good.plist", "<plist><dict/></plist>");
+    EXPECT_TRUE(CanReadPropertyList(good));
+    EXPECT_EQ(PropertyListDamage(good), std::nullopt);
 }
 
 TEST(PropertyList, AChangeIsMadeToTheEntryAsTheFileHoldsItThen) {

@@ -2,7 +2,8 @@
 // from them, and fails one of them: QM_FAULT="KIND N ERRNO" fails the N-th call of KIND (counted from 1) with that
 // errno, "KIND N ERRNO on" also every later one, and "KIND N 0 kill" kills the program at that call instead. Opens of
 // folders and stdio streams count as opens. With QM_FAULT_COUNTS set, it writes "KIND COUNT" lines to that file at
-// exit. It shares no code with the project.
+// exit. Looks at a path (stat, lstat, fstatat, statx) count as "stat", looks at a watched descriptor as "fstat", and
+// the entries read from a watched folder as "listing". It shares no code with the project.
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -17,10 +18,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+struct statx;  // Only passed on.
+
 namespace {
 
-enum Kind { Open, Read, Write, Sync, Rename, Remove, MakeFolder, KindCount };
-char const* const cNames[KindCount] = {"open", "read", "write", "sync", "rename", "remove", "mkdir"};
+enum Kind { Open, Read, Write, Sync, Rename, Remove, MakeFolder, Stat, StatOpened, Listing, KindCount };
+char const* const cNames[KindCount] = {"open",   "read",  "write", "sync",  "rename",
+                                       "remove", "mkdir", "stat",  "fstat", "listing"};
 
 constexpr int cMostDescriptors = 65536;
 std::atomic<bool> sIsWatched[cMostDescriptors];
@@ -254,3 +258,58 @@ extern "C" int fclose(FILE* stream) {
         sIsWatched[descriptor] = false;
     return next(stream);
 }
+
+#define STAT_LIKE(name, Status)                                              \
+    extern "C" int name(char const* path, Status* status) {                  \
+        static auto const next = Next<int (*)(char const*, Status*)>(#name); \
+        if (IsWatchedPath(path) && Fails(Stat)) return -1;                   \
+        return next(path, status);                                           \
+    }
+STAT_LIKE(stat, struct stat)
+STAT_LIKE(stat64, struct stat64)
+STAT_LIKE(lstat, struct stat)
+STAT_LIKE(lstat64, struct stat64)
+
+#define FSTAT_LIKE(name, Status)                                             \
+    extern "C" int name(int descriptor, Status* status) {                    \
+        static auto const next = Next<int (*)(int, Status*)>(#name);         \
+        if (IsWatchedDescriptor(descriptor) && Fails(StatOpened)) return -1; \
+        return next(descriptor, status);                                     \
+    }
+FSTAT_LIKE(fstat, struct stat)
+FSTAT_LIKE(fstat64, struct stat64)
+
+namespace {
+
+// A look relative to a folder counts by its path, or by its descriptor when it names none.
+bool LookFails(int folder, char const* path, int flags) {
+    if (IsWatchedPath(path)) return Fails(Stat);
+    bool const isOfDescriptor = (flags & AT_EMPTY_PATH) && path && *path == '\0';
+    return isOfDescriptor && IsWatchedDescriptor(folder) && Fails(StatOpened);
+}
+
+}  // namespace
+
+#define FSTATAT_LIKE(name, Status)                                                     \
+    extern "C" int name(int folder, char const* path, Status* status, int flags) {     \
+        static auto const next = Next<int (*)(int, char const*, Status*, int)>(#name); \
+        if (LookFails(folder, path, flags)) return -1;                                 \
+        return next(folder, path, status, flags);                                      \
+    }
+FSTATAT_LIKE(fstatat, struct stat)
+FSTATAT_LIKE(fstatat64, struct stat64)
+
+extern "C" int statx(int folder, char const* path, int flags, unsigned mask, struct statx* status) {
+    static auto const next = Next<int (*)(int, char const*, int, unsigned, struct statx*)>("statx");
+    if (LookFails(folder, path, flags)) return -1;
+    return next(folder, path, flags, mask, status);
+}
+
+#define READDIR_LIKE(name, Entry)                                                 \
+    extern "C" Entry* name(DIR* folder) {                                         \
+        static auto const next = Next<Entry* (*)(DIR*)>(#name);                   \
+        if (IsWatchedDescriptor(dirfd(folder)) && Fails(Listing)) return nullptr; \
+        return next(folder);                                                      \
+    }
+READDIR_LIKE(readdir, dirent)
+READDIR_LIKE(readdir64, dirent64)
