@@ -16,23 +16,16 @@
 #include "MPL_Installed.h"
 #include "MPL_MapFactory.h"
 #include "Test_Home.h"
+#include "fz_fix.h"
 
 namespace {
+
+using fz::Attempt;
 
 struct Tree_t {
     std::vector<std::filesystem::path> files;
     std::vector<std::string> originals;
 };
-
-std::string ReadAll(std::filesystem::path const& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(std::filesystem::path const& path, char const* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data, static_cast<std::streamsize>(size));
-}
 
 Tree_t& Tree() {
     static Tree_t tree = [] {
@@ -43,7 +36,7 @@ Tree_t& Tree() {
             if (entry.is_regular_file()) t.files.push_back(entry.path());
         }
         std::sort(t.files.begin(), t.files.end());
-        for (auto const& file : t.files) t.originals.push_back(ReadAll(file));
+        for (auto const& file : t.files) t.originals.push_back(fz::ReadAll(file));
         if (char const* dir = std::getenv("FZ_FACTORY_SEEDS")) {  // Each file as it was installed, as a seed.
             for (std::size_t k = 0; k < t.files.size() && k < 256; ++k) {
                 std::ofstream out(std::string(dir) + "/file" + std::to_string(k), std::ios::binary);
@@ -57,14 +50,6 @@ Tree_t& Tree() {
         return t;
     }();
     return tree;
-}
-
-template <class Action>
-void Attempt(Action&& action) {
-    try {
-        action();
-    } catch (glo::Exception_t const&) {
-    }
 }
 
 void Walk(mpl::Map_t const& map) {
@@ -85,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     Tree_t& tree = Tree();
     if (size < 1 || tree.files.empty()) return 0;
     std::size_t const which = data[0] % tree.files.size();
-    WriteAll(tree.files[which], reinterpret_cast<char const*>(data + 1), size - 1);
+    fz::WriteAll(tree.files[which], reinterpret_cast<char const*>(data + 1), size - 1);
     geo::Position_t const west = At(test::cSplit / 2, test::cSplit / 2);
     geo::Position_t const east = At(test::cSplit / 2, test::cSplit + test::cSplit / 2);
     {
@@ -112,6 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             Attempt([&] { factory.ChangeProduct(0); });
         }
     }
-    WriteAll(tree.files[which], tree.originals[which].data(), tree.originals[which].size());
+    fz::WriteAll(tree.files[which], tree.originals[which].data(), tree.originals[which].size());
     return 0;
 }

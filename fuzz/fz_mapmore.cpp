@@ -22,15 +22,9 @@
 
 namespace {
 
-constexpr std::size_t cMaxItems = 3000;
+using fz::Attempt;
 
-template <class Action>
-void Attempt(Action&& action) {
-    try {
-        action();
-    } catch (glo::Exception_t const&) {
-    }
-}
+constexpr std::size_t cMaxItems = 3000;
 
 struct Base_t {
     fz::Files files;
@@ -38,20 +32,22 @@ struct Base_t {
 };
 
 Base_t PlacesMap() {
-    test::MapModel_t model = test::GridModel(7, 1);
-    model.lblLength = 374;
-    model.exitRoads = {{"A1", 0}, {"M25", 2}};
-    model.exits = 4;
-    model.exitServices = {{"FUEL", {1, 2, 3}, false}, {"FOOD", {4, 5, 6}, true}, {"LODGING", {7, 8, 9}, true}};
-    model.textEntities = {{{1, "FERRY TO THE ISLAND"}, {3, "Short", true}}, {{5, "Odd", false, 2, true}}};
-    model.chartMetadata = {fz::Bytes(12, 1), fz::Bytes(12, 2)};
-    test::WrittenMap_t const written = test::WriteMap(model);
+    test::WrittenMap_t const written = test::WriteMap(test::PlacesModel());
     return {written.subfiles, written.textReferences};
 }
 
 std::vector<Base_t> const& Bases() {
     static std::vector<Base_t> const bases = {PlacesMap(), {fz::RoadMap(2), {}}, {fz::RoadMap(1), {}}};
     return bases;
+}
+
+std::vector<fz::Files> const& BaseFiles() {
+    static std::vector<fz::Files> const files = [] {
+        std::vector<fz::Files> all;
+        for (Base_t const& base : Bases()) all.push_back(base.files);
+        return all;
+    }();
+    return files;
 }
 
 void UseTheRest(mpl::Map_t const& map, Base_t const& base, MDB_work_area_tag_type& wa) {
@@ -141,34 +137,13 @@ void UseTheRest(mpl::Map_t const& map, Base_t const& base, MDB_work_area_tag_typ
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     if (char const* dir = std::getenv("FZ_MAPMORE_SEEDS")) {  // Each intact subfile of each base, as a seed.
-        static bool const written = [&] {
-            for (std::size_t b = 0; b < Bases().size(); ++b) {
-                std::size_t k = 0;
-                for (auto const& [extension, bytes] : Bases()[b].files) {
-                    std::ofstream out(std::string(dir) + "/base" + std::to_string(b) + extension, std::ios::binary);
-                    out.put(static_cast<char>(b << 4 | k++));
-                    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-                }
-            }
-            return true;
-        }();
+        static bool const written = (fz::WriteMapSeeds(dir, BaseFiles()), true);
         (void)written;
     }
-    if (size < 1) return 0;
-    auto const& bases = Bases();
-    Base_t const& base = bases[(data[0] >> 4) % bases.size()];
-    std::size_t const which = data[0] & 0x0F;
-    fz::Bytes const rest(data + 1, data + size);
-    bool const vmp = which >= base.files.size();
-    test::MemoryMapsDatabase_t database(vmp);
-    if (vmp) {
-        database.Add(L"M.VMP", rest);
-    } else {
-        std::size_t k = 0;
-        for (auto const& [extension, bytes] : base.files) {
-            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), k++ == which ? rest : bytes);
-        }
-    }
+    std::unique_ptr<test::MemoryMapsDatabase_t> const served = fz::MapOfInput(BaseFiles(), data, size);
+    if (!served) return 0;
+    test::MemoryMapsDatabase_t const& database = *served;
+    Base_t const& base = Bases()[(data[0] >> 4) % Bases().size()];
     mpl::Map_t map;
     try {
         map.Open(0x00070001, mpl::MapsDatabase_t(database), L"M", L"");

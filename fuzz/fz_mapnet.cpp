@@ -7,7 +7,7 @@
 // replaces; past the last, the rest is one VMP.
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -195,35 +195,13 @@ void Labels(MDB_work_area_tag_type& wa) {
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     static std::vector<fz::Files> const bases = fz::MapBases();
     if (char const* dir = std::getenv("FZ_MAPNET_SEEDS")) {  // Each intact subfile of each base, as a seed.
-        static bool const written = [&] {
-            for (std::size_t b = 0; b < bases.size(); ++b) {
-                std::size_t k = 0;
-                for (auto const& [extension, bytes] : bases[b]) {
-                    std::ofstream out(std::string(dir) + "/base" + std::to_string(b) + extension, std::ios::binary);
-                    out.put(static_cast<char>(b << 4 | k++));
-                    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-                }
-            }
-            return true;
-        }();
+        static bool const written = (fz::WriteMapSeeds(dir, bases), true);
         (void)written;
     }
-    if (size < 1) return 0;
-    fz::Files const& base = bases[(data[0] >> 4) % bases.size()];
-    std::size_t const which = data[0] & 0x0F;
-    fz::Bytes const rest(data + 1, data + size);
-    bool const vmp = which >= base.size();
-    test::MemoryMapsDatabase_t database(vmp);
-    if (vmp) {
-        database.Add(L"M.VMP", rest);
-    } else {
-        std::size_t k = 0;
-        for (auto const& [extension, bytes] : base) {
-            database.Add(L"M" + std::wstring(extension.begin(), extension.end()), k++ == which ? rest : bytes);
-        }
-    }
+    std::unique_ptr<test::MemoryMapsDatabase_t> const database = fz::MapOfInput(bases, data, size);
+    if (!database) return 0;
     MDB_user_hndl_type handle;
-    handle.database = database;
+    handle.database = *database;
     MDB_work_area_tag_type wa;
     if (MDB_open(&wa, "M", nullptr, handle) != 0) {
         MDB_close(&wa);

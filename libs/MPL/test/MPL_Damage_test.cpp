@@ -136,7 +136,7 @@ TEST(MapDamage, FoundDamagedSubfilesThroughTheFacade) {
     }
 }
 
-// A map with exit roads, their services, text entities and chart records, as the facade's other reads meet them.
+// The places map, as the facade's exit and text-entity reads meet it.
 struct PlacesMap_t {
     std::map<std::string, test::Bytes_t> subfiles;
     std::vector<std::uint32_t> texts;  // The references of its lists of text entities.
@@ -144,14 +144,7 @@ struct PlacesMap_t {
 
 PlacesMap_t PlacesMap() {
     test::Unwatched_t const writing;
-    test::MapModel_t model = test::GridModel(7, 1);
-    model.lblLength = 374;
-    model.exitRoads = {{"A1", 0}, {"M25", 2}};
-    model.exits = 4;
-    model.exitServices = {{"FUEL", {1, 2, 3}, false}, {"FOOD", {4, 5, 6}, true}, {"LODGING", {7, 8, 9}, true}};
-    model.textEntities = {{{1, "FERRY TO THE ISLAND"}, {3, "Short", true}}, {{5, "Odd", false, 2, true}}};
-    model.chartMetadata = {test::Bytes_t(12, 1), test::Bytes_t(12, 2)};
-    test::WrittenMap_t const written = test::WriteMap(model);
+    test::WrittenMap_t const written = test::WriteMap(test::PlacesModel());
     return {written.subfiles, written.textReferences};
 }
 
