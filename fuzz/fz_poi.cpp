@@ -3,7 +3,7 @@
 // bits 2-3 zero: bit 0 clear: the rest is a comma-separated file "a.csv"; set: a GPX file "a.gpx"; bit 1 puts the
 // file in a sub-folder (a category). Bits 2-3 at 1, 2 or 3: the rest is the sound file's bitmap "sound.bmp", clip
 // "sound.wav" or clip "sound.mp3". Bit 4 with a GPX file: the rest goes among the waypoints of an intact GPX file of
-// more than 1 MiB, which is read in parts, after waypoint 28 times bits 5-7 of 220. Every question is answered yes.
+// more than 1 MiB, which is read in parts, after waypoint 3 times bits 5-7 of 24. Every question is answered yes.
 // FZ_POI_SEEDS=DIR writes bitmap, clip and GPX seeds.
 #include <cstdint>
 #include <cstdio>
@@ -53,16 +53,17 @@ void Write(std::filesystem::path const& path, char const* data, std::size_t size
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(data, static_cast<std::streamsize>(size));
 }
 
-// A GPX file that the load reads in parts: 220 waypoints of about 5 KiB each, the inserted bytes after the given one.
+// A GPX file that the load reads in parts: 24 small waypoints, each followed by a comment of 48,000 bytes, which the
+// parser passes over quickly; the inserted bytes after the given waypoint.
 std::string LongGpx(std::size_t after, char const* inserted, std::size_t size) {
-    std::string const description(5000, 'd');
+    std::string const comment = "<!--" + std::string(48000, 'c') + "-->\n";
     std::string text =
         "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"fz\" "
         "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
-    for (std::size_t k = 0; k < 220; ++k) {
+    for (std::size_t k = 0; k < 24; ++k) {
         if (k == after) text.append(inserted, size);
         text += "<wpt lat=\"" + std::to_string(10 + k % 50) + ".5\" lon=\"" + std::to_string(20 + k / 50) +
-                ".25\"><name>W" + std::to_string(k) + "</name><desc>" + description + "</desc></wpt>\n";
+                ".25\"><name>W" + std::to_string(k) + "</name></wpt>\n" + comment;
     }
     return text + "</gpx>\n";
 }
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                        : (data[0] & 2) != 0 ? place.in / "cat" / (gpx ? "a.gpx" : "a.csv")
                                                             : place.in / (gpx ? "a.gpx" : "a.csv");
     if (gpx && side == 0 && (data[0] & 0x10) != 0) {
-        std::string const text = LongGpx(28u * (data[0] >> 5), reinterpret_cast<char const*>(data + 1), size - 1);
+        std::string const text = LongGpx(3u * (data[0] >> 5), reinterpret_cast<char const*>(data + 1), size - 1);
         Write(file, text.data(), text.size());
     } else {
         Write(file, reinterpret_cast<char const*>(data + 1), size - 1);
