@@ -10,6 +10,7 @@
 #include "bits/MDB_FixedPoint.h"
 #include "core/MDB_Collation.h"
 #include "core/MDB_Open.h"
+#include "roads/MDB_RouteNodes.h"
 
 namespace {
 
@@ -332,6 +333,16 @@ TEST(MapOpen, AnOptionalSubfileThatIsThereAndCannotBeReadFailsTheOpen) {
         opened.database.Add(L"MAP00001.VMP", test::PackVmp(opened.subfiles)).failAtOpen = n;
         opened.handle.database = opened.database;
         expectClosed(opened, "VMP open " + std::to_string(n));
+    }
+    // A routing view with files of its own opens the NOD again: when that open fails, so does the view.
+    {
+        Opened_t opened(map);
+        opened.database.Add(L"MAP00001.NOD", opened.subfiles.at(".NOD")).failAtOpen = 3;  // After the map's two.
+        opened.handle.database = opened.database;
+        ASSERT_EQ(opened.Open(), 0);
+        MDB_rte_nod_wa_type view;
+        EXPECT_EQ(MDB_open_rte_nod_work_area(opened.wa, &view, 1, 0), 1);
+        MDB_close_rte_nod_work_area(&view);
     }
     // A NET or NOD cut short in its header is malformed, not unreadable: the map opens without it.
     for (std::string const extension : {".NET", ".NOD"}) {
