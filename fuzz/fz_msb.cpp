@@ -26,6 +26,7 @@
 #include "Test_MapsDatabase.h"
 #include "Test_TrafficModel.h"
 #include "VDX_MapImage.h"
+#include "fz_fix.h"
 #include "index/MDB_MdrOpen.h"
 #include "index/MDB_MdrWorkArea.h"
 
@@ -52,16 +53,6 @@ struct Tree_t {
     std::wstring target;
 };
 
-std::string ReadAll(std::filesystem::path const& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(std::filesystem::path const& path, char const* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data, static_cast<std::streamsize>(size));
-}
-
 Tree_t& Tree() {
     static Tree_t tree = [] {
         test::Home();
@@ -72,7 +63,7 @@ Tree_t& Tree() {
             if (entry.is_regular_file()) t.files.push_back(entry.path());
         }
         std::sort(t.files.begin(), t.files.end());
-        for (auto const& file : t.files) t.originals.push_back(ReadAll(file));
+        for (auto const& file : t.files) t.originals.push_back(fz::ReadAll(file));
         std::filesystem::path const out = std::filesystem::temp_directory_path() / "fz-msb-out";
         std::filesystem::create_directories(out);
         t.target = (out / "image.img").wstring();
@@ -138,8 +129,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             for (int flag : {0x00, 0x80}) {
                 std::string seed{static_cast<char>(k), static_cast<char>(flag)};
                 seed += tree.originals[k];
-                WriteAll(std::filesystem::path(dir) / ("f" + std::to_string(k) + "-" + std::to_string(flag)),
-                         seed.data(), seed.size());
+                fz::WriteAll(std::filesystem::path(dir) / ("f" + std::to_string(k) + "-" + std::to_string(flag)),
+                             seed.data(), seed.size());
             }
         }
     }
@@ -151,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     Tree_t& tree = Tree();
     std::size_t const which = data[0] % tree.files.size();
     bool const includeDem = (data[1] & 0x80) != 0;
-    WriteAll(tree.files[which], reinterpret_cast<char const*>(data + 2), size - 2);
-    WriteAll(std::filesystem::path(tree.target), "", 0);
+    fz::WriteAll(tree.files[which], reinterpret_cast<char const*>(data + 2), size - 2);
+    fz::WriteAll(std::filesystem::path(tree.target), "", 0);
     Messages_t messages;
     Phases_t phases;
     thr::Progress_t progress;
@@ -173,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         std::fprintf(stderr, "built %d, image %ju bytes\n", built,
                      static_cast<std::uintmax_t>(std::filesystem::file_size(tree.target)));
     std::string const& original = tree.originals[which];
-    WriteAll(tree.files[which], original.data(), original.size());
+    fz::WriteAll(tree.files[which], original.data(), original.size());
     if (built) {
         try {
             ReadBack(tree.target);

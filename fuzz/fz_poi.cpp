@@ -2,7 +2,9 @@
 // folder, which the tests' independent VPI reader must then take, with the sound file's point in it. Input: byte 0
 // bits 2-3 zero: bit 0 clear: the rest is a comma-separated file "a.csv"; set: a GPX file "a.gpx"; bit 1 puts the
 // file in a sub-folder (a category). Bits 2-3 at 1, 2 or 3: the rest is the sound file's bitmap "sound.bmp", clip
-// "sound.wav" or clip "sound.mp3". Every question is answered yes. FZ_POI_SEEDS=DIR writes bitmap and clip seeds.
+// "sound.wav" or clip "sound.mp3". Bit 4 with a GPX file: the rest goes among the waypoints of an intact GPX file of
+// more than 1 MiB, which is read in parts, after waypoint 3 times bits 5-7 of 24. Every question is answered yes.
+// FZ_POI_SEEDS=DIR writes bitmap, clip and GPX seeds.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,21 @@ void Write(std::filesystem::path const& path, char const* data, std::size_t size
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(data, static_cast<std::streamsize>(size));
 }
 
+// A GPX file that the load reads in parts: 24 small waypoints, each followed by a comment of 48,000 bytes, which the
+// parser passes over quickly; the inserted bytes after the given waypoint.
+std::string LongGpx(std::size_t after, char const* inserted, std::size_t size) {
+    std::string const comment = "<!--" + std::string(48000, 'c') + "-->\n";
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"fz\" "
+        "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    for (std::size_t k = 0; k < 24; ++k) {
+        if (k == after) text.append(inserted, size);
+        text += "<wpt lat=\"" + std::to_string(10 + k % 50) + ".5\" lon=\"" + std::to_string(20 + k / 50) +
+                ".25\"><name>W" + std::to_string(k) + "</name></wpt>\n" + comment;
+    }
+    return text + "</gpx>\n";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -68,6 +85,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         put("wav1", 8, poi::Wav());
         put("wav2", 8, poi::Wav(2));
         put("mp3", 12, test::Hex("ff fb 90 64 00*32"));
+        std::string const waypoint = "<wpt lat=\"1\" lon=\"2\"><name>X</name></wpt>\n";
+        for (int const mode : {0x11, 0x91, 0xF1}) {
+            put("parts" + std::to_string(mode), static_cast<std::uint8_t>(mode),
+                test::Bytes_t(waypoint.begin(), waypoint.end()));
+        }
     }
     return 0;
 }
@@ -84,7 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::filesystem::path const file = side != 0            ? place.in / sides[side]
                                        : (data[0] & 2) != 0 ? place.in / "cat" / (gpx ? "a.gpx" : "a.csv")
                                                             : place.in / (gpx ? "a.gpx" : "a.csv");
-    Write(file, reinterpret_cast<char const*>(data + 1), size - 1);
+    if (gpx && side == 0 && (data[0] & 0x10) != 0) {
+        std::string const text = LongGpx(3u * (data[0] >> 5), reinterpret_cast<char const*>(data + 1), size - 1);
+        Write(file, text.data(), text.size());
+    } else {
+        Write(file, reinterpret_cast<char const*>(data + 1), size - 1);
+    }
     Write(place.in / "sound.csv", "1,2,p", 5);
     Yes_t const user;
     std::filesystem::path const vpi = place.out / "built.vpi";

@@ -78,19 +78,19 @@ std::uint32_t Le(std::uint8_t const* p, int n) {
 
 // Files on which a difference says something. The decoder reads coordinate and link widths (header bytes 21, 22)
 // of any size and shifts a 64-bit value by them, and reads a country's tables up to the next country's first table
-// even beyond the file; the reader refuses a coordinate width of 0 and a map table whose offsets descend, where the
-// decoder does not look. Such files are left out.
+// even beyond the file; the reader refuses a coordinate width of 0 and a map table whose offsets descend or pass the
+// end of the info section, where the decoder does not look. Such files are left out.
 bool Comparable(std::uint8_t const* data, std::size_t size) {
     if (size < 73) return false;
     if (data[21] < 1 || data[21] > 32 || data[22] > 32) return false;
     std::uint32_t const dataSize = Le(data + 27, 4), countryAt = Le(data + 49, 4), countrySize = Le(data + 53, 2);
     std::uint32_t const countryTable = Le(data + 55, 4), mapAt = Le(data + 59, 4), mapRecord = Le(data + 63, 2);
-    std::uint32_t const mapTable = Le(data + 65, 4);
+    std::uint32_t const mapTable = Le(data + 65, 4), infoSize = Le(data + 45, 4);
     if (mapRecord < 5 || mapRecord > 8 || std::uint64_t{mapAt} + mapTable > size) return false;
     std::uint32_t previous = 0;
     for (std::uint64_t at = mapAt; at + mapRecord <= std::uint64_t{mapAt} + mapTable; at += mapRecord) {
         std::uint32_t const offset = Le(data + at, static_cast<int>(mapRecord - 4));
-        if (offset < previous) return false;
+        if (offset < previous || offset > infoSize) return false;
         previous = offset;
     }
     if (countrySize == 0 || std::uint64_t{countryAt} + countryTable > size) return false;

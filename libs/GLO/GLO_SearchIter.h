@@ -18,7 +18,8 @@ namespace glo {
 template <class Item, class Workspace, class Criteria, class Owner>
 using GetFirst_t = Item* (Owner::*)(Workspace&, Criteria const&) const;
 
-// Overwrites the item with the next result, or deletes it and sets the pointer to null.
+// Overwrites the item with the next result, or deletes it and sets the pointer to null. A step that throws deletes
+// nothing: the item is still the iterator's, which deletes it.
 template <class Item, class Workspace, class Owner>
 using GetNext_t = void (Owner::*)(Item*&, Workspace&) const;
 

@@ -17,6 +17,11 @@ struct mdb_ltoh_type {
 // file, there is no database, or the file is missing or cannot be opened.
 int mdb_fopen(MDB_user_hndl_type const& handle, fil::FilePtr_t* file, char const* name);
 
+// As mdb_fopen, but it tells what is not there from what failed: 0, 3 when there is no database or it holds no file
+// of that name, 1 when `file` is null or already holds a file, or the file is there and could not be opened (also
+// when the database could not tell whether it is there).
+int mdb_fopen_if_there(MDB_user_hndl_type const& handle, fil::FilePtr_t* file, char const* name);
+
 // Opens the handle's base path followed by `name`, a file beside the database. 0, or 1 as for mdb_fopen.
 int standard_fopen(MDB_user_hndl_type const& handle, fil::FilePtr_t* file, char const* name);
 

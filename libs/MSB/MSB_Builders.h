@@ -25,8 +25,10 @@ public:
     FamilyIdList_t(vdb::Database_t const& database, thr::Event_t const& cancel);
 };
 
-// The ids that each family's map index gives the maps inside the chosen tiles, in index order. A family whose index
-// is missing or names none of them has no key. A set cancel event raises glo::ExitThread_t.
+// The ids that each family's map index gives the maps inside the chosen tiles, in index order, each once. A family
+// without a map index file has no key: nothing tells which ids of its search index and traffic file are the chosen
+// maps', so neither is trimmed into the set. A chosen map that a family's index file does not place raises
+// mpl::MapException_t naming the map and the file. A set cancel event raises glo::ExitThread_t.
 class FamilyMaps_t : public std::map<std::uint16_t, std::vector<std::uint32_t>> {
 public:
     FamilyMaps_t(vdb::Database_t const& database, thr::Event_t const& cancel);

@@ -306,6 +306,10 @@ MapLevel_t const& LevelOf(MapModel_t const& model, MapSubdivision_t const& subdi
 // lists and region information.
 MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision = 3);
 
+// The grid model of seed 7, one shape a subdivision, with exit roads, their services, text entities and chart
+// records.
+MapModel_t PlacesModel();
+
 // Seeded extended areas (types 0x301 to 0x304), lines (0x201 to 0x204) and points (0x110 to 0x115), with subtypes,
 // in every subdivision that has an extended record.
 void AddExtendedFeatures(MapModel_t& model, std::uint32_t seed);

@@ -23,6 +23,8 @@ struct MemoryFile_t {
     std::optional<std::uint32_t> cutAt;       // It ends there.
     std::optional<std::uint32_t> failAtRead;  // The n-th Read() of a handle raises, counted from 1.
     std::optional<std::uint32_t> failFrom;    // Any read of a byte from there on raises.
+    std::optional<std::uint32_t> failAtOpen;  // The n-th open of it raises, counted from 1.
+    std::uint32_t opens = 0;                  // So far.
 };
 
 // Its files copy the disk file's GetBuffer(): a window of up to 512 bytes that starts at a multiple of 512.

@@ -26,10 +26,16 @@ bool CanOpenInto(fil::FilePtr_t const* file) {
 }  // namespace
 
 int mdb_fopen(MDB_user_hndl_type const& handle, fil::FilePtr_t* file, char const* name) {
+    return mdb_fopen_if_there(handle, file, name) == 0 ? 0 : 1;
+}
+
+int mdb_fopen_if_there(MDB_user_hndl_type const& handle, fil::FilePtr_t* file, char const* name) {
+    constexpr int cNotThere = 3;
     std::wstring wide;
-    if (!CanOpenInto(file) || handle.database.IsEmpty() || !FileName(name, wide)) return 1;
+    if (!CanOpenInto(file)) return 1;
+    if (handle.database.IsEmpty() || !FileName(name, wide)) return cNotThere;
     try {
-        if (!handle.database.FileExists(wide)) return 1;
+        if (!handle.database.FileExists(wide)) return cNotThere;
         fil::FilePtr_t opened = handle.database.OpenFile(wide);
         if (!opened) return 1;
         *file = std::move(opened);

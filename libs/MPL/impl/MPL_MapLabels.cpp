@@ -304,8 +304,10 @@ bool Map_t::GetNextExit(MDB_nrst_linfo_type const& nearest, geo::Position_t cons
     constexpr std::uint32_t cText = 150 * sizeof(wchar_t);
     alignas(wchar_t) char texts[3][cText] = {};
     std::uint8_t flag = 0;
-    int const found =
-        MDB_get_nxt_road_sign_along_road(state.get(), texts[0], cText, texts[1], cText, texts[2], cText, " ", &flag);
+    // The search takes its separator in the texts' system form, wide characters like the texts it joins.
+    static constexpr wchar_t cSeparator[] = L" ";
+    int const found = MDB_get_nxt_road_sign_along_road(state.get(), texts[0], cText, texts[1], cText, texts[2], cText,
+                                                       reinterpret_cast<char const*>(cSeparator), &flag);
     auto wide = [&](char const* text) {
         auto const* characters = reinterpret_cast<wchar_t const*>(text);
         return std::wstring(characters, wcsnlen(characters, cText / sizeof(wchar_t)));

@@ -321,15 +321,7 @@ TextEntity_t* Map_t::GetFirstTextEntity(TextEntityWorkspace_t& workspace, std::u
 void Map_t::GetNextTextEntity(TextEntity_t*& item, TextEntityWorkspace_t& workspace) const {
     int const status = MDB_get_nxt_txt_entity(&Work(), &workspace.state);
     Advance(item, status, Work().values.map_id);
-    if (item) {
-        try {
-            ReadTextEntity(*item, workspace);
-        } catch (...) {
-            delete item;
-            item = nullptr;
-            throw;
-        }
-    }
+    if (item) ReadTextEntity(*item, workspace);  // A step that throws leaves the item to its iterator.
 }
 
 // Single reads.

@@ -136,4 +136,91 @@ TEST(MapDamage, FoundDamagedSubfilesThroughTheFacade) {
     }
 }
 
+// The places map, as the facade's exit and text-entity reads meet it.
+struct PlacesMap_t {
+    std::map<std::string, test::Bytes_t> subfiles;
+    std::vector<std::uint32_t> texts;  // The references of its lists of text entities.
+};
+
+PlacesMap_t PlacesMap() {
+    test::Unwatched_t const writing;
+    test::WrittenMap_t const written = test::WriteMap(test::PlacesModel());
+    return {written.subfiles, written.textReferences};
+}
+
+// LBL subfiles that fuzzing found, in place of the places map's own: the next exit and every list of text entities
+// end in an answer or the library's error, within the facade's buffers, and touch no memory that is not theirs.
+TEST(MapDamage, FoundDamagedLabelsThroughTheExitAndTextEntityReads) {
+    struct {
+        char const* what;
+        char const* hex;
+    } const cases[] = {
+        {"any map: the next exit's separator is read as wide characters",
+         "76 01 'TALDEX LBL' 01 00 d5 07 03 04 00 00 00 76 01 00 00 9a 00*5 45 02 00*6 05 00*5 45 02 00*6 07 00*5"
+         " 45 02 00*6 0b 00*19 45 02 00*25 45 02 00*6 04 00*5 10 02 00 00 0c 00 00 00 06 00*5 45 02 00 00 18 00 00"
+         " 00 08 00*5 10 02 00 00 04 00 00 00 01 00*5 e4 04 00*36 5d 02 00 00 18 00 00 00 0c 00*5 1c 02 00 00 29"
+         " 00*148 41 31 00 'FOOD' 00 'FUEL' 00 'LODGING' 00 4d 32 35 00 'Point 0' 00 'Point 1' 00 'Point 2' 00"
+         " 'Point 3' 00 'Point 4' 00 'Point 5' 00 'Point 6' 00 'Point 7' 00 'Point 8' 00 'Shape 0' 00 'Shape 1' 00"
+         " 'Shape 2' 00 'Shape 3' 00 'Shape 4' 00 'Shape 5' 00 'Shape 6' 00 01 00*5 16 00 00 02 00 00 00 02 2b 01"
+         " 00 'FERRY TO THE ISLAND' 0f 03 04 05 4b 3f f8 00 00 01 0d 05 80 00 4f 64 64 09 00 00 00 01 02 03 00 04"
+         " 00 00 00 04 05 06 01 0e 00 00 00 07 08 09 01*13 02*12"},
+        {"a later text entity announces more pieces and the next piece cannot be read",
+         "76 01 'TALDEX LBL' 01 00 d5 07 03 04 00 00 00 76 01 00 00 9a 00*5 45 02 00*6 05 00*5 45 02 00*6 07 00*4"
+         " 02 00 45 00*6 0b 00*19 45 02 00*9 'NSHumanReadabljips' 00*6 04 00*5 10 02 00 00 0c 00 00 00 06 00 00 00"
+         " 20 00 45 02 00 00 18 00 00 00 08 00*5 10 02 00 00 04 00 00 00 01 00*5 e4 04 00*20 4c 42 4c 01 00 d5 07"
+         " 03 04 00 00 00 76 01 00 00 9a 00*5 45 02 00*6 05 00*5 45 02 00*6 07 00*4 02 00 45 00*6 0b 00*15 09 01*4"
+         " 3a 3a 3a 01 3a*12 07 08 09 01*13 02*12 00 'nt 3' 00 'Point 4' 00 'Point d' ff 4f 40 00 02 5f d0 00 00 04"
+         " 05 06 01 00 00 07 08 09 01*9 02*11"},
+        {"a text entity that unpacks to 1.3 GB in a map of 554 bytes",
+         "76 01 'TALDEX LBL' 01 00 d5 07 03 04 00 00 00 76 01 00 00 9a 00*5 45 02 'cp500' 00 05 00*5 45 02 00*6 07"
+         " 00*5 45 02 00*6 0b 00*19 45 02 00*13 fc 00*11 45 02 00 00 00 23 00 00 04 00*5 10 02 00 00 0c 00 00 00 06"
+         " 00*5 45 02 00 00 e5 ff ff ff f7 ff ff ff 00 00 10 02 00 00 04 00 00 00 01 00*5 e4 04 00*8 49 00*27 5d 02"
+         " 00 00 18 00 00 00 0c 00*5 1c 02 00 00 29 00 'keis' 00*11 a4*4 00*63 75 6b 00*44 b2*28 00 'Point Oddp' 00"
+         " 'Point 0' 00 'Point 1' 00 'Point 2' b2*11 50 b2*68 00 'Point Oddpeint O' b2*21 00 'Point Oddpint O'"},
+        {"a text entity of 537 MB of coded bytes in a map of 412 bytes",
+         "76 01 'TALDEX LBL' 01 00 d5 07 03 04 00 20 00 76 00 01 00 9a 00 00 ff*4 02 00*6 05 00*5 45 02 00*6 07"
+         " 00*4 45 00 02 00*6 0b 00*13 'utf8' 00 00 45 02 00*14 45 02 00*6 05 00*5 45 02 00*6 07 00*5 45 02 00*6 0b"
+         " 00*19 45 02 00*25 45 02 00 00 00 23 00 00 04 00*5 10 02 00 00 0c 00 00 00 06 00*5 45 02 00 00 e5 ff ff"
+         " ff f7 ff ff ff 00 00 10 02 00 00 04 00 00 00 01 00*5 e4 04 00*36 5d 02 00 00 18 00 00 00 0c 00*5 1c 02"
+         " 00 00 29 00*28 45 02 00*6 04 00*5 10 02 00 00 0c 00 00 00 06 00*5 45 02 00 00 18 00 30 00 08 00*5 10 02"
+         " 00 00 04 00 00 00 01 00*6 76 01 'TALDEX LBL' 01 00 d5 e4 04 00 00 00 07 00 00 03 04 00 00"},
+    };
+    PlacesMap_t const places = PlacesMap();
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryMapsDatabase_t database;
+        {
+            test::Unwatched_t const serving;
+            for (auto const& [name, bytes] : places.subfiles) {
+                database.Add(L"M" + std::wstring(name.begin(), name.end()), name == ".LBL" ? test::Hex(c.hex) : bytes);
+            }
+        }
+        mpl::Map_t map;
+        map.Open(test::cProductA, mpl::MapsDatabase_t(database), L"M", L"");
+        test::AllocationWatch_t const watch;
+        std::vector<std::uint32_t> references = places.texts;
+        references.insert(references.end(), {0, 1, 2, 7});
+        std::size_t entities = 0;
+        for (std::uint32_t const reference : references) {
+            try {
+                for (mpl::TextEntity_t const& entity : map.FindTextEntities(reference)) {
+                    (void)entity.Type();
+                    ASSERT_LT(++entities, 3000U);
+                }
+            } catch (glo::Exception_t const&) {
+            }
+        }
+        geo::Position_t const centre = map.Extents().Center();
+        MDB_uline_type line;
+        MDB_nrst_linfo_type results[5];
+        if (map.GetNrstLines(centre, line, results, 5)) {
+            std::wstring first, second, third;
+            bool exit = false;
+            (void)map.GetNextExit(results[0], centre, 0.0, first, second, third, exit);
+            EXPECT_TRUE(first.empty() && second.empty() && third.empty());  // It has no road signs.
+        }
+        EXPECT_LE(watch.Largest(), cFacadeBuffers);
+    }
+}
+
 }  // namespace

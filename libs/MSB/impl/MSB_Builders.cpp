@@ -5,6 +5,7 @@
 #include "GLO_Encoding.h"
 #include "GLO_Exception.h"
 #include "MDR_Trimmer.h"
+#include "MPB_Exception.h"
 #include "MPL_MapIndex.h"
 #include "MSB_Common.h"
 #include "Platform_File.h"
@@ -58,11 +59,23 @@ FamilyMaps_t::FamilyMaps_t(vdb::Database_t const& database, thr::Event_t const& 
         ExitIfSet(cancel);
         std::uint16_t const family = tdb::GetIdFamilyComponent(chosen.productId);
         mpl::MapIndex_t const& index = mpl::MapIndex(family);
-        if (!index.IsOpen()) continue;
+        // Without an index file nothing tells which ids of the family's search index and traffic file are this
+        // map's, so neither is trimmed for it. With one, every chosen map must be there: a map that it cannot place
+        // would be left out of both without a word.
+        if (family == 0 || !InstalledFamily(family).IdxFile().IsKnown()) continue;
         mpl::ProductMap_t const tile{chosen.productId, chosen.mapId};
+        bool placed = false;
         for (auto hit = index.find_by_mapped(index.begin(), index.end(), tile); hit != index.end();
              hit = index.find_by_mapped(std::next(hit), index.end(), tile)) {
-            (*this)[family].push_back(hit->first);
+            std::vector<std::uint32_t>& ids = (*this)[family];
+            if (std::ranges::find(ids, hit->first) == ids.end()) ids.push_back(hit->first);  // Kept once is kept.
+            placed = true;
+        }
+        if (!placed) {
+            throw mpl::MapException_t(L"Error finding map in index file.\nMap: " + chosen.name + L"\nProduct id: " +
+                                      std::to_wstring(chosen.productId) + L"\nMap id: " +
+                                      std::to_wstring(chosen.mapId) + L"\nIndex file: " +
+                                      InstalledFamily(family).IdxFile().Value() + L"\n");
         }
     }
 }

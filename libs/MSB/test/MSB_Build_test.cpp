@@ -145,6 +145,10 @@ TEST_F(MapImage, TheSettingsDecideOnRoutingAndElevationFiles) {
 }
 
 TEST_F(MapImage, TheFirstFileOfANameStaysAndItsMapIsListed) {
+    test::Bytes_t const index = test::Encode(test::MapIndexFile_t{.entries = {{0x100, msbtest::cCoast, 0x100},
+                                                                              {0x100, msbtest::cCoastWest, 0x100},
+                                                                              {0x200, msbtest::cCoast, 0x200}}});
+    test::WriteFile(mInstalled.coast + L"Coast.idx", std::string(index.begin(), index.end()));
     Build(msbtest::ChosenMaps({0x100}, {0x100}));
     msbtest::Image_t const image = msbtest::ReadImage(mTarget);
     EXPECT_EQ(image.files.at(L"00000256.LBL"), mInstalled.tiles.at(0x100).at("00000256.LBL"));

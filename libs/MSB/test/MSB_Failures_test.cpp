@@ -3,6 +3,7 @@
 #include <new>
 
 #include "DSK_Exception.h"
+#include "MPB_Exception.h"
 #include "MSB_Child.h"
 #include "MSB_Testing.h"
 
@@ -190,6 +191,38 @@ TEST_F(MapImage, ASearchIndexWhoseSizesCannotHoldIsDamagedNotOverTheLimit) {
     EXPECT_EQ(EndingOf([&] { Build(msbtest::ChosenMaps()); }), Ending_t::Error);
     EXPECT_TRUE(mMessages.shown.empty());
     EXPECT_TRUE(msbtest::TemporaryFiles().empty());
+}
+
+TEST_F(MapImage, AChosenMapThatTheMapIndexCannotPlaceFailsTheBuild) {
+    // Coast.idx: the 14-byte header, then 12 bytes for each of 0x100, 0x200 and 0x300 (map id, product, tile).
+    std::wstring const path = mInstalled.coast + L"Coast.idx";
+    test::Bytes_t const intact = test::Encode(test::MapIndexFile_t{.entries = {{0x100, msbtest::cCoast, 0x100},
+                                                                               {0x200, msbtest::cCoast, 0x200},
+                                                                               {0x300, msbtest::cCoast, 0x300}}});
+    std::vector<test::Bytes_t> damaged;
+    for (std::size_t const at : {20, 21, 25, 30, 32, 35}) {  // The product or tile of map 0x100 or 0x200.
+        damaged.push_back(intact);
+        damaged.back().at(at) ^= 0x01;
+    }
+    damaged.emplace_back(intact.begin(), intact.begin() + 14);  // No entry at all.
+    for (test::Bytes_t const& bytes : damaged) {
+        test::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+        test::WriteFile(mTarget, "");
+        std::wstring message;
+        try {
+            Build(msbtest::ChosenMaps());
+        } catch (mpl::MapException_t const& error) {
+            message = error.Message();
+        }
+        EXPECT_TRUE(message.find(L"Map id: 256\n") != message.npos || message.find(L"Map id: 512\n") != message.npos)
+            << message;
+        EXPECT_TRUE(message.ends_with(L"\nIndex file: " + path + L"\n")) << message;
+        EXPECT_TRUE(msbtest::TemporaryFiles().empty());
+    }
+    test::WriteFile(path, std::string(intact.begin(), intact.end()));
+    test::WriteFile(mTarget, "");
+    Build(msbtest::ChosenMaps());
+    EXPECT_TRUE(msbtest::ReadImage(mTarget).files.contains(L"00000007.TRF"));
 }
 
 TEST_F(MapImage, AFamilyWithoutATrafficFileBuildsWithoutOne) {

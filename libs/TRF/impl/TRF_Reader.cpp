@@ -140,14 +140,17 @@ bool Fetch(mdb_fbitbuf_tag_type* reader, std::uint32_t bits, std::uint32_t& valu
 struct MapSearch_t {
     TRF_wa_type const* wa;
     std::uint64_t key;
-    std::uint32_t width;
+    std::uint32_t width;  // Of the start offsets: the record size less the map id's 4 bytes.
     bool outOfRange = false;
+    bool beyondInfo = false;
 
+    // Entry `index`'s start in the file; false for an index outside the table or a start beyond the info section.
     bool Offset(std::uint32_t index, std::uint64_t& offset) {
         if (index >= wa->values.second_count) return !(outOfRange = true);
-        offset = wa->values.value41 +
-                 std::uint64_t{trf::ltoh_variable_byte_offset(
-                     wa->second_table.data() + std::size_t{index} * wa->values.second_record_size, width)};
+        std::uint32_t const start = trf::ltoh_variable_byte_offset(
+            wa->second_table.data() + std::size_t{index} * wa->values.second_record_size, width);
+        if (start > wa->values.range45) return !(beyondInfo = true);
+        offset = wa->values.value41 + std::uint64_t{start};
         return true;
     }
 };
@@ -200,11 +203,12 @@ std::uint32_t TRF_Reader_t::FindMapIndex(TRF_wa_type const& wa, std::uint64_t ke
     auto const& v = wa.values;
     Check(v.second_count != 0 && wa.second_table.size() >= std::uint64_t{v.second_count} * v.second_record_size,
           "Failed to get lock on map location cache buffer", __LINE__);
-    MapSearch_t search{&wa, key, GetRequiredBytes(v.range45)};
-    Check(search.width + 4 <= v.second_record_size, "Index out of range in map table", __LINE__);
+    CheckMapRecordSize(wa);
+    MapSearch_t search{&wa, key, v.second_record_size - 4u};
     std::uint32_t index = 0;
     std::uint32_t const found = mdb_binary_search(FindMapBscf, &search, 0, v.second_count - 1u, &index);
     Check(!search.outOfRange, "Index out of range in map table", __LINE__);
+    Check(!search.beyondInfo, "Map table offset beyond the info section in TRF file", __LINE__);
     Check(found == 1, "Problem locating map id by binary search", __LINE__);
     return index;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TRF_Reader.h"
+#include "TRF_Records.h"
 #include "TRF_TestSupport.h"
 #include "TRF_TrafficMessaging.h"
 #include "TRF_Trimmer.h"
@@ -200,6 +201,76 @@ TEST(TrfReader, MapTableOffsetsMustAscendWithinTheInfoSection) {
         EXPECT_EQ(Failure([&] { trf::TRF_Reader_t::GetInfoBytesForMapId(damaged.traffic.WorkArea(), {7}); }),
                   "Map table offsets out of order in TRF file");
     }
+}
+
+TEST(TrfReader, MapTableStartsAreReadInTheRecordSizeLessTheMapId) {
+    // Records of 8 bytes: a 4-byte start, then the map id, though an info section of 200 bytes needs only one byte.
+    TRF_wa_type wa = {};
+    wa.values.second_count = 3;
+    wa.values.second_record_size = 8;
+    wa.values.range45 = 200;
+    wa.values.value41 = 1000;  // The info section's offset.
+    struct Case_t {
+        Bytes_t table;
+        std::uint64_t key;
+        std::uint32_t index;  // Or a failure.
+        char const* failure;
+    } const cases[] = {
+        {Hex("00*4 07 00*3  64 00*3 08 00*3  96 00*3 09 00*3"), 1120, 1, nullptr},
+        {Hex("00*4 07 00*3  64 00*3 08 00*3  96 00*3 09 00*3"), 1160, 2, nullptr},
+        // The third start is 0x01000096, beyond the info section: cut to its low byte it would be 150.
+        {Hex("00*4 07 00*3  64 00*3 08 00*3  96 00 00 01 09 00*3"), 1160, 0,
+         "Map table offset beyond the info section in TRF file"},
+    };
+    for (Case_t const& c : cases) {
+        wa.second_table = c.table;
+        if (c.failure) {
+            EXPECT_EQ(Failure([&] { (void)trf::TRF_Reader_t::FindMapIndex(wa, c.key); }), c.failure) << c.key;
+        } else {
+            EXPECT_EQ(trf::TRF_Reader_t::FindMapIndex(wa, c.key), c.index) << c.key;
+        }
+    }
+}
+
+// A file that fuzzing found: its third map-table start (16,187,392) lies far beyond its info section of 332 bytes,
+// where a start read in too few bytes put a location's map info on the wrong map.
+TEST(TrfReader, AFoundFileWhoseMapTableStartPassesTheInfoSectionIsRefused) {
+    Source_t source(
+        Hex("49 00 'TALDEX TRF' 01 00*8 08 08 95 00 00 00 57 00 00 00 38 02 00 00 05 00*5 ec 00 00 00 4c 01 00 00 49"
+            " 00 00 00 17 00 2e 00 00 00 77 00 00 00 08 00 1e 00 00 00 03 00 00 00 74 02 74 f1 82 03 c3 00 0b 00 21 03"
+            " 00 27 03 00*8 b3 04 5c d4 eb ed e1 2d 0a 00 4b 03 00 51 03 00 01 00*6 55 00*5 55 00 65 00 00 00 a4 00 66"
+            " 00 00 00 f7 00 67 00 00 00 4c 01 68 00 00 00 e8 03 55 23 25 9c a9 ef 03 25 00 e9 03 00*7 72 03 ea 03 f7"
+            " 73 45 8f 3c d1 ef d1 0c d0 07 00 d1 07 03 b8 0b 07 b9 0b 19 e8 03 81 00 64 10 'X5Kp' e9 03 d9 00 96 2d"
+            " 4f 45 83 75 ea 03 27 01 8a 12 9a 4c 84 ca d0 07 2c d1 07 30 b8 0b 35 b9 0b 45 01 00*6 28 4c 2f bb 03"
+            " 'l<nf' 11 30 b3 c6 80 c7 22 00 02 03 8d 4e 8e 48 76 14 48 25 1a aa 4f 2f 87 60 e7 02 02 00 21 00 2e 02"
+            " 61 00 9b 08 01 01 14 ba 1c 9d c9 00 69 88 fe c5 e4 92 af 00 22 03 2b 0f d2 12 f7 24 79 2e b6 ed f1 d7 1e"
+            " 02 00 0f 00 00 00 02 82 7f 02 dc 65 12 8e 94 78 5d db 52 9f dd 25 49 41 03 ff d2 01 53 8b 4d f7 a3 99 24"
+            " d2 29 62 b5 a0 8b 7f 46 10 77 00 0f 00 00 02 02 0a 6d fc 47 3a 28 22 e5 c9 92 81 c4 8f ce 8b 02 e3 01 00"
+            " 51 60 00 01 cf 10 d7 f0 50 6c 02 0f 00 00 2e 24 02 36 7e 06 e4 29 b8 44 94 5e 18 9e 24 89 eb ae 1d c7 06"
+            " 0f df b3 0b 28 54 00 97 98 0c 82 bb bd 6e 68 00 00 00 55 00 65 00 00 00 a4 00 66 00 00 00 f7 00 67 00 00"
+            " 00 4c 01 68 00 00 00 e8 03 55 23 25 9c a9 ef 03 25 00 e9 03 a4 83 37 05 0f 00 00 05 23 1e 7f 04 7a 23 ce"
+            " d9 6e a2 e5 47 b3 a6 7d a1 8c bf 82 fd a1 b9 4f 3b 73 06 13 b1 d9 1f 27 f1 26 c5 3f b5 c6 e2 a1 79 df ac"
+            " 23 1b 0f 00 00 6b 08 90 75 a4 43 ca ce ec 'f#JzVG' c2 fa 94 52 87 8d a2 39 e7 54 92 bb 49 9c 32 eb 7b a3"
+            " 5c 'Ring' 00"));
+    TRF_wa_type& wa = source.traffic.WorkArea();
+    std::vector<unsigned long> ids;
+    trf::TRF_Reader_t::GetMapIdList(wa, ids);
+    std::string failure;
+    for (unsigned short c = 0; c < wa.values.country_count; ++c) {
+        trf_cntry_tbl_rec_type country{};
+        trf::TRF_Reader_t::ReadCountryRec(wa, c, country);
+        for (unsigned long i = 0; i < country.tables[0].count && failure.empty(); ++i) {
+            failure = Failure([&] {
+                trf::LabelSet_t labels;
+                trf::LocationRecord_t location;
+                location.Init(wa, country, i);
+                trf::InfoTableRecord_t info;
+                info.Init(wa, country, location, labels);
+                for (auto const& map : info.mapInfos) EXPECT_NE(ids.at(map.mapIndex), 103U);
+            });
+        }
+    }
+    EXPECT_EQ(failure, "Map table offset beyond the info section in TRF file");
 }
 
 TEST(TrfReader, StringsRecordNumbersAndWidths) {

@@ -9,9 +9,10 @@
 
 #include "core/MDB_WorkArea.h"
 
-// Opens the map into the work area, closing what it held. 0: open, with its map id set. Otherwise the work area is
-// closed again: 1 for a missing or malformed TRE, RGN or LBL, a map id of 0, or a NOD subfile beside a TRE header of
-// 170 bytes or less; or the status of the collation table or the DEM header. `sortName` may be null.
+// Opens the map into the work area, closing what it held. 0: open, with its map id set; a map whose NET, NOD or DEM
+// is missing or malformed opens without it. Otherwise the work area is closed again: 1 for a missing or malformed
+// TRE, RGN or LBL, a subfile that is there and could not be opened or read, a map id of 0, or a NOD subfile beside a
+// TRE header of 170 bytes or less; or the status of the collation table or the DEM header. `sortName` may be null.
 int MDB_open(MDB_work_area_tag_type* wa, char const* mapName, char const* sortName, MDB_user_hndl_type handle);
 
 // Opens one subfile by its extension (".TRE", ".nod", ...), from its own file or from its slot of the map's VMP
@@ -21,12 +22,13 @@ int mdb_open_db_file(fil::FilePtr_t* file, char const* mapName, char const* exte
                      std::int32_t* base);
 
 // Opens the NOD subfile twice, reads its header and fills the NOD part. `values`, when given, is zeroed and gets the
-// eight u32 from 71 on (a header longer than 67 bytes). 0; the open's status when it is absent; 1 for a failed read
-// or a wrong magic or version.
+// eight u32 from 71 on (a header longer than 67 bytes). 0; 3 when it is absent, cut short in its header or of a wrong
+// magic or version (no routing data); 1 when it is there and could not be opened or read.
 int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_type const& handle,
                       std::uint32_t* values, std::uint32_t count);
 
-// Opens NET into both handles and keeps its header values; a missing or malformed NET leaves them 0. Always 0.
+// Opens NET into both handles and keeps its header values; a missing or malformed NET leaves them 0. 0, or 1 for a
+// NET that is there and could not be opened or read.
 int open_net(MDB_work_area_tag_type* wa);
 
 // Opens the collation table `name` with the sort ids of the map's LBL header.

@@ -10,6 +10,7 @@
 #include "bits/MDB_FixedPoint.h"
 #include "core/MDB_Collation.h"
 #include "core/MDB_Open.h"
+#include "roads/MDB_RouteNodes.h"
 
 namespace {
 
@@ -293,6 +294,68 @@ TEST(MapOpen, OptionalSubfiles) {
     ASSERT_EQ(MDB_open_nod_file(&nod, "M", handle, twelve, 12), 0);
     EXPECT_EQ(twelve[7], 107u);
     EXPECT_EQ(twelve[8], 0u);
+}
+
+TEST(MapOpen, AnOptionalSubfileThatIsThereAndCannotBeReadFailsTheOpen) {
+    TestMap_t map;
+    map.net.emplace("NET", 100);
+    map.net->Put(21, 0x40, 4);
+    map.nod.emplace("NOD", 127);
+    map.dem.emplace("DEM", 41);
+    map.dem->Put(24, 41, 4);  // No layers: a map without elevation.
+    auto const expectClosed = [](Opened_t& opened, std::string const& label) {
+        EXPECT_EQ(opened.Open(), 1) << label;
+        EXPECT_EQ(opened.wa->values.map_id, 0u) << label;
+        EXPECT_FALSE(MDB_fopen_chk(opened.wa->tre.file) || MDB_fopen_chk(opened.wa->net.files[0]) ||
+                     MDB_fopen_chk(opened.wa->net.files[1]) || MDB_fopen_chk(opened.wa->nod.files[0]))
+            << label;
+    };
+    // Separate files: either open of NET or NOD and the open of DEM, then the first read of each.
+    for (std::string const extension : {".NET", ".NOD", ".DEM"}) {
+        for (std::uint32_t n = 1; n <= (extension == ".DEM" ? 1U : 2U); ++n) {
+            Opened_t opened(map);
+            opened.database.Add(Wide("MAP00001" + extension), opened.subfiles.at(extension)).failAtOpen = n;
+            opened.handle.database = opened.database;
+            expectClosed(opened, extension + " open " + std::to_string(n));
+        }
+        Opened_t opened(map);
+        opened.database.Add(Wide("MAP00001" + extension), opened.subfiles.at(extension)).failAtRead = 1;
+        opened.handle.database = opened.database;
+        expectClosed(opened, extension + " read");
+    }
+    // One VMP file: each of its opens.
+    Opened_t whole(map, true);
+    ASSERT_EQ(whole.Open(), 0);
+    int const opens = whole.database.OpenCount();
+    EXPECT_EQ(opens, 8);  // TRE, RGN, LBL, NET twice, NOD twice, DEM.
+    for (int n = 1; n <= opens; ++n) {
+        Opened_t opened(map, true);
+        opened.database.Add(L"MAP00001.VMP", test::PackVmp(opened.subfiles)).failAtOpen = n;
+        opened.handle.database = opened.database;
+        expectClosed(opened, "VMP open " + std::to_string(n));
+    }
+    // A routing view with files of its own opens the NOD again: when that open fails, so does the view.
+    {
+        Opened_t opened(map);
+        opened.database.Add(L"MAP00001.NOD", opened.subfiles.at(".NOD")).failAtOpen = 3;  // After the map's two.
+        opened.handle.database = opened.database;
+        ASSERT_EQ(opened.Open(), 0);
+        MDB_rte_nod_wa_type view;
+        EXPECT_EQ(MDB_open_rte_nod_work_area(opened.wa, &view, 1, 0), 1);
+        MDB_close_rte_nod_work_area(&view);
+    }
+    // A NET or NOD cut short in its header is malformed, not unreadable: the map opens without it.
+    for (std::string const extension : {".NET", ".NOD"}) {
+        for (std::uint32_t const cut : {1U, 30U}) {
+            Opened_t opened(map);
+            opened.database.Add(Wide("MAP00001" + extension), opened.subfiles.at(extension)).cutAt = cut;
+            opened.handle.database = opened.database;
+            ASSERT_EQ(opened.Open(), 0) << extension << " " << cut;
+            bool const netCut = extension == ".NET";
+            EXPECT_EQ(opened.wa->net.values.link_offset, netCut ? 0U : 0x40U) << cut;
+            EXPECT_EQ(MDB_fopen_chk(opened.wa->nod.files[0]), netCut) << cut;
+        }
+    }
 }
 
 TEST(MapOpen, VmpSlots) {

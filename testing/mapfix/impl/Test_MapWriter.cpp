@@ -990,6 +990,17 @@ MapModel_t GridModel(std::uint32_t seed, int shapesPerSubdivision) {
     return model;
 }
 
+MapModel_t PlacesModel() {
+    MapModel_t model = GridModel(7, 1);
+    model.lblLength = 374;
+    model.exitRoads = {{"A1", 0}, {"M25", 2}};
+    model.exits = 4;
+    model.exitServices = {{"FUEL", {1, 2, 3}, false}, {"FOOD", {4, 5, 6}, true}, {"LODGING", {7, 8, 9}, true}};
+    model.textEntities = {{{1, "FERRY TO THE ISLAND"}, {3, "Short", true}}, {{5, "Odd", false, 2, true}}};
+    model.chartMetadata = {Bytes_t(12, 1), Bytes_t(12, 2)};
+    return model;
+}
+
 void AddExtendedFeatures(MapModel_t& model, std::uint32_t seed) {
     std::mt19937 random(seed);
     for (MapSubdivision_t& s : model.subdivisions) {

@@ -127,6 +127,7 @@ std::vector<std::wstring> MemoryMapsDatabase_t::WithExtension(std::wstring const
 
 fil::FilePtr_t MemoryMapsDatabase_t::OpenFile(std::wstring const& name) const {
     std::shared_ptr<MemoryFile_t> const& file = Find(name);
+    if (file->failAtOpen && ++file->opens == *file->failAtOpen) throw fil::FileError_t(name);
     ++*mOpenCount;
     return glo::MakeSmart<File_t>(name, file);
 }

@@ -40,23 +40,49 @@ int VmpSlot(char const* extension) {
     }
 }
 
+// Reads as mdb_fread does, but tells bytes that the file does not hold (MDB_NONE: a subfile cut short, which is
+// malformed) from a read that failed (MDB_FAILED). The file's position moves.
+int ReadHeld(fil::FilePtr_t const& file, std::int64_t offset, void* buffer, std::uint32_t length) {
+    std::int64_t const size = mdb_fseek(file, 0, 2);
+    if (size < 0) return MDB_FAILED;
+    if (offset < 0 || offset + length > size) return MDB_NONE;
+    return mdb_fread(file, offset, buffer, length, nullptr) == 0 ? MDB_DONE : MDB_FAILED;
+}
+
+// 0; MDB_NONE when the map has no VMP file or its header no such subfile; 1 when the VMP file could not be opened or
+// read, its header is malformed, or the extension names no subfile.
 int OpenFromVmp(fil::FilePtr_t* file, std::string const& mapName, char const* extension,
                 MDB_user_hndl_type const& handle, std::int32_t* base) {
     int const slot = VmpSlot(extension);
-    if (mdb_fopen(handle, file, (mapName + ".VMP").c_str()) != 0) return MDB_FAILED;
+    if (slot == 0) return MDB_FAILED;
+    if (int const status = mdb_fopen_if_there(handle, file, (mapName + ".VMP").c_str())) return status;
     std::uint8_t header[25] = {};
     std::uint8_t offset[4] = {};
-    bool good = slot != 0 && mdb_fread(*file, 0, header, sizeof header, nullptr) == 0 &&
-                (U16(header, 12) & 0x7FFF) == 1 && (U32(header, 21) & 7) <= 1;
+    int status = mdb_fread(*file, 0, header, sizeof header, nullptr) == 0 && (U16(header, 12) & 0x7FFF) == 1 &&
+                         (U32(header, 21) & 7) <= 1
+                     ? MDB_DONE
+                     : MDB_FAILED;
     std::uint32_t const length = U16(header, 0);
-    good = good && slot >= 22 && static_cast<std::uint32_t>(slot) < length &&
-           mdb_fread(*file, slot, offset, 4, nullptr) == 0 && U32(offset, 0) != 0;
-    if (!good || U32(offset, 0) > 0x7FFFFFFFu) {
+    if (status == MDB_DONE && slot >= 22 && static_cast<std::uint32_t>(slot) < length) {
+        status = mdb_fread(*file, slot, offset, 4, nullptr) == 0 ? MDB_DONE : MDB_FAILED;
+    }
+    if (status == MDB_DONE && U32(offset, 0) == 0) status = MDB_NONE;  // Also a slot beyond the header.
+    if (status == MDB_DONE && U32(offset, 0) > 0x7FFFFFFFu) status = MDB_FAILED;
+    if (status != MDB_DONE) {
         mdb_fclose(file);
-        return MDB_FAILED;
+        return status;
     }
     *base = static_cast<std::int32_t>(U32(offset, 0));
     return MDB_DONE;
+}
+
+// As mdb_open_db_file, but MDB_NONE for a subfile that the map does not have, and 1 for one that could not be opened.
+int OpenSubfile(fil::FilePtr_t* file, char const* mapName, char const* extension, MDB_user_hndl_type const& handle,
+                std::int32_t* base) {
+    *base = 0;
+    std::string const name = mapName ? mapName : "";
+    if (mdb_is_vmp_file(name.c_str(), handle)) return OpenFromVmp(file, name, extension, handle, base);
+    return mdb_fopen_if_there(handle, file, (name + extension).c_str());
 }
 
 void CloseNod(MDB_nod_wa_type* nod) {
@@ -79,7 +105,9 @@ void CopyName(char (&to)[11], char const* from) {
 int OpenDem(MDB_work_area_tag_type* wa, char const* mapName) {
     MDB_init_dem_work_area(&wa->dem);
     std::int32_t base = 0;
-    if (mdb_open_db_file(&wa->dem.file, mapName, ".DEM", wa->user_hndl, &base) != 0) return MDB_DONE;
+    if (int const status = OpenSubfile(&wa->dem.file, mapName, ".DEM", wa->user_hndl, &base)) {
+        return status == MDB_NONE ? MDB_DONE : status;
+    }
     wa->dem.values.base_offset = base;
     int const status = mdb_dem_read_header(wa, 0);
     if (status == MDB_DONE) return MDB_DONE;
@@ -102,13 +130,15 @@ int Open(MDB_work_area_tag_type* wa, char const* fullName) {
     if (mdb_open_db_file(&wa->lbl.file, mapName, ".LBL", wa->user_hndl, &base) != 0) return MDB_FAILED;
     wa->lbl.values.base_offset = base;
     if (int const status = mdb_read_lbl_header(wa)) return status;
-    open_net(wa);
-    if (MDB_open_nod_file(&wa->nod, fullName, wa->user_hndl, nullptr, 0) == MDB_DONE) {
+    if (int const status = open_net(wa)) return status;
+    if (int const status = MDB_open_nod_file(&wa->nod, fullName, wa->user_hndl, nullptr, 0); status == MDB_DONE) {
         if (static_cast<std::int16_t>(U16(wa->tre.values.header.bytes.data(), 0)) <= 170) return MDB_FAILED;
         std::uint32_t const nodFlags = U32(wa->nod.values.header.data(), 29);
         wa->tre.values.map_flags = (wa->tre.values.map_flags & ~0x20u) | ((nodFlags >> 8) & 1) << 5;
+    } else if (status == MDB_NONE) {
+        CloseNod(&wa->nod);  // A missing or malformed NOD leaves the map without routing.
     } else {
-        CloseNod(&wa->nod);  // A malformed NOD leaves the map without routing.
+        return status;  // One that is there and could not be read is no map without routing.
     }
     if (wa->values.sort_name[0] != 0) {
         std::string const name = std::string(wa->values.sort_name) + ".SRT";
@@ -129,10 +159,7 @@ int Open(MDB_work_area_tag_type* wa, char const* fullName) {
 
 int mdb_open_db_file(fil::FilePtr_t* file, char const* mapName, char const* extension, MDB_user_hndl_type const& handle,
                      std::int32_t* base) {
-    *base = 0;
-    std::string const name = mapName ? mapName : "";
-    if (mdb_is_vmp_file(name.c_str(), handle)) return OpenFromVmp(file, name, extension, handle, base);
-    return mdb_fopen(handle, file, (name + extension).c_str());
+    return OpenSubfile(file, mapName, extension, handle, base) == MDB_DONE ? MDB_DONE : MDB_FAILED;
 }
 
 int MDB_open(MDB_work_area_tag_type* wa, char const* mapName, char const* sortName, MDB_user_hndl_type handle) {
@@ -157,16 +184,17 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
     MDB_init_node_work_area(nod);
     if (values) std::fill(values, values + count, 0u);
     std::int32_t base = 0;
-    if (int const status = mdb_open_db_file(&nod->files[0], mapName, ".NOD", handle, &base)) return status;
-    if (int const status = mdb_open_db_file(&nod->files[1], mapName, ".NOD", handle, &base)) return status;
+    if (int const status = OpenSubfile(&nod->files[0], mapName, ".NOD", handle, &base)) return status;
+    // Once the first opened, the second is no longer optional.
+    if (OpenSubfile(&nod->files[1], mapName, ".NOD", handle, &base) != MDB_DONE) return MDB_FAILED;
     nod->values.base_offset = base;
     std::uint8_t length[2];
-    if (mdb_fread(nod->files[0], base, length, 2, nullptr) != 0) return MDB_FAILED;
+    if (int const status = ReadHeld(nod->files[0], base, length, 2)) return status;
     std::uint32_t const headerLength = U16(length, 0);
     std::array<std::uint8_t, cNodHeaderUsed> bytes{};
-    if (mdb_fread(nod->files[0], base, bytes.data(), std::min(headerLength, cNodHeaderUsed), nullptr) != 0)
-        return MDB_FAILED;
-    if (!mdb::HasMagic(bytes.data(), "NOD") || U16(bytes.data(), 12) != 1) return MDB_FAILED;
+    if (int const status = ReadHeld(nod->files[0], base, bytes.data(), std::min(headerLength, cNodHeaderUsed)))
+        return status;
+    if (!mdb::HasMagic(bytes.data(), "NOD") || U16(bytes.data(), 12) != 1) return MDB_NONE;
     // Keep each field whose gate the header length passes, in its place.
     struct Gate_t {
         std::size_t from, to;
@@ -192,8 +220,9 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
     // The pages take no more room than the file's node section, as far as the file holds it.
     mdb::NodHeader_t const h(nod);
     std::int64_t const fileSize = mdb_fseek(nod->files[0], 0, 2);
-    std::uint64_t const section = std::min<std::uint64_t>(h.Format2() ? h.Node2Size() : h.Node1Size(),
-                                                          fileSize > 0 ? static_cast<std::uint64_t>(fileSize) : 0);
+    if (fileSize < 0) return MDB_FAILED;
+    std::uint64_t const section =
+        std::min<std::uint64_t>(h.Format2() ? h.Node2Size() : h.Node1Size(), static_cast<std::uint64_t>(fileSize));
     nod->pages = std::make_shared<MDB_nod_pages_type>(
         h.Format2() ? MDB_nod_pages_type::small_page : MDB_nod_pages_type::large_page, section);
     nod->forwards = std::make_shared<MDB_nod_forwards_type>();
@@ -205,15 +234,19 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
 int open_net(MDB_work_area_tag_type* wa) {
     MDB_net_wa_type& net = wa->net;
     std::int32_t base = 0;
-    if (mdb_open_db_file(&net.files[0], wa->values.map_name, ".NET", wa->user_hndl, &base) != 0) return MDB_DONE;
+    if (int const status = OpenSubfile(&net.files[0], wa->values.map_name, ".NET", wa->user_hndl, &base)) {
+        return status == MDB_NONE ? MDB_DONE : status;
+    }
     net.values.base_offset = base;
-    if (mdb_open_db_file(&net.files[1], wa->values.map_name, ".NET", wa->user_hndl, &base) != 0) return MDB_DONE;
+    if (OpenSubfile(&net.files[1], wa->values.map_name, ".NET", wa->user_hndl, &base) != MDB_DONE) return MDB_FAILED;
     net.buffer.clear();
     std::uint8_t length[2];
-    if (mdb_fread(net.files[0], base, length, 2, nullptr) != 0) return MDB_DONE;
+    if (int const status = ReadHeld(net.files[0], base, length, 2)) return status == MDB_NONE ? MDB_DONE : status;
     std::uint32_t const headerLength = U16(length, 0);
     std::uint8_t h[cNetHeaderUsed] = {};
-    if (mdb_fread(net.files[0], base, h, std::min(headerLength, cNetHeaderUsed), nullptr) != 0) return MDB_DONE;
+    if (int const status = ReadHeld(net.files[0], base, h, std::min(headerLength, cNetHeaderUsed))) {
+        return status == MDB_NONE ? MDB_DONE : status;
+    }
     if (!mdb::HasMagic(h, "NET") || U16(h, 12) != 1) return MDB_DONE;
     auto& v = net.values;
     if (headerLength >= 30) {

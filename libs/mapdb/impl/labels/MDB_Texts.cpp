@@ -62,7 +62,11 @@ int StartEntity(MDB_work_area_tag_type* wa, MDB_txt_unpck_ws_type* state) {
 }
 
 int DeliverCompressed(MDB_work_area_tag_type* wa, MDB_txt_unpck_ws_type* state) {
-    // Each symbol takes at least one bit, so a text cannot unpack to more than 8 bytes a coded byte.
+    // The coded bytes must lie in the file, whatever the header says of the table; and each symbol takes at least
+    // one bit, so a text cannot unpack to more than 8 bytes a coded byte.
+    std::int64_t const fileEnd = mdb_fseek(wa->lbl.file, 0, 2);
+    if (fileEnd < 0 || state->position + std::uint64_t{state->entity_bytes} > static_cast<std::uint64_t>(fileEnd))
+        return MDB_FAILED;
     if (state->unpacked_length > std::uint64_t{state->entity_bytes} * 8) return MDB_FAILED;
     MDB_huffman_tbl_type table;
     if (mdb_get_huffman_tbl(wa, state->table, &table) != MDB_DONE) return MDB_FAILED;
