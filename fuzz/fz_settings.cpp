@@ -126,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     auto const before = platform::ReadPropertyList(path);
     if (!before) return 0;
+    bool const isDamaged = platform::PropertyListDamage(path).has_value();
     ReadSettings();
     auto const after = platform::ReadPropertyList(path);
     if (!after) Finding("the settings file could not be read after the settings were written", path);
@@ -135,12 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             << written;
     }
     if (!Contents(path + L".damaged").empty()) Finding("a settings file was set aside", path);
-    // A file of some bytes whose top dictionary reads empty and that holds no dictionary, or a key outside any comment
-    // or CDATA, did not parse: it must stay as it was.
-    bool const unparsed = !original.empty() && before->empty() &&
-                          (original.find("<dict") == original.npos ||
-                           (original.find("<key>") != original.npos && original.find("<!--") == original.npos &&
-                            original.find("<![CDATA[") == original.npos));
+    // A file that the reader calls damaged, or of some bytes whose top dictionary reads empty and that holds no
+    // dictionary, or a key outside any comment or CDATA, did not parse: it must stay as it was.
+    bool const unparsed =
+        isDamaged || (!original.empty() && before->empty() &&
+                      (original.find("<dict") == original.npos ||
+                       (original.find("<key>") != original.npos && original.find("<!--") == original.npos &&
+                        original.find("<![CDATA[") == original.npos)));
     if (unparsed && written != original) Finding("a settings file that does not parse was replaced", path);
     if (written != original) {
         // The file was written: what it held beside the registry's own tree must be there as it was.
