@@ -96,11 +96,15 @@ void rte_node_memo_detach(RTE_wa_type const* route);
 // caps the room of the later searches on the thread (a test's way to fill it early); the largest std::size_t lifts
 // the cap. rte_search_room_peak: the most bytes held at once since the last open on the thread.
 void rte_open_search_room(RTE_wa_type const* route, std::size_t bytes);
+// Keeps `bytes` of the open room for memory that the search takes besides its helpers.
+void rte_reserve_search_room(RTE_wa_type const* route, std::size_t bytes);
 void rte_close_search_room(RTE_wa_type const* route);
 void rte_limit_search_room(std::size_t bytes);
 std::size_t rte_search_room_peak();
 
 // ---- The map table.
+//
+// Each map entered keeps the most that its NOD caches take (mdb_nod_caches_most) out of the search's room.
 
 // Enters the view, or finds a view of the same map id (0 with its index, nothing changed). 1 when the table is full or
 // the map's node ids do not fit the key. With `copy` the view is copied below `buf_end` first, shrinking the closed

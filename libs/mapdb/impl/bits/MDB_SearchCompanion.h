@@ -31,6 +31,11 @@ public:
         if (tRoom.route) return;
         tRoom = {route, bytes, 0, 0};
     }
+    // Keeps `bytes` of the room for other memory of the search: the helpers may take that much less.
+    static void Reserve(RTE_wa_type const* route, std::size_t bytes) {
+        Room_t& r = tRoom;
+        if (r.route == route) r.bytes = bytes < r.bytes ? r.bytes - bytes : 0;
+    }
     static void Close(RTE_wa_type const* route) {
         if (tRoom.route == route) tRoom.route = nullptr;
     }

@@ -37,7 +37,6 @@ constexpr std::uint8_t cMaxLyrCfg = 4;
 constexpr std::uint32_t cSmallHeapShare = 12;
 constexpr std::uint64_t cMiB = 1u << 20, c256KiB = 1u << 18;
 constexpr std::size_t cHeapBeyondBuffer = 8u << 20;
-constexpr std::size_t cOtherHeap = 4u << 20;
 
 // Lays pieces out one after the other in the caller's buffer, each aligned for its type and zeroed.
 struct Carver_t {
@@ -400,10 +399,9 @@ int CarveTables(Carver_t& carve, Setup_t& setup, MDB_rte_nod_wa_type const* star
 }
 
 // The room of the closed lists' index and the node memo: the search's whole heap beyond its buffer stays within the
-// buffer's size and cHeapBeyondBuffer besides, with cOtherHeap of that kept for the NOD caches of the views that a
-// search fills the first time (MDB_nod_pages_type and the caches beside it).
+// buffer's size and cHeapBeyondBuffer besides. Each map entered keeps its NOD caches' most out of it.
 std::size_t HelperRoom(std::uint32_t length) {
-    return std::size_t{length} + cHeapBeyondBuffer - cOtherHeap;
+    return std::size_t{length} + cHeapBeyondBuffer;
 }
 
 // The heaps from the rest of the buffer: the open list its share, the closed list all that remains, and the closed

@@ -373,6 +373,10 @@ void rte_open_search_room(RTE_wa_type const* route, std::size_t bytes) {
     mdb::SearchRoom_t::Open(route, std::min(bytes, tRoomLimit));
 }
 
+void rte_reserve_search_room(RTE_wa_type const* route, std::size_t bytes) {
+    mdb::SearchRoom_t::Reserve(route, bytes);
+}
+
 void rte_close_search_room(RTE_wa_type const* route) {
     mdb::SearchRoom_t::Close(route);
 }

@@ -375,6 +375,7 @@ int RTE_add_map(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint16_t* in
     }
     *index = route->map_cnt;
     route->maps[route->map_cnt++] = entered;
+    rte_reserve_search_room(route, mdb_nod_caches_most(&entered->nod));
     return AutoClose(entered) ? rte_add_auto_close_map(route, *index) : MDB_DONE;
 }
 
