@@ -23,9 +23,6 @@ std::uint32_t Level(MDB_adj_node_info_type const& a) {
 bool Forward(MDB_adj_node_info_type const& a) {
     return (a.adj_flags & MDB_ADJ_FORWARD) != 0;
 }
-bool Continues(MDB_adj_node_info_type const& a) {
-    return (a.adj_flags & MDB_ADJ_CONTINUATION) != 0;
-}
 
 bool Same(MDB_rte_node_info_type const& a, MDB_rte_node_info_type const& b) {
     return a.node_id == b.node_id && a.posn.lat == b.posn.lat && a.posn.lon == b.posn.lon && a.rnd_lat == b.rnd_lat &&
@@ -96,11 +93,42 @@ private:
     std::size_t size_ = 0;
 };
 
-// A whole list's record with its RTE_ADJ_KIND_* bits (format 2).
+// A whole list's record in 28 bytes, with its RTE_ADJ_KIND_* bits (format 2): the distance in metres is the one that
+// the reader works out from the distance, or 0.
 struct Record_t {
-    MDB_adj_node_info_type entry;
-    std::uint8_t kinds = 0;
+    std::uint32_t node, lnkOfs, dist, flags, firstNode;
+    std::uint8_t lnkNdx, bearing, estAngle, estRatio;
+    std::uint8_t recFlags, linkClass, kinds;
+    bool metres;
+
+    // False for an entry whose distance in metres is neither.
+    static bool From(MDB_adj_node_info_type const& e, std::uint8_t kinds, Record_t* r) {
+        bool const metres = e.adj_dist_m != 0;
+        if (metres && e.adj_dist_m != mdb_adj_metres(e.adj_dist)) return false;
+        *r = {e.adj_node,    e.adj_lnk_ofs, e.adj_dist,      e.adj_flags,     e.adj_first_node,
+              e.adj_lnk_ndx, e.adj_bearing, e.adj_est_angle, e.adj_est_ratio, e.adj_rec_flags,
+              e.adj_class,   kinds,         metres};
+        return true;
+    }
+    void To(MDB_adj_node_info_type& e) const {
+        e.adj_node = node;
+        e.adj_lnk_ofs = lnkOfs;
+        e.adj_dist_m = metres ? mdb_adj_metres(dist) : 0;
+        e.adj_dist = dist;
+        e.adj_flags = flags;
+        e.adj_lnk_ndx = lnkNdx;
+        e.adj_bearing = bearing;
+        e.adj_est_angle = estAngle;
+        e.adj_est_ratio = estRatio;
+        e.adj_first_node = firstNode;
+        e.adj_rec_flags = recFlags;
+        e.adj_class = linkClass;
+    }
+    std::uint32_t Level() const { return (flags >> MDB_ADJ_LEVEL_SHIFT) & 7u; }
+    bool Forward() const { return (flags & MDB_ADJ_FORWARD) != 0; }
+    bool Continues() const { return (flags & MDB_ADJ_CONTINUATION) != 0; }
 };
+static_assert(sizeof(Record_t) == 28);
 
 // Nodes by view and id in an open-addressing table of indices + 1, at most half full; the records of the whole lists
 // one after the other; blocks by view and id likewise. Everything it holds is counted against the search's room, and
@@ -288,7 +316,10 @@ void ReadWhole(Node_t const& n, MDB_rte_node_block_type const& block, MDB_rte_no
         list->whole = !(kinds[i] & RTE_ADJ_KIND_PENDING);
     }
     if (!list->whole) list->count = 0;
-    for (std::uint8_t i = 0; i < list->count; ++i) list->records[i] = {entries[i], kinds[i]};
+    for (std::uint8_t i = 0; list->whole && i < list->count; ++i) {
+        list->whole = Record_t::From(entries[i], kinds[i], &list->records[i]);
+    }
+    if (!list->whole) list->count = 0;
 }
 
 // Keeps a list just read in the memo; without room the node's later requests go to the file.
@@ -315,18 +346,18 @@ int Answer1(Record_t const* whole, std::uint8_t total, std::uint8_t minLevel, MD
     std::uint32_t keptLink = 0;
     bool keptForward = false;
     for (std::uint8_t j = 0; j < total; ++j) {
-        MDB_adj_node_info_type const& e = whole[j].entry;
-        bool keep = allLevels || Level(e) >= minLevel;
-        if (keep && !allLevels && Continues(e) && lastKept && keptLink == e.adj_lnk_ndx && keptForward == Forward(e)) {
+        Record_t const& e = whole[j];
+        bool keep = allLevels || e.Level() >= minLevel;
+        if (keep && !allLevels && e.Continues() && lastKept && keptLink == e.lnkNdx && keptForward == e.Forward()) {
             keep = false;
         }
         if (!keep) continue;
         lastKept = true;
-        keptLink = e.adj_lnk_ndx;
-        keptForward = Forward(e);
-        if ((neighbour && *neighbour != e.adj_node) || (link && *link != e.adj_lnk_ofs)) continue;
+        keptLink = e.lnkNdx;
+        keptForward = e.Forward();
+        if ((neighbour && *neighbour != e.node) || (link && *link != e.lnkOfs)) continue;
         if (*count >= capacity) return MDB_NO_ROOM;
-        out[(*count)++] = e;
+        e.To(out[(*count)++]);
     }
     return MDB_DONE;
 }
@@ -339,14 +370,14 @@ int Answer2(Record_t const* whole, std::uint8_t total, std::uint8_t minLevel, MD
             std::uint8_t capacity, std::uint8_t* count, std::uint32_t const* neighbour, std::uint32_t const* link,
             bool allLevels) {
     for (std::uint8_t j = 0; j < total; ++j) {
-        MDB_adj_node_info_type const& e = whole[j].entry;
-        bool const withNeighbour = whole[j].kinds & RTE_ADJ_KIND_NEIGHBOUR;
-        bool const forward = whole[j].kinds & RTE_ADJ_KIND_FORWARD;
-        if (neighbour && e.adj_node != *neighbour) continue;
+        Record_t const& e = whole[j];
+        bool const withNeighbour = e.kinds & RTE_ADJ_KIND_NEIGHBOUR;
+        bool const forward = e.kinds & RTE_ADJ_KIND_FORWARD;
+        if (neighbour && e.node != *neighbour) continue;
         bool const levelPass =
-            withNeighbour && (Level(e) >= minLevel || ((e.adj_flags >> MDB_ADJ_ROAD_SHIFT) & 7u) >= minLevel);
+            withNeighbour && (e.Level() >= minLevel || ((e.flags >> MDB_ADJ_ROAD_SHIFT) & 7u) >= minLevel);
         bool replace = false;
-        if (Continues(e) && *count > 0 && out[*count - 1].adj_lnk_ndx == e.adj_lnk_ndx &&
+        if (e.Continues() && *count > 0 && out[*count - 1].adj_lnk_ndx == e.lnkNdx &&
             Forward(out[*count - 1]) == forward) {
             if (Level(out[*count - 1]) < minLevel) {
                 replace = true;
@@ -356,9 +387,9 @@ int Answer2(Record_t const* whole, std::uint8_t total, std::uint8_t minLevel, MD
         } else if (!levelPass && !allLevels) {
             continue;
         }
-        if (link && (!withNeighbour || e.adj_lnk_ofs != *link)) continue;
+        if (link && (!withNeighbour || e.lnkOfs != *link)) continue;
         if (!replace && *count >= capacity) return MDB_NONE;
-        out[replace ? *count - 1 : (*count)++] = e;
+        e.To(out[replace ? *count - 1 : (*count)++]);
     }
     return MDB_DONE;
 }
