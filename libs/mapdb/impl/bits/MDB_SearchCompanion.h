@@ -29,7 +29,7 @@ public:
     // Opens `bytes` of room for the route's helpers; a second search on the thread gets none.
     static void Open(RTE_wa_type const* route, std::size_t bytes) {
         if (tRoom.route) return;
-        tRoom = {route, bytes, 0, 0};
+        tRoom = {route, bytes, 0, 0, 0};
     }
     // Keeps `bytes` of the room for other memory of the search: the helpers may take that much less.
     static void Reserve(RTE_wa_type const* route, std::size_t bytes) {
@@ -39,17 +39,22 @@ public:
     static void Close(RTE_wa_type const* route) {
         if (tRoom.route == route) tRoom.route = nullptr;
     }
-    // Counts `bytes` as taken; false, counting nothing, where they do not fit.
-    static bool Take(RTE_wa_type const* route, std::size_t bytes) {
+    // Counts `bytes` as taken; false, counting nothing, where they do not fit. A helper that takes a `share` (the
+    // memo) holds at most half the room, so that the other (the index, which saves more a byte) finds room.
+    static bool Take(RTE_wa_type const* route, std::size_t bytes, bool share = false) {
         Room_t& r = tRoom;
-        if (r.route != route || bytes > r.bytes - r.used) return false;
+        if (r.route != route || r.used > r.bytes || bytes > r.bytes - r.used) return false;
+        if (share && (r.shared > r.bytes / 2 || bytes > r.bytes / 2 - r.shared)) return false;
         r.used += bytes;
+        if (share) r.shared += bytes;
         if (r.used > r.peak) r.peak = r.used;
         return true;
     }
-    static void Give(RTE_wa_type const* route, std::size_t bytes) {
+    static void Give(RTE_wa_type const* route, std::size_t bytes, bool share = false) {
         Room_t& r = tRoom;
-        if (r.route == route) r.used -= bytes < r.used ? bytes : r.used;
+        if (r.route != route) return;
+        r.used -= bytes < r.used ? bytes : r.used;
+        if (share) r.shared -= bytes < r.shared ? bytes : r.shared;
     }
     // The most bytes held at once since the last Open on this thread.
     static std::size_t Peak() { return tRoom.peak; }
@@ -58,8 +63,9 @@ private:
     struct Room_t {
         RTE_wa_type const* route;  // Null: no search's room is open.
         std::size_t bytes, used, peak;
+        std::size_t shared;  // Of `used`, by the helper that takes a share.
     };
-    static inline thread_local Room_t tRoom{nullptr, 0, 0, 0};
+    static inline thread_local Room_t tRoom{nullptr, 0, 0, 0, 0};
 };
 
 // Memory counted against a search's room: each allocation is taken from the room before the system is asked, and given
@@ -68,28 +74,32 @@ template <class T>
 class RoomAllocator_t {
 public:
     using value_type = T;
-    explicit RoomAllocator_t(RTE_wa_type const* route) : route_(route) {}
+    explicit RoomAllocator_t(RTE_wa_type const* route, bool share = false) : route_(route), share_(share) {}
     template <class U>
-    RoomAllocator_t(RoomAllocator_t<U> const& other) : route_(other.Route()) {}  // NOLINT: rebinding
+    RoomAllocator_t(RoomAllocator_t<U> const& other) : route_(other.Route()), share_(other.Share()) {}  // NOLINT
 
     T* allocate(std::size_t n) {
-        if (!SearchRoom_t::Take(route_, n * sizeof(T))) throw std::bad_alloc();
+        if (!SearchRoom_t::Take(route_, n * sizeof(T), share_)) throw std::bad_alloc();
         try {
             return std::allocator<T>().allocate(n);
         } catch (...) {
-            SearchRoom_t::Give(route_, n * sizeof(T));
+            SearchRoom_t::Give(route_, n * sizeof(T), share_);
             throw;
         }
     }
     void deallocate(T* p, std::size_t n) {
         std::allocator<T>().deallocate(p, n);
-        SearchRoom_t::Give(route_, n * sizeof(T));
+        SearchRoom_t::Give(route_, n * sizeof(T), share_);
     }
     RTE_wa_type const* Route() const { return route_; }
-    friend bool operator==(RoomAllocator_t const& a, RoomAllocator_t const& b) { return a.route_ == b.route_; }
+    bool Share() const { return share_; }
+    friend bool operator==(RoomAllocator_t const& a, RoomAllocator_t const& b) {
+        return a.route_ == b.route_ && a.share_ == b.share_;
+    }
 
 private:
     RTE_wa_type const* route_;
+    bool share_;
 };
 
 template <class T>

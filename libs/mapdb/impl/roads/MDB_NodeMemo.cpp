@@ -54,7 +54,7 @@ struct Node_t {
 template <class T, std::size_t cChunk>
 class Chunks_t {
 public:
-    explicit Chunks_t(RTE_wa_type const* route) : route_(route), chunks_(mdb::RoomAllocator_t<Chunk_t>(route)) {}
+    explicit Chunks_t(RTE_wa_type const* route) : route_(route), chunks_(mdb::RoomAllocator_t<Chunk_t>(route, true)) {}
 
     std::size_t Size() const { return size_; }
     T& operator[](std::size_t i) { return chunks_[i / cChunk][i % cChunk]; }
@@ -71,7 +71,7 @@ public:
                 try {
                     if (chunks_.size() == chunks_.capacity())
                         chunks_.reserve(std::max<std::size_t>(8, 2 * chunks_.size()));
-                    Chunk_t chunk{mdb::RoomAllocator_t<T>(route_)};
+                    Chunk_t chunk{mdb::RoomAllocator_t<T>(route_, true)};
                     chunk.reserve(cChunk);
                     chunk.resize(cChunk);
                     chunks_.push_back(std::move(chunk));
@@ -137,10 +137,10 @@ class NodeMemo_t {
 public:
     explicit NodeMemo_t(RTE_wa_type const* route)
         : route_(route),
-          table_(mdb::RoomAllocator_t<std::uint32_t>(route)),
+          table_(mdb::RoomAllocator_t<std::uint32_t>(route, true)),
           nodes_(route),
           records_(route),
-          blockTable_(mdb::RoomAllocator_t<std::uint32_t>(route)),
+          blockTable_(mdb::RoomAllocator_t<std::uint32_t>(route, true)),
           blocks_(route) {}
 
     RTE_wa_type const* Route() const { return route_; }
@@ -163,17 +163,22 @@ public:
         }
     }
 
-    // The node's new slot; null when the memo's room is full.
+    // The node's new slot; null when the memo's room is full. Once it has been, the memo adds no more.
     Node_t* Add(MDB_rte_nod_wa_type const* view, std::uint32_t nodeId) {
+        if (full_) return nullptr;
         std::uint16_t viewNo = 0;
         if (!ViewNo(view, &viewNo) && !AddView(view, &viewNo)) return nullptr;
         if (2 * (nodes_.Size() + 1) > table_.size() && !Grow(table_, cFirstTable, [&](std::uint32_t slot) {
                 return Hash(nodes_[slot - 1].viewNo, nodes_[slot - 1].nodeId);
             })) {
+            full_ = true;
             return nullptr;
         }
         std::size_t at = 0;
-        if (!nodes_.Make(1, &at)) return nullptr;
+        if (!nodes_.Make(1, &at)) {
+            full_ = true;
+            return nullptr;
+        }
         Node_t& n = nodes_[at] = Node_t{};
         n.viewNo = viewNo;
         n.nodeId = nodeId;
@@ -195,13 +200,18 @@ public:
                 }
             }
         }
+        if (full_) return false;
         if (2 * (blocks_.Size() + 1) > blockTable_.size() && !Grow(blockTable_, 256, [&](std::uint32_t slot) {
                 return Hash(blocks_[slot - 1].viewNo, blocks_[slot - 1].block.blk_id);
             })) {
+            full_ = true;
             return false;
         }
         std::size_t at = 0;
-        if (!blocks_.Make(1, &at)) return false;
+        if (!blocks_.Make(1, &at)) {
+            full_ = true;
+            return false;
+        }
         blocks_[at] = {block, n.viewNo};
         Place(blockTable_, static_cast<std::uint32_t>(at + 1), hash);
         n.block = static_cast<std::uint32_t>(at);
@@ -209,9 +219,15 @@ public:
     }
     MDB_rte_node_block_type const& BlockOf(Node_t const& n) const { return blocks_[n.block].block; }
 
+    // Room for `n` records of a list; once refused, the memo adds no more.
+    bool MakeRecords(std::size_t n, std::size_t* first) {
+        if (full_ || !records_.Make(n, first)) return !(full_ = true);
+        return true;
+    }
     Chunks_t<Record_t, 4096>& Records() { return records_; }
 
 private:
+    bool full_ = false;  // The room refused the memo once.
     struct Block_t {
         MDB_rte_node_block_type block;
         std::uint16_t viewNo = 0;
@@ -256,8 +272,7 @@ private:
     template <class HashOf>
     bool Grow(mdb::RoomVector_t<std::uint32_t>& table, std::size_t first, HashOf hashOf) {
         try {
-            mdb::RoomVector_t<std::uint32_t> grown(std::max(first, 2 * table.size()), 0,
-                                                   mdb::RoomAllocator_t<std::uint32_t>(route_));
+            mdb::RoomVector_t<std::uint32_t> grown(std::max(first, 2 * table.size()), 0, table.get_allocator());
             for (std::uint32_t slot : table) {
                 if (slot != 0) Place(grown, slot, hashOf(slot));
             }
@@ -325,7 +340,7 @@ void ReadWhole(Node_t const& n, MDB_rte_node_block_type const& block, MDB_rte_no
 // Keeps a list just read in the memo; without room the node's later requests go to the file.
 void Keep(NodeMemo_t* memo, Node_t& n, WholeList_t const& list) {
     std::size_t first = 0;
-    if (!list.whole || (list.count && !memo->Records().Make(list.count, &first))) {
+    if (!list.whole || (list.count && !memo->MakeRecords(list.count, &first))) {
         n.list = Node_t::cUnanswerable;
         return;
     }
