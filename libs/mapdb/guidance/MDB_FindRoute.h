@@ -4,10 +4,11 @@
 //
 // Besides the buffer, a search takes from the system at most the buffer's own size plus 8 MiB, and the toll ids of a
 // monetary work area. That room holds the NOD caches of each map the search enters (mdb_nod_caches_most keeps their
-// most, about 6.7 MiB and the map's block-location section, out of it as the map is entered, whether the caches are
+// most, about 7 MiB and the map's block-location section, out of it as the map is entered, whether the caches are
 // filled yet or not) and, in what is left, two helpers of the search that go when the route is built: the closed
-// lists' index (MDB_RouteLists.h) and the memo of decoded nodes. Once the room is full the index goes and the memo
-// stops growing: the search gives the same route, status and statistics record in any room, only more slowly.
+// lists' index (MDB_RouteLists.h) and the memo of decoded nodes, which holds at most half of it. Once the room is full
+// the index goes and the memo stops growing: the search gives the same route, status and statistics record (but its
+// cache counts) in any room, only more slowly.
 // A map entered part-way through the search, once the helpers have filled the room, can take its caches beyond it.
 //
 // The result is laid out as MDB_RouteBuild.h says; the maneuver pass (MDB_Maneuvers.h) has filled in its instructions.
