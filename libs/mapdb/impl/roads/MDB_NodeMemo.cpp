@@ -168,15 +168,10 @@ public:
         if (full_) return nullptr;
         std::uint16_t viewNo = 0;
         if (!ViewNo(view, &viewNo) && !AddView(view, &viewNo)) return nullptr;
-        if (2 * (nodes_.Size() + 1) > table_.size() && !Grow(table_, cFirstTable, [&](std::uint32_t slot) {
+        std::size_t at = 0;
+        if (!MakeOne(table_, cFirstTable, nodes_, &at, [&](std::uint32_t slot) {
                 return Hash(nodes_[slot - 1].viewNo, nodes_[slot - 1].nodeId);
             })) {
-            full_ = true;
-            return nullptr;
-        }
-        std::size_t at = 0;
-        if (!nodes_.Make(1, &at)) {
-            full_ = true;
             return nullptr;
         }
         Node_t& n = nodes_[at] = Node_t{};
@@ -200,16 +195,10 @@ public:
                 }
             }
         }
-        if (full_) return false;
-        if (2 * (blocks_.Size() + 1) > blockTable_.size() && !Grow(blockTable_, 256, [&](std::uint32_t slot) {
+        std::size_t at = 0;
+        if (!MakeOne(blockTable_, 256, blocks_, &at, [&](std::uint32_t slot) {
                 return Hash(blocks_[slot - 1].viewNo, blocks_[slot - 1].block.blk_id);
             })) {
-            full_ = true;
-            return false;
-        }
-        std::size_t at = 0;
-        if (!blocks_.Make(1, &at)) {
-            full_ = true;
             return false;
         }
         blocks_[at] = {block, n.viewNo};
@@ -266,6 +255,17 @@ private:
         std::size_t at = hash & mask;
         while (table[at] != 0) at = (at + 1) & mask;
         table[at] = slot;
+    }
+
+    // One more element of `chunks`, with room for its slot in `table`, which stays at most half full; false when the
+    // room refuses either, after which the memo adds no more.
+    template <class Chunks, class HashOf>
+    bool MakeOne(mdb::RoomVector_t<std::uint32_t>& table, std::size_t firstTable, Chunks& chunks, std::size_t* at,
+                 HashOf hashOf) {
+        if (full_) return false;
+        if (2 * (chunks.Size() + 1) > table.size() && !Grow(table, firstTable, hashOf)) return !(full_ = true);
+        if (!chunks.Make(1, at)) return !(full_ = true);
+        return true;
     }
 
     // Doubles a table of slots; false, the table unchanged, when the room refuses.
