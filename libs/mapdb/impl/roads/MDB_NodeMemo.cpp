@@ -169,9 +169,8 @@ public:
         std::uint16_t viewNo = 0;
         if (!ViewNo(view, &viewNo) && !AddView(view, &viewNo)) return nullptr;
         std::size_t at = 0;
-        if (!MakeOne(table_, cFirstTable, nodes_, &at, [&](std::uint32_t slot) {
-                return Hash(nodes_[slot - 1].viewNo, nodes_[slot - 1].nodeId);
-            })) {
+        if (!MakeOne(table_, cFirstTable, nodes_, &at,
+                     [&](std::uint32_t slot) { return Hash(nodes_[slot - 1].viewNo, nodes_[slot - 1].nodeId); })) {
             return nullptr;
         }
         Node_t& n = nodes_[at] = Node_t{};

@@ -237,6 +237,10 @@ public:
 
     RTE_wa_type const* Route() const { return route_; }
 
+    // A frozen index takes no more entries: an arrival it holds is there, one it lacks may be in the trees.
+    void Freeze() { frozen_ = true; }
+    bool Frozen() const { return frozen_; }
+
     std::uint32_t FindSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) const {
         if (seg_.slots.empty()) return 0;
         std::uint64_t const hash = HashSeg(side, node, pred, adjIdx);
@@ -387,6 +391,7 @@ private:
     }
 
     RTE_wa_type const* route_;
+    bool frozen_ = false;
     SegTable_t seg_;
     mdb::RoomVector_t<Span_t> spans_;
     std::size_t spanCount_ = 0;
@@ -404,16 +409,28 @@ std::uint32_t SideOf(RTE_wa_type const* route, RTE_srch_wa_type const* side) {
     return side == &route->bwd ? 1u : 0u;
 }
 
-// Records a closed entry just linked into its tree; an index that cannot grow goes, and the trees answer.
+// Records a closed entry just linked into its tree; an index that cannot grow is frozen: what it holds stays true,
+// and the trees answer the rest.
 void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t const* entry, bool first) {
     ClosedIndex_t* const index = IndexOf(route);
-    if (!index) return;
+    if (!index || index->Frozen()) return;
     try {
         index->Add(SideOf(route, side), NodeOffset(route, entry->node) & side->bucket_mask, entry,
                    BlockIndex(route, entry), first);
     } catch (std::bad_alloc const&) {
-        rte_clist_detach_index(route);
+        index->Freeze();
     }
+}
+
+// The tree of the key's bucket below `at` (null: from the bucket's root), descended.
+Closed_t* Descend(RTE_wa_type* route, RTE_srch_wa_type* side, Closed_t* at, std::uint32_t node, std::uint32_t pred,
+                  std::uint8_t adjIdx) {
+    auto const key = KeyOf(node, pred, adjIdx);
+    for (at = at ? at : Bucket(route, side, node); at;) {
+        if (key == KeyOf(at)) return at;
+        at = rte_clist_entry_at(route, ReadLink(route, at, key < KeyOf(at) ? 0 : 1));
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -578,7 +595,7 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
         if (std::uint32_t const earliest = index->FindNode(s, entry->node)) {
             at = rte_clist_entry_at(route, earliest);
             first = false;
-        } else {
+        } else if (!index->Frozen()) {
             Closed_t* parent = nullptr;
             int which = 0;
             if (index->PlaceFirst(s, NodeOffset(route, entry->node) & side->bucket_mask, entry, &parent, &which)) {
@@ -608,19 +625,19 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
 RTE_clist_entry_type* RTE_clist_find_seg(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node,
                                          std::uint32_t pred, std::uint8_t adjIdx) {
     if (ClosedIndex_t const* index = IndexOf(route)) {
-        return rte_clist_entry_at(route, index->FindSeg(SideOf(route, side), node, pred, adjIdx));
+        std::uint32_t const s = SideOf(route, side);
+        if (std::uint32_t const found = index->FindSeg(s, node, pred, adjIdx)) return rte_clist_entry_at(route, found);
+        if (!index->Frozen()) return nullptr;
+        // Filed after the freeze, if at all: below the node's first arrival where the index knows it.
+        return Descend(route, side, rte_clist_entry_at(route, index->FindNode(s, node)), node, pred, adjIdx);
     }
-    auto const key = KeyOf(node, pred, adjIdx);
-    for (Closed_t* at = Bucket(route, side, node); at;) {
-        if (key == KeyOf(at)) return at;
-        at = rte_clist_entry_at(route, ReadLink(route, at, key < KeyOf(at) ? 0 : 1));
-    }
-    return nullptr;
+    return Descend(route, side, nullptr, node, pred, adjIdx);
 }
 
 RTE_clist_entry_type* rte_clist_find_node(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node) {
     if (ClosedIndex_t const* index = IndexOf(route)) {
-        return rte_clist_entry_at(route, index->FindNode(SideOf(route, side), node));
+        std::uint32_t const found = index->FindNode(SideOf(route, side), node);
+        if (found || !index->Frozen()) return rte_clist_entry_at(route, found);
     }
     for (Closed_t* at = Bucket(route, side, node); at;) {
         if (node == at->node) return at;
