@@ -93,8 +93,9 @@ void rte_node_memo_detach(RTE_wa_type const* route);
 // The room of one route search's helpers beside its buffer (the closed lists' index and the node memo), on the
 // search's thread: every byte they take from the system counts against it, and what would go beyond it is done
 // without, with the same answers. Open before the helpers attach, close after they detach. rte_limit_search_room
-// caps the room of the later searches on the thread (a test's way to fill it early); the largest std::size_t lifts
-// the cap. rte_search_room_peak: the most bytes held at once since the last open on the thread.
+// caps what the helpers of the later searches on the thread may hold, whatever the room (a test's way to fill it
+// part-way through a search); the largest std::size_t lifts the cap. rte_search_room_peak: the most bytes held at once
+// since the last open on the thread.
 void rte_open_search_room(RTE_wa_type const* route, std::size_t bytes);
 // Keeps `bytes` of the open room for memory that the search takes besides its helpers.
 void rte_reserve_search_room(RTE_wa_type const* route, std::size_t bytes);

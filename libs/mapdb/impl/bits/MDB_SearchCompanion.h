@@ -26,10 +26,11 @@ namespace mdb {
 // The bytes that the helpers of the search on this thread may take, and those they hold.
 class SearchRoom_t {
 public:
-    // Opens `bytes` of room for the route's helpers; a second search on the thread gets none.
-    static void Open(RTE_wa_type const* route, std::size_t bytes) {
+    // Opens `bytes` of room for the route's helpers, of which they may hold `cap`; a second search on the thread gets
+    // none.
+    static void Open(RTE_wa_type const* route, std::size_t bytes, std::size_t cap = static_cast<std::size_t>(-1)) {
         if (tRoom.route) return;
-        tRoom = {route, bytes, 0, 0, 0};
+        tRoom = {route, bytes, 0, 0, 0, cap};
     }
     // Keeps `bytes` of the room for other memory of the search: the helpers may take that much less.
     static void Reserve(RTE_wa_type const* route, std::size_t bytes) {
@@ -43,8 +44,9 @@ public:
     // memo) holds at most half the room, so that the other (the index, which saves more a byte) finds room.
     static bool Take(RTE_wa_type const* route, std::size_t bytes, bool share = false) {
         Room_t& r = tRoom;
-        if (r.route != route || r.used > r.bytes || bytes > r.bytes - r.used) return false;
-        if (share && (r.shared > r.bytes / 2 || bytes > r.bytes / 2 - r.shared)) return false;
+        std::size_t const room = r.bytes < r.cap ? r.bytes : r.cap;
+        if (r.route != route || r.used > room || bytes > room - r.used) return false;
+        if (share && (r.shared > room / 2 || bytes > room / 2 - r.shared)) return false;
         r.used += bytes;
         if (share) r.shared += bytes;
         if (r.used > r.peak) r.peak = r.used;
@@ -64,8 +66,9 @@ private:
         RTE_wa_type const* route;  // Null: no search's room is open.
         std::size_t bytes, used, peak;
         std::size_t shared;  // Of `used`, by the helper that takes a share.
+        std::size_t cap;
     };
-    static inline thread_local Room_t tRoom{nullptr, 0, 0, 0, 0};
+    static inline thread_local Room_t tRoom{nullptr, 0, 0, 0, 0, 0};
 };
 
 // Memory counted against a search's room: each allocation is taken from the room before the system is asked, and given

@@ -415,7 +415,7 @@ thread_local std::size_t tRoomLimit = static_cast<std::size_t>(-1);
 }  // namespace
 
 void rte_open_search_room(RTE_wa_type const* route, std::size_t bytes) {
-    mdb::SearchRoom_t::Open(route, std::min(bytes, tRoomLimit));
+    mdb::SearchRoom_t::Open(route, bytes, tRoomLimit);
 }
 
 void rte_reserve_search_room(RTE_wa_type const* route, std::size_t bytes) {
