@@ -2,8 +2,16 @@
 // arrays, with the same cost functions and turns priced, each stopping when its destination is settled. The same
 // search over nodes, with no turn priced, is reported as the floor ("floor"), and every route of the yardstick must
 // cost what the route oracle's cheapest route costs.
+//
+// Each search's heap beyond its buffer is counted by the `operator new` of this program: the most bytes live during
+// the search less those live before it, min, median and max over the pairs ("heap_MiB_..."), against the bar of the
+// buffer's size plus 8 MiB.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,7 +23,116 @@
 #include "Test_NetworkGenerator.h"
 #include "Test_RouteOracle.h"
 
+// ---- The heap, counted: each block carries its size in a header before it.
 namespace {
+
+std::atomic<std::int64_t> gLive{0}, gPeak{0};
+
+void* Take(std::size_t size, std::size_t alignment) {
+    std::size_t const header = std::max<std::size_t>(alignment, 16);
+    void* block = nullptr;
+    if (posix_memalign(&block, std::max<std::size_t>(alignment, alignof(std::max_align_t)), header + size) != 0) {
+        return nullptr;
+    }
+    auto* user = static_cast<unsigned char*>(block) + header;
+    reinterpret_cast<std::size_t*>(user)[-1] = size;
+    std::int64_t const live =
+        gLive.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed) + static_cast<std::int64_t>(size);
+    std::int64_t peak = gPeak.load(std::memory_order_relaxed);
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
+    return user;
+}
+
+void Give(void* p, std::size_t alignment) noexcept {
+    if (!p) return;
+    auto* user = static_cast<unsigned char*>(p);
+    std::size_t const size = reinterpret_cast<std::size_t*>(user)[-1];
+    gLive.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+    std::free(user - std::max<std::size_t>(alignment, 16));
+}
+
+void* TakeOrThrow(std::size_t size, std::size_t alignment) {
+    if (void* p = Take(size, alignment)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return TakeOrThrow(size, 0);
+}
+void* operator new[](std::size_t size) {
+    return TakeOrThrow(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    return TakeOrThrow(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return TakeOrThrow(size, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept {
+    return Take(size, 0);
+}
+void* operator new[](std::size_t size, std::nothrow_t const&) noexcept {
+    return Take(size, 0);
+}
+void operator delete(void* p) noexcept {
+    Give(p, 0);
+}
+void operator delete[](void* p) noexcept {
+    Give(p, 0);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Give(p, 0);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Give(p, 0);
+}
+void operator delete(void* p, std::align_val_t a) noexcept {
+    Give(p, static_cast<std::size_t>(a));
+}
+void operator delete[](void* p, std::align_val_t a) noexcept {
+    Give(p, static_cast<std::size_t>(a));
+}
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
+    Give(p, static_cast<std::size_t>(a));
+}
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept {
+    Give(p, static_cast<std::size_t>(a));
+}
+
+namespace {
+
+// The most heap live during each search, less what was live before it.
+class HeapWatch_t : public test::SearchWatch_t {
+public:
+    void Before() override {
+        before_ = gLive.load(std::memory_order_relaxed);
+        gPeak.store(before_, std::memory_order_relaxed);
+    }
+    void After() override { taken_.push_back(gPeak.load(std::memory_order_relaxed) - before_); }
+
+    // Min, median and max in MiB, as counters named after `name`; the largest in bytes.
+    std::int64_t Report(benchmark::State& state, std::string const& name) {
+        if (taken_.empty()) return 0;
+        std::sort(taken_.begin(), taken_.end());
+        double const mib = 1u << 20;
+        state.counters["heap_MiB_" + name + "_min"] = static_cast<double>(taken_.front()) / mib;
+        state.counters["heap_MiB_" + name + "_median"] = static_cast<double>(taken_[taken_.size() / 2]) / mib;
+        state.counters["heap_MiB_" + name + "_max"] = static_cast<double>(taken_.back()) / mib;
+        return taken_.back();
+    }
+
+private:
+    std::int64_t before_ = 0;
+    std::vector<std::int64_t> taken_;
+};
+
+// The heap bar, the buffer's own size plus 8 MiB: "heap_over_bar" counts the buffer sizes at which a search took more.
+void CheckHeapBar(benchmark::State& state, std::int64_t most, std::uint32_t buffer) {
+    if (most > std::int64_t{buffer} + (8 << 20)) state.counters["heap_over_bar"] += 1;
+}
 
 constexpr std::uint32_t cNodes = 1000000;
 constexpr std::uint32_t cSeed = 41;
@@ -58,8 +175,10 @@ void RoutesAgainstDijkstra(benchmark::State& state, int format) {
     test::Probe_t probe;
     std::uint32_t settled = 0, floorSettled = 0;
     double searchSeconds = 0, yardstickSeconds = 0;
+    HeapWatch_t heap16;
     auto const search = [&] {
-        return searchSeconds = bench::Seconds([&] { probe = test::ProbeRoutes(map, cfg, cBuffer); });
+        heap16 = {};
+        return searchSeconds = bench::Seconds([&] { probe = test::ProbeRoutes(map, cfg, cBuffer, &heap16); });
     };
     bench::ArraySearch_t dijkstra(turns.States()), plain(floor.States());
     auto const yardstick = [&] {
@@ -74,6 +193,12 @@ void RoutesAgainstDijkstra(benchmark::State& state, int format) {
         for (Legs_t const& l : legs) floorSettled += plain.Cheapest(floor, l.fromNodes, l.toNodes, l.direct).settled;
     });
     bench::Compare(state, 1.0, search, yardstick);
+    CheckHeapBar(state, heap16.Report(state, "16"), cBuffer);
+    for (std::uint32_t mib : {4u, 1u}) {
+        HeapWatch_t heap;
+        test::ProbeRoutes(map, cfg, mib << 20, &heap);
+        CheckHeapBar(state, heap.Report(state, std::to_string(mib)), mib << 20);
+    }
     double const pairs = static_cast<double>(map.pairs.size());
     char label[40];
     std::snprintf(label, sizeof label, "routes %016llx", static_cast<unsigned long long>(probe.digest));
@@ -103,7 +228,9 @@ void PlainShortest(benchmark::State& state, int format) {
     for ([[maybe_unused]] auto iteration : state) {
         for (std::uint32_t mib : {16u, 64u}) {
             test::Probe_t probe;
-            double const seconds = bench::Seconds([&] { probe = test::ProbeRoutes(map, cfg, mib << 20); });
+            HeapWatch_t heap;
+            double const seconds = bench::Seconds([&] { probe = test::ProbeRoutes(map, cfg, mib << 20, &heap); });
+            CheckHeapBar(state, heap.Report(state, std::to_string(mib)), mib << 20);
             std::string const size = std::to_string(mib) + "MiB";
             state.counters["out_of_room_" + size] = probe.statuses[2];
             state.counters["s_per_pair_" + size] = seconds / static_cast<double>(map.pairs.size());

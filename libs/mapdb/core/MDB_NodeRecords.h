@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -137,6 +138,10 @@ void MDB_reset_nod_caches(MDB_nod_caches_type* caches);
 
 // Whether the map's routing data are format 2.
 bool mdb_nod_is_frmt2(MDB_nod_wa_type const* nod);
+
+// The most heap that the NOD part's pages, forward records, link tables and found blocks below take once all are
+// filled: a fixed part of about 7 MiB and the block-location section as the file's header sizes it.
+std::size_t mdb_nod_caches_most(MDB_nod_wa_type const* nod);
 
 // The NOD file's bytes as the routing readers last read them, in aligned pages that are each read whole once. The
 // readers take a node, its block and its neighbours' records in small pieces from many places of the file at a time

@@ -1,7 +1,15 @@
 // The route search's public entry: MDB_find_route lays the route work area and every table and heap of the search
 // out in one buffer of the caller's, runs the search (MDB_RouteSearch.h), prices each solution by building it, builds
-// the cheapest and leaves the result at the start of the same buffer. Nothing but the toll ids of a monetary work
-// area is allocated from the system.
+// the cheapest and leaves the result at the start of the same buffer.
+//
+// Besides the buffer, a search takes from the system at most the buffer's own size plus 8 MiB, and the toll ids of a
+// monetary work area. That room holds the NOD caches of each map the search enters (mdb_nod_caches_most keeps their
+// most, about 7 MiB and the map's block-location section, out of it as the map is entered, whether the caches are
+// filled yet or not) and, in what is left, two helpers of the search that go when the route is built: the closed
+// lists' index (MDB_RouteLists.h) and the memo of decoded nodes, which holds at most half of it. Once the room is full
+// the index and the memo stop growing and answer what they hold, the file and the trees the rest: the search gives the
+// same route, status and statistics record (but its cache counts) in any room, only more slowly. A map entered part-way
+// through the search, once the helpers have filled the room, can take its caches beyond it.
 //
 // The result is laid out as MDB_RouteBuild.h says; the maneuver pass (MDB_Maneuvers.h) has filled in its instructions.
 #pragma once

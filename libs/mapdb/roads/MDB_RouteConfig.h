@@ -24,6 +24,11 @@ struct time_type {
 
 inline constexpr std::uint32_t MDB_rte_metres_per_circle = 40076594;
 
+// A distance in position units (2^32 to the circle) in metres, halves up.
+inline constexpr std::uint32_t mdb_adj_metres(std::uint32_t distance) {
+    return static_cast<std::uint32_t>((std::uint64_t{distance} * MDB_rte_metres_per_circle + (1ull << 31)) >> 32);
+}
+
 // The route configuration, owned by the caller. The search only reads it, except that it marks the two point indexes
 // of every avoided-link record 0xFFFF before it starts.
 struct MDB_rte_cfg_type {

@@ -6,6 +6,7 @@
 // A route node key is map index << cfg->node_shift | node id. Statuses: 0 success, 1 failure, 2 or 3 as each says.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/MDB_NodeRecords.h"
@@ -84,11 +85,27 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
 
 // A memo for one route search of the nodes it decodes, outside its buffer and on its thread, through which the route
 // work area's node and list reads go while it is attached: the answers stay the reader's, the cache counts fall. A
-// second attach on the thread, or one that the system refuses, leaves the route without; detach frees it.
+// second attach on the thread, or one that the system refuses, leaves the route without; detach frees it. It takes
+// its memory from the search's room (rte_open_search_room), and once that is full it adds nothing more.
 void rte_node_memo_attach(RTE_wa_type const* route);
 void rte_node_memo_detach(RTE_wa_type const* route);
 
+// The room of one route search's helpers beside its buffer (the closed lists' index and the node memo), on the
+// search's thread: every byte they take from the system counts against it, and what would go beyond it is done
+// without, with the same answers. Open before the helpers attach, close after they detach. rte_limit_search_room
+// caps what the helpers of the later searches on the thread may hold, whatever the room (a test's way to fill it
+// part-way through a search); the largest std::size_t lifts the cap. rte_search_room_peak: the most bytes held at once
+// since the last open on the thread.
+void rte_open_search_room(RTE_wa_type const* route, std::size_t bytes);
+// Keeps `bytes` of the open room for memory that the search takes besides its helpers.
+void rte_reserve_search_room(RTE_wa_type const* route, std::size_t bytes);
+void rte_close_search_room(RTE_wa_type const* route);
+void rte_limit_search_room(std::size_t bytes);
+std::size_t rte_search_room_peak();
+
 // ---- The map table.
+//
+// Each map entered keeps the most that its NOD caches take (mdb_nod_caches_most) out of the search's room.
 
 // Enters the view, or finds a view of the same map id (0 with its index, nothing changed). 1 when the table is full or
 // the map's node ids do not fit the key. With `copy` the view is copied below `buf_end` first, shrinking the closed

@@ -1,7 +1,9 @@
 // A route search's memo of decoded nodes answers every node and list request as the readers answer it from the file,
-// and spares the readers' caches the requests it answers.
+// with room to spare and once its room is full, spares the readers' caches the requests it answers, and holds no more
+// than its room.
 #include <array>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -38,11 +40,14 @@ struct Route_t {
 
 TEST(NodeMemo, AnswersEveryRequestAsTheReadersDo) {
     test::NetworkModel_t const model = test::GenerateNetwork({.nodes = 1500, .seed = 9});
-    for (int format : {1, 2}) {
-        SCOPED_TRACE(format);
+    // The whole network's nodes and lists take about 300 KiB; 40 KiB is full after a few hundred nodes.
+    std::size_t const rooms[] = {64u << 20, 40u << 10};
+    for (auto [format, room] : {std::pair{1, rooms[0]}, {2, rooms[0]}, {1, rooms[1]}, {2, rooms[1]}}) {
+        SCOPED_TRACE(testing::Message() << "format " << format << ", room " << room);
         test::RoutePairs_t map(model, format, 0);
         ASSERT_EQ(map.status, 0);
         Route_t plain, memo;
+        rte_open_search_room(&memo.work, room);
         rte_node_memo_attach(&memo.work);
         std::uint64_t requests = 0;
         for (auto const& [id, modelNode] : map.node) {
@@ -92,11 +97,19 @@ TEST(NodeMemo, AnswersEveryRequestAsTheReadersDo) {
             }
         }
         rte_node_memo_detach(&memo.work);
+        rte_close_search_room(&memo.work);
+        EXPECT_LE(rte_search_room_peak(), room);
         EXPECT_GT(requests, 50000u);
-        // The memo reads each node and list through the caches once.
         std::uint64_t const plainReads = plain.stats.blk_hits + plain.stats.blk_misses;
         std::uint64_t const memoReads = memo.stats.blk_hits + memo.stats.blk_misses;
-        EXPECT_LT(memoReads * 100, plainReads) << memoReads << " against " << plainReads;
+        if (room == rooms[0]) {
+            // The memo reads each node and list through the caches once.
+            EXPECT_LT(memoReads * 100, plainReads) << memoReads << " against " << plainReads;
+        } else {
+            // Full, it leaves most reads to the caches, and still answers the nodes it holds.
+            EXPECT_GT(memoReads * 2, plainReads) << memoReads << " against " << plainReads;
+            EXPECT_LT(memoReads, plainReads) << memoReads << " against " << plainReads;
+        }
     }
 }
 

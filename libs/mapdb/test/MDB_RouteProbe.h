@@ -107,16 +107,28 @@ struct Probe_t {
     std::uint64_t settled = 0;       // Closed entries at the ends of the searches.
 };
 
+// Told just before and just after each search, with nothing else in between: the benchmark counts the heap that one
+// search takes beside its buffer so.
+class SearchWatch_t {
+public:
+    virtual ~SearchWatch_t() = default;
+    virtual void Before() = 0;
+    virtual void After() = 0;
+};
+
 // Routes every pair in a buffer of `length` bytes and digests what each search gives.
-inline Probe_t ProbeRoutes(RoutePairs_t& map, MDB_rte_cfg_type const& cfg, std::uint32_t length) {
+inline Probe_t ProbeRoutes(RoutePairs_t& map, MDB_rte_cfg_type const& cfg, std::uint32_t length,
+                           SearchWatch_t* watch = nullptr) {
     std::vector<std::uint64_t> buffer((length + 7) / 8);  // Aligned, as the route lands at the buffer's start.
     Probe_t probe;
     Digest_t digest;
     for (GoalPair_t pair : map.pairs) {
         MDB_rte_stats_type s;
+        if (watch) watch->Before();
         int const status =
             MDB_find_route(&map.view, &pair.start, &map.view, &pair.destination, nullptr, buffer.data(), length, &cfg,
                            &s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (watch) watch->After();
         digest.Add(status, s.open_peak, s.open_low_free, s.open_peak_bytes, s.open_bytes, s.closed_used, s.closed_free,
                    s.closed_used_bytes, s.table_bytes, s.map_cnt, s.sol_cnt, s.sol_idx, s.max_lyr, s.search_word,
                    s.mnvr_word, s.straight_map_id, s.straight_lnk, s.straight_node, s.straight_next);

@@ -1,7 +1,7 @@
 // What the route search gives on a generated network stays what it was, to the byte: a change that only makes the
 // search faster must leave every route, status and statistics record as it found them (all but the cache counts,
 // which count what reaches the readers' caches), in both NOD formats, with room to spare and in a buffer so small that
-// the lists evict and run out.
+// the lists evict and run out; and so it stays when the room of the search's helpers beside the buffer fills early.
 #include <gtest/gtest.h>
 
 #include "MDB_RouteProbe.h"
@@ -33,10 +33,15 @@ TEST(RouteProbe, EveryRouteAndStatusStaysAsItWas) {
     for (int format : {1, 2}) {
         test::RoutePairs_t pairs(model, format, 12);
         ASSERT_EQ(pairs.status, 0);
-        for (auto const& c : cases) {
-            EXPECT_EQ(test::ProbeRoutes(pairs, c.cfg, c.buffer).digest, c.digest[format - 1])
-                << c.name << ", format " << format;
+        // No cap; a room that the closed lists' index and the node memo fill part-way through each search.
+        for (std::size_t room : {static_cast<std::size_t>(-1), std::size_t{160} << 10}) {
+            rte_limit_search_room(room);
+            for (auto const& c : cases) {
+                EXPECT_EQ(test::ProbeRoutes(pairs, c.cfg, c.buffer).digest, c.digest[format - 1])
+                    << c.name << ", format " << format << ", room " << room;
+            }
         }
+        rte_limit_search_room(static_cast<std::size_t>(-1));
     }
 }
 

@@ -36,6 +36,7 @@ constexpr std::uint8_t cMaxVehicle = 9;
 constexpr std::uint8_t cMaxLyrCfg = 4;
 constexpr std::uint32_t cSmallHeapShare = 12;
 constexpr std::uint64_t cMiB = 1u << 20, c256KiB = 1u << 18;
+constexpr std::size_t cHeapBeyondBuffer = 8u << 20;
 
 // Lays pieces out one after the other in the caller's buffer, each aligned for its type and zeroed.
 struct Carver_t {
@@ -98,6 +99,7 @@ struct Setup_t {
         if (!work) return;
         rte_clist_detach_index(work);
         rte_node_memo_detach(work);
+        rte_close_search_room(work);
         CleanUp();
         for (std::uint8_t i = 0; i < slotCount; ++i) {
             MDB_close_rte_nod_work_area(&slots[i]);
@@ -396,6 +398,12 @@ int CarveTables(Carver_t& carve, Setup_t& setup, MDB_rte_nod_wa_type const* star
     return carve.failed ? MDB_NO_ROOM : MDB_DONE;
 }
 
+// The room of the closed lists' index and the node memo: the search's whole heap beyond its buffer stays within the
+// buffer's size and cHeapBeyondBuffer besides. Each map entered keeps its NOD caches' most out of it.
+std::size_t HelperRoom(std::uint32_t length) {
+    return std::size_t{length} + cHeapBeyondBuffer;
+}
+
 // The heaps from the rest of the buffer: the open list its share, the closed list all that remains, and the closed
 // list's index beside them.
 int LayHeaps(RTE_wa_type* work, Carver_t& carve, unsigned char const* begin, MDB_rte_stats_type* stats) {
@@ -440,6 +448,7 @@ int LayHeaps(RTE_wa_type* work, Carver_t& carve, unsigned char const* begin, MDB
             work->clist_blk)) {
         return status;
     }
+    rte_open_search_room(work, HelperRoom(work->buf_len));
     rte_clist_attach_index(work);
     rte_node_memo_attach(work);
     if (stats) stats->table_bytes = tables;
@@ -730,6 +739,7 @@ int MDB_find_route(MDB_rte_nod_wa_type* startView, MDB_rte_goal_type* start, MDB
     // The closed list is done with: the maneuvers take its memory.
     rte_clist_detach_index(work);
     rte_node_memo_detach(work);
+    rte_close_search_room(work);
     if (!LayTransitions(work, result, records)) {
         setup.CleanUp();
         return MDB_NO_ROOM;

@@ -25,7 +25,7 @@ constexpr std::uint32_t cMaxPairs = 30;
 constexpr std::uint8_t cPending = 1u << 2;
 
 std::uint32_t Metres(std::uint32_t distance) {
-    return static_cast<std::uint32_t>((std::uint64_t{distance} * MDB_rte_metres_per_circle + (1ull << 31)) >> 32);
+    return mdb_adj_metres(distance);
 }
 
 constexpr int cLonger = -1;  // A list that runs past the page it starts in.
@@ -1572,11 +1572,9 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         run.pendingStored = run.pendingStored || rec.pending;
         if (!replace && count >= ask.capacity) return MDB_NONE;
         StoreEntry(ask, d, run, rec, linkOfs, linkClass8, out[replace ? count - 1 : count]);
-        if (request->kinds) {
-            request->kinds[replace ? count - 1 : count] = static_cast<std::uint8_t>(
-                (d.has_neighbour ? RTE_ADJ_KIND_NEIGHBOUR : 0) | (rec.kind1 ? RTE_ADJ_KIND_FORWARD : 0) |
-                (rec.pending ? RTE_ADJ_KIND_PENDING : 0));
-        }
+        request->kinds[replace ? count - 1 : count] = static_cast<std::uint8_t>(
+            (d.has_neighbour ? RTE_ADJ_KIND_NEIGHBOUR : 0) | (rec.kind1 ? RTE_ADJ_KIND_FORWARD : 0) |
+            (rec.pending ? RTE_ADJ_KIND_PENDING : 0));
         if (!replace) ++count;
         if (ask.rawOnly) return MDB_DONE;
     }
@@ -1591,6 +1589,10 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
     // The count is kept apart from the array: a store into the array's byte fields could otherwise be the count's.
     std::uint8_t count = 0;
     bool const absolute = request->node->node_flags & 0x20u;
+    // The kinds go somewhere in any case: a store costs less than a test at every entry.
+    std::uint8_t* const kinds = request->kinds;
+    std::uint8_t unasked[256];
+    if (!kinds) request->kinds = unasked;
     int status = 0;
     if (!request->neighbour && !request->link && !request->kind) {
         status = absolute ? ReadList<true, true>(view, request, route, count)
@@ -1599,6 +1601,7 @@ int rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* 
         status = absolute ? ReadList<true, false>(view, request, route, count)
                           : ReadList<false, false>(view, request, route, count);
     }
+    request->kinds = kinds;
     *request->count = count;
     return status;
 }

@@ -9,8 +9,9 @@
 // statistics record's cache counts count those.
 //
 // It lives outside the search's buffer, on the search's thread, from rte_node_memo_attach to rte_node_memo_detach; a
-// search that cannot have it, or whose memo cannot grow, runs without it. It holds at most one node and eight
-// adjacency records for each closed entry in use, and 4,096 nodes and 32,768 records besides.
+// search that cannot have it runs without it. It takes its memory in chunks from the search's room (about 60 bytes a
+// node with its share of the blocks and the table, and 28 bytes a list record), and once the room is full it keeps
+// what it holds and sends the nodes it has not kept to the file.
 #pragma once
 
 #include <cstdint>

@@ -88,8 +88,9 @@ int MDB_close_rte_nod_work_area(MDB_rte_nod_wa_type* view) {
     return status;
 }
 
+// Without a route there is no memo: straight to the readers.
 int MDB_get_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node) {
-    return RTE_get_node_info(view, block, node, nullptr);
+    return rte_read_node_info(view, block, node, nullptr);
 }
 
 int MDB_get_node_adj_list(MDB_rte_nod_wa_type* view, std::uint32_t nodeId, MDB_adj_node_info_type* out,
@@ -99,8 +100,9 @@ int MDB_get_node_adj_list(MDB_rte_nod_wa_type* view, std::uint32_t nodeId, MDB_a
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type node;
     node.node_id = nodeId;
-    if (int const status = MDB_get_node_info(view, &block, &node)) return status;
-    return RTE_get_node_adj_list(view, nullptr, &node, &block, 0, out, capacity, count, end, nullptr, link, allLevels);
+    if (int const status = rte_read_node_info(view, &block, &node, nullptr)) return status;
+    return rte_read_node_adj_list(view, nullptr, &node, &block, 0, out, capacity, count, end, nullptr, link, allLevels,
+                                  nullptr);
 }
 
 // ---- Nodes, blocks and links.
@@ -375,6 +377,7 @@ int RTE_add_map(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint16_t* in
     }
     *index = route->map_cnt;
     route->maps[route->map_cnt++] = entered;
+    rte_reserve_search_room(route, mdb_nod_caches_most(&entered->nod));
     return AutoClose(entered) ? rte_add_auto_close_map(route, *index) : MDB_DONE;
 }
 

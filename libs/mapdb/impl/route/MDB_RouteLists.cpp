@@ -165,15 +165,16 @@ std::uint64_t HashNode(std::uint32_t side, std::uint32_t node) {
 // The first block whose last id is not below `id`; an empty block (only the first, while it is filled) is not.
 template <class Blocks>
 auto BlockFor(Blocks& blocks, std::uint32_t id) {
-    return std::lower_bound(blocks.begin(), blocks.end(), id, [](std::vector<std::uint32_t> const& b, std::uint32_t v) {
-        return !b.empty() && b.back() < v;
-    });
+    return std::lower_bound(blocks.begin(), blocks.end(), id,
+                            [](auto const& b, std::uint32_t v) { return !b.empty() && b.back() < v; });
 }
 
 // The node ids of one side's bucket that have arrivals, ascending, in blocks of at most 512: where a node's first
 // arrival goes, beside the nearest nodes below and above it.
 class NodeIds_t {
 public:
+    explicit NodeIds_t(RTE_wa_type const* route) : blocks_(mdb::RoomAllocator_t<Block_t>(route)) {}
+
     // The nearest ids below and above `id`, which is not among them; false for each that there is not.
     void Around(std::uint32_t id, bool* hasBelow, std::uint32_t* below, bool* hasAbove, std::uint32_t* above) const {
         *hasBelow = *hasAbove = false;
@@ -189,22 +190,35 @@ public:
         if (block != blocks_.begin()) *hasBelow = true, *below = std::prev(block)->back();
     }
 
-    // May throw std::bad_alloc.
+    // May throw std::bad_alloc, with nothing changed.
     void Insert(std::uint32_t id) {
-        if (blocks_.empty()) blocks_.emplace_back();
+        if (blocks_.empty()) blocks_.push_back(NewBlock());
         auto block = BlockFor(blocks_, id);
         if (block == blocks_.end()) --block;
-        block->insert(std::lower_bound(block->begin(), block->end(), id), id);
-        if (block->size() > cBlock) {
-            std::vector<std::uint32_t> upper(block->begin() + cBlock / 2, block->end());
-            block->resize(cBlock / 2);
+        if (block->size() == cBlock) {
+            // Split before the insertion, so that a refusal leaves the ids as they were.
+            Block_t upper = NewBlock();
+            upper.assign(block->begin() + cBlock / 2, block->end());
+            std::size_t const at = static_cast<std::size_t>(block - blocks_.begin());
             blocks_.insert(block + 1, std::move(upper));
+            blocks_[at].resize(cBlock / 2);
+            block = blocks_.begin() + static_cast<std::ptrdiff_t>(id > blocks_[at].back() ? at + 1 : at);
         }
+        block->insert(std::lower_bound(block->begin(), block->end(), id), id);
     }
 
 private:
+    using Block_t = mdb::RoomVector_t<std::uint32_t>;
     static constexpr std::size_t cBlock = 512;
-    std::vector<std::vector<std::uint32_t>> blocks_;  // Each non-empty, in ascending order.
+
+    // Each block takes its whole room at once, so that it never grows.
+    Block_t NewBlock() const {
+        Block_t block(blocks_.get_allocator());
+        block.reserve(cBlock);
+        return block;
+    }
+
+    mdb::RoomVector_t<Block_t> blocks_;  // Each non-empty, in ascending order.
 };
 
 // The index beside the closed lists, of block indices with the side in the top bit (a block index stays below 2^31,
@@ -215,9 +229,17 @@ private:
 // its node, beside the arrivals of the nodes next to it in key order.
 class ClosedIndex_t {
 public:
-    explicit ClosedIndex_t(RTE_wa_type const* route) : route_(route) {}
+    explicit ClosedIndex_t(RTE_wa_type const* route)
+        : route_(route),
+          seg_{mdb::RoomVector_t<std::uint64_t>(mdb::RoomAllocator_t<std::uint64_t>(route))},
+          spans_(mdb::RoomAllocator_t<Span_t>(route)),
+          ids_(mdb::RoomAllocator_t<NodeIds_t>(route)) {}
 
     RTE_wa_type const* Route() const { return route_; }
+
+    // A frozen index takes no more entries: an arrival it holds is there, one it lacks may be in the trees.
+    void Freeze() { frozen_ = true; }
+    bool Frozen() const { return frozen_; }
 
     std::uint32_t FindSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) const {
         if (seg_.slots.empty()) return 0;
@@ -236,7 +258,7 @@ public:
 
     std::uint32_t FindNode(std::uint32_t side, std::uint32_t node) const {
         Span_t const* span = FindSpan(side, node);
-        return span ? span->first : 0;
+        return span ? span->First() : 0;
     }
 
     // Where the first arrival at its node goes in its bucket's tree: the entry and the link (0 left, 1 right) that
@@ -264,10 +286,10 @@ public:
         std::uint32_t const slot = index | side << 31;
         InsertSeg(slot, HashSeg(side, e->node, e->pred, e->adj_idx));
         if (first) {
-            InsertSpan({e->node, side, index, index, index});
             std::size_t const at = std::size_t{side} * cMostBuckets + bucket;
-            if (ids_.size() <= at) ids_.resize(2 * cMostBuckets);
+            if (ids_.size() <= at) ids_.resize(2 * cMostBuckets, NodeIds_t(route_));
             ids_[at].Insert(e->node);
+            InsertSpan({e->node, index | side << 31, index, index});
             return;
         }
         Span_t* span = FindSpan(side, e->node);
@@ -282,12 +304,16 @@ private:
     static constexpr std::size_t cMostBuckets = 256;  // A side has at most 2^8 buckets.
 
     struct Span_t {
-        std::uint32_t node = 0, side = 0;
-        std::uint32_t first = 0, low = 0, high = 0;  // Block indices; a first of 0 is an empty slot.
+        std::uint32_t node = 0;
+        std::uint32_t slot = 0;           // The first arrival's block index, the side in the top bit; 0 an empty slot.
+        std::uint32_t low = 0, high = 0;  // Block indices.
+        std::uint32_t First() const { return slot & cIndexMask; }
+        std::uint32_t Side() const { return slot >> 31; }
     };
 
     struct SegTable_t {
-        std::vector<std::uint64_t> slots;  // The hash's top half << 32 | the slot; 0 is empty (no block index is 0).
+        mdb::RoomVector_t<std::uint64_t>
+            slots;  // The hash's top half << 32 | the slot; 0 is empty (no block index is 0).
         std::size_t count = 0;
     };
 
@@ -315,24 +341,24 @@ private:
         std::size_t const mask = spans_.size() - 1;
         for (std::size_t at = HashNode(side, node) & mask;; at = (at + 1) & mask) {
             Span_t& span = spans_[at];
-            if (span.first == 0) return nullptr;
-            if (span.node == node && span.side == side) return &span;
+            if (span.slot == 0) return nullptr;
+            if (span.node == node && span.Side() == side) return &span;
         }
     }
 
-    static void PlaceSpan(std::vector<Span_t>& spans, Span_t const& span) {
+    static void PlaceSpan(mdb::RoomVector_t<Span_t>& spans, Span_t const& span) {
         std::size_t const mask = spans.size() - 1;
-        std::size_t at = HashNode(span.side, span.node) & mask;
-        while (spans[at].first != 0) at = (at + 1) & mask;
+        std::size_t at = HashNode(span.Side(), span.node) & mask;
+        while (spans[at].slot != 0) at = (at + 1) & mask;
         spans[at] = span;
     }
 
     // Keeps the table at most half full.
     void InsertSpan(Span_t const& span) {
         if (2 * (spanCount_ + 1) > spans_.size()) {
-            std::vector<Span_t> grown(std::max(cFirstSize, 2 * spans_.size()));
+            mdb::RoomVector_t<Span_t> grown(std::max(cFirstSize, 2 * spans_.size()), Span_t{}, spans_.get_allocator());
             for (Span_t const& old : spans_) {
-                if (old.first != 0) PlaceSpan(grown, old);
+                if (old.slot != 0) PlaceSpan(grown, old);
             }
             spans_.swap(grown);
         }
@@ -340,7 +366,7 @@ private:
         ++spanCount_;
     }
 
-    static void PlaceSeg(std::vector<std::uint64_t>& slots, std::uint32_t slot, std::uint64_t hash) {
+    static void PlaceSeg(mdb::RoomVector_t<std::uint64_t>& slots, std::uint32_t slot, std::uint64_t hash) {
         std::size_t const mask = slots.size() - 1;
         std::size_t at = hash & mask;
         while (slots[at] != 0) at = (at + 1) & mask;
@@ -350,7 +376,8 @@ private:
     // Keeps the table at most half full.
     void InsertSeg(std::uint32_t slot, std::uint64_t hash) {
         if (2 * (seg_.count + 1) > seg_.slots.size()) {
-            std::vector<std::uint64_t> grown(std::max(cFirstSize, 2 * seg_.slots.size()), 0);
+            mdb::RoomVector_t<std::uint64_t> grown(std::max(cFirstSize, 2 * seg_.slots.size()), 0,
+                                                   seg_.slots.get_allocator());
             for (std::uint64_t old : seg_.slots) {
                 if (old == 0) continue;
                 auto const oldSlot = static_cast<std::uint32_t>(old);
@@ -364,10 +391,11 @@ private:
     }
 
     RTE_wa_type const* route_;
+    bool frozen_ = false;
     SegTable_t seg_;
-    std::vector<Span_t> spans_;
+    mdb::RoomVector_t<Span_t> spans_;
     std::size_t spanCount_ = 0;
-    std::vector<NodeIds_t> ids_;  // By side and bucket.
+    mdb::RoomVector_t<NodeIds_t> ids_;  // By side and bucket.
 };
 
 // The index of the search that runs on this thread.
@@ -381,16 +409,28 @@ std::uint32_t SideOf(RTE_wa_type const* route, RTE_srch_wa_type const* side) {
     return side == &route->bwd ? 1u : 0u;
 }
 
-// Records a closed entry just linked into its tree; an index that cannot grow goes, and the trees answer.
+// Records a closed entry just linked into its tree; an index that cannot grow is frozen: what it holds stays true,
+// and the trees answer the rest.
 void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t const* entry, bool first) {
     ClosedIndex_t* const index = IndexOf(route);
-    if (!index) return;
+    if (!index || index->Frozen()) return;
     try {
         index->Add(SideOf(route, side), NodeOffset(route, entry->node) & side->bucket_mask, entry,
                    BlockIndex(route, entry), first);
     } catch (std::bad_alloc const&) {
-        rte_clist_detach_index(route);
+        index->Freeze();
     }
+}
+
+// The tree of the key's bucket below `at` (null: from the bucket's root), descended.
+Closed_t* Descend(RTE_wa_type* route, RTE_srch_wa_type* side, Closed_t* at, std::uint32_t node, std::uint32_t pred,
+                  std::uint8_t adjIdx) {
+    auto const key = KeyOf(node, pred, adjIdx);
+    for (at = at ? at : Bucket(route, side, node); at;) {
+        if (key == KeyOf(at)) return at;
+        at = rte_clist_entry_at(route, ReadLink(route, at, key < KeyOf(at) ? 0 : 1));
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -555,7 +595,7 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
         if (std::uint32_t const earliest = index->FindNode(s, entry->node)) {
             at = rte_clist_entry_at(route, earliest);
             first = false;
-        } else {
+        } else if (!index->Frozen()) {
             Closed_t* parent = nullptr;
             int which = 0;
             if (index->PlaceFirst(s, NodeOffset(route, entry->node) & side->bucket_mask, entry, &parent, &which)) {
@@ -585,19 +625,19 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
 RTE_clist_entry_type* RTE_clist_find_seg(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node,
                                          std::uint32_t pred, std::uint8_t adjIdx) {
     if (ClosedIndex_t const* index = IndexOf(route)) {
-        return rte_clist_entry_at(route, index->FindSeg(SideOf(route, side), node, pred, adjIdx));
+        std::uint32_t const s = SideOf(route, side);
+        if (std::uint32_t const found = index->FindSeg(s, node, pred, adjIdx)) return rte_clist_entry_at(route, found);
+        if (!index->Frozen()) return nullptr;
+        // Filed after the freeze, if at all: below the node's first arrival where the index knows it.
+        return Descend(route, side, rte_clist_entry_at(route, index->FindNode(s, node)), node, pred, adjIdx);
     }
-    auto const key = KeyOf(node, pred, adjIdx);
-    for (Closed_t* at = Bucket(route, side, node); at;) {
-        if (key == KeyOf(at)) return at;
-        at = rte_clist_entry_at(route, ReadLink(route, at, key < KeyOf(at) ? 0 : 1));
-    }
-    return nullptr;
+    return Descend(route, side, nullptr, node, pred, adjIdx);
 }
 
 RTE_clist_entry_type* rte_clist_find_node(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node) {
     if (ClosedIndex_t const* index = IndexOf(route)) {
-        return rte_clist_entry_at(route, index->FindNode(SideOf(route, side), node));
+        std::uint32_t const found = index->FindNode(SideOf(route, side), node);
+        if (found || !index->Frozen()) return rte_clist_entry_at(route, found);
     }
     for (Closed_t* at = Bucket(route, side, node); at;) {
         if (node == at->node) return at;
