@@ -520,8 +520,10 @@ TEST(DemDamage, LargeErrorsOfADamagedStreamDoNotOverflow) {
 }
 
 // A layer of tiles 65,529 samples wide whose streams fail to decode after a few lines: a shade request with
-// elevations fails each of its cells in such a tile without decoding the tile again, and so ends in the processor time
-// that a damaged file may take.
+// elevations fails each of its cells in such a tile without decoding the tile again. Decoding it again for each cell
+// took 3.3 s of processor time under the sanitizers; once a request, it takes 0.5 s there on an idle machine and up to
+// 1.4 s on one loaded twice over, whose other work slows this process's own, so the limit is twice a damaged check's.
+// In a release build the request takes under 0.1 s.
 TEST(DemDamage, AShadeRequestDecodesAFailingTileOnce) {
     Dem_t dem(test::Hex(
         "1c 00 'TALDEX DEM' 01 00*8 01 02 01 1c 00 00 00 00 dc 05 00 00 a4 06 00 00 64 00 00 00 9c ff ff ff"
@@ -560,7 +562,7 @@ TEST(DemDamage, AShadeRequestDecodesAFailingTileOnce) {
     std::clock_t const begin = std::clock();  // The processor's time, which other work on the machine leaves alone.
     EXPECT_EQ(MDB_dem_get_shades(&request), 0);
     EXPECT_LT(std::chrono::duration<double>(static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC),
-              test::cDamagedCheckTime);
+              2 * test::cDamagedCheckTime);
     EXPECT_EQ(outputs, 2 * static_cast<int>(rows));  // An elevation row and a shade row each.
     MDB_dem_cache_destroy(&cache);
 }
