@@ -512,6 +512,11 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
     std::wstring const card = mOut / L"card";
     test::TempFolder_t const receiver;  // A volume whose description is spelt in another case.
     receiver.Write(L"taldex/taldexdevice.xml", "<Device/>");
+    test::TempFolder_t const described;  // One whose file is spelt in another case than its default location.
+    described.Write(L"Taldex/TaldexDevice.XML",
+                    "<Device xmlns='http://www.taldex.example/xmlschemas/TaldexDevice/v2'><Location "
+                    "dataType='CustomPOI' format='VPI0.0' direction='ToUnit'/></Device>");
+    described.Write(L"Taldex/POI.VPI", "old");
     std::string const gpx =
         "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1' "
         "xmlns:x='http://www.taldex.example/xmlschemas/GpxExtensions/v3'>";
@@ -640,6 +645,14 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
          1,
          {"The folder " + platform::ToNative(receiver.Path()) +
           " (Input/output error) cannot be read, so it is not known whether the volume describes a receiver."},
+         "old"},
+        {"a volume that cannot be listed to find the file's place",
+         [] {},
+         {L"load", mPoints.Path(), L"--volume", described.Path()},
+         test::Fault_t{"listing", 1, EIO},
+         described / L"Taldex",
+         1,
+         {"The file could not be written to " + platform::ToNative(described.Path()) + " (Input/output error)."},
          "old"},
         {"a compressed bitmap",
          [&] { mPoints.Write(L"a.bmp", compressed); },
