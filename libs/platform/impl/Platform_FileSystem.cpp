@@ -34,6 +34,11 @@ EntryKind_t KindOf(mode_t mode) {
     return S_ISLNK(mode) ? EntryKind_t::Link : EntryKind_t::Other;
 }
 
+// The entry's path, whether or not the folder is given with a slash at its end.
+std::wstring EntryPath(std::wstring const& folder, std::wstring const& name) {
+    return folder.ends_with(L'/') ? folder + name : folder + L'/' + name;
+}
+
 EntryInfo_t InspectWith(decltype(&stat) query, std::wstring const& path) {
     struct stat status {};
     if (query(ToNative(path).c_str(), &status) != 0) {
@@ -96,7 +101,7 @@ struct CloseListing_t {
 FolderEntry_t EntryOf(dirent const& entry, std::wstring const& folder, std::wstring name) {
     if (entry.d_type == DT_REG) return {std::move(name), EntryKind_t::File};
     if (entry.d_type == DT_DIR) return {std::move(name), EntryKind_t::Folder};
-    EntryInfo_t const look = Inspect(folder.ends_with(L'/') ? folder + name : folder + L'/' + name);
+    EntryInfo_t const look = Inspect(EntryPath(folder, name));
     return {std::move(name), look.kind, look.error};
 }
 
@@ -211,7 +216,7 @@ FolderEntry_t const* FolderNames_t::Find(std::wstring_view name) const {
 
 FoundName_t FindName(std::wstring const& folder, std::wstring const& name) {
     if (NameIndex_t const* const index = QuietIndexOf(folder)) return NameIn(*index, name);
-    if (InspectLink(folder + L'/' + name).kind != EntryKind_t::Missing) return {name};
+    if (InspectLink(EntryPath(folder, name)).kind != EntryKind_t::Missing) return {name};
     return NameIn(IndexOf(folder), name);
 }
 
