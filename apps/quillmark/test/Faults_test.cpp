@@ -213,27 +213,48 @@ TEST_F(Settings, AFileThatCannotBeReadIsLeftAlone) {
     }
 }
 
-// The program's description names its settings file. When it cannot be read, the settings stay in the file that the
-// README names: the user's own keys still apply, and no other file takes the load's changes.
+// The program's description names its settings file. With each open, read and look at it failing in turn, once or
+// from then on, the settings stay in the file that the README names: the user's own keys still apply, the load's
+// change reaches that file, and no other file takes it.
 TEST_F(Settings, AnUnreadableDescriptionKeepsTheSettingsInTheirFile) {
     test::TempFolder_t const resources;
     fs::copy(fs::path(PROGRAM).parent_path().parent_path() / "share/quillmark", platform::ToNative(resources.Path()),
              fs::copy_options::recursive);
     test::ScopedEnv_t const folder("QUILLMARK_RESOURCES", resources.Path());
-    std::string const settings = "/RegistryRoot/Software/Taldex/Quillmark/Settings/";
-    for (test::Fault_t const& fault : {test::Fault_t{"open", 1, EIO, true}, test::Fault_t{"read", 1, EIO, true}}) {
+    std::wstring const description = resources / L"Info.plist";
+    std::string const units = "/RegistryRoot/Software/Taldex/Quillmark/Settings/Units";
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute"};
+    auto const reset = [] {
         test::ResetHome();
         test::Home().Write(L"config/Taldex/example.taldex.quillmark.plist",
                            test::SettingsFile("<key>Units</key><data>AQAAAA==</data>", ""));
-        Outcome_t outcome{};
-        {
-            test::FaultPlan_t const plan(resources / L"Info.plist", fault);
-            outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute"});
+    };
+    std::map<std::string, long> calls;
+    {
+        reset();
+        test::FaultPlan_t const counting(description, std::nullopt);
+        ASSERT_EQ(Quillmark(load).exitCode, 0);
+        calls = counting.Counts();
+    }
+    for (std::string const kind : {"open", "read", "stat", "fstat"}) {
+        ASSERT_GT(calls.at(kind), 0) << kind;
+        for (long at = 1; at <= calls.at(kind); ++at) {
+            for (bool const persists : {false, true}) {
+                std::string const label = kind + ' ' + std::to_string(at) + (persists ? " on" : "");
+                reset();
+                Outcome_t outcome{};
+                {
+                    test::FaultPlan_t const plan(description, test::Fault_t{kind, at, EIO, persists});
+                    outcome = Quillmark(load);
+                }
+                EXPECT_EQ(outcome.exitCode, 0) << label << '\n' << outcome.err;
+                test::SettingsEntries_t const kept = test::ReadSettingsEntries(mPreferences);
+                EXPECT_EQ(kept.at(units), "data:AAAAAA==") << label;
+                EXPECT_EQ(kept.at("/UsbVendorId"), "string:0x1234") << label;
+                EXPECT_THAT(NamesIn(test::Home() / L"config/Taldex"), ElementsAre(L"example.taldex.quillmark.plist"))
+                    << label;
+            }
         }
-        EXPECT_EQ(outcome.exitCode, 0) << fault.kind << '\n' << outcome.err;
-        EXPECT_EQ(test::ReadSettingsEntries(mPreferences).at(settings + "Units"), "data:AAAAAA==") << fault.kind;
-        EXPECT_THAT(NamesIn(test::Home() / L"config/Taldex"), ElementsAre(L"example.taldex.quillmark.plist"))
-            << fault.kind;
     }
 }
 
