@@ -10,6 +10,7 @@
 #include "VDX_Gps.h"
 #include "VDX_RemovableMedia.h"
 #include "VDX_TaldexMassStorage.h"
+#include "WIN_Exception.h"
 #include "XML_Exception.h"
 
 namespace app {
@@ -19,7 +20,14 @@ std::unique_ptr<vdx::Device_t> OpenVolume(std::wstring const& given) {
     if (!platform::IsFolder(given))
         throw Failure_t{L"There is no volume at " + given + L". Mount it, and name the folder that it is mounted on."};
     std::wstring const volume = platform::ResolvePath(given).value_or(given);
-    auto const description = vdx::TaldexMassStorage_t::FindDescription(volume);
+    glo::Optional_t<std::wstring> description;
+    try {
+        description = vdx::TaldexMassStorage_t::FindDescription(volume);
+    } catch (win::FileError_t const& error) {
+        throw Failure_t{L"The folder " + error.Path() + L" (" + platform::SystemReason(error.SystemError()) +
+                        L") cannot be read, so it is not known whether the volume describes a receiver. Check the "
+                        L"volume, and try again."};
+    }
     if (!description.IsKnown()) return std::make_unique<vdx::RemovableMedia_t>(volume);
 
     try {

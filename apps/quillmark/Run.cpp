@@ -102,12 +102,14 @@ std::wstring SettingsPath() {
 void WarnIfSettingsAreUnreadable() {
     std::wstring const path = SettingsPath();
     if (platform::CanReadPropertyList(path)) return;
+    int const error = platform::PropertyListReadError(path);
     std::wstring why;
     if (auto const damage = platform::PropertyListDamage(path)) {
         auto const complaint = xml::XmlComplaint(path);
         why = L" " + (complaint ? L"It is not well-formed XML:\n" + *complaint : *damage) + L"\n";
     }
-    Say(L"The settings in " + path + L" could not be read." + (why.empty() ? L" " : why) +
+    std::wstring const named = error == 0 ? path : path + L" (" + platform::SystemReason(error) + L')';
+    Say(L"The settings in " + named + L" could not be read." + (why.empty() ? L" " : why) +
         L"This run uses the defaults and keeps no settings.");
 }
 

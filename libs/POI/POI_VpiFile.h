@@ -75,7 +75,7 @@ public:
 
 private:
     void ScanSubFolder(win::FoundFile_t const& folder);
-    void LeaveOutUnknown(std::wstring const& path);
+    void LeaveOutUnknown(std::wstring const& path, int systemError);
 
     template <class Target>
     bool LoadInto(Target const& target, std::wstring const& sourceFolder, std::wstring& message);

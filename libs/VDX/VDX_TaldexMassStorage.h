@@ -20,7 +20,8 @@ enum class XferDirection_t { ToUnit, FromUnit };
 // A receiver that is mounted as a volume. Its description file, docs/DEVICE-DESCRIPTION.md, says where data belongs.
 class TaldexMassStorage_t final : public Device_t {
 public:
-    // The path of that file; unknown when the volume has none.
+    // The path of that file; unknown when the volume has none. A folder on the way that cannot be listed to find a
+    // name in another case raises win::FileError_t, as the lookups of locations do.
     static glo::Optional_t<std::wstring> FindDescription(std::wstring const& volume);
 
     explicit TaldexMassStorage_t(std::wstring volume);  // xml::Exception_t without a valid description.
@@ -29,6 +30,7 @@ public:
     std::wstring DisplayName() const override;
 
     // The path of the first location for that data, or nothing. One that could lead off the volume does not count.
+    // win::FileError_t when a folder on the way cannot be listed to find a name in another case.
     std::wstring LocationForXfer(std::wstring const& dataType, std::wstring const& formatId,
                                  std::wstring const& defaultPath, std::wstring const& defaultBaseName,
                                  XferDirection_t direction) const;

@@ -10,7 +10,8 @@
 
 namespace win {
 
-// Names the application's preferences. The second form replaces it for the rest of the process.
+// Names the application's preferences: the resource Info.plist's CFBundleIdentifier, or where that cannot be read or
+// has none, the build's own, "example.taldex.quillmark". The second form replaces it for the rest of the process.
 std::wstring MainBundleIdentifier();
 void MainBundleIdentifier(std::wstring const& identifier);
 

@@ -9,13 +9,16 @@ namespace win {
 // A file or folder that could not be created.
 class FileError_t : public Error_t {
 public:
-    explicit FileError_t(std::wstring const& path, glo::Origin_t origin = {}) : Error_t(L"Path: " + path, origin) {}
+    explicit FileError_t(std::wstring const& path, glo::Origin_t origin = {})
+        : Error_t(L"Path: " + path, origin), mPath(path) {}
     // With the system's reason, an errno, which the message words; 0 when it gave none.
     FileError_t(std::wstring const& path, int systemError, glo::Origin_t origin = {});
 
+    std::wstring const& Path() const { return mPath; }
     int SystemError() const { return mSystemError; }
 
 private:
+    std::wstring mPath;
     int mSystemError = 0;
 };
 

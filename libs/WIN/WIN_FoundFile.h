@@ -19,7 +19,8 @@ namespace win {
 class FoundFile_t : glo::NonCopyable_t {
 public:
     // A folder that is missing, or is no folder, has no entries. One that exists but cannot be listed has none
-    // either, or, where every entry matters, raises win::FileError_t.
+    // either, or, where every entry matters, raises win::FileError_t; so does one that must be listed to find a name
+    // in another case.
     enum class Listing_t { Lenient, Strict };
 
     FoundFile_t() = default;
@@ -37,6 +38,7 @@ public:
 
     // These follow symbolic links. Kind() is as the folder was listed, without a further look; the others look again.
     platform::EntryKind_t Kind() const;
+    int LookError() const;  // The system's error number when the look for Kind() failed, else 0.
     bool IsDirectory() const;
     bool IsRegularFile() const;
     std::uint64_t Size() const;
@@ -50,6 +52,7 @@ private:
 };
 
 // The path as the disk spells it, where each component of `relativePath` may be in any case. Nothing is a wildcard.
+// A folder on the way that cannot be listed to find a name in another case raises win::FileError_t with the reason.
 glo::Optional_t<std::wstring> FindPath(std::wstring const& folder, std::wstring const& relativePath);
 
 // The same for a regular file, so that what is found can be read without the risk of waiting on a pipe.

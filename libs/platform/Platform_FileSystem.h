@@ -19,7 +19,7 @@ struct EntryInfo_t {
     EntryKind_t kind = EntryKind_t::Missing;
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // Seconds since 1970.
-    int error = 0;              // The system's error number when the kind is Unknown.
+    int error = 0;              // The system's error number when the look failed: the kind is Missing or Unknown.
 };
 
 // Only "no such entry" and "not a folder" on the way make an entry Missing; any other failure of the look, such as a
@@ -55,7 +55,8 @@ bool CanList(std::wstring const& folder);  // Without listing it.
 
 struct FolderEntry_t {
     std::wstring name;
-    EntryKind_t kind = EntryKind_t::Missing;  // As Inspect() tells it, which follows links.
+    EntryKind_t kind = EntryKind_t::Missing;  // As Inspect() tells it, which follows links,
+    int error = 0;                            // and its error number when that look failed.
 };
 
 // The same with the kind of each entry. The listing tells most kinds itself: only a link is looked at further.
@@ -82,8 +83,14 @@ private:
     std::unordered_map<std::wstring, Run_t> mRuns;  // By folded name.
 };
 
-// The name itself if the folder has it, else the first that differs only in case. A quiet folder is listed only once.
-std::optional<std::wstring> FindName(std::wstring const& folder, std::wstring const& name);
+// The name itself if the folder has it, else the first that differs only in case; none when neither is there. That is
+// not known when only another case could be there and the folder cannot be listed: the error is then the system's
+// number, and there is no name. A quiet folder is listed only once.
+struct FoundName_t {
+    std::optional<std::wstring> name;
+    int error = 0;
+};
+FoundName_t FindName(std::wstring const& folder, std::wstring const& name);
 
 bool MakeFolder(std::wstring const& path);  // False also when it exists.
 

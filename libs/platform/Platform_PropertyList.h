@@ -45,6 +45,10 @@ std::shared_ptr<Dictionary_t const> ReadPropertyList(std::wstring const& path);
 // Whether the file could be read and is not damaged; true also when there is no file.
 bool CanReadPropertyList(std::wstring const& path);
 
+// The system's error number for why the file could not be read at the last look, when it was there and could not; 0
+// otherwise, and when the system gave no reason. It does not look again.
+int PropertyListReadError(std::wstring const& path);
+
 // Why the file is damaged, when it was read and is; none otherwise.
 std::optional<std::wstring> PropertyListDamage(std::wstring const& path);
 

@@ -186,21 +186,76 @@ protected:
     Arguments_t const mLoad{L"load", mPoints.Path(), L"--to", mOut.Path()};
 };
 
+// The warning gives the system's reason, and the file stays as it was.
 TEST_F(Settings, AFileThatCannotBeReadIsLeftAlone) {
     test::Home().Write(L"config/Taldex/example.taldex.quillmark.plist",
                        "<plist><dict><key>UsbVendorId</key><string>0x1234</string></dict></plist>");
     std::string const before = test::ReadText(mPreferences);
-    Outcome_t outcome{};
-    {
-        test::FaultPlan_t const plan(mPreferences, test::Fault_t{"read", 1, EIO, true});
-        outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute"});
+    struct {
+        test::Fault_t fault;
+        char const* reason;
+    } const cases[] = {
+        {{"read", 1, EIO, true}, "Input/output error"},
+        {{"open", 1, EACCES, true}, "Permission denied"},
+    };
+    for (auto const& [fault, reason] : cases) {
+        Outcome_t outcome{};
+        {
+            test::FaultPlan_t const plan(mPreferences, fault);
+            outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute"});
+        }
+        EXPECT_EQ(outcome.exitCode, 0) << reason;
+        EXPECT_EQ(outcome.err, "The settings in " + platform::ToNative(mPreferences) + " (" + reason +
+                                   ") could not be read. This run uses the defaults and keeps no settings.\n"
+                                   "Reading speeds in mph (--units statute).\n");
+        EXPECT_EQ(test::ReadText(mPreferences), before) << reason;
+        EXPECT_THAT(NamesIn(test::Home() / L"config/Taldex"), ElementsAre(L"example.taldex.quillmark.plist")) << reason;
     }
-    EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.err, "The settings in " + platform::ToNative(mPreferences) +
-                               " could not be read. This run uses the defaults and keeps no settings.\n"
-                               "Reading speeds in mph (--units statute).\n");
-    EXPECT_EQ(test::ReadText(mPreferences), before);
-    EXPECT_FALSE(fs::exists(mPreferences + L".damaged"));
+}
+
+// The program's description names its settings file. With each open, read and look at it failing in turn, once or
+// from then on, the settings stay in the file that the README names: the user's own keys still apply, the load's
+// change reaches that file, and no other file takes it.
+TEST_F(Settings, AnUnreadableDescriptionKeepsTheSettingsInTheirFile) {
+    test::TempFolder_t const resources;
+    fs::copy(fs::path(PROGRAM).parent_path().parent_path() / "share/quillmark", platform::ToNative(resources.Path()),
+             fs::copy_options::recursive);
+    test::ScopedEnv_t const folder("QUILLMARK_RESOURCES", resources.Path());
+    std::wstring const description = resources / L"Info.plist";
+    std::string const units = "/RegistryRoot/Software/Taldex/Quillmark/Settings/Units";
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute"};
+    auto const reset = [] {
+        test::ResetHome();
+        test::Home().Write(L"config/Taldex/example.taldex.quillmark.plist",
+                           test::SettingsFile("<key>Units</key><data>AQAAAA==</data>", ""));
+    };
+    std::map<std::string, long> calls;
+    {
+        reset();
+        test::FaultPlan_t const counting(description, std::nullopt);
+        ASSERT_EQ(Quillmark(load).exitCode, 0);
+        calls = counting.Counts();
+    }
+    for (std::string const kind : {"open", "read", "stat", "fstat"}) {
+        ASSERT_GT(calls.at(kind), 0) << kind;
+        for (long at = 1; at <= calls.at(kind); ++at) {
+            for (bool const persists : {false, true}) {
+                std::string const label = kind + ' ' + std::to_string(at) + (persists ? " on" : "");
+                reset();
+                Outcome_t outcome{};
+                {
+                    test::FaultPlan_t const plan(description, test::Fault_t{kind, at, EIO, persists});
+                    outcome = Quillmark(load);
+                }
+                EXPECT_EQ(outcome.exitCode, 0) << label << '\n' << outcome.err;
+                test::SettingsEntries_t const kept = test::ReadSettingsEntries(mPreferences);
+                EXPECT_EQ(kept.at(units), "data:AAAAAA==") << label;
+                EXPECT_EQ(kept.at("/UsbVendorId"), "string:0x1234") << label;
+                EXPECT_THAT(NamesIn(test::Home() / L"config/Taldex"), ElementsAre(L"example.taldex.quillmark.plist"))
+                    << label;
+            }
+        }
+    }
 }
 
 TEST_F(Settings, AChangeThatCannotBeSavedIsTold) {
@@ -476,6 +531,13 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
     std::string const points = platform::ToNative(mPoints.Path());
     std::string const out = platform::ToNative(mOut.Path());
     std::wstring const card = mOut / L"card";
+    test::TempFolder_t const receiver;  // A volume whose description is spelt in another case.
+    receiver.Write(L"taldex/taldexdevice.xml", "<Device/>");
+    test::TempFolder_t const described;  // One whose file is spelt in another case than its default location.
+    described.Write(L"Taldex/TaldexDevice.XML",
+                    "<Device xmlns='http://www.taldex.example/xmlschemas/TaldexDevice/v2'><Location "
+                    "dataType='CustomPOI' format='VPI0.0' direction='ToUnit'/></Device>");
+    described.Write(L"Taldex/POI.VPI", "old");
     std::string const gpx =
         "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1' "
         "xmlns:x='http://www.taldex.example/xmlschemas/GpxExtensions/v3'>";
@@ -538,6 +600,45 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
          0,
          {"There was an error reading the file " + points + "/b.gpx (Permission denied). Either correct"},
          "a: p"},
+        {"an entry that cannot be looked at",
+         [&] { fs::create_symlink("a.csv", platform::ToNative(mPoints / L"l.csv")); },
+         load,
+         test::Fault_t{"stat", 1, EIO, true},
+         mPoints / L"l.csv",
+         0,
+         {"The entry " + points +
+              "/l.csv (Input/output error) cannot be examined (it may be a broken link), so it "
+              "is left out.\nDo you want to continue? Yes.",
+          "Left out, as you agreed: 1 file."},
+         "a: p"},
+        {"a point file whose size cannot be looked at",
+         [&] { mPoints.Write(L"good.csv", "1,2,g"); },
+         load,
+         test::Fault_t{"stat", 1, EIO},
+         mPoints / L"a.csv",
+         0,
+         {"There was an error reading the file " + points +
+              "/a.csv (Input/output error). Either correct the problem or delete the file and try again.\n"
+              "Do you want to continue? Yes.",
+          "Left out, as you agreed: 1 file."},
+         "good: g"},
+        {"a linked image in another case, in a folder that cannot be listed",
+         [&] {
+             mPoints.Write(L"pics/quay.jpg", "Q");
+             mPoints.Write(L"b.gpx",
+                           gpx + "<wpt lat='1' lon='2'><name>q</name><link href='pics/Quay.jpg'/></wpt></gpx>");
+         },
+         load,
+         test::Fault_t{"open", 2, EIO, true},  // After the scan's listing of the folder.
+         mPoints / L"pics",
+         0,
+         {"The file " + points + "/pics/Quay.jpg (Input/output error) cannot be read, so the points of " + points +
+              "/b.gpx go without it.\nDo you want to continue? Yes.",
+          "Left out, as you agreed: 1 symbol, sound or image file."},
+         "a: p; b: q with 0 images",
+         [](test::Vpi_t const& vpi) {
+             return " with " + std::to_string(vpi.groups.at(1).Point("q").images.size()) + " images";
+         }},
         {"a target whose POI.VPI is a folder",
          [&] {
              fs::remove(platform::ToNative(mOut / L"POI.VPI"));
@@ -556,6 +657,23 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
          card,
          1,
          {"The file could not be written to " + platform::ToNative(card) + " (Read-only file system)" + cannotWrite},
+         "old"},
+        {"a volume that cannot be listed to find its description",
+         [] {},
+         {L"load", mPoints.Path(), L"--volume", receiver.Path()},
+         test::Fault_t{"open", 1, EIO},
+         receiver.Path(),
+         1,
+         {"The folder " + platform::ToNative(receiver.Path()) +
+          " (Input/output error) cannot be read, so it is not known whether the volume describes a receiver."},
+         "old"},
+        {"a volume that cannot be listed to find the file's place",
+         [] {},
+         {L"load", mPoints.Path(), L"--volume", described.Path()},
+         test::Fault_t{"listing", 1, EIO},
+         described / L"Taldex",
+         1,
+         {"The file could not be written to " + platform::ToNative(described.Path()) + " (Input/output error)."},
          "old"},
         {"a compressed bitmap",
          [&] { mPoints.Write(L"a.bmp", compressed); },

@@ -110,10 +110,15 @@ bool IsUrl(std::wstring_view link) {
            std::all_of(link.begin(), link.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeCharacter);
 }
 
-// What a link names on the disk. A relative one starts from the chosen folder, wherever the point file lies.
+// Where a link leads from. A relative one starts from the chosen folder, wherever the point file lies.
+std::wstring LinkBase(std::wstring const& link) {
+    return link.starts_with(L'/') ? L"/" : Registry().directory.Get();
+}
+
+// What a link names on the disk. win::FileError_t when a folder on the way cannot be listed to tell.
 glo::Optional_t<std::wstring> ValidateRelativeLink(std::wstring const& link) {
     if (IsUrl(link) || win::PathComponents(link).empty()) return {};
-    return win::FindPath(link.starts_with(L'/') ? L"/" : Registry().directory.Get(), link);
+    return win::FindPath(LinkBase(link), link);
 }
 
 // What a waypoint gets from the file that it links to, or from each file of a folder. Of bitmaps and of sounds the
@@ -124,7 +129,14 @@ public:
         : symbolId(file.traits.symbolId), soundId(file.traits.soundId), triggerType(file.triggerType), mFile(file) {}
 
     void Follow(std::wstring const& link) {
-        auto const path = ValidateRelativeLink(link);
+        glo::Optional_t<std::wstring> path;
+        try {
+            path = ValidateRelativeLink(link);
+        } catch (win::FileError_t const& error) {
+            std::wstring const linked = link.starts_with(L'/') ? link : win::JoinPath(LinkBase(link), link);
+            if (!mFile.leftOut.IsLeftOut(linked)) mFile.LeaveOutUnreadable(linked, error.SystemError());
+            return;
+        }
         if (!path.IsKnown()) return;
         Add(path.Value());
         try {
@@ -495,9 +507,14 @@ public:
         if (mIdle > 0 && hasRoom && CanStart()) mWork.notify_all();
         Reading_t reading = std::move(next.reading);
         std::exception_ptr const failure = std::exchange(next.failure, nullptr);
+        int const lookError = next.lookError;
         lock.unlock();
 
         if (failure) std::rethrow_exception(failure);
+        if (lookError != 0) {
+            file.leftOut.Ask(Omission_t::File, Text(gcCannotRead, WithReason(file.path, lookError)));
+            return true;
+        }
         return UseReading(file, std::move(reading));
     }
 
@@ -511,6 +528,7 @@ private:
     struct File_t {
         std::wstring path;
         std::uint64_t size = 0;
+        int lookError = 0;  // Why its size could not be looked at, which makes it a file that cannot be read.
         std::optional<xml::DocumentParts_t> parts;
         std::vector<Part_t> read;
         std::size_t partsLeft = 0;
@@ -567,7 +585,12 @@ private:
 
     void Start(File_t& file) {
         try {
-            file.size = platform::Inspect(file.path).size;
+            platform::EntryInfo_t const look = platform::Inspect(file.path);
+            if (look.kind == platform::EntryKind_t::Unknown) {
+                file.lookError = look.error;
+                return Finish(file, {});
+            }
+            file.size = look.size;
             {
                 std::lock_guard const lock(mMutex);
                 mBytesAhead += file.size;

@@ -181,10 +181,14 @@ bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t co
                Send(file, card->VolumePrefix() + cFolderOnCard, cancel, progress, &error);
     }
     if (auto const* const storage = dynamic_cast<vdx::TaldexMassStorage_t const*>(&device)) {
-        return CopyVpiData(
-            file,
-            storage->LocationForXfer(vdx::gcCustomPOI, vdx::gcVPI, L"Taldex", L"poi", vdx::XferDirection_t::ToUnit),
-            cancel, progress, error);
+        std::wstring location;
+        try {
+            location =
+                storage->LocationForXfer(vdx::gcCustomPOI, vdx::gcVPI, L"Taldex", L"poi", vdx::XferDirection_t::ToUnit);
+        } catch (win::FileError_t const& failure) {
+            return Failed(error, failure.SystemError());
+        }
+        return CopyVpiData(file, location, cancel, progress, error);
     }
     afx::Tell(Text(cUnsupportedDevice));
     return false;

@@ -13,6 +13,7 @@
 #include "POI_Registry.h"
 #include "POI_Symbol.h"
 #include "Platform_FileSystem.h"
+#include "WIN_Exception.h"
 #include "WIN_FoundFile.h"
 #include "WIN_Path.h"
 
@@ -72,9 +73,9 @@ SourceFile_t::SourceFile_t(FileInfo_t const& info, GroupDraft_t& draft, SideFile
       incompatibleWavFiles(incompatible),
       leftOut(omissions),
       cancel(cancelEvent) {
-    if (auto const wav = sideFiles.Find(Stem(path) + L".wav"); wav.IsKnown()) {
+    if (auto const wav = FindSideFile(Stem(path) + L".wav"); wav.IsKnown()) {
         traits.soundId = AddSound(wav.Value());
-    } else if (auto const mp3 = sideFiles.Find(Stem(path) + L".mp3"); mp3.IsKnown()) {
+    } else if (auto const mp3 = FindSideFile(Stem(path) + L".mp3"); mp3.IsKnown()) {
         traits.soundId = AddSound(mp3.Value());
     }
     traits.alert = info.Alert(traits.soundId, triggerType);
@@ -90,8 +91,8 @@ bool SourceFile_t::JoinGroup() {
 
 void SourceFile_t::FindSymbol() {
     bool const hasCategoryName = !SubFolderOf(relativePath).empty() && !win::WPath_t(relativePath).BaseName().empty();
-    auto bitmap = sideFiles.Find(OwnBitmapOf(path));
-    if (!bitmap.IsKnown() && hasCategoryName) bitmap = sideFiles.Find(FullPath(group.name) + L".bmp");
+    auto bitmap = FindSideFile(OwnBitmapOf(path));
+    if (!bitmap.IsKnown() && hasCategoryName) bitmap = FindSideFile(FullPath(group.name) + L".bmp");
     if (bitmap.IsKnown()) traits.symbolId = AddSymbol(bitmap.Value());
 }
 
@@ -140,12 +141,25 @@ bool SourceFile_t::Open(std::wstring const& sideFile, std::function<void(fil::Fi
         use(opened);
         return true;
     } catch (fil::FileError_t const& error) {
-        // Sizes in a VPI file have 32 bits.
-        bool const isTooLarge = platform::Inspect(sideFile).size > UINT32_MAX;
-        leftOut.AskAboutSideFile(sideFile, L"The file " + WithReason(sideFile, error.SystemError()) +
-                                               (isTooLarge ? L" is 4 GiB or larger" : L" cannot be read") +
-                                               L", so the points of " + path + L" go without it.");
+        LeaveOutUnreadable(sideFile, error.SystemError());
         return false;
+    }
+}
+
+void SourceFile_t::LeaveOutUnreadable(std::wstring const& sideFile, int systemError) {
+    // Sizes in a VPI file have 32 bits.
+    bool const isTooLarge = platform::Inspect(sideFile).size > UINT32_MAX;
+    leftOut.AskAboutSideFile(sideFile, L"The file " + WithReason(sideFile, systemError) +
+                                           (isTooLarge ? L" is 4 GiB or larger" : L" cannot be read") +
+                                           L", so the points of " + path + L" go without it.");
+}
+
+glo::Optional_t<std::wstring> SourceFile_t::FindSideFile(std::wstring const& sideFile) {
+    try {
+        return sideFiles.Find(sideFile);
+    } catch (win::FileError_t const& error) {
+        if (!leftOut.IsLeftOut(sideFile)) LeaveOutUnreadable(sideFile, error.SystemError());
+        return {};
     }
 }
 

@@ -28,7 +28,8 @@ namespace poi {
 // folder is listed once, when a file in it is first looked for, rather than looked at again for every file.
 class SideFiles_t {
 public:
-    glo::Optional_t<std::wstring> Find(std::wstring const& path);  // Only a regular file.
+    // Only a regular file. win::FileError_t when its folder cannot be listed to find it in another case.
+    glo::Optional_t<std::wstring> Find(std::wstring const& path);
 
     // The picture read before that is the same as this one, if there is one: many files show the same bitmap under
     // their own names, and a load holds it once.
@@ -55,6 +56,10 @@ struct SourceFile_t {
     bool IsReadable(std::wstring const& sideFile);
     // Opens the side file for `use`; says why and asks, and gives false, when it cannot be opened.
     bool Open(std::wstring const& sideFile, std::function<void(fil::File_t&)> const& use);
+    // Says why the side file cannot be read, with the system's reason, and asks.
+    void LeaveOutUnreadable(std::wstring const& sideFile, int systemError);
+    // As sideFiles.Find(); a folder that cannot be listed to tell is a side file that cannot be read.
+    glo::Optional_t<std::wstring> FindSideFile(std::wstring const& sideFile);
 
     // The sound's id in the group, none when it cannot be read; a WAV file that may not play is listed for each use.
     Id_t AddSound(std::wstring const& clip);

@@ -41,15 +41,15 @@ void VpiFile_t::InitializeSourceFiles(std::wstring const& folder) {
         } else if (kind == Folder) {
             ScanSubFolder(entry);
         } else if (kind == Missing || kind == Unknown) {
-            LeaveOutUnknown(entry.Path());
+            LeaveOutUnknown(entry.Path(), entry.LookError());
         }
     }
     if (!mSourceFiles.empty()) Registry().directory.Set(folder);
 }
 
-void VpiFile_t::LeaveOutUnknown(std::wstring const& path) {
-    mLeftOut.Ask(Omission_t::File,
-                 L"The entry " + path + L" cannot be examined (it may be a broken link), so it is left out.");
+void VpiFile_t::LeaveOutUnknown(std::wstring const& path, int systemError) {
+    mLeftOut.Ask(Omission_t::File, L"The entry " + WithReason(path, systemError) +
+                                       L" cannot be examined (it may be a broken link), so it is left out.");
 }
 
 void VpiFile_t::ScanSubFolder(win::FoundFile_t const& folder) {
@@ -59,7 +59,7 @@ void VpiFile_t::ScanSubFolder(win::FoundFile_t const& folder) {
             platform::EntryKind_t const kind = entry.Kind();
             if (kind == platform::EntryKind_t::File) ProcessSourceFiles(folder.Name() + L'/' + entry.Name());
             bool const isUnknown = kind == platform::EntryKind_t::Missing || kind == platform::EntryKind_t::Unknown;
-            if (isUnknown && IsPoiFile(entry.Name())) LeaveOutUnknown(entry.Path());
+            if (isUnknown && IsPoiFile(entry.Name())) LeaveOutUnknown(entry.Path(), entry.LookError());
         }
     } catch (win::FileError_t const&) {
         mLeftOut.Ask(Omission_t::Folder, L"The folder " + folder.Path() + L" cannot be read, so it is left out.");

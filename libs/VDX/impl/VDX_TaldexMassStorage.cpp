@@ -10,6 +10,7 @@
 #include "Platform_FileSystem.h"
 #include "VDX_DeviceDescription.h"
 #include "VDX_RemovableMedia.h"
+#include "WIN_Exception.h"
 #include "WIN_FoundFile.h"
 #include "WIN_Path.h"
 #include "XML_Document.h"
@@ -39,10 +40,11 @@ std::wstring PathOnVolume(std::wstring const& volume, std::wstring const& relati
     std::wstring path = volume;
     bool isMissing = false;
     for (std::wstring const& name : names) {
-        auto const found = isMissing ? std::nullopt : platform::FindName(path, name);
-        isMissing = !found;
-        path = win::JoinPath(path, found.value_or(name));
-        if (found && platform::InspectLink(path).kind == platform::EntryKind_t::Link) return {};
+        platform::FoundName_t const found = isMissing ? platform::FoundName_t() : platform::FindName(path, name);
+        if (found.error != 0) throw win::FileError_t(path, found.error);
+        isMissing = !found.name;
+        path = win::JoinPath(path, found.name.value_or(name));
+        if (found.name && platform::InspectLink(path).kind == platform::EntryKind_t::Link) return {};
     }
     return path;
 }

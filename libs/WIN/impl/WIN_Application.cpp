@@ -72,8 +72,13 @@ std::wstring BundleValue(std::wstring_view key) {
 }
 
 std::wstring MainBundleIdentifier() {
-    if (KeptIdentifier().empty()) KeptIdentifier() = BundleValue(L"CFBundleIdentifier");
-    return KeptIdentifier();
+    if (!KeptIdentifier().empty()) return KeptIdentifier();
+    // Where the description cannot be read, or names none, the preferences stay where the build put them and the
+    // README says they are, which is what the description says unless someone edited it. Only what was read is kept.
+    auto const info = platform::ReadPropertyList(ResourcePath(L"Info.plist"));
+    auto const* const identifier = info ? platform::Find<std::wstring>(*info, L"CFBundleIdentifier") : nullptr;
+    if (!identifier || identifier->empty()) return L"" QUILLMARK_IDENTIFIER;
+    return KeptIdentifier() = *identifier;
 }
 
 void MainBundleIdentifier(std::wstring const& identifier) {

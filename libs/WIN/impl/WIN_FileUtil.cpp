@@ -15,6 +15,7 @@ namespace win {
 
 FileError_t::FileError_t(std::wstring const& path, int systemError, glo::Origin_t origin)
     : Error_t(L"Path: " + path + (systemError ? L"\n" + platform::SystemReason(systemError) : L""), origin),
+      mPath(path),
       mSystemError(systemError) {}
 
 namespace {

@@ -50,7 +50,9 @@ void FoundFile_t::Open(std::wstring const& pattern, Listing_t listing) {
     mFolder = path.Folder();
 
     if (name.find_first_of(L"*?") == std::wstring::npos) {
-        if (auto const found = platform::FindName(OrWorkingFolder(mFolder), name)) mEntries.push_back({*found});
+        platform::FoundName_t const found = platform::FindName(OrWorkingFolder(mFolder), name);
+        if (found.name) mEntries.push_back({*found.name});
+        if (found.error != 0 && listing == Listing_t::Strict) throw FileError_t(OrWorkingFolder(mFolder), found.error);
     } else if (auto entries = platform::ListFolderEntries(OrWorkingFolder(mFolder))) {
         std::wstring const folded = platform::FoldCase(name);
         mEntries = std::move(*entries);
@@ -90,6 +92,11 @@ platform::EntryKind_t FoundFile_t::Kind() const {
     return mIsListed ? mEntries[mIndex].kind : platform::Inspect(Path()).kind;
 }
 
+int FoundFile_t::LookError() const {
+    glo::Assert(IsValid());
+    return mIsListed ? mEntries[mIndex].error : platform::Inspect(Path()).error;
+}
+
 bool FoundFile_t::IsDirectory() const {
     return IsValid() && platform::IsFolder(Path());
 }
@@ -110,9 +117,10 @@ glo::Time_t FoundFile_t::ModificationDate() const {
 glo::Optional_t<std::wstring> FindPath(std::wstring const& folder, std::wstring const& relativePath) {
     std::wstring path = folder;
     for (std::wstring const& name : PathComponents(relativePath)) {
-        auto const found = platform::FindName(OrWorkingFolder(path), name);
-        if (!found) return {};
-        path = JoinPath(path, *found);
+        platform::FoundName_t const found = platform::FindName(OrWorkingFolder(path), name);
+        if (found.error != 0) throw FileError_t(OrWorkingFolder(path), found.error);
+        if (!found.name) return {};
+        path = JoinPath(path, *found.name);
     }
     return path;
 }

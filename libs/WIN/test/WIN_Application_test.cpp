@@ -41,7 +41,8 @@ TEST(CustomResource, IsUtf8OnDiskAndInTheSystemEncodingInMemory) {
     EXPECT_EQ(test::Raised<FileNotFound_t>([] { LoadResourceBytes({L"c.xsd", L"XSD"}); }).Path(), resources / L"c.xsd");
 }
 
-// A folder in a file's place is there and cannot be read: lookups find nothing, as in a missing file.
+// A folder in a file's place is there and cannot be read: lookups find nothing, as in a missing file, and the
+// preferences keep the build's name.
 TEST(PropertyLists, ThatCannotBeReadFindNothing) {
     test::InFreshProcess([] {
         test::TempFolder_t const resources;
@@ -50,7 +51,7 @@ TEST(PropertyLists, ThatCannotBeReadFindNothing) {
         test::ScopedEnv_t const folder("QUILLMARK_RESOURCES", resources.Path());
         test::ScopedEnv_t const language("LANG", "de_AT.UTF-8");
         EXPECT_EQ(Localized({L"%1$@ days", L"GLO"}, L"3"), L"3 days");
-        EXPECT_EQ(MainBundleIdentifier(), L"");
+        EXPECT_EQ(MainBundleIdentifier(), L"example.taldex.quillmark");
 
         MainBundleIdentifier(L"example.taldex.quillmark");
         std::filesystem::path const preferences(test::Home() / L"config/Taldex/example.taldex.quillmark.plist");

@@ -34,11 +34,16 @@ EntryKind_t KindOf(mode_t mode) {
     return S_ISLNK(mode) ? EntryKind_t::Link : EntryKind_t::Other;
 }
 
+// The entry's path, whether or not the folder is given with a slash at its end.
+std::wstring EntryPath(std::wstring const& folder, std::wstring const& name) {
+    return folder.ends_with(L'/') ? folder + name : folder + L'/' + name;
+}
+
 EntryInfo_t InspectWith(decltype(&stat) query, std::wstring const& path) {
     struct stat status {};
     if (query(ToNative(path).c_str(), &status) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return {};
-        return {.kind = EntryKind_t::Unknown, .error = errno};
+        bool const isMissing = errno == ENOENT || errno == ENOTDIR;
+        return {.kind = isMissing ? EntryKind_t::Missing : EntryKind_t::Unknown, .error = errno};
     }
     return {KindOf(status.st_mode), static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec};
 }
@@ -47,6 +52,7 @@ EntryInfo_t InspectWith(decltype(&stat) query, std::wstring const& path) {
 struct NameIndex_t {
     std::optional<Stamp_t> stamp;
     FolderNames_t names;
+    int error = 0;  // Why the folder could not be listed, when it could not.
 };
 
 using NameIndexes_t = std::map<std::wstring, NameIndex_t>;
@@ -64,10 +70,11 @@ NameIndex_t const& IndexOf(std::wstring const& folder) {
     NameIndex_t& index = cache[folder];
     auto const stamp = Stamp_t::Of(folder);
     if (!stamp || stamp != index.stamp) {
-        auto listed =
-            FolderNames_t::List(folder);  // A folder that cannot be listed may still let its entries be opened.
+        auto listed = FolderNames_t::List(folder);
+        int const error = listed ? 0 : (errno != 0 ? errno : EIO);
         index = {.stamp = stamp && stamp->IsSettled() && listed ? stamp : std::nullopt,
-                 .names = std::move(listed).value_or(FolderNames_t())};
+                 .names = std::move(listed).value_or(FolderNames_t()),
+                 .error = error};
     }
     return index;
 }
@@ -79,9 +86,11 @@ NameIndex_t const* QuietIndexOf(std::wstring const& folder) {
     return Stamp_t::Of(folder) == found->second.stamp ? &found->second : nullptr;
 }
 
-std::optional<std::wstring> NameIn(FolderNames_t const& names, std::wstring const& name) {
-    FolderEntry_t const* const entry = names.Find(name);
-    return entry ? std::optional(entry->name) : std::nullopt;
+FoundName_t NameIn(NameIndex_t const& index, std::wstring const& name) {
+    if (index.error == ENOENT || index.error == ENOTDIR) return {};  // No folder, so no entry.
+    if (index.error != 0) return {.error = index.error};
+    FolderEntry_t const* const entry = index.names.Find(name);
+    return {entry ? std::optional(entry->name) : std::nullopt};
 }
 
 struct CloseListing_t {
@@ -89,10 +98,11 @@ struct CloseListing_t {
 };
 
 // As Inspect() would tell it. Only a link, or an entry of a kind that the listing does not tell, costs a look.
-EntryKind_t KindOf(dirent const& entry, std::wstring const& folder, std::wstring const& name) {
-    if (entry.d_type == DT_REG) return EntryKind_t::File;
-    if (entry.d_type == DT_DIR) return EntryKind_t::Folder;
-    return Inspect(folder + L'/' + name).kind;
+FolderEntry_t EntryOf(dirent const& entry, std::wstring const& folder, std::wstring name) {
+    if (entry.d_type == DT_REG) return {std::move(name), EntryKind_t::File};
+    if (entry.d_type == DT_DIR) return {std::move(name), EntryKind_t::Folder};
+    EntryInfo_t const look = Inspect(EntryPath(folder, name));
+    return {std::move(name), look.kind, look.error};
 }
 
 // Each entry with its folded name, sorted by that and then by name.
@@ -102,7 +112,7 @@ struct Listed_t {
 };
 
 std::optional<Listed_t> ListSorted(std::wstring const& folder) {
-    std::unique_ptr<DIR, CloseListing_t> const listing(opendir(ToNative(folder).c_str()));
+    std::unique_ptr<DIR, CloseListing_t> listing(opendir(ToNative(folder).c_str()));
     if (!listing) return std::nullopt;
     Listed_t listed;
     for (;;) {
@@ -112,11 +122,14 @@ std::optional<Listed_t> ListSorted(std::wstring const& folder) {
         std::string_view const native = entry->d_name;
         if (native == "." || native == "..") continue;
         std::wstring name = FromNative(native);
-        EntryKind_t const kind = KindOf(*entry, folder, name);
         listed.folded.push_back(FoldCase(name));
-        listed.entries.push_back({std::move(name), kind});
+        listed.entries.push_back(EntryOf(*entry, folder, std::move(name)));
     }
-    if (errno != 0) return std::nullopt;
+    if (int const error = errno; error != 0) {
+        listing.reset();
+        errno = error;  // For the caller, past the closing.
+        return std::nullopt;
+    }
 
     // Places move faster than names.
     std::vector<std::size_t> order(listed.entries.size());
@@ -201,10 +214,10 @@ FolderEntry_t const* FolderNames_t::Find(std::wstring_view name) const {
     return exact == entries.end() ? &entries.front() : &*exact;
 }
 
-std::optional<std::wstring> FindName(std::wstring const& folder, std::wstring const& name) {
-    if (NameIndex_t const* const index = QuietIndexOf(folder)) return NameIn(index->names, name);
-    if (InspectLink(folder + L'/' + name).kind != EntryKind_t::Missing) return name;
-    return NameIn(IndexOf(folder).names, name);
+FoundName_t FindName(std::wstring const& folder, std::wstring const& name) {
+    if (NameIndex_t const* const index = QuietIndexOf(folder)) return NameIn(*index, name);
+    if (InspectLink(EntryPath(folder, name)).kind != EntryKind_t::Missing) return {name};
+    return NameIn(IndexOf(folder), name);
 }
 
 bool MakeFolder(std::wstring const& path) {

@@ -1,5 +1,6 @@
 #include "Platform_PropertyList.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -139,7 +140,8 @@ struct ParsedFile_t {
     std::shared_ptr<Dictionary_t const> dictionary = std::make_shared<Dictionary_t>();
     bool isDamaged = false;
     std::wstring damage;        // Why it is.
-    bool isUnreadable = false;  // At the last look it was there, but its content is not known.
+    bool isUnreadable = false;  // At the last look it was there, but its content is not known,
+    int readError = 0;          // for the system's reason, if it gave one.
     bool hasBeenRead = false;   // Or found missing.
     bool isWriteRefused = false;
     bool isRefusalALoss = false;  // Something had been read from it when a read first failed.
@@ -156,8 +158,11 @@ void Refresh(ParsedFile_t& file, std::wstring const& path) {
     auto const stamp = Stamp_t::Of(path);
     if (stamp && stamp == file.stamp) return;
 
+    errno = 0;
     std::optional<std::string> read = ReadFile(path);
+    int const readError = read ? 0 : errno;
     file.isUnreadable = !read && Inspect(path).kind != EntryKind_t::Missing;
+    file.readError = file.isUnreadable ? readError : 0;
     if (file.isUnreadable) {
         file.stamp.reset();  // Nothing is cached under a failure.
         RefuseWrites(file);
@@ -246,6 +251,11 @@ bool CanReadPropertyList(std::wstring const& path) {
     std::scoped_lock const lock(Cache().mutex);
     ParsedFile_t const& file = Cache().Current(path);
     return !file.isUnreadable && !file.isDamaged;
+}
+
+int PropertyListReadError(std::wstring const& path) {
+    std::scoped_lock const lock(Cache().mutex);
+    return Cache().files[path].readError;
 }
 
 std::optional<std::wstring> PropertyListDamage(std::wstring const& path) {

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include <sched.h>
 
@@ -76,11 +77,12 @@ TEST(Listing, TellsEachKindAsInspectDoesAndFindsNamesAsFindNameDoes) {
     std::filesystem::create_symlink("A", ToNative(folder / L"e"));
     auto entries = ListFolderEntries(folder.Path());
     ASSERT_TRUE(entries);
-    std::vector<std::pair<std::wstring, EntryKind_t>> kinds;
-    for (auto const& [name, kind] : *entries) kinds.emplace_back(name, kind);
+    std::vector<std::tuple<std::wstring, EntryKind_t, int>> kinds;
+    for (FolderEntry_t const& entry : *entries) kinds.emplace_back(entry.name, entry.kind, entry.error);
     using enum EntryKind_t;
-    EXPECT_THAT(kinds, ElementsAre(std::pair(L"A", File), std::pair(L"a", File), std::pair(L"b", Folder),
-                                   std::pair(L"C", Folder), std::pair(L"d", Missing), std::pair(L"e", File)));
+    EXPECT_THAT(kinds,
+                ElementsAre(std::tuple(L"A", File, 0), std::tuple(L"a", File, 0), std::tuple(L"b", Folder, 0),
+                            std::tuple(L"C", Folder, 0), std::tuple(L"d", Missing, ENOENT), std::tuple(L"e", File, 0)));
     EXPECT_FALSE(ListFolderEntries(folder / L"missing"));
 
     auto const names = FolderNames_t::List(folder.Path());
@@ -93,7 +95,13 @@ TEST(Listing, TellsEachKindAsInspectDoesAndFindsNamesAsFindNameDoes) {
     for (auto const& [name, found] : cases) {
         FolderEntry_t const* const entry = names->Find(name);
         EXPECT_EQ(entry ? std::optional(entry->name) : std::nullopt, found) << name;
-        EXPECT_EQ(FindName(folder.Path(), name), found) << name;
+        EXPECT_EQ(FindName(folder.Path(), name).name, found) << name;
+    }
+    // What is no folder has no entries, which is no failure to list one.
+    for (std::wstring const& place : {folder / L"missing", folder / L"a"}) {
+        FoundName_t const found = FindName(place, L"x");
+        EXPECT_EQ(found.name, std::nullopt) << ToNative(place);
+        EXPECT_EQ(found.error, 0) << ToNative(place);
     }
 }
 
@@ -107,8 +115,8 @@ TEST(Inspect, ALookThatFailsIsNoMissingEntry) {
         EntryKind_t kind;
         int error;
     } const cases[] = {
-        {folder / L"missing", EntryKind_t::Missing, 0},
-        {folder / L"file/below", EntryKind_t::Missing, 0},
+        {folder / L"missing", EntryKind_t::Missing, ENOENT},
+        {folder / L"file/below", EntryKind_t::Missing, ENOTDIR},
         {folder / L"loop", EntryKind_t::Unknown, ELOOP},
         {folder / std::wstring(300, L'n'), EntryKind_t::Unknown, ENAMETOOLONG},
     };
@@ -125,11 +133,11 @@ TEST(Inspect, ALookThatFailsIsNoMissingEntry) {
 
 TEST(FindName, PrefersTheExactNameAndSeesNewEntriesAtOnce) {
     test::TempFolder_t const folder;
-    EXPECT_FALSE(FindName(folder.Path(), L"\u00E4.bmp"));
+    EXPECT_FALSE(FindName(folder.Path(), L"\u00E4.bmp").name);
     folder.Write(L"\u00C4.BMP", "");
-    EXPECT_EQ(FindName(folder.Path(), L"\u00E4.bmp"), L"\u00C4.BMP");
+    EXPECT_EQ(FindName(folder.Path(), L"\u00E4.bmp").name, L"\u00C4.BMP");
     folder.Write(L"\u00E4.bmp", "");
-    EXPECT_EQ(FindName(folder.Path(), L"\u00E4.bmp"), L"\u00E4.bmp");
+    EXPECT_EQ(FindName(folder.Path(), L"\u00E4.bmp").name, L"\u00E4.bmp");
 }
 
 // A folder that has not changed for a while answers from its listing, and a change is seen at once.
@@ -142,16 +150,16 @@ TEST(FindName, AQuietFolderAnswersFromItsListing) {
                                          std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     };
     settle();
-    EXPECT_FALSE(FindName(folder.Path(), L"b.bmp"));  // Lists the folder.
-    EXPECT_EQ(FindName(folder.Path(), L"a.bmp"), L"a.bmp");
-    EXPECT_EQ(FindName(folder.Path(), L"A.BMP"), L"A.BMP");
-    EXPECT_EQ(FindName(folder.Path(), L"A.bmp"), L"A.BMP");
+    EXPECT_FALSE(FindName(folder.Path(), L"b.bmp").name);  // Lists the folder.
+    EXPECT_EQ(FindName(folder.Path(), L"a.bmp").name, L"a.bmp");
+    EXPECT_EQ(FindName(folder.Path(), L"A.BMP").name, L"A.BMP");
+    EXPECT_EQ(FindName(folder.Path(), L"A.bmp").name, L"A.BMP");
 
     folder.Write(L"B.bmp", "");
-    EXPECT_EQ(FindName(folder.Path(), L"b.bmp"), L"B.bmp");
+    EXPECT_EQ(FindName(folder.Path(), L"b.bmp").name, L"B.bmp");
     std::filesystem::remove(ToNative(folder / L"a.bmp"));
     settle();
-    EXPECT_EQ(FindName(folder.Path(), L"a.bmp"), L"A.BMP");
+    EXPECT_EQ(FindName(folder.Path(), L"a.bmp").name, L"A.BMP");
 }
 
 TEST(File, KnowsTheSizeOfARegularFileAsItWasOpened) {
