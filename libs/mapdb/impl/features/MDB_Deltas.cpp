@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "MPB_FileHooks.h"
 #include "bits/MDB_BitReader.h"
@@ -406,6 +407,190 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
     return latUniform ? points2.template operator()<false, true>() : points2.template operator()<false, false>();
 }
 
+// A main stream that lies whole in the bytes in hand, read without the reader: its own register, topped up in whole
+// words, at the stream's end with its last word shifted down. It declines (nullopt, the list and the cursor as they
+// were) a stream whose headers it cannot hold at once or that has an escape, which the reader's path then decodes;
+// what it answers is what that path answers.
+class InHand_t {
+public:
+    explicit InHand_t(mdb_dlts_bits_type const& state, std::uint32_t size)
+        : mBegin(state.next), mNext(state.next), mEnd(state.next + size) {}
+
+    // Tops up with the whole bytes that fit, as many as the stream has left.
+    [[gnu::always_inline]] void TopUp() {
+        auto const left = static_cast<std::size_t>(mEnd - mNext);
+        std::uint32_t take = (64 - count) / 8;
+        std::uint64_t word = 0;
+        if (left >= sizeof word) {
+            std::memcpy(&word, mNext, sizeof word);  // The maps are little-endian like this host.
+        } else {
+            TopUpTail(left, take, word);
+            if (take == 0) return;
+        }
+        bits |= (word << count) & (~std::uint64_t{0} >> (64 - 8 * take - count));
+        mNext += take;
+        count += 8 * take;
+    }
+
+    // `width` bits (1 to 32) that the register holds.
+    [[gnu::always_inline]] std::uint32_t Take(std::uint32_t width) {
+        auto const value = static_cast<std::uint32_t>(bits & ((std::uint64_t{1} << width) - 1));
+        bits >>= width;
+        count -= width;
+        return value;
+    }
+
+    // Hands the position back as the reader's path leaves it.
+    void Save(mdb_dlts_bits_type& state, std::uint32_t& bytesLeft) const {
+        state.word = bits;
+        state.count = count;
+        state.position += static_cast<std::uint64_t>(mNext - mBegin);
+        state.next = mNext;
+        state.end = mEnd;
+        bytesLeft = static_cast<std::uint32_t>(mEnd - mNext);
+    }
+
+    std::uint64_t bits = 0;  // Unread bits at the bottom; the bits above `count` are 0.
+    std::uint32_t count = 0;
+
+private:
+    void TopUpTail(std::size_t left, std::uint32_t& take, std::uint64_t& word) const {
+        take = static_cast<std::uint32_t>(std::min<std::size_t>(take, left));
+        if (take == 0) return;
+        if (mEnd - mBegin >= static_cast<std::ptrdiff_t>(sizeof word)) {
+            std::memcpy(&word, mEnd - sizeof word, sizeof word);
+            word >>= 8 * (sizeof word - left);
+        } else {
+            for (std::size_t i = 0; i < take; ++i) word |= std::uint64_t{mNext[i]} << (8 * i);
+        }
+    }
+
+    std::uint8_t const* mBegin;
+    std::uint8_t const* mNext;
+    std::uint8_t const* mEnd;
+};
+
+// A delta field as the register reads it: a magnitude or a two's-complement value, `flip` turning either into the
+// signed delta, and the raw value of an escape (none for a magnitude).
+struct Lane_t {
+    explicit Lane_t(std::uint32_t field)
+        : width(field & cWidthMask),
+          mask((std::uint64_t{1} << width) - 1),
+          flip(field & cUniformSign ? (field & cNegative ? ~0u : 0u) : 1u << (width - 1)),
+          escape(field & cUniformSign ? ~0u : 1u << (width - 1)) {}
+    std::uint32_t width;
+    std::uint64_t mask;
+    std::uint32_t flip, escape;
+};
+
+// The points after the headers, as UnpackPoints<true, ...> gives them.
+template <bool HasData>
+std::optional<std::uint16_t> InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& reg, std::vector<scposn_type>* points) {
+    std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
+    Lane_t const lon(ws->lon_field), lat(ws->lat_field);
+    std::uint8_t const dataDesc = ws->data_desc;
+    bool const presence = dataDesc & cPresenceBit, keep = dataDesc & cKeepData;
+    std::uint32_t const dataWidth = dataDesc >> 4;
+    std::uint32_t const pair = lon.width + lat.width;
+    std::uint32_t const most = pair + (HasData ? 1u + dataWidth : 0u);
+    std::size_t const first = points->size();
+    std::size_t const room = std::min<std::uint64_t>(cMostPoints, 1 + 8ull * ws->bytes_left / pair);
+    points->resize(first + room);
+    scposn_type* out = points->data() + first;
+    std::int32_t curLat = ws->cur_lat, curLon = ws->cur_lon;
+    std::uint32_t count = 0;
+    for (;;) {
+        out[count] = {curLat, curLon};
+        if (++count == room) break;
+        if (reg.count < most) reg.TopUp();
+        auto const rawLon = static_cast<std::uint32_t>(reg.bits & lon.mask);
+        auto const rawLat = static_cast<std::uint32_t>((reg.bits >> lon.width) & lat.mask);
+        if (rawLon == lon.escape || rawLat == lat.escape) {  // The bits above `count` are 0, so these are the stream's.
+            points->resize(first);
+            return std::nullopt;
+        }
+        if (reg.count < most) {  // The register holds the rest of the stream: does the point fit in it?
+            std::uint32_t need = pair + (HasData ? (presence ? 1u : dataWidth) : 0u);
+            if (HasData && presence && reg.count >= need && (reg.bits >> pair & 1)) need += dataWidth;
+            if (reg.count < need) break;
+        }
+        reg.bits >>= pair;
+        reg.count -= pair;
+        std::uint32_t value = 0;
+        if (HasData && (!presence || reg.Take(1))) value = reg.Take(dataWidth);
+        std::int32_t nextLat = Add(curLat, static_cast<std::int32_t>(((rawLat ^ lat.flip) - lat.flip) << shift));
+        if (HasData) {
+            nextLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(nextLat) & ~0xFFu);
+            if (keep) nextLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(nextLat) | value);
+        }
+        curLat = nextLat;
+        curLon = Add(curLon, static_cast<std::int32_t>(((rawLon ^ lon.flip) - lon.flip) << shift));
+    }
+    std::int32_t north = ws->start_lat, south = ws->start_lat, east = 0, west = 0;  // Longitudes from the start.
+    std::uint32_t const boxMask = HasData ? ~0xFFu : ~0u;
+    for (std::uint32_t i = 1; i < count; ++i) {
+        auto const boxLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(out[i].lat) & boxMask);
+        north = std::max(north, boxLat);
+        south = std::min(south, boxLat);
+        std::int32_t const fromStart = Sub(out[i].lon, ws->start_lon);
+        east = std::max(east, fromStart);
+        west = std::min(west, fromStart);
+    }
+    points->resize(first + count);
+    ws->cur_lat = curLat;
+    ws->cur_lon = curLon;
+    ws->bbox = {north, Add(ws->start_lon, east), south, Add(ws->start_lon, west)};
+    return static_cast<std::uint16_t>(count);
+}
+
+// The headers as ReadHeaders and ReadDataHeader read them, and the start point's data, from a register that holds
+// them all (8 + 2 + 2 + 5 + 9 bits at most), then the points.
+std::optional<std::uint16_t> UnpackInHand(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* points) {
+    constexpr std::uint32_t cHeaderBytes = 4;
+    mdb_dlts_bits_type& state = ws->bits;
+    if (!state.primed || state.next == nullptr || ws->bytes_left < cHeaderBytes ||
+        state.end - state.next < static_cast<std::ptrdiff_t>(ws->bytes_left)) {
+        return std::nullopt;
+    }
+    InHand_t reg(state, ws->bytes_left);
+    reg.TopUp();
+    ws->cur_lat = ws->start_lat;
+    ws->cur_lon = ws->start_lon;
+    ws->data_present = 0;
+    std::uint32_t const widths = reg.Take(8);
+    ws->lon_field = FieldDescriptor(cBaseWidths[widths & 0xF]);
+    ws->lat_field = FieldDescriptor(cBaseWidths[widths >> 4]);
+    for (std::uint32_t* field : {&ws->lon_field, &ws->lat_field}) {
+        if (reg.Take(1) == 0) {
+            ++*field;
+        } else {
+            *field |= cUniformSign | (reg.Take(1) ? cNegative : 0);
+        }
+    }
+    ws->data_desc = 0;
+    if (ws->flags & MDB_DLTS_DATA_ANNOUNCED) {
+        if (reg.Take(1)) {
+            std::uint32_t const v = reg.Take(4);
+            ws->data_desc = static_cast<std::uint8_t>(((v >> 1) + 1) << 4 | (v & 1 ? cPresenceBit : 0));
+        }
+    } else if (ws->flags & MDB_DLTS_DATA_BIT) {
+        ws->data_desc = 1 << 4;
+    }
+    if (ws->data_desc && (ws->flags & MDB_DLTS_KEEP_DATA)) ws->data_desc |= cKeepData;
+    std::optional<std::uint16_t> unpacked;
+    if ((ws->data_desc >> 4) != 0) {
+        ws->data_present = 1;
+        std::uint32_t value = 0;
+        if (!(ws->data_desc & cPresenceBit) || reg.Take(1)) value = reg.Take(ws->data_desc >> 4);
+        if (ws->data_desc & cKeepData) ws->cur_lat = Add(ws->cur_lat, static_cast<std::int32_t>(value));
+        unpacked = InHandPoints<true>(ws, reg, points);
+    } else {
+        unpacked = InHandPoints<false>(ws, reg, points);
+    }
+    if (unpacked) reg.Save(state, ws->bytes_left);
+    return unpacked;
+}
+
 std::uint16_t UnpackRefinement(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points,
                                std::uint16_t count) {
     std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
@@ -430,6 +615,9 @@ std::uint16_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type
                              std::uint8_t refine) {
     if (ws == nullptr || ws->wa == nullptr || points == nullptr) return 0;
     ws->bbox = {ws->start_lat, ws->start_lon, ws->start_lat, ws->start_lon};
+    if (!refine && count != 0) {
+        if (std::optional<std::uint16_t> const unpacked = UnpackInHand(ws, points)) return *unpacked;
+    }
     Bits_t bits(ws->bits, ws->wa->rgn.file, ws->bytes_left);
     std::uint16_t const unpacked = refine       ? UnpackRefinement(ws, bits, points, count)
                                    : count != 0 ? UnpackMain<true>(ws, bits, points)
