@@ -212,10 +212,14 @@ TEST(DeltaStream, RoundTripsAgainstTheModel) {
 TEST(DeltaStream, InHandReadsAsTheFileReads) {
     std::mt19937 random(55);
     for (int round = 0; round < 3000; ++round) {
-        Bytes_t bytes(random() % 48);
+        Bytes_t bytes(random() % 96);
         for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
-        if (round % 3 == 0 && !bytes.empty()) bytes[0] = static_cast<std::uint8_t>(0x11 * (random() % 3));  // narrow
-        std::uint8_t const flags = static_cast<std::uint8_t>(random() % 8);
+        // Narrow fields.
+        if (round % 3 == 0 && !bytes.empty()) bytes[0] = static_cast<std::uint8_t>(0x11 * (random() % 3));
+        // The widest: two 24-bit fields and 8 data bits after a presence bit, more than a word's top-up brings.
+        bool const widest = round % 3 == 1 && bytes.size() > 1;
+        if (widest) bytes[0] = 0xFF, bytes[1] = static_cast<std::uint8_t>((bytes[1] & 0x80) | 0x7C);
+        std::uint8_t const flags = static_cast<std::uint8_t>(random() % 8 | (widest ? MDB_DLTS_DATA_ANNOUNCED : 0));
         std::uint8_t const bits = std::vector<std::uint8_t>{24, 16, 32, 20}[round % 4];
         Point_t const start{static_cast<std::int32_t>(random()), static_cast<std::int32_t>(random())};
         SCOPED_TRACE(round);

@@ -416,13 +416,24 @@ public:
     explicit InHand_t(mdb_dlts_bits_type const& state, std::uint32_t size)
         : mBegin(state.next), mNext(state.next), mEnd(state.next + size) {}
 
-    // Tops up with the whole bytes that fit, as many as the stream has left.
+    // Tops up to 56 bits or more from a whole word while the stream has one left; the bits above `count` are then
+    // those that follow in the stream, which the next top-up puts in the same places. Else as TopUpExactly().
     [[gnu::always_inline]] void TopUp() {
+        if (mEnd - mNext < static_cast<std::ptrdiff_t>(sizeof(std::uint64_t))) return TopUpExactly();
+        std::uint64_t word = 0;
+        std::memcpy(&word, mNext, sizeof word);  // The maps are little-endian like this host.
+        bits |= word << count;
+        mNext += (63 - count) / 8;
+        count |= 56;
+    }
+
+    // Tops up with the whole bytes that fit, as many as the stream has left, and nothing above them.
+    void TopUpExactly() {
         auto const left = static_cast<std::size_t>(mEnd - mNext);
         std::uint32_t take = (64 - count) / 8;
         std::uint64_t word = 0;
         if (left >= sizeof word) {
-            std::memcpy(&word, mNext, sizeof word);  // The maps are little-endian like this host.
+            std::memcpy(&word, mNext, sizeof word);
         } else {
             TopUpTail(left, take, word);
             if (take == 0) return;
@@ -450,7 +461,7 @@ public:
         bytesLeft = static_cast<std::uint32_t>(mEnd - mNext);
     }
 
-    std::uint64_t bits = 0;  // Unread bits at the bottom; the bits above `count` are 0.
+    std::uint64_t bits = 0;  // Unread bits at the bottom; above `count` the stream's next bits, or 0.
     std::uint32_t count = 0;
 
 private:
@@ -470,6 +481,13 @@ private:
     std::uint8_t const* mEnd;
 };
 
+// 2^32 / n rounded up, for the pairs of field widths.
+constexpr auto cReciprocals = [] {
+    std::array<std::uint64_t, 2 * 24 + 1> reciprocals{};
+    for (std::uint64_t n = 1; n < reciprocals.size(); ++n) reciprocals[n] = ((std::uint64_t{1} << 32) + n - 1) / n;
+    return reciprocals;
+}();
+
 // A delta field as the register reads it: a magnitude or a two's-complement value, `flip` turning either into the
 // signed delta, and the raw value of an escape (none for a magnitude).
 struct Lane_t {
@@ -483,7 +501,7 @@ struct Lane_t {
     std::uint32_t flip, escape;
 };
 
-// The points after the headers, as UnpackPoints<true, ...> gives them.
+// The points after the headers, as UnpackPoints<true, ...> gives them, with their box taken as they come.
 template <bool HasData>
 std::optional<std::uint16_t> InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& reg, std::vector<scposn_type>* points) {
     std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
@@ -494,22 +512,34 @@ std::optional<std::uint16_t> InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& 
     std::uint32_t const pair = lon.width + lat.width;
     std::uint32_t const most = pair + (HasData ? 1u + dataWidth : 0u);
     std::size_t const first = points->size();
-    std::size_t const room = std::min<std::uint64_t>(cMostPoints, 1 + 8ull * ws->bytes_left / pair);
+    // The reader's path makes room for 1 + 8 * bytes / pair points, which a stream never fills, its headers taking
+    // 10 bits or more: so a bound of one more, without a division, ends no stream earlier (the stream is shorter
+    // than 2^28 bytes).
+    std::uint32_t const room = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(cMostPoints, 1 + (std::uint64_t{8} * ws->bytes_left * cReciprocals[pair] >> 32)));
     points->resize(first + room);
-    scposn_type* out = points->data() + first;
+    scposn_type* const begin = points->data() + first;
+    scposn_type* const end = begin + room;
+    scposn_type* out = begin;
     std::int32_t curLat = ws->cur_lat, curLon = ws->cur_lon;
-    std::uint32_t count = 0;
+    std::int32_t const startLon = ws->start_lon;
+    std::int32_t north = ws->start_lat, south = ws->start_lat, east = 0, west = 0;  // Longitudes from the start.
     for (;;) {
-        out[count] = {curLat, curLon};
-        if (++count == room) break;
-        if (reg.count < most) reg.TopUp();
+        *out++ = {curLat, curLon};
+        if (out == end) break;
+        if (reg.count < most) {
+            reg.TopUp();
+            if (reg.count < most) [[unlikely]]
+                reg.TopUpExactly();
+        }
         auto const rawLon = static_cast<std::uint32_t>(reg.bits & lon.mask);
         auto const rawLat = static_cast<std::uint32_t>((reg.bits >> lon.width) & lat.mask);
-        if (rawLon == lon.escape || rawLat == lat.escape) {  // The bits above `count` are 0, so these are the stream's.
+        if (rawLon == lon.escape || rawLat == lat.escape) {  // Beyond `count` only the stream's bits, or 0.
             points->resize(first);
             return std::nullopt;
         }
-        if (reg.count < most) {  // The register holds the rest of the stream: does the point fit in it?
+        if (reg.count < most) [[unlikely]] {  // The register holds the rest of the stream, and 0 above it: does the
+                                              // point fit in it?
             std::uint32_t need = pair + (HasData ? (presence ? 1u : dataWidth) : 0u);
             if (HasData && presence && reg.count >= need && (reg.bits >> pair & 1)) need += dataWidth;
             if (reg.count < need) break;
@@ -519,27 +549,24 @@ std::optional<std::uint16_t> InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& 
         std::uint32_t value = 0;
         if (HasData && (!presence || reg.Take(1))) value = reg.Take(dataWidth);
         std::int32_t nextLat = Add(curLat, static_cast<std::int32_t>(((rawLat ^ lat.flip) - lat.flip) << shift));
+        std::int32_t boxLat = nextLat;
         if (HasData) {
-            nextLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(nextLat) & ~0xFFu);
+            nextLat = boxLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(nextLat) & ~0xFFu);
             if (keep) nextLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(nextLat) | value);
         }
         curLat = nextLat;
         curLon = Add(curLon, static_cast<std::int32_t>(((rawLon ^ lon.flip) - lon.flip) << shift));
-    }
-    std::int32_t north = ws->start_lat, south = ws->start_lat, east = 0, west = 0;  // Longitudes from the start.
-    std::uint32_t const boxMask = HasData ? ~0xFFu : ~0u;
-    for (std::uint32_t i = 1; i < count; ++i) {
-        auto const boxLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(out[i].lat) & boxMask);
         north = std::max(north, boxLat);
         south = std::min(south, boxLat);
-        std::int32_t const fromStart = Sub(out[i].lon, ws->start_lon);
+        std::int32_t const fromStart = Sub(curLon, startLon);
         east = std::max(east, fromStart);
         west = std::min(west, fromStart);
     }
+    auto const count = static_cast<std::uint32_t>(out - begin);
     points->resize(first + count);
     ws->cur_lat = curLat;
     ws->cur_lon = curLon;
-    ws->bbox = {north, Add(ws->start_lon, east), south, Add(ws->start_lon, west)};
+    ws->bbox = {north, Add(startLon, east), south, Add(startLon, west)};
     return static_cast<std::uint16_t>(count);
 }
 
@@ -547,8 +574,9 @@ std::optional<std::uint16_t> InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& 
 // them all (8 + 2 + 2 + 5 + 9 bits at most), then the points.
 std::optional<std::uint16_t> UnpackInHand(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* points) {
     constexpr std::uint32_t cHeaderBytes = 4;
+    constexpr std::uint32_t cMostBytes = 1u << 28;
     mdb_dlts_bits_type& state = ws->bits;
-    if (!state.primed || state.next == nullptr || ws->bytes_left < cHeaderBytes ||
+    if (!state.primed || state.next == nullptr || ws->bytes_left < cHeaderBytes || ws->bytes_left >= cMostBytes ||
         state.end - state.next < static_cast<std::ptrdiff_t>(ws->bytes_left)) {
         return std::nullopt;
     }
@@ -558,15 +586,12 @@ std::optional<std::uint16_t> UnpackInHand(MDB_unpck_dlts_ws_type* ws, std::vecto
     ws->cur_lon = ws->start_lon;
     ws->data_present = 0;
     std::uint32_t const widths = reg.Take(8);
-    ws->lon_field = FieldDescriptor(cBaseWidths[widths & 0xF]);
-    ws->lat_field = FieldDescriptor(cBaseWidths[widths >> 4]);
-    for (std::uint32_t* field : {&ws->lon_field, &ws->lat_field}) {
-        if (reg.Take(1) == 0) {
-            ++*field;
-        } else {
-            *field |= cUniformSign | (reg.Take(1) ? cNegative : 0);
-        }
-    }
+    auto const signHeader = [&](std::uint32_t field) {
+        if (reg.Take(1) == 0) return field + 1;
+        return field | cUniformSign | (reg.Take(1) ? cNegative : 0);
+    };
+    ws->lon_field = signHeader(FieldDescriptor(cBaseWidths[widths & 0xF]));
+    ws->lat_field = signHeader(FieldDescriptor(cBaseWidths[widths >> 4]));
     ws->data_desc = 0;
     if (ws->flags & MDB_DLTS_DATA_ANNOUNCED) {
         if (reg.Take(1)) {
