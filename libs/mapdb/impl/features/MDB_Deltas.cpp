@@ -407,10 +407,8 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
     return latUniform ? points2.template operator()<false, true>() : points2.template operator()<false, false>();
 }
 
-// A main stream that lies whole in the bytes in hand, read without the reader: its own register, topped up in whole
-// words, at the stream's end with its last word shifted down. It declines (nullopt, the list and the cursor as they
-// were) a stream whose headers it cannot hold at once or that has an escape, which the reader's path then decodes;
-// what it answers is what that path answers.
+// The bits of a main stream that lies whole in the bytes in hand, without the reader: a register of its own, topped up
+// in whole words, at the stream's end with its last word shifted down.
 class InHand_t {
 public:
     explicit InHand_t(mdb_dlts_bits_type const& state, std::uint32_t size)
@@ -538,8 +536,8 @@ std::optional<std::uint16_t> InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& 
             points->resize(first);
             return std::nullopt;
         }
-        if (reg.count < most) [[unlikely]] {  // The register holds the rest of the stream, and 0 above it: does the
-                                              // point fit in it?
+        // Short of a whole point the register holds the rest of the stream, and 0 above it: does the point fit?
+        if (reg.count < most) [[unlikely]] {
             std::uint32_t need = pair + (HasData ? (presence ? 1u : dataWidth) : 0u);
             if (HasData && presence && reg.count >= need && (reg.bits >> pair & 1)) need += dataWidth;
             if (reg.count < need) break;
@@ -570,8 +568,11 @@ std::optional<std::uint16_t> InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& 
     return static_cast<std::uint16_t>(count);
 }
 
-// The headers as ReadHeaders and ReadDataHeader read them, and the start point's data, from a register that holds
-// them all (8 + 2 + 2 + 5 + 9 bits at most), then the points.
+// A main stream that the bytes in hand hold whole, decoded without the reader: the headers as ReadHeaders and
+// ReadDataHeader read them, and the start point's data, from a register that holds them all (8 + 2 + 2 + 5 + 9 bits
+// at most), then the points. It declines (nullopt, the list and the cursor as they were) a stream shorter than its
+// headers may be or one with an escape, which the reader's path then decodes; what it answers is what that path
+// answers.
 std::optional<std::uint16_t> UnpackInHand(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* points) {
     constexpr std::uint32_t cHeaderBytes = 4;
     constexpr std::uint32_t cMostBytes = 1u << 28;
