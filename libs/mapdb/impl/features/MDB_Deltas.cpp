@@ -5,7 +5,6 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 #include "MPB_FileHooks.h"
 #include "bits/MDB_BitReader.h"
@@ -479,6 +478,10 @@ private:
     std::uint8_t const* mEnd;
 };
 
+// What the in-hand decoder answers for a stream that it leaves to the reader's path. An int, not an optional: the
+// caller would read the optional's bytes whole just after they were stored one by one.
+constexpr int cDeclined = -1;
+
 // 2^32 / n rounded up, for the pairs of field widths.
 constexpr auto cReciprocals = [] {
     std::array<std::uint64_t, 2 * 24 + 1> reciprocals{};
@@ -501,7 +504,7 @@ struct Lane_t {
 
 // The points after the headers, as UnpackPoints<true, ...> gives them, with their box taken as they come.
 template <bool HasData>
-std::optional<std::uint16_t> InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& reg, std::vector<scposn_type>* points) {
+int InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& reg, std::vector<scposn_type>* points) {
     std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
     Lane_t const lon(ws->lon_field), lat(ws->lat_field);
     std::uint8_t const dataDesc = ws->data_desc;
@@ -534,7 +537,7 @@ std::optional<std::uint16_t> InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& 
         auto const rawLat = static_cast<std::uint32_t>((reg.bits >> lon.width) & lat.mask);
         if (rawLon == lon.escape || rawLat == lat.escape) {  // Beyond `count` only the stream's bits, or 0.
             points->resize(first);
-            return std::nullopt;
+            return cDeclined;
         }
         // Short of a whole point the register holds the rest of the stream, and 0 above it: does the point fit?
         if (reg.count < most) [[unlikely]] {
@@ -565,21 +568,21 @@ std::optional<std::uint16_t> InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& 
     ws->cur_lat = curLat;
     ws->cur_lon = curLon;
     ws->bbox = {north, Add(startLon, east), south, Add(startLon, west)};
-    return static_cast<std::uint16_t>(count);
+    return static_cast<int>(count);
 }
 
 // A main stream that the bytes in hand hold whole, decoded without the reader: the headers as ReadHeaders and
 // ReadDataHeader read them, and the start point's data, from a register that holds them all (8 + 2 + 2 + 5 + 9 bits
-// at most), then the points. It declines (nullopt, the list and the cursor as they were) a stream shorter than its
-// headers may be or one with an escape, which the reader's path then decodes; what it answers is what that path
-// answers.
-std::optional<std::uint16_t> UnpackInHand(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* points) {
+// at most), then the points: their count. It declines (cDeclined, the list and the cursor as they were) a stream
+// shorter than its headers may be or one with an escape, which the reader's path then decodes; what it answers is
+// what that path answers.
+int UnpackInHand(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* points) {
     constexpr std::uint32_t cHeaderBytes = 4;
     constexpr std::uint32_t cMostBytes = 1u << 28;
     mdb_dlts_bits_type& state = ws->bits;
     if (!state.primed || state.next == nullptr || ws->bytes_left < cHeaderBytes || ws->bytes_left >= cMostBytes ||
         state.end - state.next < static_cast<std::ptrdiff_t>(ws->bytes_left)) {
-        return std::nullopt;
+        return cDeclined;
     }
     InHand_t reg(state, ws->bytes_left);
     reg.TopUp();
@@ -603,7 +606,7 @@ std::optional<std::uint16_t> UnpackInHand(MDB_unpck_dlts_ws_type* ws, std::vecto
         ws->data_desc = 1 << 4;
     }
     if (ws->data_desc && (ws->flags & MDB_DLTS_KEEP_DATA)) ws->data_desc |= cKeepData;
-    std::optional<std::uint16_t> unpacked;
+    int unpacked = cDeclined;
     if ((ws->data_desc >> 4) != 0) {
         ws->data_present = 1;
         std::uint32_t value = 0;
@@ -613,7 +616,7 @@ std::optional<std::uint16_t> UnpackInHand(MDB_unpck_dlts_ws_type* ws, std::vecto
     } else {
         unpacked = InHandPoints<false>(ws, reg, points);
     }
-    if (unpacked) reg.Save(state, ws->bytes_left);
+    if (unpacked != cDeclined) reg.Save(state, ws->bytes_left);
     return unpacked;
 }
 
@@ -642,7 +645,9 @@ std::uint16_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type
     if (ws == nullptr || ws->wa == nullptr || points == nullptr) return 0;
     ws->bbox = {ws->start_lat, ws->start_lon, ws->start_lat, ws->start_lon};
     if (!refine && count != 0) {
-        if (std::optional<std::uint16_t> const unpacked = UnpackInHand(ws, points)) return *unpacked;
+        if (int const unpacked = UnpackInHand(ws, points); unpacked != cDeclined) {
+            return static_cast<std::uint16_t>(unpacked);
+        }
     }
     Bits_t bits(ws->bits, ws->wa->rgn.file, ws->bytes_left);
     std::uint16_t const unpacked = refine       ? UnpackRefinement(ws, bits, points, count)
