@@ -10,6 +10,7 @@
 #include "bits/MDB_BitReader.h"
 #include "bits/MDB_Status.h"
 #include "core/MDB_WorkArea.h"
+#include "impl/features/MDB_DeltasImpl.h"
 
 namespace {
 
@@ -410,8 +411,7 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
 // in whole words, at the stream's end with its last word shifted down.
 class InHand_t {
 public:
-    explicit InHand_t(mdb_dlts_bits_type const& state, std::uint32_t size)
-        : mBegin(state.next), mNext(state.next), mEnd(state.next + size) {}
+    InHand_t(std::uint8_t const* bytes, std::uint32_t size) : mBegin(bytes), mNext(bytes), mEnd(bytes + size) {}
 
     // Tops up to 56 bits or more from a whole word while the stream has one left; the bits above `count` are then
     // those that follow in the stream, which the next top-up puts in the same places. Else as TopUpExactly().
@@ -478,9 +478,7 @@ private:
     std::uint8_t const* mEnd;
 };
 
-// What the in-hand decoder answers for a stream that it leaves to the reader's path. An int, not an optional: the
-// caller would read the optional's bytes whole just after they were stored one by one.
-constexpr int cDeclined = -1;
+using mdb::cNotWhole;
 
 // 2^32 / n rounded up, for the pairs of field widths.
 constexpr auto cReciprocals = [] {
@@ -503,8 +501,8 @@ struct Lane_t {
 };
 
 // The points after the headers, as UnpackPoints<true, ...> gives them, with their box taken as they come.
-template <bool HasData>
-int InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& reg, std::vector<scposn_type>* points) {
+template <bool HasData, class Space>
+int InHandPoints(Space* ws, InHand_t& reg, std::vector<scposn_type>* points) {
     std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
     Lane_t const lon(ws->lon_field), lat(ws->lat_field);
     std::uint8_t const dataDesc = ws->data_desc;
@@ -537,7 +535,7 @@ int InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& reg, std::vector<scposn_t
         auto const rawLat = static_cast<std::uint32_t>((reg.bits >> lon.width) & lat.mask);
         if (rawLon == lon.escape || rawLat == lat.escape) {  // Beyond `count` only the stream's bits, or 0.
             points->resize(first);
-            return cDeclined;
+            return cNotWhole;
         }
         // Short of a whole point the register holds the rest of the stream, and 0 above it: does the point fit?
         if (reg.count < most) [[unlikely]] {
@@ -571,20 +569,17 @@ int InHandPoints(MDB_unpck_dlts_ws_type* ws, InHand_t& reg, std::vector<scposn_t
     return static_cast<int>(count);
 }
 
-// A main stream that the bytes in hand hold whole, decoded without the reader: the headers as ReadHeaders and
-// ReadDataHeader read them, and the start point's data, from a register that holds them all (8 + 2 + 2 + 5 + 9 bits
-// at most), then the points: their count. It declines (cDeclined, the list and the cursor as they were) a stream
-// shorter than its headers may be or one with an escape, which the reader's path then decodes; what it answers is
-// what that path answers.
-int UnpackInHand(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* points) {
+// A main stream that the bytes in hand hold whole, decoded without the reader, in the work space of MDB_Deltas.h or
+// in its fields that mdb::WholeStream_t has: the headers as ReadHeaders and ReadDataHeader read them, and the start
+// point's data, from a register that holds them all (8 + 2 + 2 + 5 + 9 bits at most), then the points: their count,
+// an int rather than an optional, whose bytes the caller would read whole just after they were stored one by one.
+// It declines (cNotWhole, the list as it was) a stream shorter than its headers may be or one with an escape, which
+// the reader's path then decodes; what it answers is what that path answers.
+template <class Space>
+int UnpackInHand(Space* ws, InHand_t& reg, std::vector<scposn_type>* points) {
     constexpr std::uint32_t cHeaderBytes = 4;
     constexpr std::uint32_t cMostBytes = 1u << 28;
-    mdb_dlts_bits_type& state = ws->bits;
-    if (!state.primed || state.next == nullptr || ws->bytes_left < cHeaderBytes || ws->bytes_left >= cMostBytes ||
-        state.end - state.next < static_cast<std::ptrdiff_t>(ws->bytes_left)) {
-        return cDeclined;
-    }
-    InHand_t reg(state, ws->bytes_left);
+    if (ws->bytes_left < cHeaderBytes || ws->bytes_left >= cMostBytes) return cNotWhole;
     reg.TopUp();
     ws->cur_lat = ws->start_lat;
     ws->cur_lon = ws->start_lon;
@@ -606,17 +601,24 @@ int UnpackInHand(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* points) {
         ws->data_desc = 1 << 4;
     }
     if (ws->data_desc && (ws->flags & MDB_DLTS_KEEP_DATA)) ws->data_desc |= cKeepData;
-    int unpacked = cDeclined;
-    if ((ws->data_desc >> 4) != 0) {
-        ws->data_present = 1;
-        std::uint32_t value = 0;
-        if (!(ws->data_desc & cPresenceBit) || reg.Take(1)) value = reg.Take(ws->data_desc >> 4);
-        if (ws->data_desc & cKeepData) ws->cur_lat = Add(ws->cur_lat, static_cast<std::int32_t>(value));
-        unpacked = InHandPoints<true>(ws, reg, points);
-    } else {
-        unpacked = InHandPoints<false>(ws, reg, points);
+    if ((ws->data_desc >> 4) == 0) return InHandPoints<false>(ws, reg, points);
+    ws->data_present = 1;
+    std::uint32_t value = 0;
+    if (!(ws->data_desc & cPresenceBit) || reg.Take(1)) value = reg.Take(ws->data_desc >> 4);
+    if (ws->data_desc & cKeepData) ws->cur_lat = Add(ws->cur_lat, static_cast<std::int32_t>(value));
+    return InHandPoints<true>(ws, reg, points);
+}
+
+// A primed stream whose bytes in hand hold it whole.
+int UnpackPrimed(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* points) {
+    mdb_dlts_bits_type& state = ws->bits;
+    if (!state.primed || state.next == nullptr ||
+        state.end - state.next < static_cast<std::ptrdiff_t>(ws->bytes_left)) {
+        return cNotWhole;
     }
-    if (unpacked != cDeclined) reg.Save(state, ws->bytes_left);
+    InHand_t reg(state.next, ws->bytes_left);
+    int const unpacked = UnpackInHand(ws, reg, points);
+    if (unpacked != cNotWhole) reg.Save(state, ws->bytes_left);
     return unpacked;
 }
 
@@ -645,7 +647,7 @@ std::uint16_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type
     if (ws == nullptr || ws->wa == nullptr || points == nullptr) return 0;
     ws->bbox = {ws->start_lat, ws->start_lon, ws->start_lat, ws->start_lon};
     if (!refine && count != 0) {
-        if (int const unpacked = UnpackInHand(ws, points); unpacked != cDeclined) {
+        if (int const unpacked = UnpackPrimed(ws, points); unpacked != cNotWhole) {
             return static_cast<std::uint16_t>(unpacked);
         }
     }
@@ -654,6 +656,13 @@ std::uint16_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type
                                    : count != 0 ? UnpackMain<true>(ws, bits, points)
                                                 : UnpackMain<false>(ws, bits, points);
     bits.Save();
+    return unpacked;
+}
+
+int mdb::UnpackWholeStream(WholeStream_t& stream, std::uint8_t const* bytes, std::vector<scposn_type>& points) {
+    InHand_t reg(bytes, stream.bytes_left);
+    stream.bbox = {stream.start_lat, stream.start_lon, stream.start_lat, stream.start_lon};
+    int const unpacked = UnpackInHand(&stream, reg, &points);
     return unpacked;
 }
 
