@@ -10,6 +10,7 @@
 #include "features/MDB_Deltas.h"
 #include "features/MDB_Extended.h"
 #include "features/MDB_TypeLists.h"
+#include "impl/bits/MDB_BoxTests.h"
 #include "impl/bits/MDB_HeaderBytes.h"
 #include "impl/features/MDB_DeltasImpl.h"
 #include "impl/features/MDB_ExtendedImpl.h"
@@ -117,20 +118,8 @@ int ReadExtended(MDB_work_area_tag_type* wa, MDB_sbdv_type& s) {
     return MDB_DONE;
 }
 
-bool Overlaps(MDB_bbox_type_tag const& a, MDB_bbox_type_tag const& b) {
-    std::uint8_t overlap = 0;
-    MDB_bbxs_ovrlp(&a, &b, &overlap);
-    return overlap != 0;
-}
-
-bool Inside(MDB_bbox_type_tag const& outer, MDB_bbox_type_tag const& inner) {
-    std::uint8_t inside = 0;
-    mdb_rgn_in_bbx(&outer, &inner, &inside);
-    return inside != 0;
-}
-
 bool InWindow(MDB_srch_wa_type const& search, MDB_bbox_type_tag const& box) {
-    return Overlaps(search.values.box, box) && !Inside(search.values.inner_box, box);
+    return BoxesOverlap(search.values.box, box) && !BoxInside(search.values.inner_box, box);
 }
 
 void StartWalk(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk) {
