@@ -36,7 +36,7 @@ struct Rgn_t {
     }
 
     // The ways a decoder meets its stream: from the file's position, or with bytes of the caller's that hold all of
-    // it or its first `inHand` bytes, the rest then coming from the file.
+    // it or its first half, the rest then coming from the file.
     enum class From_t { File, InHand, PartlyInHand };
     static constexpr From_t cEveryWay[] = {From_t::File, From_t::InHand, From_t::PartlyInHand};
 
