@@ -1,5 +1,6 @@
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,21 @@ struct Rgn_t {
         EXPECT_EQ(mdb_fopen(wa.user_hndl, &wa.rgn.file, "M.RGN"), 0);
         EXPECT_EQ(mdb_fseek(wa.rgn.file, at, 0), at);
         size = static_cast<std::uint32_t>(stream.size());
+        position = at;
+        bytes = stream;
+    }
+
+    // The ways a decoder meets its stream: from the file's position, or with bytes of the caller's that hold all of
+    // it or its first half, the rest then coming from the file.
+    enum class From_t { File, InHand, PartlyInHand };
+    static constexpr From_t cEveryWay[] = {From_t::File, From_t::InHand, From_t::PartlyInHand};
+
+    void Prime(mdb_dlts_bits_type& bits, From_t from) {
+        if (from == From_t::File) return;
+        bits.primed = 1;
+        bits.position = position;
+        bits.next = bytes.data();
+        bits.end = bytes.data() + (from == From_t::InHand ? size : size / 2);
     }
 
     MDB_unpck_dlts_ws_type Main(Point_t start, std::uint8_t bits = 24, std::uint8_t flags = 0) {
@@ -46,7 +62,11 @@ struct Rgn_t {
     test::MemoryMapsDatabase_t database;
     MDB_work_area_tag_type wa;
     std::uint32_t size = 0;
+    std::uint32_t position = 0;
+    Bytes_t bytes;
 };
+
+using From_t = Rgn_t::From_t;
 
 TEST(DeltaStream, HandWrittenStreams) {
     Point_t const start{0x100055, 0x200000};
@@ -70,13 +90,17 @@ TEST(DeltaStream, HandWrittenStreams) {
         {"data kept", "10 35 05", 24, 3, {{0x100056, 0x200000}, {0x100201, 0x200100}}, 1},
     };
     for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rgn_t rgn(Hex(c.bytes));
-        auto ws = rgn.Main(start, c.bits, c.flags);
-        std::vector<scposn_type> points;
-        EXPECT_EQ(mdb_unpck_dlts(&ws, &points, 1, 0), c.expected.size());
-        EXPECT_EQ(test::Points(points), c.expected);
-        EXPECT_EQ(ws.data_present, c.data);
+        for (From_t from : Rgn_t::cEveryWay) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(static_cast<int>(from));
+            Rgn_t rgn(Hex(c.bytes));
+            auto ws = rgn.Main(start, c.bits, c.flags);
+            rgn.Prime(ws.bits, from);
+            std::vector<scposn_type> points;
+            EXPECT_EQ(mdb_unpck_dlts(&ws, &points, 1, 0), c.expected.size());
+            EXPECT_EQ(test::Points(points), c.expected);
+            EXPECT_EQ(ws.data_present, c.data);
+        }
     }
 }
 
@@ -168,14 +192,46 @@ TEST(DeltaStream, RoundTripsAgainstTheModel) {
         }
         Bytes_t const stream = test::DeltaStream(points, options);
         SCOPED_TRACE(round);
-        Rgn_t rgn(stream, 500 - static_cast<std::uint32_t>(round % 9));
-        auto ws = rgn.Main(points[0], static_cast<std::uint8_t>(bits), flags);
-        std::vector<scposn_type> decoded;
-        ASSERT_EQ(mdb_unpck_dlts(&ws, &decoded, 2, 0), expected.size());
-        ASSERT_EQ(test::Points(decoded), expected);
         std::vector<Point_t> boxed = points;
         for (std::size_t i = 1; i < boxed.size() && options.dataWidth; ++i) boxed[i].lat &= ~0xFF;
-        EXPECT_EQ(ws.bbox, test::StreamBox(boxed));
+        for (From_t from : Rgn_t::cEveryWay) {
+            SCOPED_TRACE(static_cast<int>(from));
+            Rgn_t rgn(stream, 500 - static_cast<std::uint32_t>(round % 9));
+            auto ws = rgn.Main(points[0], static_cast<std::uint8_t>(bits), flags);
+            rgn.Prime(ws.bits, from);
+            std::vector<scposn_type> decoded;
+            ASSERT_EQ(mdb_unpck_dlts(&ws, &decoded, 2, 0), expected.size());
+            ASSERT_EQ(test::Points(decoded), expected);
+            EXPECT_EQ(ws.bbox, test::StreamBox(boxed));
+        }
+    }
+}
+
+// Any bytes at all, as much or as little of them as a record may announce: the stream in hand answers what the
+// file's reading answers, to the last point, box, data flag and count.
+TEST(DeltaStream, InHandReadsAsTheFileReads) {
+    std::mt19937 random(55);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes_t bytes(random() % 96);
+        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+        // Narrow fields.
+        if (round % 3 == 0 && !bytes.empty()) bytes[0] = static_cast<std::uint8_t>(0x11 * (random() % 3));
+        // The widest: two 24-bit fields and 8 data bits after a presence bit, more than a word's top-up brings.
+        bool const widest = round % 3 == 1 && bytes.size() > 1;
+        if (widest) bytes[0] = 0xFF, bytes[1] = static_cast<std::uint8_t>((bytes[1] & 0x80) | 0x7C);
+        std::uint8_t const flags = static_cast<std::uint8_t>(random() % 8 | (widest ? MDB_DLTS_DATA_ANNOUNCED : 0));
+        std::uint8_t const bits = std::vector<std::uint8_t>{24, 16, 32, 20}[round % 4];
+        Point_t const start{static_cast<std::int32_t>(random()), static_cast<std::int32_t>(random())};
+        SCOPED_TRACE(round);
+        auto const decode = [&](From_t from) {
+            Rgn_t rgn(bytes, 509, Hex("00*16"));
+            auto ws = rgn.Main(start, bits, flags);
+            rgn.Prime(ws.bits, from);
+            std::vector<scposn_type> points{{7, 7}};
+            std::uint16_t const count = mdb_unpck_dlts(&ws, &points, 1, 0);
+            return std::tuple(count, test::Points(points), count ? ws.bbox : MDB_bbox_type_tag{}, ws.data_present);
+        };
+        ASSERT_EQ(decode(From_t::InHand), decode(From_t::File));
     }
 }
 
@@ -205,12 +261,15 @@ TEST(DeltaStream, LineAcrossTheMeridianHasEastBelowWest) {
 TEST(DeltaStream, StopsAtTheLargestCount) {
     std::vector<Point_t> points(70000);
     for (std::size_t i = 1; i < points.size(); ++i) points[i] = {points[i - 1].lat + 256, points[i - 1].lon};
-    Rgn_t rgn(test::DeltaStream(points));
-    auto ws = rgn.Main(points[0]);
-    std::vector<scposn_type> decoded;
-    EXPECT_EQ(mdb_unpck_dlts(&ws, &decoded, 1, 0), 65535);
-    EXPECT_EQ(decoded.size(), 65535u);
-    EXPECT_EQ(decoded.back(), (scposn_type{65534 * 256, 0}));
+    for (From_t from : Rgn_t::cEveryWay) {
+        Rgn_t rgn(test::DeltaStream(points));
+        auto ws = rgn.Main(points[0]);
+        rgn.Prime(ws.bits, from);
+        std::vector<scposn_type> decoded;
+        EXPECT_EQ(mdb_unpck_dlts(&ws, &decoded, 1, 0), 65535);
+        EXPECT_EQ(decoded.size(), 65535u);
+        EXPECT_EQ(decoded.back(), (scposn_type{65534 * 256, 0}));
+    }
 }
 
 TEST(DeltaRefinement, AddsToTheFirstPointsOnly) {

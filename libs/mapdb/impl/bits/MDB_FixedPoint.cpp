@@ -8,6 +8,8 @@
 #include <limits>
 #include <numbers>
 
+#include "impl/bits/MDB_BoxTests.h"
+
 namespace {
 
 __extension__ typedef __int128 Int128_t;  // Products that may pass 2^63.
@@ -157,10 +159,7 @@ void MDB_combine_bbxs(MDB_bbox_type_tag* out, MDB_bbox_type_tag const* a, MDB_bb
 }
 
 void MDB_bbxs_ovrlp(MDB_bbox_type_tag const* a, MDB_bbox_type_tag const* b, std::uint8_t* overlap) {
-    bool const latitudes = a->south <= b->north && b->south <= a->north;
-    bool const longitudes =
-        East(b->west, a->west) <= East(a->east, a->west) || East(a->west, b->west) <= East(b->east, b->west);
-    *overlap = latitudes && longitudes ? 1 : 0;
+    *overlap = mdb::BoxesOverlap(*a, *b) ? 1 : 0;
 }
 
 void MDB_pnt_in_bbx(MDB_bbox_type_tag const* box, scposn_type const* position, std::uint8_t* inside) {
@@ -171,10 +170,7 @@ void MDB_pnt_in_bbx(MDB_bbox_type_tag const* box, scposn_type const* position, s
 }
 
 void mdb_rgn_in_bbx(MDB_bbox_type_tag const* a, MDB_bbox_type_tag const* b, std::uint8_t* inside) {
-    std::uint32_t const aEast = East(a->east, a->west);
-    std::uint32_t const bEast = East(b->east, a->west);
-    std::uint32_t const bWest = East(b->west, a->west);
-    *inside = b->north <= a->north && b->south >= a->south && bEast <= aEast && bWest <= aEast && bWest <= bEast;
+    *inside = mdb::BoxInside(*a, *b) ? 1 : 0;
 }
 
 int mdb_get_side(scposn_type const* start, scposn_type const* end, scposn_type const* position) {

@@ -10,6 +10,7 @@
 #include "bits/MDB_BitReader.h"
 #include "bits/MDB_Status.h"
 #include "core/MDB_WorkArea.h"
+#include "impl/features/MDB_DeltasImpl.h"
 
 namespace {
 
@@ -406,6 +407,221 @@ std::uint16_t UnpackMain(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<s
     return latUniform ? points2.template operator()<false, true>() : points2.template operator()<false, false>();
 }
 
+// The bits of a main stream that lies whole in the bytes in hand, without the reader: a register of its own, topped up
+// in whole words, at the stream's end with its last word shifted down.
+class InHand_t {
+public:
+    InHand_t(std::uint8_t const* bytes, std::uint32_t size) : mBegin(bytes), mNext(bytes), mEnd(bytes + size) {}
+
+    // Tops up to 56 bits or more from a whole word while the stream has one left; the bits above `count` are then
+    // those that follow in the stream, which the next top-up puts in the same places. Else as TopUpExactly().
+    [[gnu::always_inline]] void TopUp() {
+        if (mEnd - mNext < static_cast<std::ptrdiff_t>(sizeof(std::uint64_t))) return TopUpExactly();
+        std::uint64_t word = 0;
+        std::memcpy(&word, mNext, sizeof word);  // The maps are little-endian like this host.
+        bits |= word << count;
+        mNext += (63 - count) / 8;
+        count |= 56;
+    }
+
+    // Tops up with the whole bytes that fit, as many as the stream has left, and nothing above them.
+    void TopUpExactly() {
+        auto const left = static_cast<std::size_t>(mEnd - mNext);
+        std::uint32_t take = (64 - count) / 8;
+        std::uint64_t word = 0;
+        if (left >= sizeof word) {
+            std::memcpy(&word, mNext, sizeof word);
+        } else {
+            TopUpTail(left, take, word);
+            if (take == 0) return;
+        }
+        bits |= (word << count) & (~std::uint64_t{0} >> (64 - 8 * take - count));
+        mNext += take;
+        count += 8 * take;
+    }
+
+    // `width` bits (1 to 32) that the register holds.
+    [[gnu::always_inline]] std::uint32_t Take(std::uint32_t width) {
+        auto const value = static_cast<std::uint32_t>(bits & ((std::uint64_t{1} << width) - 1));
+        bits >>= width;
+        count -= width;
+        return value;
+    }
+
+    // Hands the position back as the reader's path leaves it.
+    void Save(mdb_dlts_bits_type& state, std::uint32_t& bytesLeft) const {
+        state.word = bits;
+        state.count = count;
+        state.position += static_cast<std::uint64_t>(mNext - mBegin);
+        state.next = mNext;
+        state.end = mEnd;
+        bytesLeft = static_cast<std::uint32_t>(mEnd - mNext);
+    }
+
+    std::uint64_t bits = 0;  // Unread bits at the bottom; above `count` the stream's next bits, or 0.
+    std::uint32_t count = 0;
+
+private:
+    void TopUpTail(std::size_t left, std::uint32_t& take, std::uint64_t& word) const {
+        take = static_cast<std::uint32_t>(std::min<std::size_t>(take, left));
+        if (take == 0) return;
+        if (mEnd - mBegin >= static_cast<std::ptrdiff_t>(sizeof word)) {
+            std::memcpy(&word, mEnd - sizeof word, sizeof word);
+            word >>= 8 * (sizeof word - left);
+        } else {
+            for (std::size_t i = 0; i < take; ++i) word |= std::uint64_t{mNext[i]} << (8 * i);
+        }
+    }
+
+    std::uint8_t const* mBegin;
+    std::uint8_t const* mNext;
+    std::uint8_t const* mEnd;
+};
+
+using mdb::cNotWhole;
+
+// 2^32 / n rounded up, for the pairs of field widths.
+constexpr auto cReciprocals = [] {
+    std::array<std::uint64_t, 2 * 24 + 1> reciprocals{};
+    for (std::uint64_t n = 1; n < reciprocals.size(); ++n) reciprocals[n] = ((std::uint64_t{1} << 32) + n - 1) / n;
+    return reciprocals;
+}();
+
+// A delta field as the register reads it: a magnitude or a two's-complement value, `flip` turning either into the
+// signed delta, and the raw value of an escape (none for a magnitude).
+struct Lane_t {
+    explicit Lane_t(std::uint32_t field)
+        : width(field & cWidthMask),
+          mask((std::uint64_t{1} << width) - 1),
+          flip(field & cUniformSign ? (field & cNegative ? ~0u : 0u) : 1u << (width - 1)),
+          escape(field & cUniformSign ? ~0u : 1u << (width - 1)) {}
+    std::uint32_t width;
+    std::uint64_t mask;
+    std::uint32_t flip, escape;
+};
+
+// The points after the headers, as UnpackPoints<true, ...> gives them, with their box taken as they come.
+template <bool HasData, class Space>
+int InHandPoints(Space* ws, InHand_t& reg, std::vector<scposn_type>* points) {
+    std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
+    Lane_t const lon(ws->lon_field), lat(ws->lat_field);
+    std::uint8_t const dataDesc = ws->data_desc;
+    bool const presence = dataDesc & cPresenceBit, keep = dataDesc & cKeepData;
+    std::uint32_t const dataWidth = dataDesc >> 4;
+    std::uint32_t const pair = lon.width + lat.width;
+    std::uint32_t const most = pair + (HasData ? 1u + dataWidth : 0u);
+    std::size_t const first = points->size();
+    // The reader's path makes room for 1 + 8 * bytes / pair points, which a stream never fills, its headers taking
+    // 10 bits or more: so a bound of one more, without a division, ends no stream earlier (the stream is shorter
+    // than 2^28 bytes).
+    std::uint32_t const room = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(cMostPoints, 1 + (std::uint64_t{8} * ws->bytes_left * cReciprocals[pair] >> 32)));
+    points->resize(first + room);
+    scposn_type* const begin = points->data() + first;
+    scposn_type* const end = begin + room;
+    scposn_type* out = begin;
+    std::int32_t curLat = ws->cur_lat, curLon = ws->cur_lon;
+    std::int32_t const startLon = ws->start_lon;
+    std::int32_t north = ws->start_lat, south = ws->start_lat, east = 0, west = 0;  // Longitudes from the start.
+    for (;;) {
+        *out++ = {curLat, curLon};
+        if (out == end) break;
+        if (reg.count < most) {
+            reg.TopUp();
+            if (reg.count < most) [[unlikely]]
+                reg.TopUpExactly();
+        }
+        auto const rawLon = static_cast<std::uint32_t>(reg.bits & lon.mask);
+        auto const rawLat = static_cast<std::uint32_t>((reg.bits >> lon.width) & lat.mask);
+        if (rawLon == lon.escape || rawLat == lat.escape) {  // Beyond `count` only the stream's bits, or 0.
+            points->resize(first);
+            return cNotWhole;
+        }
+        // Short of a whole point the register holds the rest of the stream, and 0 above it: does the point fit?
+        if (reg.count < most) [[unlikely]] {
+            std::uint32_t need = pair + (HasData ? (presence ? 1u : dataWidth) : 0u);
+            if (HasData && presence && reg.count >= need && (reg.bits >> pair & 1)) need += dataWidth;
+            if (reg.count < need) break;
+        }
+        reg.bits >>= pair;
+        reg.count -= pair;
+        std::uint32_t value = 0;
+        if (HasData && (!presence || reg.Take(1))) value = reg.Take(dataWidth);
+        std::int32_t nextLat = Add(curLat, static_cast<std::int32_t>(((rawLat ^ lat.flip) - lat.flip) << shift));
+        std::int32_t boxLat = nextLat;
+        if (HasData) {
+            nextLat = boxLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(nextLat) & ~0xFFu);
+            if (keep) nextLat = static_cast<std::int32_t>(static_cast<std::uint32_t>(nextLat) | value);
+        }
+        curLat = nextLat;
+        curLon = Add(curLon, static_cast<std::int32_t>(((rawLon ^ lon.flip) - lon.flip) << shift));
+        north = std::max(north, boxLat);
+        south = std::min(south, boxLat);
+        std::int32_t const fromStart = Sub(curLon, startLon);
+        east = std::max(east, fromStart);
+        west = std::min(west, fromStart);
+    }
+    auto const count = static_cast<std::uint32_t>(out - begin);
+    points->resize(first + count);
+    ws->cur_lat = curLat;
+    ws->cur_lon = curLon;
+    ws->bbox = {north, Add(startLon, east), south, Add(startLon, west)};
+    return static_cast<int>(count);
+}
+
+// A main stream that the bytes in hand hold whole, decoded without the reader, in the work space of MDB_Deltas.h or
+// in its fields that mdb::WholeStream_t has: the headers as ReadHeaders and ReadDataHeader read them, and the start
+// point's data, from a register that holds them all (8 + 2 + 2 + 5 + 9 bits at most), then the points: their count,
+// an int rather than an optional, whose bytes the caller would read whole just after they were stored one by one.
+// It declines (cNotWhole, the list as it was) a stream shorter than its headers may be or one with an escape, which
+// the reader's path then decodes; what it answers is what that path answers.
+template <class Space>
+int UnpackInHand(Space* ws, InHand_t& reg, std::vector<scposn_type>* points) {
+    constexpr std::uint32_t cHeaderBytes = 4;
+    constexpr std::uint32_t cMostBytes = 1u << 28;
+    if (ws->bytes_left < cHeaderBytes || ws->bytes_left >= cMostBytes) return cNotWhole;
+    reg.TopUp();
+    ws->cur_lat = ws->start_lat;
+    ws->cur_lon = ws->start_lon;
+    ws->data_present = 0;
+    std::uint32_t const widths = reg.Take(8);
+    auto const signHeader = [&](std::uint32_t field) {
+        if (reg.Take(1) == 0) return field + 1;
+        return field | cUniformSign | (reg.Take(1) ? cNegative : 0);
+    };
+    ws->lon_field = signHeader(FieldDescriptor(cBaseWidths[widths & 0xF]));
+    ws->lat_field = signHeader(FieldDescriptor(cBaseWidths[widths >> 4]));
+    ws->data_desc = 0;
+    if (ws->flags & MDB_DLTS_DATA_ANNOUNCED) {
+        if (reg.Take(1)) {
+            std::uint32_t const v = reg.Take(4);
+            ws->data_desc = static_cast<std::uint8_t>(((v >> 1) + 1) << 4 | (v & 1 ? cPresenceBit : 0));
+        }
+    } else if (ws->flags & MDB_DLTS_DATA_BIT) {
+        ws->data_desc = 1 << 4;
+    }
+    if (ws->data_desc && (ws->flags & MDB_DLTS_KEEP_DATA)) ws->data_desc |= cKeepData;
+    if ((ws->data_desc >> 4) == 0) return InHandPoints<false>(ws, reg, points);
+    ws->data_present = 1;
+    std::uint32_t value = 0;
+    if (!(ws->data_desc & cPresenceBit) || reg.Take(1)) value = reg.Take(ws->data_desc >> 4);
+    if (ws->data_desc & cKeepData) ws->cur_lat = Add(ws->cur_lat, static_cast<std::int32_t>(value));
+    return InHandPoints<true>(ws, reg, points);
+}
+
+// A primed stream whose bytes in hand hold it whole.
+int UnpackPrimed(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* points) {
+    mdb_dlts_bits_type& state = ws->bits;
+    if (!state.primed || state.next == nullptr ||
+        state.end - state.next < static_cast<std::ptrdiff_t>(ws->bytes_left)) {
+        return cNotWhole;
+    }
+    InHand_t reg(state.next, ws->bytes_left);
+    int const unpacked = UnpackInHand(ws, reg, points);
+    if (unpacked != cNotWhole) reg.Save(state, ws->bytes_left);
+    return unpacked;
+}
+
 std::uint16_t UnpackRefinement(MDB_unpck_dlts_ws_type* ws, Bits_t& bits, std::vector<scposn_type>* points,
                                std::uint16_t count) {
     std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
@@ -430,11 +646,23 @@ std::uint16_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type
                              std::uint8_t refine) {
     if (ws == nullptr || ws->wa == nullptr || points == nullptr) return 0;
     ws->bbox = {ws->start_lat, ws->start_lon, ws->start_lat, ws->start_lon};
+    if (!refine && count != 0) {
+        if (int const unpacked = UnpackPrimed(ws, points); unpacked != cNotWhole) {
+            return static_cast<std::uint16_t>(unpacked);
+        }
+    }
     Bits_t bits(ws->bits, ws->wa->rgn.file, ws->bytes_left);
     std::uint16_t const unpacked = refine       ? UnpackRefinement(ws, bits, points, count)
                                    : count != 0 ? UnpackMain<true>(ws, bits, points)
                                                 : UnpackMain<false>(ws, bits, points);
     bits.Save();
+    return unpacked;
+}
+
+int mdb::UnpackWholeStream(WholeStream_t& stream, std::uint8_t const* bytes, std::vector<scposn_type>& points) {
+    InHand_t reg(bytes, stream.bytes_left);
+    stream.bbox = {stream.start_lat, stream.start_lon, stream.start_lat, stream.start_lon};
+    int const unpacked = UnpackInHand(&stream, reg, &points);
     return unpacked;
 }
 

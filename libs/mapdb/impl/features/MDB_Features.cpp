@@ -10,7 +10,9 @@
 #include "features/MDB_Deltas.h"
 #include "features/MDB_Extended.h"
 #include "features/MDB_TypeLists.h"
+#include "impl/bits/MDB_BoxTests.h"
 #include "impl/bits/MDB_HeaderBytes.h"
+#include "impl/features/MDB_DeltasImpl.h"
 #include "impl/features/MDB_ExtendedImpl.h"
 #include "impl/features/MDB_FeaturesImpl.h"
 
@@ -116,20 +118,8 @@ int ReadExtended(MDB_work_area_tag_type* wa, MDB_sbdv_type& s) {
     return MDB_DONE;
 }
 
-bool Overlaps(MDB_bbox_type_tag const& a, MDB_bbox_type_tag const& b) {
-    std::uint8_t overlap = 0;
-    MDB_bbxs_ovrlp(&a, &b, &overlap);
-    return overlap != 0;
-}
-
-bool Inside(MDB_bbox_type_tag const& outer, MDB_bbox_type_tag const& inner) {
-    std::uint8_t inside = 0;
-    mdb_rgn_in_bbx(&outer, &inner, &inside);
-    return inside != 0;
-}
-
 bool InWindow(MDB_srch_wa_type const& search, MDB_bbox_type_tag const& box) {
-    return Overlaps(search.values.box, box) && !Inside(search.values.inner_box, box);
+    return BoxesOverlap(search.values.box, box) && !BoxInside(search.values.inner_box, box);
 }
 
 void StartWalk(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk) {
@@ -217,6 +207,27 @@ using mdb::S32;
 // One line or area record at `position`, below `end`, and where the next one starts.
 using Shape_t = MDB_aux_feature_type;
 
+// The main stream of a record in hand at `bytes`, file position `position`, that the reader decodes: its count, and
+// its box when it yields points.
+[[gnu::noinline]] std::uint16_t UnpackThroughTheReader(MDB_work_area_tag_type* wa, mdb::WholeStream_t const& stream,
+                                                       std::uint32_t position, std::uint8_t const* bytes,
+                                                       std::vector<scposn_type>& points, MDB_bbox_type_tag& box) {
+    MDB_unpck_dlts_ws_type ws;
+    ws.resolution_bits = stream.resolution_bits;
+    ws.flags = stream.flags;
+    ws.bytes_left = stream.bytes_left;
+    ws.start_lat = stream.start_lat;
+    ws.start_lon = stream.start_lon;
+    ws.wa = wa;
+    ws.bits.primed = 1;
+    ws.bits.position = position;
+    ws.bits.next = bytes;
+    ws.bits.end = bytes + stream.bytes_left;
+    std::uint16_t const count = mdb_unpck_dlts(&ws, &points, 1, 0);
+    if (count != 0) box = ws.bbox;
+    return count;
+}
+
 int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t position, std::uint32_t end,
               std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points, std::uint32_t& next) {
     if (std::uint64_t{position} + cShapeHeader > end) return MDB_FAILED;
@@ -244,21 +255,20 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
     shape.label = U32(r, 2);
     std::uint32_t const refinement = (shape.flags >> 3) & 3;
     if (refinement == 3) return MDB_FAILED;
-    MDB_unpck_dlts_ws_type ws;
-    ws.resolution_bits = s.resolution_bits;
-    ws.bytes_left = mainBytes;
-    ws.start_lat = S32(r, 6);
-    ws.start_lon = S32(r, 10);
-    ws.wa = wa;
-    if (shape.flags & 2) ws.flags = capacity & cNodeBits ? MDB_DLTS_DATA_BIT | MDB_DLTS_KEEP_DATA : MDB_DLTS_DATA_BIT;
+    mdb::WholeStream_t stream;
+    stream.resolution_bits = s.resolution_bits;
+    stream.bytes_left = mainBytes;
+    stream.start_lat = S32(r, 6);
+    stream.start_lon = S32(r, 10);
+    if (shape.flags & 2)
+        stream.flags = capacity & cNodeBits ? MDB_DLTS_DATA_BIT | MDB_DLTS_KEEP_DATA : MDB_DLTS_DATA_BIT;
     points.clear();
-    ws.bits.primed = 1;
-    ws.bits.position = position + cShapeHeader;
-    ws.bits.next = r + cShapeHeader;
-    ws.bits.end = r + total;
-    std::uint16_t const count = mdb_unpck_dlts(&ws, &points, 1, 0);
+    int const whole = mdb::UnpackWholeStream(stream, r + cShapeHeader, points);
+    std::uint16_t const count = whole != mdb::cNotWhole ? static_cast<std::uint16_t>(whole)
+                                                        : UnpackThroughTheReader(wa, stream, position + cShapeHeader,
+                                                                                 r + cShapeHeader, points, shape.bbox);
     if (count == 0) return MDB_NO_ROOM;
-    shape.bbox = ws.bbox;
+    if (whole != mdb::cNotWhole) shape.bbox = stream.bbox;
     std::uint32_t const refinementAt = position + cShapeHeader + mainBytes;
     if (refinement == 1 && s.extra_bits != 0) {
         MDB_unpck_dlts_ws_type fine;
