@@ -6,7 +6,8 @@
 // kind & 3: 0 a record that the receiver's memory plays back for command (key % 5) of {3, 4, 6, 7, 121}; 1 a reply to
 // command `key`; 2 a reply to the host's packet of id `key`; 3 a reply after the host's packet number (key & 0xFF);
 // kind & 4 sends the reply on the transport layer. Several replies to one trigger go in order.
-// FZ_USB_SEEDS=DIR writes seeds made from what the host itself sends.
+// FZ_USB_SEEDS=DIR writes seeds made from what the host itself sends, and answers written out by hand for the
+// inventory, a file read and the file server.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
