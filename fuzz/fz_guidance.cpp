@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_JcvIterator.h"
 #include "Test_JcvWriter.h"
@@ -44,32 +45,15 @@ test::NetworkModel_t TollRoad() {
     node(10, 10);                                           // n5
     node(20, -10);                                          // n6
     node(30, 10);                                           // n7
-    for (std::vector<std::uint32_t> nodes :
-         {std::vector<std::uint32_t>{0, 1}, {1, 2}, {2, 3}, {3, 4}, {1, 5}, {2, 6}, {3, 7}}) {
-        test::NetLink_t l;
-        l.nodes = nodes;
-        l.name = "TOLL ROAD";
-        model.links.push_back(l);
-    }
-    auto const restriction = [&](std::uint32_t at, std::uint8_t type, std::uint16_t data,
-                                 std::vector<std::uint32_t> nodes,
-                                 std::vector<std::uint32_t> links) -> test::NetRestriction_t& {
-        test::NetRestriction_t r;
-        r.at = at;
-        r.type = type;
-        r.data = data;
-        r.nodes = std::move(nodes);
-        r.links = std::move(links);
-        model.restrictions.push_back(r);
-        return model.restrictions.back();
-    };
-    restriction(1, 10, 2, {1, 2}, {1}).modifiers = {{.kind = 0, .extensionId = 7, .extensionAmount = 3}};
-    restriction(3, 10, 1, {3, 4}, {3}).modifiers = {{.kind = 0, .extensionId = 7, .extensionAmount = 5}};
-    restriction(2, 10, 3, {2, 3}, {2}).modifiers = {{.kind = 0, .extensionAmount = 11}};
-    restriction(2, 10, 3, {2, 6}, {5}).modifiers = {{.kind = 8, .from = 1, .to = 1},
-                                                    {.kind = 0, .extensionAmount = 13}};
-    restriction(2, 1, 1, {1, 2, 6}, {1, 5});
-    restriction(2, 8, 6 << 4, {2, 3}, {2});
+    for (auto const [a, b] : {std::pair{0u, 1u}, {1u, 2u}, {2u, 3u}, {3u, 4u}, {1u, 5u}, {2u, 6u}, {3u, 7u}})
+        model.links.push_back({.nodes = {a, b}, .name = "TOLL ROAD"});
+    model.Restrict(1, 10, 2, {1, 2}, {1}).modifiers = {{.kind = 0, .extensionId = 7, .extensionAmount = 3}};
+    model.Restrict(3, 10, 1, {3, 4}, {3}).modifiers = {{.kind = 0, .extensionId = 7, .extensionAmount = 5}};
+    model.Restrict(2, 10, 3, {2, 3}, {2}).modifiers = {{.kind = 0, .extensionAmount = 11}};
+    model.Restrict(2, 10, 3, {2, 6}, {5}).modifiers = {{.kind = 8, .from = 1, .to = 1},
+                                                       {.kind = 0, .extensionAmount = 13}};
+    model.Restrict(2, 1, 1, {1, 2, 6}, {1, 5});
+    model.Restrict(2, 8, 6 << 4, {2, 3}, {2});
     return model;
 }
 
@@ -96,20 +80,10 @@ struct Base_t {
                 jcv = test::WriteJcv(Views(view));
                 MDB_close_rte_nod_work_area(&view);
             }
-            goals = Goal(wa, 0, start) && Goal(wa, 3, destination);
+            goals =
+                test::GoalMidLink(&wa, model, 0, &start) == 0 && test::GoalMidLink(&wa, model, 3, &destination) == 0;
         }
         MDB_close(&wa);
-    }
-
-    // The middle of a link's first stretch.
-    bool Goal(MDB_work_area_tag_type& wa, std::uint32_t link, MDB_rte_goal_type& goal) const {
-        std::vector<test::Point_t> const points = model.links[link].Points(model.nodes);
-        MDB_rte_start_info_type at;
-        at.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
-        at.radius = 50;
-        MDB_uline_type line;
-        MDB_nrst_linfo_type nearest;
-        return MDB_get_nrst_nodes(&wa, &at, &line, 257, &nearest, &goal) == 0;
     }
 
     std::uint32_t Node(std::uint32_t n) const { return files.nod.layout.nodeIds[n]; }
