@@ -45,7 +45,7 @@ test::NetworkModel_t TollRoad() {
     node(10, 10);                                           // n5
     node(20, -10);                                          // n6
     node(30, 10);                                           // n7
-    for (auto const [a, b] : {std::pair{0u, 1u}, {1u, 2u}, {2u, 3u}, {3u, 4u}, {1u, 5u}, {2u, 6u}, {3u, 7u}})
+    for (auto const& [a, b] : {std::pair{0u, 1u}, {1u, 2u}, {2u, 3u}, {3u, 4u}, {1u, 5u}, {2u, 6u}, {3u, 7u}})
         model.links.push_back({.nodes = {a, b}, .name = "TOLL ROAD"});
     model.Restrict(1, 10, 2, {1, 2}, {1}).modifiers = {{.kind = 0, .extensionId = 7, .extensionAmount = 3}};
     model.Restrict(3, 10, 1, {3, 4}, {3}).modifiers = {{.kind = 0, .extensionId = 7, .extensionAmount = 5}};
