@@ -1,9 +1,10 @@
 // A route along a toll road with junction views, on a damaged NOD, NET or junction-view file: the route search with a
 // monetary work area and the junction-view iterator (tolls of every kind, the maneuver pass's junction views), and the
 // junction-view readers driven directly over every link of the file (map and link records, paths, their steps and
-// image levels). Byte 0: bits 0-1 what the rest replaces (0 the NOD, 1 the NET, 2 the junction-view file, 3 the
-// junction-view file behind its header values: twelve little-endian 32-bit words in the iterator's order), bit 2 the
-// NOD format (clear: 2, set: 1), bit 3 a departure date and time with restrictions timed (clear: always applied).
+// image levels) and for the path that a route along the road follows from each of its nodes. Byte 0: bits 0-1 what the
+// rest replaces (0 the NOD, 1 the NET, 2 the junction-view file, 3 the junction-view file behind its header values:
+// twelve little-endian 32-bit words in the iterator's order), bit 2 the NOD format (clear: 2, set: 1), bit 3 a
+// departure date and time with restrictions timed (clear: always applied).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -61,7 +62,8 @@ struct Base_t {
     test::NetworkModel_t model = TollRoad();
     test::RoadMapFiles_t files;
     test::JcvWritten_t jcv;
-    std::vector<std::uint32_t> jcvLinks;  // Every link of the junction-view file.
+    std::vector<std::uint32_t> jcvLinks;           // Every link of the junction-view file.
+    std::vector<mdb_jcv_rte_link_info_type> road;  // The route along the road from n1 to n4, by node key.
     std::uint32_t mapId = 0;
     MDB_rte_goal_type start{}, destination{};
     bool goals = false;
@@ -78,6 +80,7 @@ struct Base_t {
             if (MDB_open_rte_nod_work_area(&wa, &view, 0, 0) == 0) {
                 mapId = view.values.map_id;
                 jcv = test::WriteJcv(Views(view));
+                road = Road(view);
                 MDB_close_rte_nod_work_area(&view);
             }
             goals =
@@ -87,6 +90,25 @@ struct Base_t {
     }
 
     std::uint32_t Node(std::uint32_t n) const { return files.nod.layout.nodeIds[n]; }
+
+    // The road's nodes n1 to n4 as a route's nodes on the paths' side, each with the link that leaves it eastwards.
+    std::vector<mdb_jcv_rte_link_info_type> Road(MDB_rte_nod_wa_type& view) const {
+        std::vector<mdb_jcv_rte_link_info_type> nodes;
+        for (std::uint32_t n = 1; n <= 4; ++n) {
+            mdb_jcv_rte_link_info_type info{mapId, Node(n), -1, -1, 1, 0};
+            MDB_adj_node_info_type list[30];
+            std::uint8_t count = 0;
+            MDB_get_node_adj_list(&view, Node(n), list, 30, &count, nullptr, nullptr, 0);
+            for (std::uint8_t k = 0; k < count && n < 4; ++k) {
+                if (list[k].adj_node != Node(n + 1)) continue;
+                info.link = static_cast<std::int32_t>(list[k].adj_lnk_ofs);
+                info.dir = static_cast<std::uint8_t>((list[k].adj_flags >> 2) & 1);
+            }
+            if (!nodes.empty()) nodes.back().next_link = info.link;
+            nodes.push_back(info);
+        }
+        return nodes;
+    }
 
     // The adjacency step from one node to a neighbour, as the view lists them.
     static test::JcvStep_t Step(MDB_rte_nod_wa_type& view, std::uint32_t from, std::uint32_t to) {
@@ -184,6 +206,21 @@ int ViewOf(std::uint32_t mapId, MDB_rte_nod_wa_type** view, void* context) {
     return 0;
 }
 
+struct Road_t {
+    static int Next(std::uint32_t key, std::uint32_t* next, void* context) {
+        auto const& road = *static_cast<std::vector<mdb_jcv_rte_link_info_type> const*>(context);
+        if (key + 1 >= road.size()) return 3;
+        *next = key + 1;
+        return 0;
+    }
+    static int Link(std::uint32_t key, mdb_jcv_rte_link_info_type* info, void* context) {
+        auto const& road = *static_cast<std::vector<mdb_jcv_rte_link_info_type> const*>(context);
+        if (key >= road.size()) return 1;
+        *info = road[key];
+        return 0;
+    }
+};
+
 // Every link's paths, their steps and their image levels, read directly.
 void ReadViews(Base_t const& base, test::JcvFiles_t& files, MDB_rte_nod_wa_type* view) {
     MDB_jcv_wa_tag_type junction;
@@ -218,6 +255,30 @@ void ReadViews(Base_t const& base, test::JcvFiles_t& files, MDB_rte_nod_wa_type*
         }
     }
     MDB_jcv_close_wa(&junction);
+}
+
+// The path that the road's route follows from each of its nodes.
+void RoutePaths(Base_t const& base, test::JcvFiles_t& files, MDB_rte_nod_wa_type* view) {
+    NodViews_t views{view, base.mapId};
+    auto road = base.road;
+    for (std::uint32_t key = 0; key < road.size(); ++key) {
+        MDB_jcv_wa_tag_type opened;
+        mdb_jcv_path_info_ws_tag_type path;
+        mdb_jcv_get_path_for_rte_node_wa_tag_type request;
+        request.junction = &opened;
+        request.path = &path;
+        request.node_key = key;
+        request.next_fn = Road_t::Next;
+        request.next_ud = &road;
+        request.link_fn = Road_t::Link;
+        request.link_ud = &road;
+        request.iter_fn = test::JcvIterate;
+        request.iter_ud = &files;
+        request.view_fn = ViewOf;
+        request.view_ud = &views;
+        mdb_jcv_get_path_for_rte_node(&request);
+        MDB_jcv_close_wa(&opened);
+    }
 }
 
 }  // namespace
@@ -285,6 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     MDB_rte_nod_wa_type view;
     bool const haveView = MDB_open_rte_nod_work_area(&wa, &view, 0, 0) == 0;
     ReadViews(base, jcv, haveView ? &view : nullptr);
+    if (haveView) RoutePaths(base, jcv, &view);
     if (haveView && base.goals) {
         std::vector<std::uint64_t> buffer(1 << 15);
         MDB_rte_cfg_type cfg;
