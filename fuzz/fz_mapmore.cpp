@@ -1,8 +1,8 @@
 // The map facade's reads that the whole-map harness leaves alone, on damaged subfiles: exit roads and their services,
 // text entities, chart metadata, the next road sign along a road, crossing lines, node segment points and addresses
-// made for a street. Input as for fz_map: byte 0 = base (high nibble: 0 a map with exits, services, texts and chart
-// records, 1 road map format 2, 2 road map format 1) and subfile (low nibble, in extension order) that the rest
-// replaces; past the last, the rest is one VMP.
+// made for a street, the sectors and flashes of every light. Input as for fz_map: byte 0 = base (high nibble: 0 a map
+// with exits, services, texts and chart records, 1 road map format 2, 2 road map format 1, 3 a map of lights) and
+// subfile (low nibble, in extension order) that the rest replaces; past the last, the rest is one VMP.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "GLO_Exception.h"
+#include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "MPL_Map.h"
 #include "Test_MapsDatabase.h"
 #include "core/MDB_Open.h"
 #include "core/MDB_WorkArea.h"
+#include "features/MDB_Extended.h"
 #include "fz_fix.h"
 #include "guidance/MDB_RoadSigns.h"
 
@@ -36,8 +38,52 @@ Base_t PlacesMap() {
     return {written.subfiles, written.textReferences};
 }
 
+// Lights as extended points, lines and areas: sectors alone, sectors and flashes, flashes alone, none, and a payload
+// short of its counts; beside them a land survey section, which is no light.
+Base_t LightsMap() {
+    test::MapModel_t model = test::OneSubdivision();
+    test::MapSubdivision_t& s = model.subdivisions[0];
+    s.regionBits = 0;
+    s.centre = {0x1000, 0x2000};
+    auto const light = [](std::vector<test::Bytes_t> const& sectors, std::vector<test::Bytes_t> const& flashes) {
+        return test::ClassBlock_t{MDB_CLASS_LIGHT, 0, test::LightPayload(sectors, flashes)};
+    };
+    auto const record = [](std::uint8_t n) { return test::Bytes_t(8, n); };
+    test::ClassBlock_t const blocks[] = {
+        light({record(1)}, {}),
+        light({record(2), record(3)}, {record(4)}),
+        light({}, {record(5), record(6)}),
+        light({}, {}),
+        {MDB_CLASS_LIGHT, 0, test::Hex("0301 0000000000000000")},
+    };
+    std::int32_t step = 0;
+    for (test::ClassBlock_t const& block : blocks) {
+        test::ExtendedFeature_t lamp;
+        lamp.type = 0x115;
+        lamp.label = "Lamp";
+        lamp.points = {{0x1000 + step, 0x2000}};
+        lamp.classBlock = block;
+        s.extendedPoints.push_back(lamp);
+        step += 0x40;
+    }
+    test::ExtendedFeature_t line;
+    line.type = 0x201;
+    line.points = {{0x1000, 0x2000}, {0x1100, 0x2000}};
+    line.classBlock = blocks[1];
+    s.extendedLines.push_back(line);
+    test::ExtendedFeature_t area;
+    area.type = 0x301;
+    area.points = {{0x1000, 0x2000}, {0x1100, 0x2000}, {0x1100, 0x2100}};
+    area.classBlock = blocks[2];
+    s.extendedAreas.push_back(area);
+    area.classBlock =
+        test::ClassBlock_t{MDB_CLASS_LAND_SURVEY, 0, test::LandSurveyPayload({7, 1, 0, 0, 1, 1, 1, 2, 63}, false)};
+    s.extendedAreas.push_back(area);
+    return {test::WriteMap(model).subfiles, {}};
+}
+
 std::vector<Base_t> const& Bases() {
-    static std::vector<Base_t> const bases = {PlacesMap(), {fz::RoadMap(2), {}}, {fz::RoadMap(1), {}}};
+    static std::vector<Base_t> const bases = {PlacesMap(), {fz::RoadMap(2), {}}, {fz::RoadMap(1), {}}, LightsMap()};
     return bases;
 }
 
@@ -50,7 +96,53 @@ std::vector<fz::Files> const& BaseFiles() {
     return files;
 }
 
+// The sectors and flashes of every extended feature's class block.
+void Lights(mpl::Map_t const& map) {
+    std::vector<MDB_aux_info_type> lights;
+    auto const keep = [&](MDB_aux_info_type const& aux) {
+        if (aux.feature != 0xFF && lights.size() < 40) lights.push_back(aux);
+    };
+    Attempt([&] {
+        std::size_t n = 0;
+        for (mpl::Point_t const& point : map.FindPoints(map.PointCriteria())) {
+            keep(point.aux);
+            if (++n > cMaxItems) break;
+        }
+    });
+    Attempt([&] {
+        std::size_t n = 0;
+        for (mpl::Line_t const& line : map.FindLines(map.LineCriteria())) {
+            keep(line.aux);
+            if (++n > cMaxItems) break;
+        }
+    });
+    Attempt([&] {
+        std::size_t n = 0;
+        for (mpl::Area_t const& area : map.FindAreas(map.AreaCriteria())) {
+            keep(area.aux);
+            if (++n > cMaxItems) break;
+        }
+    });
+    for (MDB_aux_info_type const& light : lights) {
+        Attempt([&] {
+            std::size_t n = 0;
+            for (MDB_light_sctr_type const& sector : map.FindLightSectors(light)) {
+                (void)sector.bytes[0];
+                if (++n > cMaxItems) break;
+            }
+        });
+        Attempt([&] {
+            std::size_t n = 0;
+            for (MDB_light_flash_type const& flash : map.FindLightFlashes(light)) {
+                (void)flash.bytes[7];
+                if (++n > cMaxItems) break;
+            }
+        });
+    }
+}
+
 void UseTheRest(mpl::Map_t const& map, Base_t const& base, MDB_work_area_tag_type& wa) {
+    Lights(map);
     for (std::uint32_t exit = 0; exit < 5; ++exit) {
         Attempt([&] { (void)map.ExitRoad(exit); });
         Attempt([&] {

@@ -6,7 +6,8 @@
 // kind & 3: 0 a record that the receiver's memory plays back for command (key % 5) of {3, 4, 6, 7, 121}; 1 a reply to
 // command `key`; 2 a reply to the host's packet of id `key`; 3 a reply after the host's packet number (key & 0xFF);
 // kind & 4 sends the reply on the transport layer. Several replies to one trigger go in order.
-// FZ_USB_SEEDS=DIR writes seeds made from what the host itself sends.
+// FZ_USB_SEEDS=DIR writes seeds made from what the host itself sends, and answers written out by hand for the
+// inventory, a file read and the file server.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "IOA_VftpPackets.h"
 #include "IOU_UsbLink.h"
 #include "IOV_Channel.h"
+#include "Test_Bytes.h"
 #include "Test_Home.h"
 #include "Test_Receiver.h"
 #include "Test_SimulatedUsb.h"
@@ -284,6 +286,36 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         other[1] = 0x7F;
         std::ofstream(std::string(dir) + "/all" + std::to_string(preset), std::ios::binary)
             .write(reinterpret_cast<char const*>(other.data()), static_cast<std::streamsize>(other.size()));
+    }
+    // Answers written out by hand: a product inventory of two regions and the map room; a file read of two data
+    // packets; requests to the file server to read a served file and a missing one and to write one, after each of
+    // the first packets of the session.
+    auto const write = [dir](std::string const& name, Bytes_t const& seed) {
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<char const*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    };
+    Bytes_t inventory{0, 0x10};
+    Record(inventory, 1, 151,
+           {247, test::Hex("2e ff 02 01 31 00 00 80 'thirteen-long' 'two' 00 'x'*9 'About' 00"
+                           "01 00 05 00 1f 00 00 00 'abcdefghijkl' 00 'mnop' 00*9 'Maps' 00")});
+    Record(inventory, 1, 63, {95, test::Hex("00*4 00 00 10 00 03")});
+    write("inventory", inventory);
+    Bytes_t read{0, 0x40};
+    Record(read, 2, 89, {91, test::Hex("a0 86 01 00")});
+    Record(read, 2, 89, {90, test::Hex("00 aa*254")});
+    Record(read, 2, 89, {90, test::Hex("01 bb")});
+    write("vftp-read", read);
+    for (std::uint16_t after = 0; after < 6; ++after) {
+        Bytes_t serve{0, 0x80};
+        Record(serve, 3, after, {89, test::Hex("00 00 00*4 'a.txt' 00")});
+        Record(serve, 3, after, {89, test::Hex("00 00 00*4 'none' 00")});
+        Record(serve, 3, after, {89, test::Hex("01 00 00*4 'b.txt' 00")});
+        Record(serve, 3, after, {90, test::Hex("00 'written'")});
+        write("vftp-serve" + std::to_string(after), serve);
+        Bytes_t store{0, 0x80};
+        Record(store, 3, after, {89, test::Hex("01 00 00*4 'b.txt' 00")});
+        Record(store, 3, after, {90, test::Hex("00 'written'")});
+        write("vftp-store" + std::to_string(after), store);
     }
     return 0;
 }

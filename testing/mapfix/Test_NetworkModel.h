@@ -118,6 +118,19 @@ struct NetworkModel_t {
     std::vector<MapPlace_t> countries, states, cities;
     std::vector<std::string> postcodes;
     int houseNumberWidth = 24;
+
+    // Adds a restriction of that type and data, stored with node `at`, along the model nodes `path` over the model
+    // links `over`; the caller sets the rest.
+    NetRestriction_t& Restrict(std::uint32_t at, std::uint8_t type, std::uint16_t data, std::vector<std::uint32_t> path,
+                               std::vector<std::uint32_t> over) {
+        NetRestriction_t& r = restrictions.emplace_back();
+        r.at = at;
+        r.type = type;
+        r.data = data;
+        r.nodes = std::move(path);
+        r.links = std::move(over);
+        return r;
+    }
 };
 
 // Where the NOD writer put the model, by model node and link.

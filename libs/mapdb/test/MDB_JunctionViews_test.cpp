@@ -656,4 +656,25 @@ TEST(JunctionViewDamage, DamagedFilesAreReadSafely) {
     });
 }
 
+// Header values that the iterator hands on come from a file too. A picture shift of 32 or more (244 in a header a
+// fuzzer made) is refused, even for the first picture, whose key 0 any shift would leave at the picture base.
+TEST(JunctionViewDamage, APictureShiftOfThePositionsWidthOrMore) {
+    struct {
+        std::uint8_t shift;
+        int status;
+    } const cases[] = {{2, 0}, {31, 0}, {32, 1}, {63, 1}, {64, 1}, {244, 1}};
+    JcvModel_t model = PinnedModel();
+    model.maps[0].links[1].paths[0].groups = {{{.picture = 0, .kind = 0, .lang = 0}}};
+    for (auto const& c : cases) {
+        test::JcvWritten_t file = test::WriteJcv(model);
+        file.header.imgShift = c.shift;
+        PinnedPath_t pinned(file);
+        ASSERT_EQ(pinned.status, 0);
+        MDB_jcv_img_cfg_tag_type const config{0, 0};
+        mdb_jcv_img_lvl_info_tag_type level;
+        EXPECT_EQ(mdb_jcv_get_first_img_lvl_info(&pinned.jcv.junction, &pinned.path, &config, &level), c.status)
+            << int{c.shift};
+    }
+}
+
 }  // namespace

@@ -67,14 +67,8 @@ struct Routed_t {
 
 // The goal in the middle of a link's first stretch.
 MDB_rte_goal_type Goal(test::OpenedFiles_t& map, NetworkModel_t const& model, std::uint32_t link) {
-    std::vector<Point_t> const points = model.links[link].Points(model.nodes);
-    MDB_rte_start_info_type start;
-    start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
-    start.radius = 5;
-    MDB_uline_type line;
-    MDB_nrst_linfo_type nearest;
     MDB_rte_goal_type goal;
-    EXPECT_EQ(MDB_get_nrst_nodes(&map.wa, &start, &line, 257, &nearest, &goal), 0);
+    EXPECT_EQ(test::GoalMidLink(&map.wa, model, link, &goal, 5), 0);
     return goal;
 }
 

@@ -446,27 +446,16 @@ test::NetworkModel_t JunctionNetwork() {
         l.name = "ROAD";
         model.links.push_back(l);
     }
-    auto const restriction = [&](std::uint8_t type, std::uint16_t data, std::vector<std::uint32_t> nodes,
-                                 std::vector<std::uint32_t> links) -> test::NetRestriction_t& {
-        test::NetRestriction_t r;
-        r.at = 0;
-        r.type = type;
-        r.data = data;
-        r.nodes = std::move(nodes);
-        r.links = std::move(links);
-        model.restrictions.push_back(r);
-        return model.restrictions.back();
-    };
-    restriction(1, 1, {1, 0, 2}, {l01, l02});
-    restriction(2, 0, {3, 0, 2}, {l03, l02}).modifiers = {{.kind = 8, .from = 1, .to = 1}};
-    restriction(0, 0, {1, 0, 4}, {l01, l04});
-    restriction(2, 2, {6, 5, 1, 0, 7}, {l56, l15, l01, l07});
-    restriction(1, 1, {0, 3}, {l03}).bothDirections = true;
-    restriction(3, 1, {0, 1}, {l01});
-    restriction(8, 6 << 4, {0, 1}, {l01});
-    restriction(10, 2, {0, 3}, {l03}).modifiers = {{.kind = 0, .extensionId = 7, .extensionAmount = 3}};
-    restriction(10, 1, {0, 4}, {l04}).modifiers = {{.kind = 0, .extensionId = 7, .extensionAmount = 5}};
-    restriction(10, 3, {0, 2}, {l02}).modifiers = {{.kind = 0, .extensionAmount = 11}};
+    model.Restrict(0, 1, 1, {1, 0, 2}, {l01, l02});
+    model.Restrict(0, 2, 0, {3, 0, 2}, {l03, l02}).modifiers = {{.kind = 8, .from = 1, .to = 1}};
+    model.Restrict(0, 0, 0, {1, 0, 4}, {l01, l04});
+    model.Restrict(0, 2, 2, {6, 5, 1, 0, 7}, {l56, l15, l01, l07});
+    model.Restrict(0, 1, 1, {0, 3}, {l03}).bothDirections = true;
+    model.Restrict(0, 3, 1, {0, 1}, {l01});
+    model.Restrict(0, 8, 6 << 4, {0, 1}, {l01});
+    model.Restrict(0, 10, 2, {0, 3}, {l03}).modifiers = {{.kind = 0, .extensionId = 7, .extensionAmount = 3}};
+    model.Restrict(0, 10, 1, {0, 4}, {l04}).modifiers = {{.kind = 0, .extensionId = 7, .extensionAmount = 5}};
+    model.Restrict(0, 10, 3, {0, 2}, {l02}).modifiers = {{.kind = 0, .extensionAmount = 11}};
     return model;
 }
 
@@ -963,14 +952,8 @@ std::vector<std::uint32_t> RouteNodes(test::RoutedNetwork_t& m, test::NetworkMod
     MDB_rte_nod_wa_type view;
     EXPECT_EQ(MDB_open_rte_nod_work_area(&m.wa, &view, 0, 0), 0);
     auto const goal = [&](std::size_t l) {
-        std::vector<test::Point_t> const points = model.links[l].Points(model.nodes);
-        MDB_rte_start_info_type start;
-        start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
-        start.radius = 50;
-        MDB_uline_type line;
-        MDB_nrst_linfo_type nearest;
         MDB_rte_goal_type g;
-        EXPECT_EQ(MDB_get_nrst_nodes(&m.wa, &start, &line, 257, &nearest, &g), 0);
+        EXPECT_EQ(test::GoalMidLink(&m.wa, model, l, &g), 0);
         return g;
     };
     MDB_rte_goal_type from = goal(0), to = goal(5);

@@ -25,6 +25,7 @@
 #include "core/MDB_Open.h"
 #include "core/MDB_WorkArea.h"
 #include "roads/MDB_RouteWorkArea.h"
+#include "route/MDB_Goals.h"
 
 namespace test {
 
@@ -195,6 +196,19 @@ struct NodView_t {
     MDB_rte_nod_wa_type view;
     int status = -1;
 };
+
+// The goal snapped, within `radius` metres, to the middle of the first stretch of a model link: MDB_get_nrst_nodes's
+// status.
+inline int GoalMidLink(MDB_work_area_tag_type* wa, NetworkModel_t const& model, std::size_t link,
+                       MDB_rte_goal_type* goal, std::uint32_t radius = 50) {
+    std::vector<Point_t> const points = model.links[link].Points(model.nodes);
+    MDB_rte_start_info_type start;
+    start.posn = {points[0].lat / 2 + points[1].lat / 2, points[0].lon / 2 + points[1].lon / 2};
+    start.radius = radius;
+    MDB_uline_type line;
+    MDB_nrst_linfo_type nearest;
+    return MDB_get_nrst_nodes(wa, &start, &line, 257, &nearest, goal);
+}
 
 // A model of one level and one subdivision over the whole map, for the tables of the LBL.
 inline MapModel_t OneSubdivision(MapModel_t model = {}) {

@@ -412,7 +412,8 @@ int mdb_jcv_get_next_img_lvl_info(MDB_jcv_wa_tag_type* junction, mdb_jcv_path_in
                                   MDB_jcv_img_cfg_tag_type const* config, mdb_jcv_img_lvl_info_tag_type* level) {
     if (!path->more_levels) return MDB_NONE;
     path->more_levels = 0;
-    if (junction->img_key_bits > 32) return MDB_FAILED;
+    // A picture's position is 32 bits: a wider key or a shift past them places no picture.
+    if (junction->img_key_bits > 32 || junction->img_shift >= 32) return MDB_FAILED;
     std::uint32_t const wantLang = config->lang != 0 ? config->lang : static_cast<std::uint32_t>(MDB_get_language());
     std::uint32_t const wantKind = config->kind;
     bool selected = false;
