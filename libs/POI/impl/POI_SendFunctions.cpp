@@ -88,9 +88,16 @@ bool Upload(bin::istream& data, iol::Link_t& link, Progress_t* shown) {
     return true;
 }
 
+// A file that could not be looked at is neither missing nor empty: win::FileError_t with the system's reason.
+platform::EntryInfo_t LookAt(std::wstring const& file) {
+    platform::EntryInfo_t const look = platform::Inspect(file);
+    if (look.kind == platform::EntryKind_t::Unknown) throw win::FileError_t(file, look.error);
+    return look;
+}
+
 bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Event_t const& cancel,
                       Progress_t* progress) {
-    if (platform::Inspect(file).size > UINT32_MAX) throw glo::OutOfRange_t();
+    if (LookAt(file).size > UINT32_MAX) throw glo::OutOfRange_t();
     bin::ifstream data(file);
     if (!data) throw glo::FileError_t(file);
 
@@ -120,6 +127,7 @@ bool MakeRoom(std::uint64_t size, std::wstring const& destination, int& systemEr
     auto const free = platform::FreeSpace(win::WPath_t(destination).Folder() + L'.');
     if (!free) return Failed(systemError);
     if (size < *free) return true;
+    if (old.kind == platform::EntryKind_t::Unknown) return Failed(systemError, old.error);  // Its size is not known.
     if (size < *free + old.size) return platform::Remove(destination) || Failed(systemError);
 
     afx::Tell(Text(cCardIsFull, {win::FileSizeString(size), win::FileSizeString(*free + old.size)}));
@@ -129,7 +137,7 @@ bool MakeRoom(std::uint64_t size, std::wstring const& destination, int& systemEr
 bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel,
                  Progress_t* progress, int& systemError) {
     systemError = 0;
-    platform::EntryInfo_t const source = platform::Inspect(file);
+    platform::EntryInfo_t const source = LookAt(file);
     if (source.kind != platform::EntryKind_t::File || source.size > UINT32_MAX || destination.empty()) return false;
     cancel.ThrowIfSet();
     try {

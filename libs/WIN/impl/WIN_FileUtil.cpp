@@ -113,7 +113,9 @@ bool SufficientSpaceOnVolume(std::uint64_t bytes, std::wstring const& path) {
 }
 
 std::uint64_t GetFreeDiskSpacePath(std::wstring const& path) {
-    std::wstring const existing = platform::Exists(path) ? path : FolderOf(path);
+    platform::EntryInfo_t const look = platform::Inspect(path);
+    if (look.kind == platform::EntryKind_t::Unknown) throw FileError_t(path, look.error);
+    std::wstring const existing = look.kind != platform::EntryKind_t::Missing ? path : FolderOf(path);
     auto const bytes = platform::FreeSpace(existing);
     if (!bytes) throw FileNotFound_t(existing);
     return *bytes;
@@ -125,7 +127,9 @@ bool CreateDirectory(std::wstring const& path) {
         return true;
     }
     int const error = platform::LastError();
-    if (!platform::IsFolder(path)) throw FileError_t(path, error);
+    platform::EntryInfo_t const look = platform::Inspect(path);
+    if (look.kind == platform::EntryKind_t::Unknown) throw FileError_t(path, look.error);  // Not the mkdir's "exists".
+    if (look.kind != platform::EntryKind_t::Folder) throw FileError_t(path, error);
     return false;
 }
 

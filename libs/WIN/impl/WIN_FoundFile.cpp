@@ -39,6 +39,13 @@ std::wstring OrWorkingFolder(std::wstring const& folder) {
     return folder.empty() ? L"." : folder;
 }
 
+// An entry that is gone has no size or date; one that could not be looked at has them, unknown.
+platform::EntryInfo_t Looked(std::wstring const& path) {
+    platform::EntryInfo_t const look = platform::Inspect(path);
+    if (look.kind == platform::EntryKind_t::Unknown) throw FileError_t(path, look.error);
+    return look;
+}
+
 }  // namespace
 
 void FoundFile_t::Open(std::wstring const& pattern, Listing_t listing) {
@@ -106,11 +113,11 @@ bool FoundFile_t::IsRegularFile() const {
 }
 
 std::uint64_t FoundFile_t::Size() const {
-    return IsValid() ? platform::Inspect(Path()).size : 0;
+    return IsValid() ? Looked(Path()).size : 0;
 }
 
 glo::Time_t FoundFile_t::ModificationDate() const {
-    std::int64_t const seconds = platform::Inspect(Path()).modified;
+    std::int64_t const seconds = Looked(Path()).modified;
     return glo::Time_t(static_cast<std::int32_t>(std::clamp<std::int64_t>(seconds, 0, INT32_MAX)));
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // Checked at each use, as the system may have tidied the folder away in the meantime.
 std::wstring PrivateFolder(std::wstring const& path) {
-    if (!platform::MakePrivateFolder(path)) throw FileError_t(path);
+    if (!platform::MakePrivateFolder(path)) throw TemporaryFolderError_t(path);
     return path + L'/';
 }
 
@@ -47,7 +47,10 @@ SmartTempFile_t::SmartTempFile_t(wchar_t const* prefix)
       mLock(std::make_unique<platform::File_t>()) {
     RemoveAbandonedFiles(TempPath(), prefix ? prefix : L"");
     while (!mLock->Open(mPath, {.write = true, .create = true, .exclusive = true, .ownerOnly = true})) {
-        if (platform::InspectLink(mPath).kind == platform::EntryKind_t::Missing) throw FileError_t(mPath);
+        int const error = platform::LastError();
+        if (platform::InspectLink(mPath).kind == platform::EntryKind_t::Missing) {
+            throw TemporaryFolderError_t(mPath, error);
+        }
         mPath += L'0';
     }
     mLock->Lock();

@@ -1,8 +1,11 @@
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 
 #include <unistd.h>
 
+#include "Platform_Encoding.h"
 #include "Platform_File.h"
 #include "Test_Expect.h"
 #include "Test_Home.h"
@@ -44,6 +47,33 @@ TEST_F(Files, PatternsMatchInAnyCase) {
     EXPECT_THROW(FileSize(mFolder / L"missing"), glo::Exception_t);
     EXPECT_TRUE(FindPath(mFolder.Path(), L"SUB/IN").Equal(mFolder / L"Sub/in"));
     EXPECT_FALSE(FindPath(mFolder.Path(), L"*.gpx").IsKnown());
+}
+
+// A link that leads to itself cannot be looked at, which is no missing file and no empty one.
+TEST_F(Files, AnEntryThatCannotBeLookedAtHasNoSizeOrDate) {
+    mFolder.Write(L"a.gpx", "12");
+    fs::create_symlink("loop", platform::ToNative(mFolder / L"loop"));
+    FoundFile_t const entry(mFolder / L"*");
+    ASSERT_TRUE(entry.IsValid());
+    ASSERT_EQ(entry.Name(), L"a.gpx");
+    std::wstring const loop = mFolder / L"loop";
+    for (auto const& look : std::initializer_list<std::function<void()>>{
+             [&] { FoundFile_t(loop).Size(); },
+             [&] { FoundFile_t(loop).ModificationDate(); },
+             [&] { FileSize(loop); },
+             [&] { CreateDirectory(loop); },  // Which the making of a folder tells, not that something is there.
+             [&] { GetFreeDiskSpacePath(loop); },
+         }) {
+        FileError_t const error = test::Raised<FileError_t>(look);
+        EXPECT_EQ(error.Path(), loop);
+        EXPECT_EQ(error.SystemError(), ELOOP);
+    }
+
+    // One that is gone since it was listed has neither.
+    FoundFile_t const gone(mFolder / L"a.gpx");
+    fs::remove(platform::ToNative(mFolder / L"a.gpx"));
+    EXPECT_EQ(gone.Size(), 0U);
+    EXPECT_EQ(gone.ModificationDate().Seconds(), 0);
 }
 
 TEST(Path, SplitsAtTheLastSlashAndDot) {
