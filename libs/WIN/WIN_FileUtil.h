@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform_FileSystem.h"
+
 namespace fil {
 class File_t;
 }
@@ -25,6 +27,10 @@ void RemoveFile(std::wstring const& path);  // A folder too. Failure is silent.
 
 // Removes the folder's files with exactly that extension; false when one of them stays.
 bool RemoveFiles(std::wstring const& folder, std::wstring const& extension);
+
+// What platform::Inspect() tells of the path, which follows links; a look that fails other than for a missing entry
+// raises FileError_t with the system's reason, so that no caller takes it for a missing or an empty file.
+platform::EntryInfo_t LookAt(std::wstring const& path);
 
 // glo::Exception_t when there is none, in any case; win::FileError_t with the reason when it cannot be looked at.
 std::uint64_t FileSize(std::wstring const& path);

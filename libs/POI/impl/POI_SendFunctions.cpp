@@ -88,16 +88,9 @@ bool Upload(bin::istream& data, iol::Link_t& link, Progress_t* shown) {
     return true;
 }
 
-// A file that could not be looked at is neither missing nor empty: win::FileError_t with the system's reason.
-platform::EntryInfo_t LookAt(std::wstring const& file) {
-    platform::EntryInfo_t const look = platform::Inspect(file);
-    if (look.kind == platform::EntryKind_t::Unknown) throw win::FileError_t(file, look.error);
-    return look;
-}
-
 bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Event_t const& cancel,
                       Progress_t* progress) {
-    if (LookAt(file).size > UINT32_MAX) throw glo::OutOfRange_t();
+    if (win::LookAt(file).size > UINT32_MAX) throw glo::OutOfRange_t();
     bin::ifstream data(file);
     if (!data) throw glo::FileError_t(file);
 
@@ -137,7 +130,7 @@ bool MakeRoom(std::uint64_t size, std::wstring const& destination, int& systemEr
 bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel,
                  Progress_t* progress, int& systemError) {
     systemError = 0;
-    platform::EntryInfo_t const source = LookAt(file);
+    platform::EntryInfo_t const source = win::LookAt(file);
     if (source.kind != platform::EntryKind_t::File || source.size > UINT32_MAX || destination.empty()) return false;
     cancel.ThrowIfSet();
     try {

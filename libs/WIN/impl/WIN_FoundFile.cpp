@@ -6,6 +6,7 @@
 #include "Platform_FileSystem.h"
 #include "Platform_Unicode.h"
 #include "WIN_Exception.h"
+#include "WIN_FileUtil.h"
 #include "WIN_Path.h"
 
 namespace win {
@@ -37,13 +38,6 @@ bool Matches(std::wstring_view name, std::wstring_view pattern) {
 
 std::wstring OrWorkingFolder(std::wstring const& folder) {
     return folder.empty() ? L"." : folder;
-}
-
-// An entry that is gone has no size or date; one that could not be looked at has them, unknown.
-platform::EntryInfo_t Looked(std::wstring const& path) {
-    platform::EntryInfo_t const look = platform::Inspect(path);
-    if (look.kind == platform::EntryKind_t::Unknown) throw FileError_t(path, look.error);
-    return look;
 }
 
 }  // namespace
@@ -113,11 +107,11 @@ bool FoundFile_t::IsRegularFile() const {
 }
 
 std::uint64_t FoundFile_t::Size() const {
-    return IsValid() ? Looked(Path()).size : 0;
+    return IsValid() ? LookAt(Path()).size : 0;
 }
 
 glo::Time_t FoundFile_t::ModificationDate() const {
-    std::int64_t const seconds = Looked(Path()).modified;
+    std::int64_t const seconds = LookAt(Path()).modified;
     return glo::Time_t(static_cast<std::int32_t>(std::clamp<std::int64_t>(seconds, 0, INT32_MAX)));
 }
 

@@ -1,6 +1,7 @@
 #include "WIN_TempFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "Platform_File.h"
@@ -47,10 +48,8 @@ SmartTempFile_t::SmartTempFile_t(wchar_t const* prefix)
       mLock(std::make_unique<platform::File_t>()) {
     RemoveAbandonedFiles(TempPath(), prefix ? prefix : L"");
     while (!mLock->Open(mPath, {.write = true, .create = true, .exclusive = true, .ownerOnly = true})) {
-        int const error = platform::LastError();
-        if (platform::InspectLink(mPath).kind == platform::EntryKind_t::Missing) {
-            throw TemporaryFolderError_t(mPath, error);
-        }
+        // A look would not tell a name that is taken from one that cannot be made, which could go on for ever.
+        if (int const error = platform::LastError(); error != EEXIST) throw TemporaryFolderError_t(mPath, error);
         mPath += L'0';
     }
     mLock->Lock();

@@ -103,6 +103,20 @@ TEST_F(Files, TemporaryFilesArePrivateAndFollowNoLink) {
     EXPECT_THROW(SmartTempFile_t(nullptr), FileError_t);
 }
 
+// Only a name that is taken calls for the next: a name that cannot be made or looked at ends the search.
+TEST_F(Files, ATemporaryFileThatCannotBeMadeIsAnError) {
+    constexpr std::size_t cLongestPath = 4095;
+    std::wstring deep = mFolder.Path();
+    std::wstring const folder = L"/taldex-" + std::to_wstring(geteuid());
+    while (deep.size() + folder.size() < cLongestPath - 1) {
+        deep += L'/' + std::wstring(std::min<std::size_t>(200, cLongestPath - 2 - deep.size() - folder.size()), L'd');
+    }
+    fs::create_directories(platform::ToNative(deep));
+    test::ScopedEnv_t const variable("TMPDIR", deep);
+    ASSERT_EQ(TempPath(), deep + folder + L'/');  // Its files' paths are too long.
+    EXPECT_EQ(test::Raised<TemporaryFolderError_t>([] { SmartTempFile_t(L"tmp"); }).SystemError(), ENAMETOOLONG);
+}
+
 TEST_F(Files, ATemporaryFileOfAProcessThatEndedIsRemoved) {
     std::wstring const abandoned = TempPath() + L"doc999999999";  // No process has that id.
     test::WriteFile(abandoned, "");
