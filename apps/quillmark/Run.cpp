@@ -146,9 +146,13 @@ void Run(Request_t const& request) try {
 } catch (win::UnsyncedFile_t const& error) {
     throw Failure_t{L"The file was written to " + error.Path() +
                     L", but it may not be safe until the card is ejected properly."};
-} catch (win::FileError_t const&) {
+} catch (win::TemporaryFolderError_t const&) {
     throw Failure_t{L"No temporary file can be made in " + platform::TemporaryFolder() +
                     L", which must be a folder that only you can use. Set TMPDIR to another folder."};
+} catch (win::FileError_t const& error) {
+    std::wstring const reason =
+        error.SystemError() == 0 ? L"" : L" (" + platform::SystemReason(error.SystemError()) + L')';
+    throw Failure_t{L"There was an error with " + error.Path() + reason + L", so nothing was delivered."};
 }
 
 }  // namespace app

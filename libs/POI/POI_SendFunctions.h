@@ -1,5 +1,6 @@
 // Delivers a finished VPI file. These give false on failure, having told the user why only where they know.
-// A set cancel event raises glo::Terminate_t. A file that is replaced stays whole until the new one is on the medium,
+// A set cancel event raises glo::Terminate_t, and a file to deliver that cannot be looked at win::FileError_t with the
+// system's reason. A file that is replaced stays whole until the new one is on the medium,
 // unless there is no room for both.
 #pragma once
 

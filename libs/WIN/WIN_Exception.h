@@ -22,6 +22,12 @@ private:
     int mSystemError = 0;
 };
 
+// The private temporary folder, or a new file in it, that could not be had.
+class TemporaryFolderError_t : public FileError_t {
+public:
+    using FileError_t::FileError_t;
+};
+
 class FileNotFound_t : public glo::Exception_t {
 public:
     explicit FileNotFound_t(std::wstring const& path, glo::Origin_t origin = {})

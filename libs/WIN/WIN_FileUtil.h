@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform_FileSystem.h"
+
 namespace fil {
 class File_t;
 }
@@ -26,13 +28,19 @@ void RemoveFile(std::wstring const& path);  // A folder too. Failure is silent.
 // Removes the folder's files with exactly that extension; false when one of them stays.
 bool RemoveFiles(std::wstring const& folder, std::wstring const& extension);
 
-std::uint64_t FileSize(std::wstring const& path);  // glo::Exception_t when there is none, in any case.
+// What platform::Inspect() tells of the path, which follows links; a look that fails other than for a missing entry
+// raises FileError_t with the system's reason, so that no caller takes it for a missing or an empty file.
+platform::EntryInfo_t LookAt(std::wstring const& path);
+
+// glo::Exception_t when there is none, in any case; win::FileError_t with the reason when it cannot be looked at.
+std::uint64_t FileSize(std::wstring const& path);
 std::wstring FileSizeString(std::uint64_t bytes);  // "999 KB", "0.98 MB"
 
 // Whether a file of that size can be written at the path, counting the file that it would replace.
 bool SufficientSpaceOnVolume(std::uint64_t bytes, std::wstring const& path);
 
-// FileNotFound_t when neither the path nor its folder exists.
+// FileNotFound_t when neither the path nor its folder exists, FileError_t with the reason when the path cannot be
+// looked at.
 std::uint64_t GetFreeDiskSpacePath(std::wstring const& path);
 
 // Nothing is left to do: whatever writes to a volume syncs its own files.

@@ -37,6 +37,8 @@ public:
     std::wstring Path() const;
 
     // These follow symbolic links. Kind() is as the folder was listed, without a further look; the others look again.
+    // An entry that is gone has the size 0 and the date 0; when the look itself fails, Size() and ModificationDate()
+    // raise win::FileError_t with the path and the system's reason.
     platform::EntryKind_t Kind() const;
     int LookError() const;  // The system's error number when the look for Kind() failed, else 0.
     bool IsDirectory() const;

@@ -1,4 +1,4 @@
-// Temporary files lie in a folder that only this user can enter. FileError_t when that cannot be had.
+// Temporary files lie in a folder that only this user can enter. TemporaryFolderError_t when that cannot be had.
 #pragma once
 
 #include <memory>

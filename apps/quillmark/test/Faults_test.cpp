@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "Platform_Encoding.h"
 #include "Process.h"
@@ -750,6 +751,39 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
         test::Vpi_t const vpi = test::DecodeVpi(test::ReadBytes(mOut / L"POI.VPI"));
         EXPECT_EQ(vpi.Outline() + detail(vpi), outline);
     }
+}
+
+// The built file that cannot be looked at is neither missing nor empty, whatever it goes to: the load names it with the
+// reason and keeps what was there. The temporary folder's own trouble is told as such.
+TEST_F(Faults, AFileToDeliverThatCannotBeLookedAtIsTold) {
+    std::string const temporary = platform::ToNative(mTemporary.Path()) + "/taldex-" + std::to_string(geteuid());
+    test::Receiver_t receiver;
+    test::UsbRig_t rig;
+    rig.Plug(receiver);
+    Arguments_t const targets[] = {
+        {L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"},
+        {L"load", mPoints.Path(), L"--usb", L"--yes"},
+    };
+    for (Arguments_t const& arguments : targets) {
+        SCOPED_TRACE(platform::ToNative(arguments.at(2)));
+        mOut.Write(L"POI.VPI", "old");
+        Outcome_t outcome{};
+        {
+            test::FaultPlan_t const plan(platform::FromNative(temporary + '/'), test::Fault_t{"stat", 1, EIO, true});
+            outcome = Quillmark(arguments);
+        }
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+        EXPECT_THAT(outcome.err, HasSubstr("There was an error with " + temporary + '/'));
+        EXPECT_THAT(outcome.err, HasSubstr(" (Input/output error), so nothing was delivered.\n"));
+        EXPECT_EQ(test::ReadText(mOut / L"POI.VPI"), "old");
+        EXPECT_FALSE(receiver.Regions().contains(46));
+    }
+
+    fs::remove_all(temporary);
+    test::WriteFile(platform::FromNative(temporary), "no folder");
+    Outcome_t const outcome = Quillmark(targets[0]);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("No temporary file can be made in " + temporary + ", which must be a folder"));
 }
 
 // A look at an entry of the input folder that fails, once or from then on, is no missing file: the load holds

@@ -91,7 +91,7 @@ void CreateMapImage(tui::MessageBoxIntf_t& messages, thr::Progress_t& progress, 
     phases.BuildingImg();
     // The image is built beside the target and takes its place only when whole and synced, so that a failed or
     // cancelled build leaves the earlier file as it was.
-    if (!platform::IsFile(targetPath)) throw fil::FileNotFound_t(targetPath);
+    if (win::LookAt(targetPath).kind != platform::EntryKind_t::File) throw fil::FileNotFound_t(targetPath);
     platform::RemoveAbandonedDrafts(win::WPath_t(targetPath).Folder());
     platform::Replacement_t replacement(targetPath);
     if (replacement.DraftPath().empty()) throw win::FileError_t(targetPath);

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -6,6 +7,9 @@
 #include "MPB_Exception.h"
 #include "MSB_Child.h"
 #include "MSB_Testing.h"
+#include "Platform_Encoding.h"
+#include "Test_Expect.h"
+#include "WIN_Exception.h"
 
 namespace vdx {
 namespace {
@@ -151,6 +155,17 @@ TEST_F(MapImage, ABrokenProductIsShownAndEndsTheBuild) {
     EXPECT_EQ(mMessages.shown,
               std::vector<std::wstring>{L"There is a problem with your \nSecond installation.\n\nPlease re-install the "
                                         L"product and try again."});
+    EXPECT_TRUE(msbtest::TemporaryFiles().empty());
+}
+
+// A target that is there but cannot be looked at is no missing one, and its room is not known.
+TEST_F(MapImage, ATargetThatCannotBeLookedAtIsToldWithTheReason) {
+    std::filesystem::path const target(platform::ToNative(mTarget));
+    std::filesystem::remove(target);
+    std::filesystem::create_symlink(target.filename(), target);
+    win::FileError_t const error = test::Raised<win::FileError_t>([&] { Build(msbtest::ChosenMaps()); });
+    EXPECT_EQ(error.Path(), mTarget);
+    EXPECT_EQ(error.SystemError(), ELOOP);
     EXPECT_TRUE(msbtest::TemporaryFiles().empty());
 }
 

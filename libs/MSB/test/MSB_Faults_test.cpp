@@ -135,6 +135,13 @@ TEST_F(FaultyBuild, AFailedReadOfTheSettingsIsTheDefaultOrAnError) {
     }
 }
 
+// The list file counts in the estimates: one that cannot be looked at is no empty list.
+TEST_F(FaultyBuild, AListFileThatCannotBeLookedAtFailsTheBuild) {
+    EXPECT_EQ(BuildUnder(win::TempPath() + L"doc", test::Fault_t{"stat", 1, EIO, true}), Ending_t::Error);
+    EXPECT_GT(mCounts["stat"], 0);
+    ExpectTheEarlierImage("a failed look at the list file");
+}
+
 // The samples of a count of calls that the tests fail.
 std::vector<long> Samples(long count) {
     std::vector<long> samples{1, 2, (count + 1) / 2, count};

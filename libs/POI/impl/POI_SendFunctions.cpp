@@ -90,7 +90,7 @@ bool Upload(bin::istream& data, iol::Link_t& link, Progress_t* shown) {
 
 bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Event_t const& cancel,
                       Progress_t* progress) {
-    if (platform::Inspect(file).size > UINT32_MAX) throw glo::OutOfRange_t();
+    if (win::LookAt(file).size > UINT32_MAX) throw glo::OutOfRange_t();
     bin::ifstream data(file);
     if (!data) throw glo::FileError_t(file);
 
@@ -120,6 +120,7 @@ bool MakeRoom(std::uint64_t size, std::wstring const& destination, int& systemEr
     auto const free = platform::FreeSpace(win::WPath_t(destination).Folder() + L'.');
     if (!free) return Failed(systemError);
     if (size < *free) return true;
+    if (old.kind == platform::EntryKind_t::Unknown) return Failed(systemError, old.error);  // Its size is not known.
     if (size < *free + old.size) return platform::Remove(destination) || Failed(systemError);
 
     afx::Tell(Text(cCardIsFull, {win::FileSizeString(size), win::FileSizeString(*free + old.size)}));
@@ -129,7 +130,7 @@ bool MakeRoom(std::uint64_t size, std::wstring const& destination, int& systemEr
 bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel,
                  Progress_t* progress, int& systemError) {
     systemError = 0;
-    platform::EntryInfo_t const source = platform::Inspect(file);
+    platform::EntryInfo_t const source = win::LookAt(file);
     if (source.kind != platform::EntryKind_t::File || source.size > UINT32_MAX || destination.empty()) return false;
     cancel.ThrowIfSet();
     try {

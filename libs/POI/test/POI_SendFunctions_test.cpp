@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <functional>
+
 #include <sys/stat.h>
 
 #include "GLO_Exception.h"
@@ -9,6 +12,7 @@
 #include "VDX_Gps.h"
 #include "VDX_RemovableMedia.h"
 #include "VDX_TaldexMassStorage.h"
+#include "WIN_Exception.h"
 
 namespace poi {
 namespace {
@@ -123,6 +127,13 @@ TEST_F(Sending, WhatCannotBeDeliveredFails) {
     EXPECT_THAT(mUser.messages, ElementsAre(L"This version of Quillmark does not support the selected device."));
 }
 
+// A name too long to look at: an entry that may be there, of no known size.
+TEST_F(Sending, ADestinationThatCannotBeLookedAtIsNoEmptyFile) {
+    test::FreeSpace_t const space(1);
+    EXPECT_FALSE(SavePoi(mFile, mOut / std::wstring(300, L'n')));
+    EXPECT_THAT(mUser.messages, ElementsAre());  // Not that the card is full, which its size would not tell.
+}
+
 class SendingOverUsb : public Sending {
 protected:
     static constexpr std::uint16_t mcRegionData = 36;
@@ -143,6 +154,18 @@ TEST_F(SendingOverUsb, FillsAndEmptiesRegion46) {
     EXPECT_THAT(mReceiver.Regions().at(46), ElementsAre());
     EXPECT_FALSE(mReceiver.IsProgramming());
     EXPECT_THROW(Send(mFolder / L"missing", mGps), glo::FileError_t);
+}
+
+// Neither missing nor empty, so not sent as if it were: the error has the path and the reason.
+TEST_F(SendingOverUsb, AFileThatCannotBeLookedAtIsNotSent) {
+    std::wstring const tooLong = mFolder / std::wstring(300, L'n');
+    for (auto const& send : {std::function<bool()>([&] { return Send(tooLong, mGps); }),
+                             std::function<bool()>([&] { return Send(tooLong, mOut.Path()); })}) {
+        win::FileError_t const error = test::Raised<win::FileError_t>(send);
+        EXPECT_EQ(error.Path(), tooLong);
+        EXPECT_EQ(error.SystemError(), ENAMETOOLONG);
+    }
+    EXPECT_FALSE(mReceiver.Regions().contains(46));
 }
 
 TEST_F(SendingOverUsb, ChecksTheSizeWhereTheReceiverTellsIt) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "Platform_FileSystem.h"
 #include "TDB_Exception.h"
 #include "TDB_NoMap.h"
 #include "TDB_ProductHeader.h"
 #include "TDB_Record.h"
+#include "WIN_Exception.h"
 #include "WIN_FoundFile.h"
 
 namespace tdb {
@@ -35,7 +37,15 @@ Product_t::Product_t(std::uint32_t id) {
 }
 
 void Product_t::Read(bin::istream& in) {
-    if (win::FoundFile_t const file(mInstallation.tdbPath); file.IsValid()) mModificationTime = file.ModificationDate();
+    // An early product's date tells its version, so a date that could not be looked at fails as a read would.
+    try {
+        if (win::FoundFile_t const file(mInstallation.tdbPath); file.IsValid()) {
+            mModificationTime = file.ModificationDate();
+        }
+    } catch (win::FileError_t const& error) {
+        throw Exception_t(L"Couldn't read " + error.Path() + L" (" + platform::SystemReason(error.SystemError()) +
+                          L")\n");
+    }
 
     mHeader = ReadProductHeader(in, Name(), mModificationTime);
     in >> bin::setencoding(mHeader.codePage);

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "BIN_StringStream.h"
+#include "Platform_Encoding.h"
 #include "TDB_Exception.h"
 #include "TDB_Product.h"
 #include "Test_Expect.h"
@@ -141,6 +142,13 @@ TEST(Product, TheEarliestAreKnownByNameAndDate) {
     EXPECT_EQ(read("Byways South", 1998y / 12 / 31).Header().dataVersion, 200);
     EXPECT_EQ(read("Byways South", 1999y / 1 / 1).Header().dataVersion, 201);
     EXPECT_THROW(read("Byways South", 2000y / 1 / 1), glo::Exception_t);
+
+    // A date that cannot be looked at is no date of 1970, which would make the product the older version.
+    std::wstring const loop = folder / L"loop.tdb";
+    std::filesystem::create_symlink("loop.tdb", platform::ToNative(loop));
+    Exception_t const error =
+        test::Raised<Exception_t>([&] { Read(Record('P', "01 00 00 00 64 00 'Uplands East' 00"), loop); });
+    EXPECT_EQ(error.Message(), L"Couldn't read " + loop + L" (Too many levels of symbolic links)\n");
 }
 
 TEST(Product, RefusesABadFileUnderTheNameItHasByThen) {

@@ -93,6 +93,12 @@ bool RemoveFiles(std::wstring const& folder, std::wstring const& extension) {
     return areAllRemoved;
 }
 
+platform::EntryInfo_t LookAt(std::wstring const& path) {
+    platform::EntryInfo_t const look = platform::Inspect(path);
+    if (look.kind == platform::EntryKind_t::Unknown) throw FileError_t(path, look.error);
+    return look;
+}
+
 std::uint64_t FileSize(std::wstring const& path) {
     FoundFile_t const entry(path);
     if (!entry.IsValid()) throw glo::Exception_t(L"");
@@ -113,7 +119,8 @@ bool SufficientSpaceOnVolume(std::uint64_t bytes, std::wstring const& path) {
 }
 
 std::uint64_t GetFreeDiskSpacePath(std::wstring const& path) {
-    std::wstring const existing = platform::Exists(path) ? path : FolderOf(path);
+    platform::EntryInfo_t const look = LookAt(path);
+    std::wstring const existing = look.kind != platform::EntryKind_t::Missing ? path : FolderOf(path);
     auto const bytes = platform::FreeSpace(existing);
     if (!bytes) throw FileNotFound_t(existing);
     return *bytes;
@@ -125,7 +132,8 @@ bool CreateDirectory(std::wstring const& path) {
         return true;
     }
     int const error = platform::LastError();
-    if (!platform::IsFolder(path)) throw FileError_t(path, error);
+    // A look that fails tells its own reason, not the mkdir's "exists".
+    if (LookAt(path).kind != platform::EntryKind_t::Folder) throw FileError_t(path, error);
     return false;
 }
 

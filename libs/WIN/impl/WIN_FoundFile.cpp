@@ -6,6 +6,7 @@
 #include "Platform_FileSystem.h"
 #include "Platform_Unicode.h"
 #include "WIN_Exception.h"
+#include "WIN_FileUtil.h"
 #include "WIN_Path.h"
 
 namespace win {
@@ -106,11 +107,11 @@ bool FoundFile_t::IsRegularFile() const {
 }
 
 std::uint64_t FoundFile_t::Size() const {
-    return IsValid() ? platform::Inspect(Path()).size : 0;
+    return IsValid() ? LookAt(Path()).size : 0;
 }
 
 glo::Time_t FoundFile_t::ModificationDate() const {
-    std::int64_t const seconds = platform::Inspect(Path()).modified;
+    std::int64_t const seconds = LookAt(Path()).modified;
     return glo::Time_t(static_cast<std::int32_t>(std::clamp<std::int64_t>(seconds, 0, INT32_MAX)));
 }
 

@@ -1,6 +1,7 @@
 #include "WIN_TempFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "Platform_File.h"
@@ -15,7 +16,7 @@ namespace {
 
 // Checked at each use, as the system may have tidied the folder away in the meantime.
 std::wstring PrivateFolder(std::wstring const& path) {
-    if (!platform::MakePrivateFolder(path)) throw FileError_t(path);
+    if (!platform::MakePrivateFolder(path)) throw TemporaryFolderError_t(path);
     return path + L'/';
 }
 
@@ -47,7 +48,8 @@ SmartTempFile_t::SmartTempFile_t(wchar_t const* prefix)
       mLock(std::make_unique<platform::File_t>()) {
     RemoveAbandonedFiles(TempPath(), prefix ? prefix : L"");
     while (!mLock->Open(mPath, {.write = true, .create = true, .exclusive = true, .ownerOnly = true})) {
-        if (platform::InspectLink(mPath).kind == platform::EntryKind_t::Missing) throw FileError_t(mPath);
+        // A look would not tell a name that is taken from one that cannot be made, which could go on for ever.
+        if (int const error = platform::LastError(); error != EEXIST) throw TemporaryFolderError_t(mPath, error);
         mPath += L'0';
     }
     mLock->Lock();

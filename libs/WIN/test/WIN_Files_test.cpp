@@ -1,8 +1,11 @@
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 
 #include <unistd.h>
 
+#include "Platform_Encoding.h"
 #include "Platform_File.h"
 #include "Test_Expect.h"
 #include "Test_Home.h"
@@ -46,6 +49,33 @@ TEST_F(Files, PatternsMatchInAnyCase) {
     EXPECT_FALSE(FindPath(mFolder.Path(), L"*.gpx").IsKnown());
 }
 
+// A link that leads to itself cannot be looked at, which is no missing file and no empty one.
+TEST_F(Files, AnEntryThatCannotBeLookedAtHasNoSizeOrDate) {
+    mFolder.Write(L"a.gpx", "12");
+    fs::create_symlink("loop", platform::ToNative(mFolder / L"loop"));
+    FoundFile_t const entry(mFolder / L"*");
+    ASSERT_TRUE(entry.IsValid());
+    ASSERT_EQ(entry.Name(), L"a.gpx");
+    std::wstring const loop = mFolder / L"loop";
+    for (auto const& look : std::initializer_list<std::function<void()>>{
+             [&] { FoundFile_t(loop).Size(); },
+             [&] { FoundFile_t(loop).ModificationDate(); },
+             [&] { FileSize(loop); },
+             [&] { CreateDirectory(loop); },  // Which the making of a folder tells, not that something is there.
+             [&] { GetFreeDiskSpacePath(loop); },
+         }) {
+        FileError_t const error = test::Raised<FileError_t>(look);
+        EXPECT_EQ(error.Path(), loop);
+        EXPECT_EQ(error.SystemError(), ELOOP);
+    }
+
+    // One that is gone since it was listed has neither.
+    FoundFile_t const gone(mFolder / L"a.gpx");
+    fs::remove(platform::ToNative(mFolder / L"a.gpx"));
+    EXPECT_EQ(gone.Size(), 0U);
+    EXPECT_EQ(gone.ModificationDate().Seconds(), 0);
+}
+
 TEST(Path, SplitsAtTheLastSlashAndDot) {
     std::pair<wchar_t const*, wchar_t const*> const cases[] = {
         {L"/a/b.c.vpi", L"/a/|b.c|.vpi"}, {L"readme", L"|readme|"}, {L"/a.b/", L"/a.b/||"}, {L".hidden", L"||.hidden"}};
@@ -71,6 +101,20 @@ TEST_F(Files, TemporaryFilesArePrivateAndFollowNoLink) {
     test::ScopedEnv_t const shared("TMPDIR", mFolder.Path());
     fs::create_directory_symlink(mFolder.Path(), mFolder / L"taldex-" + std::to_wstring(geteuid()));
     EXPECT_THROW(SmartTempFile_t(nullptr), FileError_t);
+}
+
+// Only a name that is taken calls for the next: a name that cannot be made or looked at ends the search.
+TEST_F(Files, ATemporaryFileThatCannotBeMadeIsAnError) {
+    constexpr std::size_t cLongestPath = 4095;
+    std::wstring deep = mFolder.Path();
+    std::wstring const folder = L"/taldex-" + std::to_wstring(geteuid());
+    while (deep.size() + folder.size() < cLongestPath - 1) {
+        deep += L'/' + std::wstring(std::min<std::size_t>(200, cLongestPath - 2 - deep.size() - folder.size()), L'd');
+    }
+    fs::create_directories(platform::ToNative(deep));
+    test::ScopedEnv_t const variable("TMPDIR", deep);
+    ASSERT_EQ(TempPath(), deep + folder + L'/');  // Its files' paths are too long.
+    EXPECT_EQ(test::Raised<TemporaryFolderError_t>([] { SmartTempFile_t(L"tmp"); }).SystemError(), ENAMETOOLONG);
 }
 
 TEST_F(Files, ATemporaryFileOfAProcessThatEndedIsRemoved) {

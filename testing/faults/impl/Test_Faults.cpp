@@ -14,7 +14,10 @@ FaultPlan_t::FaultPlan_t(std::wstring const& under, std::optional<Fault_t> const
     // The sanitizers' runtime wants to be loaded first, which a preloaded library is.
     char const* const sanitizing = std::getenv("ASAN_OPTIONS");
     std::string const sanitizerOptions = std::string(sanitizing ? sanitizing : "") + ":verify_asan_link_order=0";
-    mVariables.push_back(std::make_unique<ScopedEnv_t>("LD_PRELOAD", FAULT_SHIM));
+    // Before a library that is preloaded already, such as the USB rig's, to which the shim passes its calls on.
+    char const* const preloaded = std::getenv("LD_PRELOAD");
+    std::string const preload = preloaded && *preloaded ? std::string(FAULT_SHIM) + ':' + preloaded : FAULT_SHIM;
+    mVariables.push_back(std::make_unique<ScopedEnv_t>("LD_PRELOAD", preload.c_str()));
     mVariables.push_back(std::make_unique<ScopedEnv_t>("ASAN_OPTIONS", sanitizerOptions.c_str()));
     // The XML library loses a few bytes of its own when a read fails under it.
     std::wstring const suppressions = Home() / L"fault-leaks";
