@@ -86,7 +86,7 @@ RTE_clist_entry_type* rte_clist_entry_at(RTE_wa_type const* route, std::uint32_t
 // rte_clist_find_nodes reads, and for a search without the index. Its memory grows with the nodes that have
 // arrivals: for each node's first arrival on a side 8 bytes in tables at least three eighths full (up to 22 bytes,
 // and while one of its 64 tables doubles, that table's room again) and up to 8 for the bucket's node ids, besides
-// about 24 KiB for the tables and buckets themselves. It takes all of it from the search's room
+// about 32 KiB for the tables and buckets themselves. It takes all of it from the search's room
 // (rte_open_search_room); when the room or the system refuses it, the index is frozen: a node it holds it answers
 // from there, and for one it lacks the trees answer from their roots. One index per thread; a search attached while
 // another one holds it goes without.
