@@ -7,8 +7,9 @@
 // most, about 7 MiB and the map's block-location section, out of it as the map is entered, whether the caches are
 // filled yet or not) and, in what is left, two helpers of the search that go when the route is built: the closed
 // lists' index (MDB_RouteLists.h) and the memo of decoded nodes, which holds at most half of it. Once the room is full
-// the index and the memo stop growing and answer what they hold, the file and the trees the rest: the search gives the
-// same route, status and statistics record (but its cache counts) in any room, only more slowly. A map entered part-way
+// the index stops growing and answers what it holds, the trees the rest, and the memo starts over in what it holds,
+// the file answering what it has dropped: the search gives the same route, status and statistics record (but its
+// cache counts) in any room, only more slowly. A map entered part-way
 // through the search, once the helpers have filled the room, can take its caches beyond it.
 //
 // The result is laid out as MDB_RouteBuild.h says; the maneuver pass (MDB_Maneuvers.h) has filled in its instructions.

@@ -86,7 +86,7 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
 // A memo for one route search of the nodes it decodes, outside its buffer and on its thread, through which the route
 // work area's node and list reads go while it is attached: the answers stay the reader's, the cache counts fall. A
 // second attach on the thread, or one that the system refuses, leaves the route without; detach frees it. It takes
-// its memory from the search's room (rte_open_search_room), and once that is full it adds nothing more.
+// its memory from the search's room (rte_open_search_room), and once that is full it starts over in what it holds.
 void rte_node_memo_attach(RTE_wa_type const* route);
 void rte_node_memo_detach(RTE_wa_type const* route);
 

@@ -80,15 +80,16 @@ std::uint32_t rte_clist_right(RTE_wa_type const* route, RTE_clist_entry_type con
 RTE_clist_entry_type* rte_clist_entry_at(RTE_wa_type const* route, std::uint32_t index);
 
 // An index beside the closed lists' trees, held outside the caller's buffer: it answers RTE_clist_find_seg and
-// rte_clist_find_node by hashing instead of by descending a tree, and gives the same answers, since an arrival key
-// occurs once and the first arrival met at a node is the first one filed there (the trees only grow). The trees stay
-// as they are, for their shape, which rte_clist_find_nodes reads, and for a search without the index. Its memory
-// grows with the closed entries filed, in tables at most half full that double: up to 48 bytes a closed entry while
-// its slot table doubles, and for each node's first arrival up to 96 bytes while its span table doubles and 8 for the
-// bucket's node ids. It takes all of it from the search's room (rte_open_search_room); when the room or the system
-// refuses it, the index is frozen: an arrival it holds it answers, and for one it lacks the trees answer, from the
-// node's first arrival where the index holds that. One index per thread; a search attached while another one holds it
-// goes without.
+// rte_clist_find_node from each node's first arrival, found by hashing instead of by descending a tree, and gives the
+// same answers, since every later arrival at a node lies below its first one and the first arrival met at a node is
+// the first one filed there (the trees only grow). The trees stay as they are, for their shape, which
+// rte_clist_find_nodes reads, and for a search without the index. Its memory grows with the nodes that have
+// arrivals: for each node's first arrival on a side 8 bytes in tables at least three eighths full (up to 22 bytes,
+// and while one of its 64 tables doubles, that table's room again) and up to 8 for the bucket's node ids, besides
+// about 32 KiB for the tables and buckets themselves. It takes all of it from the search's room
+// (rte_open_search_room); when the room or the system refuses it, the index is frozen: a node it holds it answers
+// from there, and for one it lacks the trees answer from their roots. One index per thread; a search attached while
+// another one holds it goes without.
 void rte_clist_attach_index(RTE_wa_type* route);
 // Drops the route's index (nothing for another route's); before the closed heap's memory takes other records.
 void rte_clist_detach_index(RTE_wa_type const* route);

@@ -1,6 +1,6 @@
 // A route search's memo of decoded nodes answers every node and list request as the readers answer it from the file,
-// with room to spare and once its room is full, spares the readers' caches the requests it answers, and holds no more
-// than its room.
+// with room to spare, once its room is full and it starts over, and in a room too small for it; spares the readers'
+// caches the requests it answers, and holds no more than its room.
 #include <array>
 #include <tuple>
 #include <utility>
@@ -40,9 +40,11 @@ struct Route_t {
 
 TEST(NodeMemo, AnswersEveryRequestAsTheReadersDo) {
     test::NetworkModel_t const model = test::GenerateNetwork({.nodes = 1500, .seed = 9});
-    // The whole network's nodes and lists take about 300 KiB; 40 KiB is full after a few hundred nodes.
-    std::size_t const rooms[] = {64u << 20, 40u << 10};
-    for (auto [format, room] : {std::pair{1, rooms[0]}, {2, rooms[0]}, {1, rooms[1]}, {2, rooms[1]}}) {
+    // The whole network's nodes and lists take about 300 KiB; 600 KiB, of which the memo holds half, is full part-way
+    // through the nodes; 40 KiB cannot take the memo's first chunk of nodes.
+    std::size_t const rooms[] = {64u << 20, 600u << 10, 40u << 10};
+    for (auto [format, room] :
+         {std::pair{1, rooms[0]}, {2, rooms[0]}, {1, rooms[1]}, {2, rooms[1]}, {1, rooms[2]}, {2, rooms[2]}}) {
         SCOPED_TRACE(testing::Message() << "format " << format << ", room " << room);
         test::RoutePairs_t map(model, format, 0);
         ASSERT_EQ(map.status, 0);
@@ -105,8 +107,11 @@ TEST(NodeMemo, AnswersEveryRequestAsTheReadersDo) {
         if (room == rooms[0]) {
             // The memo reads each node and list through the caches once.
             EXPECT_LT(memoReads * 100, plainReads) << memoReads << " against " << plainReads;
+        } else if (room == rooms[1]) {
+            // Full, it starts over and holds the nodes asked for next: again, most nodes are read once.
+            EXPECT_LT(memoReads * 50, plainReads) << memoReads << " against " << plainReads;
         } else {
-            // Full, it leaves most reads to the caches, and still answers the nodes it holds.
+            // Without room, it leaves most reads to the caches.
             EXPECT_GT(memoReads * 2, plainReads) << memoReads << " against " << plainReads;
             EXPECT_LT(memoReads, plainReads) << memoReads << " against " << plainReads;
         }

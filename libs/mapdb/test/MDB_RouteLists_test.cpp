@@ -374,62 +374,71 @@ TEST(RouteLists, EvictionTakesTheLowestLevelThenTheHighestPriority) {
 }  // namespace
 
 // The index beside the closed trees answers every lookup as the trees do: by key, and the first arrival met at a
-// node, on both sides, with keys filed twice, arrivals at one node spread over a tree, and enough entries that the
-// index grows several times. Filed through the index, every tree takes the shape that filing by descent gives it.
+// node, on both sides, with keys filed twice, arrivals at one node spread over a tree, runs of ascending nodes (which
+// hang one below the other), and enough entries that the index grows several times; in ample room, and in a room
+// that freezes the index part-way. Filed through the index, every tree takes the shape that filing by descent gives it.
 TEST(RouteLists, TheClosedIndexAnswersAsTheTrees) {
     constexpr std::uint32_t cBlocks = 9000;
-    Lists_t lists(64, cBlocks, 32), descended(64, cBlocks, 32);
-    RTE_wa_type* const route = &lists.route;
-    rte_clist_attach_index(route);
-    std::mt19937 random(44);
-    std::uniform_int_distribution<std::uint32_t> node(0, 600), pred(0, 12), adj(0, 3), side(0, 1);
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t>> filed;
-    for (std::uint32_t i = 0; i + 1 < cBlocks - lists.route.clist_heap.bitmap_cnt; ++i) {
-        std::uint32_t const s = side(random);
-        std::uint32_t const n = node(random), p = pred(random);
-        auto const k = static_cast<std::uint8_t>(adj(random));
-        filed.emplace_back(s, n, p, k);
-        for (RTE_wa_type* r : {route, &descended.route}) {
-            auto* e = static_cast<RTE_clist_entry_type*>(mdb_blk_heap_alloc(&r->clist_heap));
-            ASSERT_NE(e, nullptr);
-            e = new (e) RTE_clist_entry_type;
-            e->node = n, e->pred = p, e->adj_idx = k;
-            rte_clist_add_entry(r, s ? &r->bwd : &r->fwd, e);
+    for (std::size_t room : {static_cast<std::size_t>(-1), std::size_t{40} << 10}) {
+        SCOPED_TRACE(room);
+        Lists_t lists(64, cBlocks, 32), descended(64, cBlocks, 32);
+        RTE_wa_type* const route = &lists.route;
+        rte_open_search_room(route, room);
+        rte_clist_attach_index(route);
+        std::mt19937 random(44);
+        std::uniform_int_distribution<std::uint32_t> node(0, 600), pred(0, 12), adj(0, 3), side(0, 1), step(1, 8);
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t>> filed;
+        std::uint32_t n = 0;
+        for (std::uint32_t i = 0; i + 1 < cBlocks - lists.route.clist_heap.bitmap_cnt; ++i) {
+            std::uint32_t const s = side(random);
+            n = i % 3 == 0 ? node(random) : (n + step(random)) % 601;
+            std::uint32_t const p = pred(random);
+            auto const k = static_cast<std::uint8_t>(adj(random));
+            filed.emplace_back(s, n, p, k);
+            for (RTE_wa_type* r : {route, &descended.route}) {
+                auto* e = static_cast<RTE_clist_entry_type*>(mdb_blk_heap_alloc(&r->clist_heap));
+                ASSERT_NE(e, nullptr);
+                e = new (e) RTE_clist_entry_type;
+                e->node = n, e->pred = p, e->adj_idx = k;
+                rte_clist_add_entry(r, s ? &r->bwd : &r->fwd, e);
+            }
         }
-    }
-    // The same blocks hold the same keys in both, linked alike.
-    for (std::uint32_t b = route->clist_heap.bitmap_cnt; b < cBlocks; ++b) {
-        RTE_clist_entry_type const* e = rte_clist_entry_at(route, b);
-        RTE_clist_entry_type const* d = rte_clist_entry_at(&descended.route, b);
-        ASSERT_EQ(std::tie(e->node, e->pred, e->adj_idx), std::tie(d->node, d->pred, d->adj_idx)) << b;
-        EXPECT_EQ(rte_clist_left(route, e), rte_clist_left(&descended.route, d)) << b;
-        EXPECT_EQ(rte_clist_right(route, e), rte_clist_right(&descended.route, d)) << b;
-    }
-    struct Answers_t {
-        std::vector<RTE_clist_entry_type const*> bySeg, byNode, threes;
-        bool operator==(Answers_t const&) const = default;
-    };
-    auto const ask = [&] {
-        Answers_t a;
-        for (auto const& [s, n, p, k] : filed) {
-            RTE_srch_wa_type* const at = s ? &route->bwd : &route->fwd;
-            a.bySeg.push_back(RTE_clist_find_seg(route, at, n, p, k));
-            a.bySeg.push_back(RTE_clist_find_seg(route, at, n, p + 100, k));  // Never filed.
-            a.byNode.push_back(rte_clist_find_node(route, at, n));
-            a.byNode.push_back(rte_clist_find_node(route, at, n + 1000));  // Never filed.
-            std::array<RTE_clist_entry_type*, 3> three{};
-            std::uint32_t const count = rte_clist_find_nodes(route, at, n, three.data(), 3);
-            a.threes.insert(a.threes.end(), three.begin(), three.begin() + count);
+        EXPECT_GT(rte_search_room_peak(), 0u);  // The index was there and took from the room.
+        // The same blocks hold the same keys in both, linked alike.
+        for (std::uint32_t b = route->clist_heap.bitmap_cnt; b < cBlocks; ++b) {
+            RTE_clist_entry_type const* e = rte_clist_entry_at(route, b);
+            RTE_clist_entry_type const* d = rte_clist_entry_at(&descended.route, b);
+            ASSERT_EQ(std::tie(e->node, e->pred, e->adj_idx), std::tie(d->node, d->pred, d->adj_idx)) << b;
+            EXPECT_EQ(rte_clist_left(route, e), rte_clist_left(&descended.route, d)) << b;
+            EXPECT_EQ(rte_clist_right(route, e), rte_clist_right(&descended.route, d)) << b;
         }
-        return a;
-    };
-    Answers_t const indexed = ask();
-    rte_clist_detach_index(route);
-    Answers_t const walked = ask();
-    EXPECT_TRUE(indexed == walked);
-    EXPECT_EQ(std::count(indexed.bySeg.begin(), indexed.bySeg.end(), nullptr), std::ptrdiff_t(filed.size()));
-    // Every key filed twice was dropped the second time: the heap holds one block for each key.
-    std::sort(filed.begin(), filed.end());
-    auto const keys = static_cast<std::uint32_t>(std::unique(filed.begin(), filed.end()) - filed.begin());
-    EXPECT_EQ(route->clist_heap.total_cnt - route->clist_heap.bitmap_cnt - route->clist_heap.free_cnt, keys);
+        struct Answers_t {
+            std::vector<RTE_clist_entry_type const*> bySeg, byNode, threes;
+            bool operator==(Answers_t const&) const = default;
+        };
+        auto const ask = [&] {
+            Answers_t a;
+            for (auto const& [s, at_node, p, k] : filed) {
+                RTE_srch_wa_type* const at = s ? &route->bwd : &route->fwd;
+                a.bySeg.push_back(RTE_clist_find_seg(route, at, at_node, p, k));
+                a.bySeg.push_back(RTE_clist_find_seg(route, at, at_node, p + 100, k));  // Never filed.
+                a.byNode.push_back(rte_clist_find_node(route, at, at_node));
+                a.byNode.push_back(rte_clist_find_node(route, at, at_node + 1000));  // Never filed.
+                std::array<RTE_clist_entry_type*, 3> three{};
+                std::uint32_t const count = rte_clist_find_nodes(route, at, at_node, three.data(), 3);
+                a.threes.insert(a.threes.end(), three.begin(), three.begin() + count);
+            }
+            return a;
+        };
+        Answers_t const indexed = ask();
+        rte_clist_detach_index(route);
+        rte_close_search_room(route);
+        Answers_t const walked = ask();
+        EXPECT_TRUE(indexed == walked);
+        EXPECT_EQ(std::count(indexed.bySeg.begin(), indexed.bySeg.end(), nullptr), std::ptrdiff_t(filed.size()));
+        // Every key filed twice was dropped the second time: the heap holds one block for each key.
+        std::sort(filed.begin(), filed.end());
+        auto const keys = static_cast<std::uint32_t>(std::unique(filed.begin(), filed.end()) - filed.begin());
+        EXPECT_EQ(route->clist_heap.total_cnt - route->clist_heap.bitmap_cnt - route->clist_heap.free_cnt, keys);
+    }
 }

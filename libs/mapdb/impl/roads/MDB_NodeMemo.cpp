@@ -85,6 +85,7 @@ public:
         return true;
     }
     void Drop(std::size_t n) { size_ -= n; }  // The last `n` made.
+    void Clear() { size_ = 0; }               // Keeps the chunks, to be made again.
 
 private:
     using Chunk_t = mdb::RoomVector_t<T>;
@@ -131,8 +132,10 @@ struct Record_t {
 static_assert(sizeof(Record_t) == 28);
 
 // Nodes by view and id in an open-addressing table of indices + 1, at most half full; the records of the whole lists
-// one after the other; blocks by view and id likewise. Everything it holds is counted against the search's room, and
-// once the room is full it keeps what it has and adds nothing.
+// one after the other; blocks by view and id likewise. Everything it holds is counted against the search's room.
+// Once the room refuses it, it starts over in the room it holds: the nodes that a search asks for again are those
+// about its frontier, not the first ones it settled, so a memo that drops them all and keeps what is asked for next
+// answers far more than one that keeps its first nodes to the end.
 class NodeMemo_t {
 public:
     explicit NodeMemo_t(RTE_wa_type const* route)
@@ -163,15 +166,19 @@ public:
         }
     }
 
-    // The node's new slot; null when the memo's room is full. Once it has been, the memo adds no more.
+    // The node's new slot; null when the memo's room is full even once it has started over. Every node slot found
+    // before is given up when it starts over, so no slot is held across an Add.
     Node_t* Add(MDB_rte_nod_wa_type const* view, std::uint32_t nodeId) {
-        if (full_) return nullptr;
+        if (off_) return nullptr;
+        if (full_) StartOver();
         std::uint16_t viewNo = 0;
         if (!ViewNo(view, &viewNo) && !AddView(view, &viewNo)) return nullptr;
         std::size_t at = 0;
-        if (!MakeOne(table_, cFirstTable, nodes_, &at,
-                     [&](std::uint32_t slot) { return Hash(nodes_[slot - 1].viewNo, nodes_[slot - 1].nodeId); })) {
-            return nullptr;
+        auto const hashOf = [&](std::uint32_t slot) { return Hash(nodes_[slot - 1].viewNo, nodes_[slot - 1].nodeId); };
+        if (!MakeOne(table_, cFirstTable, nodes_, &at, hashOf)) {
+            // Without a node held, the room cannot take the memo at all.
+            if (nodes_.Size() == 0) off_ = true;
+            if (off_ || (StartOver(), !MakeOne(table_, cFirstTable, nodes_, &at, hashOf))) return nullptr;
         }
         Node_t& n = nodes_[at] = Node_t{};
         n.viewNo = viewNo;
@@ -207,7 +214,7 @@ public:
     }
     MDB_rte_node_block_type const& BlockOf(Node_t const& n) const { return blocks_[n.block].block; }
 
-    // Room for `n` records of a list; once refused, the memo adds no more.
+    // Room for `n` records of a list; once refused, the memo starts over at the next Add.
     bool MakeRecords(std::size_t n, std::size_t* first) {
         if (full_ || !records_.Make(n, first)) return !(full_ = true);
         return true;
@@ -215,7 +222,19 @@ public:
     Chunks_t<Record_t, 4096>& Records() { return records_; }
 
 private:
-    bool full_ = false;  // The room refused the memo once.
+    bool full_ = false;  // The room refused the memo: it starts over at the next Add.
+    bool off_ = false;   // The room refused the empty memo.
+
+    // Drops every node, list and block, keeping the memory of their chunks and tables.
+    void StartOver() {
+        std::fill(table_.begin(), table_.end(), 0u);
+        std::fill(blockTable_.begin(), blockTable_.end(), 0u);
+        nodes_.Clear();
+        records_.Clear();
+        blocks_.Clear();
+        last_ = 0;
+        full_ = false;
+    }
     struct Block_t {
         MDB_rte_node_block_type block;
         std::uint16_t viewNo = 0;

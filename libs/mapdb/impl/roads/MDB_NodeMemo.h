@@ -10,8 +10,9 @@
 //
 // It lives outside the search's buffer, on the search's thread, from rte_node_memo_attach to rte_node_memo_detach; a
 // search that cannot have it runs without it. It takes its memory in chunks from the search's room (about 60 bytes a
-// node with its share of the blocks and the table, and 28 bytes a list record), and once the room is full it keeps
-// what it holds and sends the nodes it has not kept to the file.
+// node with its share of the blocks and the table, and 28 bytes a list record), and once the room is full it starts
+// over in the memory it holds: it drops every node and keeps those asked for next, which lie about the search's
+// frontier, where the next requests go. A room that cannot take its first chunks leaves the search without it.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "route/MDB_RouteLists.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -154,10 +155,6 @@ bool Allocated(mdb_blk_heap_wa_type const& heap, std::uint32_t index) {
 
 using mdb::Mix;
 
-std::uint64_t HashSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) {
-    return Mix((std::uint64_t{node} << 32 | pred) ^ Mix(std::uint64_t{adjIdx} << 1 | side));
-}
-
 std::uint64_t HashNode(std::uint32_t side, std::uint32_t node) {
     return Mix(std::uint64_t{node} << 1 | side);
 }
@@ -221,44 +218,39 @@ private:
     mdb::RoomVector_t<Block_t> blocks_;  // Each non-empty, in ascending order.
 };
 
-// The index beside the closed lists, of block indices with the side in the top bit (a block index stays below 2^31,
-// as a closed block takes 20 bytes or more of a 32-bit length): an open-addressing table by arrival key, each slot
-// beside the top half of its key's hash, which most probes that miss compare alone; one by node, of each node's
-// first arrival and its arrivals of the lowest and the highest key; and the nodes of each bucket in order. With them
-// an arrival is filed where the trees' own descent would file it: below its node's first arrival, or, as the first at
-// its node, beside the arrivals of the nodes next to it in key order.
+// The index beside the closed lists: each node's first arrival on each side, by node, in 8 bytes a node, and the
+// nodes of each bucket in order. Every other arrival at a node lies below its first one in the tree (the keys above
+// it order the node's keys as they order the first one), so a lookup by key descends from there, past the node's
+// few arrivals; and an arrival is filed where the trees' own descent would file it: below its node's first arrival,
+// or, as the first at its node, beside the arrivals of the nodes next to it in key order.
+//
+// The nodes are spread over tables by the top bits of their hash, each at most three quarters full, which double
+// one at a time: a table's growth takes the room of that table alone, not of the whole index.
 class ClosedIndex_t {
 public:
     explicit ClosedIndex_t(RTE_wa_type const* route)
         : route_(route),
-          seg_{mdb::RoomVector_t<std::uint64_t>(mdb::RoomAllocator_t<std::uint64_t>(route))},
-          spans_(mdb::RoomAllocator_t<Span_t>(route)),
+          tables_(Tables(route, std::make_index_sequence<cTables>())),
           ids_(mdb::RoomAllocator_t<NodeIds_t>(route)) {}
 
     RTE_wa_type const* Route() const { return route_; }
 
-    // A frozen index takes no more entries: an arrival it holds is there, one it lacks may be in the trees.
+    // A frozen index takes no more entries: a node it holds is there, one it lacks may be in the trees.
     void Freeze() { frozen_ = true; }
     bool Frozen() const { return frozen_; }
 
-    std::uint32_t FindSeg(std::uint32_t side, std::uint32_t node, std::uint32_t pred, std::uint8_t adjIdx) const {
-        if (seg_.slots.empty()) return 0;
-        std::uint64_t const hash = HashSeg(side, node, pred, adjIdx);
-        std::size_t const mask = seg_.slots.size() - 1;
-        auto const tag = static_cast<std::uint32_t>(hash >> 32);
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            std::uint64_t const entry = seg_.slots[at];
-            if (entry == 0) return 0;
-            auto const slot = static_cast<std::uint32_t>(entry);
-            if (static_cast<std::uint32_t>(entry >> 32) != tag || (slot >> 31) != side) continue;
-            Closed_t const* e = rte_clist_entry_at(route_, slot & cIndexMask);
-            if (e->node == node && e->pred == pred && e->adj_idx == adjIdx) return slot & cIndexMask;
-        }
-    }
-
+    // The block index of the node's first arrival on the side; 0 where the index holds none.
     std::uint32_t FindNode(std::uint32_t side, std::uint32_t node) const {
-        Span_t const* span = FindSpan(side, node);
-        return span ? span->First() : 0;
+        std::uint64_t const hash = HashNode(side, node);
+        Table_t const& table = tables_[hash >> cTableShift];
+        if (table.slots.empty()) return 0;
+        std::uint32_t const slot = side << 31;
+        std::size_t const mask = table.slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Span_t const& span = table.slots[at];
+            if (span.slot == 0) return 0;
+            if (span.node == node && (span.slot & ~cIndexMask) == slot) return span.slot & cIndexMask;
+        }
     }
 
     // Where the first arrival at its node goes in its bucket's tree: the entry and the link (0 left, 1 right) that
@@ -280,49 +272,53 @@ public:
         return false;
     }
 
-    // Records an entry just linked into its bucket's tree, the first one at its node or not. May throw
-    // std::bad_alloc.
-    void Add(std::uint32_t side, std::uint32_t bucket, Closed_t const* e, std::uint32_t index, bool first) {
-        std::uint32_t const slot = index | side << 31;
-        InsertSeg(slot, HashSeg(side, e->node, e->pred, e->adj_idx));
-        if (first) {
-            std::size_t const at = std::size_t{side} * cMostBuckets + bucket;
-            if (ids_.size() <= at) ids_.resize(2 * cMostBuckets, NodeIds_t(route_));
-            ids_[at].Insert(e->node);
-            InsertSpan({e->node, index | side << 31, index, index});
-            return;
-        }
-        Span_t* span = FindSpan(side, e->node);
-        if (!span) return;
-        if (KeyOf(e) < KeyOf(rte_clist_entry_at(route_, span->low))) span->low = index;
-        if (KeyOf(rte_clist_entry_at(route_, span->high)) < KeyOf(e)) span->high = index;
+    // Records the first entry at its node, just linked into its bucket's tree. May throw std::bad_alloc, with
+    // nothing changed that the index answers from.
+    void AddFirst(std::uint32_t side, std::uint32_t bucket, Closed_t const* e, std::uint32_t index) {
+        std::size_t const at = std::size_t{side} * cMostBuckets + bucket;
+        if (ids_.size() <= at) ids_.resize(2 * cMostBuckets, NodeIds_t(route_));
+        std::uint64_t const hash = HashNode(side, e->node);
+        Table_t& table = tables_[hash >> cTableShift];
+        if (4 * (table.count + 1) > 3 * table.slots.size()) Grow(table);
+        ids_[at].Insert(e->node);
+        Place(table.slots, {e->node, index | side << 31}, hash);
+        ++table.count;
     }
 
 private:
     static constexpr std::uint32_t cIndexMask = 0x7FFFFFFF;
-    static constexpr std::size_t cFirstSize = 1u << 12;
+    static constexpr int cTableShift = 58;  // The tables by the hash's top 6 bits.
+    static constexpr std::size_t cFirstSize = 16;
     static constexpr std::size_t cMostBuckets = 256;  // A side has at most 2^8 buckets.
 
     struct Span_t {
         std::uint32_t node = 0;
-        std::uint32_t slot = 0;           // The first arrival's block index, the side in the top bit; 0 an empty slot.
-        std::uint32_t low = 0, high = 0;  // Block indices.
-        std::uint32_t First() const { return slot & cIndexMask; }
-        std::uint32_t Side() const { return slot >> 31; }
+        std::uint32_t slot = 0;  // The first arrival's block index, the side in the top bit; 0 an empty slot.
     };
-
-    struct SegTable_t {
-        mdb::RoomVector_t<std::uint64_t>
-            slots;  // The hash's top half << 32 | the slot; 0 is empty (no block index is 0).
+    using Slots_t = mdb::RoomVector_t<Span_t>;
+    struct Table_t {
+        Slots_t slots;
         std::size_t count = 0;
     };
+    static constexpr std::size_t cTables = 64;
+    template <std::size_t... I>
+    static std::array<Table_t, cTables> Tables(RTE_wa_type const* route, std::index_sequence<I...>) {
+        return {{((void)I, Table_t{Slots_t(mdb::RoomAllocator_t<Span_t>(route)), 0})...}};
+    }
 
-    // The arrival of a node with arrivals that ends them in key order, its highest (`which` 1) or its lowest, where
-    // its link `which` is free; `*known` false where the node has no span.
+    // The node's arrival that ends its arrivals in key order, its highest (`which` 1) or its lowest, where its link
+    // `which` is free; `*known` false where the node has no first arrival in the index.
     bool FreeLink(std::uint32_t side, std::uint32_t node, int which, Closed_t** parent, bool* known) const {
-        Span_t const* span = FindSpan(side, node);
-        if (!(*known = span != nullptr)) return false;
-        Closed_t* end = rte_clist_entry_at(route_, which ? span->high : span->low);
+        std::uint32_t const first = FindNode(side, node);
+        if (!(*known = first != 0)) return false;
+        // The node's arrivals all lie below its first one: the end of them is found on the way down from there.
+        auto const bound = which ? KeyOf(node, 0xFFFFFFFF, 0xFF) : KeyOf(node, 0, 0);
+        Closed_t* end = rte_clist_entry_at(route_, first);
+        for (Closed_t* at = end; at;) {
+            bool const inside = which ? !(bound < KeyOf(at)) : !(KeyOf(at) < bound);
+            if (inside) end = at;
+            at = rte_clist_entry_at(route_, ReadLink(route_, at, inside == (which == 1) ? 1 : 0));
+        }
         if (ReadLink(route_, end, which) != 0) return false;
         *parent = end;
         return true;
@@ -333,68 +329,25 @@ private:
         return at < ids_.size() ? &ids_[at] : nullptr;
     }
 
-    Span_t const* FindSpan(std::uint32_t side, std::uint32_t node) const {
-        return const_cast<ClosedIndex_t*>(this)->FindSpan(side, node);
-    }
-    Span_t* FindSpan(std::uint32_t side, std::uint32_t node) {
-        if (spans_.empty()) return nullptr;
-        std::size_t const mask = spans_.size() - 1;
-        for (std::size_t at = HashNode(side, node) & mask;; at = (at + 1) & mask) {
-            Span_t& span = spans_[at];
-            if (span.slot == 0) return nullptr;
-            if (span.node == node && span.Side() == side) return &span;
-        }
-    }
-
-    static void PlaceSpan(mdb::RoomVector_t<Span_t>& spans, Span_t const& span) {
-        std::size_t const mask = spans.size() - 1;
-        std::size_t at = HashNode(span.Side(), span.node) & mask;
-        while (spans[at].slot != 0) at = (at + 1) & mask;
-        spans[at] = span;
-    }
-
-    // Keeps the table at most half full.
-    void InsertSpan(Span_t const& span) {
-        if (2 * (spanCount_ + 1) > spans_.size()) {
-            mdb::RoomVector_t<Span_t> grown(std::max(cFirstSize, 2 * spans_.size()), Span_t{}, spans_.get_allocator());
-            for (Span_t const& old : spans_) {
-                if (old.slot != 0) PlaceSpan(grown, old);
-            }
-            spans_.swap(grown);
-        }
-        PlaceSpan(spans_, span);
-        ++spanCount_;
-    }
-
-    static void PlaceSeg(mdb::RoomVector_t<std::uint64_t>& slots, std::uint32_t slot, std::uint64_t hash) {
+    static void Place(Slots_t& slots, Span_t const& span, std::uint64_t hash) {
         std::size_t const mask = slots.size() - 1;
         std::size_t at = hash & mask;
-        while (slots[at] != 0) at = (at + 1) & mask;
-        slots[at] = (hash >> 32) << 32 | slot;
+        while (slots[at].slot != 0) at = (at + 1) & mask;
+        slots[at] = span;
     }
 
-    // Keeps the table at most half full.
-    void InsertSeg(std::uint32_t slot, std::uint64_t hash) {
-        if (2 * (seg_.count + 1) > seg_.slots.size()) {
-            mdb::RoomVector_t<std::uint64_t> grown(std::max(cFirstSize, 2 * seg_.slots.size()), 0,
-                                                   seg_.slots.get_allocator());
-            for (std::uint64_t old : seg_.slots) {
-                if (old == 0) continue;
-                auto const oldSlot = static_cast<std::uint32_t>(old);
-                Closed_t const* e = rte_clist_entry_at(route_, oldSlot & cIndexMask);
-                PlaceSeg(grown, oldSlot, HashSeg(oldSlot >> 31, e->node, e->pred, e->adj_idx));
-            }
-            seg_.slots.swap(grown);
+    // Doubles one table; throws std::bad_alloc, the table unchanged, when the room refuses.
+    static void Grow(Table_t& table) {
+        Slots_t grown(std::max(cFirstSize, 2 * table.slots.size()), Span_t{}, table.slots.get_allocator());
+        for (Span_t const& old : table.slots) {
+            if (old.slot != 0) Place(grown, old, HashNode(old.slot >> 31, old.node));
         }
-        PlaceSeg(seg_.slots, slot, hash);
-        ++seg_.count;
+        table.slots.swap(grown);
     }
 
     RTE_wa_type const* route_;
     bool frozen_ = false;
-    SegTable_t seg_;
-    mdb::RoomVector_t<Span_t> spans_;
-    std::size_t spanCount_ = 0;
+    std::array<Table_t, cTables> tables_;
     mdb::RoomVector_t<NodeIds_t> ids_;  // By side and bucket.
 };
 
@@ -409,14 +362,14 @@ std::uint32_t SideOf(RTE_wa_type const* route, RTE_srch_wa_type const* side) {
     return side == &route->bwd ? 1u : 0u;
 }
 
-// Records a closed entry just linked into its tree; an index that cannot grow is frozen: what it holds stays true,
-// and the trees answer the rest.
-void Index(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t const* entry, bool first) {
+// Records the first closed entry at its node, just linked into its tree; an index that cannot grow is frozen: what
+// it holds stays true, and the trees answer the rest.
+void IndexFirst(RTE_wa_type const* route, RTE_srch_wa_type const* side, Closed_t const* entry) {
     ClosedIndex_t* const index = IndexOf(route);
     if (!index || index->Frozen()) return;
     try {
-        index->Add(SideOf(route, side), NodeOffset(route, entry->node) & side->bucket_mask, entry,
-                   BlockIndex(route, entry), first);
+        index->AddFirst(SideOf(route, side), NodeOffset(route, entry->node) & side->bucket_mask, entry,
+                        BlockIndex(route, entry));
     } catch (std::bad_alloc const&) {
         index->Freeze();
     }
@@ -583,7 +536,7 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
     Closed_t*& bucket = Bucket(route, side, entry->node);
     if (!bucket) {
         bucket = entry;
-        Index(route, side, entry, true);
+        IndexFirst(route, side, entry);
         return;
     }
     Closed_t* at = bucket;
@@ -600,7 +553,7 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
             int which = 0;
             if (index->PlaceFirst(s, NodeOffset(route, entry->node) & side->bucket_mask, entry, &parent, &which)) {
                 WriteLink(route, parent, which, BlockIndex(route, entry));
-                Index(route, side, entry, true);
+                IndexFirst(route, side, entry);
                 return;
             }
         }
@@ -615,7 +568,7 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
         std::uint32_t const next = ReadLink(route, at, which);
         if (next == 0) {
             WriteLink(route, at, which, BlockIndex(route, entry));
-            Index(route, side, entry, first);
+            if (first) IndexFirst(route, side, entry);
             return;
         }
         at = rte_clist_entry_at(route, next);
@@ -625,11 +578,11 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
 RTE_clist_entry_type* RTE_clist_find_seg(RTE_wa_type* route, RTE_srch_wa_type* side, std::uint32_t node,
                                          std::uint32_t pred, std::uint8_t adjIdx) {
     if (ClosedIndex_t const* index = IndexOf(route)) {
-        std::uint32_t const s = SideOf(route, side);
-        if (std::uint32_t const found = index->FindSeg(s, node, pred, adjIdx)) return rte_clist_entry_at(route, found);
-        if (!index->Frozen()) return nullptr;
-        // Filed after the freeze, if at all: below the node's first arrival where the index knows it.
-        return Descend(route, side, rte_clist_entry_at(route, index->FindNode(s, node)), node, pred, adjIdx);
+        // Every arrival at the node lies below its first one. Without a first arrival in the index there is none,
+        // unless the index froze before it was filed.
+        std::uint32_t const first = index->FindNode(SideOf(route, side), node);
+        if (!first && !index->Frozen()) return nullptr;
+        return Descend(route, side, rte_clist_entry_at(route, first), node, pred, adjIdx);
     }
     return Descend(route, side, nullptr, node, pred, adjIdx);
 }
