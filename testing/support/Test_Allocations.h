@@ -52,8 +52,9 @@ inline constexpr std::chrono::milliseconds cDamagedCheckTime{1000};
 
 // ForEachDamaged with each call of `check` watched: no single allocation in it may be larger than the damaged bytes
 // plus `allowance`, the fixed-size buffers of the readers that it runs, and no call may take longer than `limit`.
+// With a part, only that part of the sweep.
 void ForEachDamagedWithin(Bytes_t const& bytes, int flips, std::size_t allowance,
                           std::function<void(Bytes_t const&)> const& check,
-                          std::chrono::milliseconds limit = cDamagedCheckTime);
+                          std::chrono::milliseconds limit = cDamagedCheckTime, SweepPart_t part = {});
 
 }  // namespace test

@@ -24,7 +24,17 @@ inline Bytes_t operator+(Bytes_t left, Bytes_t const& right) {
 
 Bytes_t RandomBytes(std::size_t count, std::uint32_t seed);
 
-// Calls `check` with the bytes cut at every length, then `flips` times with a few seeded bytes changed.
-void ForEachDamaged(Bytes_t const& bytes, int flips, std::function<void(Bytes_t const&)> const& check);
+// One of `count` parts of a damage sweep: the copies whose number in the sweep leaves `index` when divided by `count`.
+// A long sweep runs as several tests, side by side, that together check every copy once; each part takes cuts and
+// flips alike.
+struct SweepPart_t {
+    int index = 0;
+    int count = 1;
+};
+
+// Calls `check` with the bytes cut at every length, then `flips` times with a few seeded bytes changed; with a part,
+// only with that part's copies, which are the same bytes as in the whole sweep.
+void ForEachDamaged(Bytes_t const& bytes, int flips, std::function<void(Bytes_t const&)> const& check,
+                    SweepPart_t part = {});
 
 }  // namespace test

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,30 +44,53 @@ TEST(MdrDamage, AFeatureChainIsWalkedNoFurtherThanTheFileHoldsRecords) {
 // The maps have no routing nodes, so no node caches.
 constexpr std::size_t cIndexBuffers = sizeof(MDB_work_area_tag_type);
 
+// The sweep of each index, plain and with Huffman-coded labels, runs in parts that ctest runs side by side.
+constexpr int cSweepParts = 3;
+
+struct DamagedIndexPart_t {
+    bool huffman;
+    int part;
+};
+
+class DamagedIndex : public testing::TestWithParam<DamagedIndexPart_t> {};
+
 // Its maps are whole: map k of the index is served as "MAPk", each with a few places and labels.
-TEST(MdrDamage, ADamagedIndexIsOpenedAndWalkedWithoutHarm) {
+TEST_P(DamagedIndex, IsOpenedAndWalkedWithoutHarm) {
     test::MemoryMapsDatabase_t maps;
     for (int k = 1; k <= 3; ++k) {
         for (auto const& [extension, bytes] : test::WriteMap(test::OneSubdivision(mdrdamage::MapModel())).subfiles) {
             maps.Add(L"MAP" + std::to_wstring(k) + std::wstring(extension.begin(), extension.end()), bytes);
         }
     }
-    for (bool const huffman : {false, true}) {
-        test::Bytes_t const bytes = test::WriteIndex(mdrdamage::IndexModel(huffman)).bytes;
-        test::ForEachDamagedWithin(bytes, 300, cIndexBuffers, [&](test::Bytes_t const& damaged) {
-            test::MemoryMapsDatabase_t database;
-            {
-                test::Unwatched_t const copying;
-                database = maps;
-                database.Add(L"FAMILY.MDR", damaged);
-            }
-            MDB_user_hndl_type handle{.database = database};
-            MDB_mdr_work_area_type wa;
-            mdrdamage::OpenAndWalk(&wa, handle);
-            EXPECT_EQ(wa.current_map.get(), nullptr);
-            MDB_mdr_close(&wa);
-        });
-    }
+    test::Bytes_t const bytes = test::WriteIndex(mdrdamage::IndexModel(GetParam().huffman)).bytes;
+    test::ForEachDamagedWithin(bytes, 300, cIndexBuffers,
+                               [&](test::Bytes_t const& damaged) {
+                                   test::MemoryMapsDatabase_t database;
+                                   {
+                                       test::Unwatched_t const copying;
+                                       database = maps;
+                                       database.Add(L"FAMILY.MDR", damaged);
+                                   }
+                                   MDB_user_hndl_type handle{.database = database};
+                                   MDB_mdr_work_area_type wa;
+                                   mdrdamage::OpenAndWalk(&wa, handle);
+                                   EXPECT_EQ(wa.current_map.get(), nullptr);
+                                   MDB_mdr_close(&wa);
+                               },
+                               test::cDamagedCheckTime, {GetParam().part, cSweepParts});
 }
+
+std::vector<DamagedIndexPart_t> Parts() {
+    std::vector<DamagedIndexPart_t> parts;
+    for (bool const huffman : {false, true}) {
+        for (int part = 0; part < cSweepParts; ++part) parts.push_back({huffman, part});
+    }
+    return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(MdrDamage, DamagedIndex, testing::ValuesIn(Parts()),
+                         [](testing::TestParamInfo<DamagedIndexPart_t> const& p) {
+                             return (p.param.huffman ? "Huffman" : "Plain") + std::to_string(p.param.part);
+                         });
 
 }  // namespace

@@ -53,20 +53,24 @@ Unwatched_t::~Unwatched_t() {
 }
 
 void ForEachDamagedWithin(Bytes_t const& bytes, int flips, std::size_t allowance,
-                          std::function<void(Bytes_t const&)> const& check, std::chrono::milliseconds limit) {
-    ForEachDamaged(bytes, flips, [&](Bytes_t const& damaged) {
-        std::size_t largest = 0;
-        auto const start = std::chrono::steady_clock::now();
-        {
-            AllocationWatch_t const watch;
-            check(damaged);
-            largest = watch.Largest();
-        }
-        auto const taken =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        EXPECT_LE(largest, damaged.size() + allowance) << "damaged copy of " << damaged.size() << " bytes";
-        EXPECT_LE(taken, limit) << "damaged copy of " << damaged.size() << " bytes took " << taken.count() << " ms";
-    });
+                          std::function<void(Bytes_t const&)> const& check, std::chrono::milliseconds limit,
+                          SweepPart_t part) {
+    ForEachDamaged(
+        bytes, flips,
+        [&](Bytes_t const& damaged) {
+            std::size_t largest = 0;
+            auto const start = std::chrono::steady_clock::now();
+            {
+                AllocationWatch_t const watch;
+                check(damaged);
+                largest = watch.Largest();
+            }
+            auto const taken =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            EXPECT_LE(largest, damaged.size() + allowance) << "damaged copy of " << damaged.size() << " bytes";
+            EXPECT_LE(taken, limit) << "damaged copy of " << damaged.size() << " bytes took " << taken.count() << " ms";
+        },
+        part);
 }
 
 }  // namespace test

@@ -48,9 +48,17 @@ Bytes_t RandomBytes(std::size_t count, std::uint32_t seed) {
     return bytes;
 }
 
-void ForEachDamaged(Bytes_t const& bytes, int flips, std::function<void(Bytes_t const&)> const& check) {
-    for (std::size_t length = 0; length < bytes.size(); ++length) check(Bytes_t(bytes.begin(), bytes.begin() + length));
+void ForEachDamaged(Bytes_t const& bytes, int flips, std::function<void(Bytes_t const&)> const& check,
+                    SweepPart_t part) {
+    int copy = 0;
+    auto const checkInPart = [&](Bytes_t const& damaged) {
+        if (copy++ % part.count == part.index) check(damaged);
+    };
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        checkInPart(Bytes_t(bytes.begin(), bytes.begin() + length));
+    }
 
+    // Every round draws from the generator, in or out of the part, so that each part's copies are the sweep's.
     std::mt19937 random(1);
     for (int round = 0; round < flips; ++round) {
         Bytes_t damaged = bytes;
@@ -61,7 +69,7 @@ void ForEachDamaged(Bytes_t const& bytes, int flips, std::function<void(Bytes_t 
             std::size_t const position = random() % damaged.size();
             damaged[position] = values[random() % std::size(values)];
         }
-        check(damaged);
+        checkInPart(damaged);
     }
 }
 

@@ -70,4 +70,19 @@ TEST(ForEachDamagedWithin, FailsACheckThatTakesTooLong) {
                             "damaged copy of 2 bytes took");
 }
 
+// Each part of a sweep checks every third copy of the whole sweep, cuts and flips, and nothing else.
+TEST(ForEachDamaged, APartChecksItsShareOfTheWholeSweep) {
+    test::Bytes_t const bytes = {1, 2, 3, 4, 5, 6, 7};
+    std::vector<test::Bytes_t> whole;
+    test::ForEachDamaged(bytes, 10, [&](test::Bytes_t const& damaged) { whole.push_back(damaged); });
+    ASSERT_EQ(whole.size(), 7u + 10u);
+    for (int index = 0; index < 3; ++index) {
+        std::vector<test::Bytes_t> part;
+        test::ForEachDamaged(bytes, 10, [&](test::Bytes_t const& damaged) { part.push_back(damaged); }, {index, 3});
+        std::vector<test::Bytes_t> expected;
+        for (std::size_t copy = index; copy < whole.size(); copy += 3) expected.push_back(whole[copy]);
+        EXPECT_EQ(part, expected) << index;
+    }
+}
+
 }  // namespace
