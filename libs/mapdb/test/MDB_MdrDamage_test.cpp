@@ -1,4 +1,5 @@
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct DamagedIndexPart_t {
     bool huffman;
     int part;
 };
+
+void PrintTo(DamagedIndexPart_t const& p, std::ostream* out) {
+    *out << (p.huffman ? "Huffman" : "Plain") << p.part;
+}
 
 class DamagedIndex : public testing::TestWithParam<DamagedIndexPart_t> {};
 
