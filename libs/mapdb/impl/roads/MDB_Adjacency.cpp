@@ -748,11 +748,17 @@ int read_opt_adj_data(MDB_nod_wa_type* nod, mdb_fbitbuf_tag_type* bits) {
 
 namespace {
 
-// The block of an external neighbour, found by its position in the node section, with its digest: in the NOD part's
-// found blocks, or else read into `block`. Null when none is found; what it points to holds until the next search for
-// a block.
-MDB_rte_node_block_type const* NeighbourBlock(MDB_nod_wa_type* nod, std::uint32_t nodeId,
-                                              MDB_rte_node_block_type* block, std::uint32_t* digest) {
+// The block of an external neighbour, found by its position in the node section, with its digest: in the search's memo
+// of nodes, in the NOD part's found blocks, or else read into `block`. Null when none is found; what it points to holds
+// until the next search for a block.
+MDB_rte_node_block_type const* NeighbourBlock(MDB_rte_nod_wa_type const* view, RTE_wa_type* route, MDB_nod_wa_type* nod,
+                                              std::uint32_t nodeId, MDB_rte_node_block_type* block,
+                                              std::uint32_t* digest) {
+    scposn_type posn;
+    if (MDB_rte_node_block_type const* known = route ? rte_node_memo_place(route, view, nodeId, &posn) : nullptr) {
+        *digest = BlockDigest(known);
+        return known;
+    }
     NodHeader_t const h(nod);
     std::uint64_t relative = 0;
     if (!Shifted(nodeId, h.NodeShift(), &relative)) return nullptr;
@@ -963,15 +969,17 @@ namespace {
 
 // A forward record's neighbour position and the cosine of the mean latitude, its direct bearing where it codes no
 // distance, and the pair of link index and bearing of the first forward record over a link. The list reader hands
-// over what it holds in registers.
-[[gnu::always_inline]] inline int ForwardDistBearing(MDB_rte_adj_wa_type const* request, adj_prv_workarea_type* state,
+// over what it holds in registers; a search's memo of nodes gives an external neighbour's position where it knows it.
+[[gnu::always_inline]] inline int ForwardDistBearing(MDB_rte_nod_wa_type const* view, RTE_wa_type* route,
+                                                     MDB_rte_adj_wa_type const* request, adj_prv_workarea_type* state,
                                                      std::uint32_t node, bool external, bool hasDistance,
                                                      bool forwardSeen, std::uint32_t linkIndex, std::uint8_t* bearing,
                                                      scposn_type* position, std::int32_t* cosine) {
     scposn_type posn;
     if (request->known && request->known->node_id == node) {
         posn = request->known->posn;
-    } else if (mdb_get_node_posn_frmt2(request->nod, external ? nullptr : request->block, node, &posn) != MDB_DONE) {
+    } else if (!(external && route && rte_node_memo_place(route, view, node, &posn)) &&
+               mdb_get_node_posn_frmt2(request->nod, external ? nullptr : request->block, node, &posn) != MDB_DONE) {
         return MDB_FAILED;  // An external neighbour's block is found through the location index.
     }
     *position = posn;
@@ -1003,9 +1011,9 @@ int LinkInBlock(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type const* request, a
 }  // namespace
 
 int fetch_forward_dist_bearing_frmt2(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state) {
-    return ForwardDistBearing(request, state, state->entry.adj_node, state->external, state->has_distance,
-                              state->forward_seen, state->entry.adj_lnk_ndx, &state->entry.adj_bearing,
-                              &state->neighbour_posn, &state->cosine);
+    return ForwardDistBearing(nullptr, nullptr, request, state, state->entry.adj_node, state->external,
+                              state->has_distance, state->forward_seen, state->entry.adj_lnk_ndx,
+                              &state->entry.adj_bearing, &state->neighbour_posn, &state->cosine);
 }
 
 int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state,
@@ -1015,7 +1023,8 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     MDB_rte_node_block_type header;
     MDB_rte_node_block_type const* neighbourBlock = request->block;
     std::uint32_t digest = state->block_digest;
-    if (state->external && !(neighbourBlock = NeighbourBlock(request->nod, state->entry.adj_node, &header, &digest))) {
+    if (state->external &&
+        !(neighbourBlock = NeighbourBlock(view, route, request->nod, state->entry.adj_node, &header, &digest))) {
         return MDB_FAILED;
     }
     std::uint32_t const neighbourBlockId = neighbourBlock->blk_id;
@@ -1029,7 +1038,7 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
         forward.adj_est_angle = kept->est_angle;
         forward.adj_est_ratio = kept->est_ratio;
         forward.adj_flags = kept->estimate ? std::uint32_t{MDB_ADJ_ESTIMATE} : 0u;
-    } else {
+    } else if (!(route && rte_node_memo_forward(route, view, state->entry.adj_node, *neighbourBlock, self, &forward))) {
         MDB_rte_node_block_type own = *neighbourBlock;
         MDB_rte_node_info_type neighbour;
         neighbour.node_id = state->entry.adj_node;
@@ -1062,7 +1071,8 @@ int LazyBearing(MDB_rte_adj_wa_type* request, adj_prv_workarea_type* state, std:
     MDB_rte_node_block_type own;
     MDB_rte_node_block_type const* block = request->block;
     std::uint32_t digest = 0;
-    if (state->lazy_external && !(block = NeighbourBlock(request->nod, state->lazy_node, &own, &digest)))
+    if (state->lazy_external &&
+        !(block = NeighbourBlock(nullptr, nullptr, request->nod, state->lazy_node, &own, &digest)))
         return MDB_FAILED;
     MDB_rte_node_info_type neighbour;
     neighbour.node_id = state->lazy_node;
@@ -1245,7 +1255,8 @@ template <bool Whole>
     } else if (rec.set) {
         MDB_rte_node_block_type header;
         std::uint32_t neighbourDigest = 0;
-        if (MDB_rte_node_block_type const* other = NeighbourBlock(request->nod, rec.node, &header, &neighbourDigest)) {
+        if (MDB_rte_node_block_type const* other =
+                NeighbourBlock(view, route, request->nod, rec.node, &header, &neighbourDigest)) {
             keptBlock = other->blk_id;
             kept = KeptIn(rec.set, rec.node, ask.self, keptBlock, neighbourDigest);
         }
@@ -1284,7 +1295,8 @@ template <bool Whole>
 // A relative forward record's neighbour position and the cosine of the mean latitude, and its direct bearing where it
 // codes none. A search for one neighbour's forward record needs no other neighbour's position: their direct bearings
 // wait until a record takes one over.
-[[gnu::always_inline]] inline int ForwardPosition(MDB_rte_adj_wa_type* request, adj_prv_workarea_type& state,
+[[gnu::always_inline]] inline int ForwardPosition(MDB_rte_nod_wa_type const* view, RTE_wa_type* route,
+                                                  MDB_rte_adj_wa_type* request, adj_prv_workarea_type& state,
                                                   ListAsk_t const& ask, Decoder_t const& d, ListRun_t const& run,
                                                   ListRecord_t& rec) {
     if (ask.rawOnly && rec.node != ask.neighbourWanted) {
@@ -1303,8 +1315,8 @@ template <bool Whole>
         if (int const status = LazyBearing(request, &state, &direct)) return status;
         rec.bearing = direct;
     }
-    return ForwardDistBearing(request, &state, rec.node, d.external, d.has_distance, run.forwardSeen, rec.linkIndex,
-                              &rec.bearing, &rec.neighbourPosition, &rec.cosine);
+    return ForwardDistBearing(view, route, request, &state, rec.node, d.external, d.has_distance, run.forwardSeen,
+                              rec.linkIndex, &rec.bearing, &rec.neighbourPosition, &rec.cosine);
 }
 
 // The record's place in the runs along a link: true where it continues a run rather than starting the forward or the
@@ -1530,7 +1542,7 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
             run.reverseSeen = false;
         }
         if (!d.absolute && rec.kind1) {
-            if (int const status = ForwardPosition(request, state, ask, d, run, rec)) return status;
+            if (int const status = ForwardPosition(view, route, request, state, ask, d, run, rec)) return status;
         }
         bool const continuation = MarkRuns(ask, d, run, rec, record == 0, count);
         if (ask.byNeighbour && rec.node != ask.neighbourWanted) continue;

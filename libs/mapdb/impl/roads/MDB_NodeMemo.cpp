@@ -131,7 +131,14 @@ struct Record_t {
 };
 static_assert(sizeof(Record_t) == 28);
 
-// Nodes by view and id in an open-addressing table of indices + 1, at most half full; the records of the whole lists
+// A slot of the node table: the node's id beside its index + 1 (0 an empty slot), so that a probe that passes other
+// nodes reads none of them.
+struct NodeSlot_t {
+    std::uint32_t nodeId = 0;
+    std::uint32_t slot = 0;
+};
+
+// Nodes by view and id in an open-addressing table of slots, at most half full; the records of the whole lists
 // one after the other; blocks by view and id likewise. Everything it holds is counted against the search's room.
 // Once the room refuses it, it starts over in the room it holds: the nodes that a search asks for again are those
 // about its frontier, not the first ones it settled, so a memo that drops them all and keeps what is asked for next
@@ -140,7 +147,7 @@ class NodeMemo_t {
 public:
     explicit NodeMemo_t(RTE_wa_type const* route)
         : route_(route),
-          table_(mdb::RoomAllocator_t<std::uint32_t>(route, true)),
+          table_(mdb::RoomAllocator_t<NodeSlot_t>(route, true)),
           nodes_(route),
           records_(route),
           blockTable_(mdb::RoomAllocator_t<std::uint32_t>(route, true)),
@@ -153,14 +160,15 @@ public:
         if (table_.empty()) return nullptr;
         std::uint16_t viewNo = 0;
         if (!ViewNo(view, &viewNo)) return nullptr;
-        auto const is = [&](Node_t const& n) { return n.nodeId == nodeId && n.viewNo == viewNo; };
-        if (last_ < nodes_.Size() && is(nodes_[last_])) return &nodes_[last_];
+        if (last_ < nodes_.Size() && nodes_[last_].nodeId == nodeId && nodes_[last_].viewNo == viewNo) {
+            return &nodes_[last_];
+        }
         std::size_t const mask = table_.size() - 1;
         for (std::size_t at = Hash(viewNo, nodeId) & mask;; at = (at + 1) & mask) {
-            std::uint32_t const slot = table_[at];
-            if (slot == 0) return nullptr;
-            if (is(nodes_[slot - 1])) {
-                last_ = slot - 1;
+            NodeSlot_t const slot = table_[at];
+            if (slot.slot == 0) return nullptr;
+            if (slot.nodeId == nodeId && nodes_[slot.slot - 1].viewNo == viewNo) {
+                last_ = slot.slot - 1;
                 return &nodes_[last_];
             }
         }
@@ -174,7 +182,7 @@ public:
         std::uint16_t viewNo = 0;
         if (!ViewNo(view, &viewNo) && !AddView(view, &viewNo)) return nullptr;
         std::size_t at = 0;
-        auto const hashOf = [&](std::uint32_t slot) { return Hash(nodes_[slot - 1].viewNo, nodes_[slot - 1].nodeId); };
+        auto const hashOf = [&](NodeSlot_t const& slot) { return Hash(nodes_[slot.slot - 1].viewNo, slot.nodeId); };
         if (!MakeOne(table_, cFirstTable, nodes_, &at, hashOf)) {
             // Without a node held, the room cannot take the memo at all.
             if (nodes_.Size() == 0) off_ = true;
@@ -183,7 +191,7 @@ public:
         Node_t& n = nodes_[at] = Node_t{};
         n.viewNo = viewNo;
         n.nodeId = nodeId;
-        Place(table_, static_cast<std::uint32_t>(at + 1), Hash(viewNo, nodeId));
+        Place(table_, NodeSlot_t{nodeId, static_cast<std::uint32_t>(at + 1)}, Hash(viewNo, nodeId));
         last_ = at;
         return &n;
     }
@@ -227,7 +235,7 @@ private:
 
     // Drops every node, list and block, keeping the memory of their chunks and tables.
     void StartOver() {
-        std::fill(table_.begin(), table_.end(), 0u);
+        std::fill(table_.begin(), table_.end(), NodeSlot_t{});
         std::fill(blockTable_.begin(), blockTable_.end(), 0u);
         nodes_.Clear();
         records_.Clear();
@@ -268,17 +276,21 @@ private:
         return mdb::Mix(std::uint64_t{viewNo} << 32 | id);
     }
 
-    static void Place(mdb::RoomVector_t<std::uint32_t>& table, std::uint32_t slot, std::uint64_t hash) {
+    static bool Empty(std::uint32_t slot) { return slot == 0; }
+    static bool Empty(NodeSlot_t const& slot) { return slot.slot == 0; }
+
+    template <class Slot>
+    static void Place(mdb::RoomVector_t<Slot>& table, Slot const& slot, std::uint64_t hash) {
         std::size_t const mask = table.size() - 1;
         std::size_t at = hash & mask;
-        while (table[at] != 0) at = (at + 1) & mask;
+        while (!Empty(table[at])) at = (at + 1) & mask;
         table[at] = slot;
     }
 
     // One more element of `chunks`, with room for its slot in `table`, which stays at most half full; false when the
     // room refuses either, after which the memo adds no more.
-    template <class Chunks, class HashOf>
-    bool MakeOne(mdb::RoomVector_t<std::uint32_t>& table, std::size_t firstTable, Chunks& chunks, std::size_t* at,
+    template <class Slot, class Chunks, class HashOf>
+    bool MakeOne(mdb::RoomVector_t<Slot>& table, std::size_t firstTable, Chunks& chunks, std::size_t* at,
                  HashOf hashOf) {
         if (full_) return false;
         if (2 * (chunks.Size() + 1) > table.size() && !Grow(table, firstTable, hashOf)) return !(full_ = true);
@@ -287,12 +299,12 @@ private:
     }
 
     // Doubles a table of slots; false, the table unchanged, when the room refuses.
-    template <class HashOf>
-    bool Grow(mdb::RoomVector_t<std::uint32_t>& table, std::size_t first, HashOf hashOf) {
+    template <class Slot, class HashOf>
+    bool Grow(mdb::RoomVector_t<Slot>& table, std::size_t first, HashOf hashOf) {
         try {
-            mdb::RoomVector_t<std::uint32_t> grown(std::max(first, 2 * table.size()), 0, table.get_allocator());
-            for (std::uint32_t slot : table) {
-                if (slot != 0) Place(grown, slot, hashOf(slot));
+            mdb::RoomVector_t<Slot> grown(std::max(first, 2 * table.size()), Slot{}, table.get_allocator());
+            for (Slot const& slot : table) {
+                if (!Empty(slot)) Place(grown, slot, hashOf(slot));
             }
             table.swap(grown);
             return true;
@@ -309,7 +321,7 @@ private:
     RTE_wa_type const* route_;
     std::array<View_t, 64> views_{};
     std::size_t viewCount_ = 0, lastView_ = 0;
-    mdb::RoomVector_t<std::uint32_t> table_;
+    mdb::RoomVector_t<NodeSlot_t> table_;
     Chunks_t<Node_t, 2048> nodes_;
     std::size_t last_ = 0;  // Of the node found or made last.
     Chunks_t<Record_t, 4096> records_;
@@ -513,4 +525,30 @@ bool rte_node_memo_list(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_n
                          : Answer1(whole, total, minLevel, out, capacity, count, neighbour, link, allLevels != 0);
     if (*status == MDB_DONE && end) *end = wholeEnd;
     return true;
+}
+
+bool rte_node_memo_forward(RTE_wa_type* route, MDB_rte_nod_wa_type const* view, std::uint32_t nodeId,
+                           MDB_rte_node_block_type const& block, std::uint32_t neighbour, MDB_adj_node_info_type* out) {
+    NodeMemo_t* const memo = MemoOf(route);
+    if (!memo) return false;
+    Node_t const* n = memo->Find(view, nodeId);
+    if (!n || !n->known || n->list != Node_t::cWhole || !n->format2 || !Same(memo->BlockOf(*n), block)) return false;
+    constexpr std::uint8_t cForward = RTE_ADJ_KIND_NEIGHBOUR | RTE_ADJ_KIND_FORWARD;
+    Record_t const* records = n->count ? memo->Records().At(n->first) : nullptr;
+    for (std::uint8_t i = 0; i < n->count; ++i) {
+        if ((records[i].kinds & cForward) == cForward && records[i].node == neighbour) {
+            records[i].To(*out);
+            return true;
+        }
+    }
+    return false;
+}
+
+MDB_rte_node_block_type const* rte_node_memo_place(RTE_wa_type* route, MDB_rte_nod_wa_type const* view,
+                                                   std::uint32_t nodeId, scposn_type* posn) {
+    NodeMemo_t* const memo = MemoOf(route);
+    Node_t const* n = memo ? memo->Find(view, nodeId) : nullptr;
+    if (!n || !n->known) return nullptr;
+    *posn = n->record.posn;
+    return &memo->BlockOf(*n);
 }
