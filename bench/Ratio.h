@@ -50,4 +50,20 @@ void Compare(benchmark::State& state, double bar, Subject&& subject, Yardstick&&
     state.counters["bar"] = bar;
 }
 
+// As Compare, for work that times the two itself: `both` gives the Seconds() of the subject and of the yardstick, in
+// that order. Register the benchmark with UseManualTime().
+template <class Both>
+void CompareTimedTogether(benchmark::State& state, double bar, Both&& both) {
+    double subjectTotal = 0;
+    double yardstickTotal = 0;
+    for ([[maybe_unused]] auto iteration : state) {
+        auto const [subject, yardstick] = both();
+        state.SetIterationTime(subject);
+        subjectTotal += subject;
+        yardstickTotal += yardstick;
+    }
+    state.counters["ratio"] = subjectTotal / yardstickTotal;
+    state.counters["bar"] = bar;
+}
+
 }  // namespace bench

@@ -3,16 +3,23 @@
 // search over nodes, with no turn priced, is reported as the floor ("floor"), and every route of the yardstick must
 // cost what the route oracle's cheapest route costs.
 //
+// The two take turns pair by pair: the yardstick's route, then the search's, each timed alone. So a machine whose
+// speed drifts over the minutes of a run slows both alike, where one run of every yardstick route and then every
+// search would time the two at different speeds.
+//
 // Each search's heap beyond its buffer is counted by the `operator new` of this program: the most bytes live during
 // the search less those live before it, min, median and max over the pairs ("heap_MiB_..."), against the bar of the
 // buffer's size plus 8 MiB.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -129,6 +136,34 @@ private:
     std::vector<std::int64_t> taken_;
 };
 
+// Runs the yardstick's route for the next pair just before each search, and times each of the two alone; `inner`
+// watches the search itself.
+class TakingTurns_t : public test::SearchWatch_t {
+public:
+    using Yardstick_t = std::function<std::uint32_t(std::size_t)>;  // The states it settles for pair i.
+    TakingTurns_t(Yardstick_t yardstick, test::SearchWatch_t& inner)
+        : yardstick_(std::move(yardstick)), inner_(inner) {}
+
+    void Before() override {
+        yardstickSeconds += bench::Seconds([&] { settled += yardstick_(pair_++); });
+        inner_.Before();
+        start_ = std::chrono::steady_clock::now();
+    }
+    void After() override {
+        searchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        inner_.After();
+    }
+
+    double searchSeconds = 0, yardstickSeconds = 0;
+    std::uint32_t settled = 0;
+
+private:
+    Yardstick_t yardstick_;
+    test::SearchWatch_t& inner_;
+    std::size_t pair_ = 0;
+    std::chrono::steady_clock::time_point start_;
+};
+
 // The heap bar, the buffer's own size plus 8 MiB: "heap_over_bar" counts the buffer sizes at which a search took more.
 void CheckHeapBar(benchmark::State& state, std::int64_t most, std::uint32_t buffer) {
     if (most > std::int64_t{buffer} + (8 << 20)) state.counters["heap_over_bar"] += 1;
@@ -176,23 +211,24 @@ void RoutesAgainstDijkstra(benchmark::State& state, int format) {
     std::uint32_t settled = 0, floorSettled = 0;
     double searchSeconds = 0, yardstickSeconds = 0;
     HeapWatch_t heap16;
-    auto const search = [&] {
-        heap16 = {};
-        return searchSeconds = bench::Seconds([&] { probe = test::ProbeRoutes(map, cfg, cBuffer, &heap16); });
-    };
     bench::ArraySearch_t dijkstra(turns.States()), plain(floor.States());
-    auto const yardstick = [&] {
-        settled = 0;
-        return yardstickSeconds = bench::Seconds([&] {
-                   for (Legs_t const& l : legs)
-                       settled += dijkstra.Cheapest(turns, l.departures, l.arrivals, l.direct).settled;
-               });
+    auto const yardstickRoute = [&](std::size_t i) {
+        Legs_t const& l = legs.at(i);
+        return dijkstra.Cheapest(turns, l.departures, l.arrivals, l.direct).settled;
     };
+    bench::CompareTimedTogether(state, 1.0, [&] {
+        heap16 = {};
+        TakingTurns_t inTurns(yardstickRoute, heap16);
+        probe = test::ProbeRoutes(map, cfg, cBuffer, &inTurns);
+        settled = inTurns.settled;
+        searchSeconds = inTurns.searchSeconds;
+        yardstickSeconds = inTurns.yardstickSeconds;
+        return std::pair(searchSeconds, yardstickSeconds);
+    });
     floorSettled = 0;
     double const floorSeconds = bench::Seconds([&] {
         for (Legs_t const& l : legs) floorSettled += plain.Cheapest(floor, l.fromNodes, l.toNodes, l.direct).settled;
     });
-    bench::Compare(state, 1.0, search, yardstick);
     CheckHeapBar(state, heap16.Report(state, "16"), cBuffer);
     for (std::uint32_t mib : {4u, 1u}) {
         HeapWatch_t heap;
