@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -34,24 +35,8 @@ inline void CopyInBlocks(std::string const& from, std::string const& to) {
     std::fclose(in);
 }
 
-// Runs the two in turn and reports the counters "ratio" and "bar". Each gives the Seconds() of its measured stretch.
-// Register the benchmark with UseManualTime().
-template <class Subject, class Yardstick>
-void Compare(benchmark::State& state, double bar, Subject&& subject, Yardstick&& yardstick) {
-    double subjectTotal = 0;
-    double yardstickTotal = 0;
-    for ([[maybe_unused]] auto iteration : state) {
-        yardstickTotal += yardstick();
-        double const seconds = subject();
-        state.SetIterationTime(seconds);
-        subjectTotal += seconds;
-    }
-    state.counters["ratio"] = subjectTotal / yardstickTotal;
-    state.counters["bar"] = bar;
-}
-
-// As Compare, for work that times the two itself: `both` gives the Seconds() of the subject and of the yardstick, in
-// that order. Register the benchmark with UseManualTime().
+// Reports the counters "ratio" and "bar" for work that times the two itself: each iteration's `both` gives the
+// Seconds() of the subject and of the yardstick, in that order. Register the benchmark with UseManualTime().
 template <class Both>
 void CompareTimedTogether(benchmark::State& state, double bar, Both&& both) {
     double subjectTotal = 0;
@@ -64,6 +49,15 @@ void CompareTimedTogether(benchmark::State& state, double bar, Both&& both) {
     }
     state.counters["ratio"] = subjectTotal / yardstickTotal;
     state.counters["bar"] = bar;
+}
+
+// Runs the two in turn, the yardstick first, and reports as above. Each gives the Seconds() of its measured stretch.
+template <class Subject, class Yardstick>
+void Compare(benchmark::State& state, double bar, Subject&& subject, Yardstick&& yardstick) {
+    CompareTimedTogether(state, bar, [&] {
+        double const y = yardstick();
+        return std::pair(subject(), y);
+    });
 }
 
 }  // namespace bench
