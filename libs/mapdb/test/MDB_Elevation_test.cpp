@@ -1,8 +1,7 @@
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -519,13 +518,42 @@ TEST(DemDamage, LargeErrorsOfADamagedStreamDoNotOverflow) {
     }
 }
 
-// A layer of tiles 65,529 samples wide whose streams fail to decode after a few lines: a shade request with
-// elevations fails each of its cells in such a tile without decoding the tile again. Decoding it again for each cell
-// took 3.3 s of processor time under the sanitizers; once a request, it takes 0.5 s there on an idle machine and up to
-// 1.4 s on one loaded twice over, whose other work slows this process's own, so the limit is twice a damaged check's.
-// In a release build the request takes under 0.1 s.
+// A file that passes every call on and counts the reads that begin at any of some offsets.
+class ReadsAt_t final : public fil::FileIntf_t {
+public:
+    ReadsAt_t(fil::FilePtr_t file, std::vector<std::uint32_t> offsets)
+        : mFile(std::move(file)), mOffsets(std::move(offsets)) {}
+
+    std::uint32_t Size() const override { return mFile->Size(); }
+    std::uint32_t Read(void* buffer, std::uint32_t count) override {
+        if (std::find(mOffsets.begin(), mOffsets.end(), mFile->CurrentPosition()) != mOffsets.end()) ++reads;
+        return mFile->Read(buffer, count);
+    }
+    void Write(void const* data, std::uint32_t count) override { mFile->Write(data, count); }
+    std::uint32_t CurrentPosition() const override { return mFile->CurrentPosition(); }
+    std::int32_t RelativeSeek(std::int32_t offset) override { return mFile->RelativeSeek(offset); }
+    void AbsoluteSeek(std::uint32_t offset) override { mFile->AbsoluteSeek(offset); }
+    std::uint32_t GetBuffer(std::uint8_t const** data, std::uint32_t* upToPosition) override {
+        return mFile->GetBuffer(data, upToPosition);
+    }
+
+    int reads = 0;
+
+private:
+    fil::FilePtr_t mFile;
+    std::vector<std::uint32_t> mOffsets;
+};
+
+// A layer of 3 × 3 tiles 65,529 samples wide, each of whose streams fails to decode after a few lines: a shade request
+// with elevations fails each of its cells in such a tile without decoding the tile again for every cell. The test
+// counts decodes, not time: each begins with a read at the tile's stream offset, where the decoder restarts. (The
+// reads of the tile table tell nothing: lines of one tile skip it.) 13 of the 23 columns fall in the layer, 6 in its
+// first tile column and 7 in its second, and the 9 rows fall 4, 4 and 1 in its three tile rows, so each row crosses
+// two failing tiles, one after the other. The reader remembers the tile that failed last in a request, so each row
+// decodes each of its two tiles once: 18 decodes at most. Each cell decoding its tile again would make 117 (13 a
+// row); the six tiles crossed need 6 at least.
 TEST(DemDamage, AShadeRequestDecodesAFailingTileOnce) {
-    Dem_t dem(test::Hex(
+    Bytes_t const bytes = test::Hex(
         "1c 00 'TALDEX DEM' 01 00*8 01 02 01 1c 00 00 00 00 dc 05 00 00 a4 06 00 00 64 00 00 00 9c ff ff ff"
         " f9 ff fd 00 05 00 29 00 03 00 03 00 00 00 ff 7f 00 80 91 00 00 00 02 dc 05 00 00 a4 06 00 00 64 00"
         " 00 00 64 00 00 00 04 00 04 f7 fe ff fe ff fd ff fd 00 02 00 ff 7f 00 80 03 00 dc 02 00 00 05 00 00"
@@ -541,8 +569,17 @@ TEST(DemDamage, AShadeRequestDecodesAFailingTileOnce) {
         " 9c 00 54 41 4c 00 00 00 'zxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' 2e 04 00 00 63 4e 02 86 02 ae 10 be 13"
         " 08 bf 59 3b 87 85 ae 9a 17 97 92 a0 66 e1 ab c0 00 00 02 e0 00 06 75 9e b2 48 69 54 08 7c 32 08 d8"
         " 98 00 'TALDEX DEM' 01 33 00*8 01 01 00 1c 00*7 10 00 00 00 08 00 00 07 08 0f 00*5 08 00 08 00 08 00"
-        " 01 00 01 00*5 e4 04 9c 00 00 00 2a 00 00 00 78*53 00"));
+        " 01 00 01 00*5 e4 04 9c 00 00 00 2a 00 00 00 78*53 00");
+    Dem_t dem(bytes);
     ASSERT_EQ(dem.status, 0);
+    // The elevation layer's tile table is at byte 145 (0x91 in its record): 12 bytes a tile, the first four the
+    // offset of its stream in the subfile, which starts the file.
+    std::vector<std::uint32_t> streams;
+    for (std::size_t at = 145; at < 145 + 9 * 12; at += 12) {
+        streams.push_back(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24);
+    }
+    auto counter = glo::MakeSmart<ReadsAt_t>(dem.wa.dem.file, streams);
+    dem.wa.dem.file = counter;
     std::vector<std::uint8_t> memory(MDB_dem_get_min_mem_size(&dem.wa, 0) + 64);
     std::uint32_t scratch = 0;
     ASSERT_EQ(MDB_dem_init_read(&dem.wa, 0, memory.data(), static_cast<std::uint32_t>(memory.size()), &scratch), 0);
@@ -559,11 +596,10 @@ TEST(DemDamage, AShadeRequestDecodesAFailingTileOnce) {
         return 0;
     };
     request.output_user = &outputs;
-    std::clock_t const begin = std::clock();  // The processor's time, which other work on the machine leaves alone.
     EXPECT_EQ(MDB_dem_get_shades(&request), 0);
-    EXPECT_LT(std::chrono::duration<double>(static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC),
-              2 * test::cDamagedCheckTime);
     EXPECT_EQ(outputs, 2 * static_cast<int>(rows));  // An elevation row and a shade row each.
+    EXPECT_GE(counter->reads, 6);
+    EXPECT_LE(counter->reads, 2 * static_cast<int>(rows)) << "elevation tiles decoded";
     MDB_dem_cache_destroy(&cache);
 }
 
