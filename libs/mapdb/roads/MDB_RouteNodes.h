@@ -89,6 +89,8 @@ int RTE_get_node_adj_list(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte
 // its memory from the search's room (rte_open_search_room), and once that is full it starts over in what it holds.
 void rte_node_memo_attach(RTE_wa_type const* route);
 void rte_node_memo_detach(RTE_wa_type const* route);
+// Starts fetching into the processor's cache where the memo looks for the node, which a read is soon to ask for.
+void rte_node_memo_prefetch(RTE_wa_type const* route, MDB_rte_nod_wa_type const* view, std::uint32_t nodeId);
 
 // The room of one route search's helpers beside its buffer (the closed lists' index and the node memo), on the
 // search's thread: every byte they take from the system counts against it, and what would go beyond it is done

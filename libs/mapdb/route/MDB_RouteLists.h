@@ -84,7 +84,7 @@ RTE_clist_entry_type* rte_clist_entry_at(RTE_wa_type const* route, std::uint32_t
 // same answers, since every later arrival at a node lies below its first one and the first arrival met at a node is
 // the first one filed there (the trees only grow). The trees stay as they are, for their shape, which
 // rte_clist_find_nodes reads, and for a search without the index. Its memory grows with the nodes that have
-// arrivals: for each node's first arrival on a side 8 bytes in tables at least three eighths full (up to 22 bytes,
+// arrivals: for each node with arrivals on a side 20 bytes in tables at least three eighths full (up to 54 bytes,
 // and while one of its 64 tables doubles, that table's room again) and up to 8 for the bucket's node ids, besides
 // about 32 KiB for the tables and buckets themselves. It takes all of it from the search's room
 // (rte_open_search_room); when the room or the system refuses it, the index is frozen: a node it holds it answers
@@ -93,6 +93,8 @@ RTE_clist_entry_type* rte_clist_entry_at(RTE_wa_type const* route, std::uint32_t
 void rte_clist_attach_index(RTE_wa_type* route);
 // Drops the route's index (nothing for another route's); before the closed heap's memory takes other records.
 void rte_clist_detach_index(RTE_wa_type const* route);
+// Starts fetching into the processor's cache where the index looks for the node's arrivals on the side.
+void rte_clist_prefetch(RTE_wa_type const* route, RTE_srch_wa_type const* side, std::uint32_t node);
 
 // Settles the side's root: 0; 2 when the closed heap is full (nothing changes); 1 for a root with a parent or a
 // progress report that stops.

@@ -174,6 +174,14 @@ public:
         }
     }
 
+    // Starts fetching the slot where Find begins to look for the node.
+    void Prefetch(MDB_rte_nod_wa_type const* view, std::uint32_t nodeId) {
+        std::uint16_t viewNo = 0;
+        if (!table_.empty() && ViewNo(view, &viewNo)) {
+            __builtin_prefetch(&table_[Hash(viewNo, nodeId) & (table_.size() - 1)]);
+        }
+    }
+
     // The node's new slot; null when the memo's room is full even once it has started over. Every node slot found
     // before is given up when it starts over, so no slot is held across an Add.
     Node_t* Add(MDB_rte_nod_wa_type const* view, std::uint32_t nodeId) {
@@ -473,6 +481,10 @@ void rte_node_memo_detach(RTE_wa_type const* route) {
     Memo_t::Detach(route);
 }
 
+void rte_node_memo_prefetch(RTE_wa_type const* route, MDB_rte_nod_wa_type const* view, std::uint32_t nodeId) {
+    if (NodeMemo_t* const memo = MemoOf(route)) memo->Prefetch(view, nodeId);
+}
+
 bool rte_node_memo_info(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
                         MDB_rte_node_info_type* node, int* status) {
     NodeMemo_t* const memo = MemoOf(route);
@@ -524,6 +536,19 @@ bool rte_node_memo_list(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_n
     *status = n->format2 ? Answer2(whole, total, minLevel, out, capacity, count, neighbour, link, allLevels != 0)
                          : Answer1(whole, total, minLevel, out, capacity, count, neighbour, link, allLevels != 0);
     if (*status == MDB_DONE && end) *end = wholeEnd;
+    return true;
+}
+
+bool rte_node_memo_adjacency(RTE_wa_type* route, MDB_rte_nod_wa_type const* view, std::uint32_t nodeId,
+                             std::uint32_t neighbour, std::uint32_t link, MDB_adj_node_info_type* out, int* status) {
+    NodeMemo_t* const memo = MemoOf(route);
+    Node_t const* n = memo ? memo->Find(view, nodeId) : nullptr;
+    if (!n || !n->known || n->list != Node_t::cWhole) return false;
+    Record_t const* whole = n->count ? memo->Records().At(n->first) : nullptr;
+    std::uint8_t count = 0;
+    int const answer = n->format2 ? Answer2(whole, n->count, 0, out, 1, &count, &neighbour, &link, true)
+                                  : Answer1(whole, n->count, 0, out, 1, &count, &neighbour, &link, true);
+    *status = answer != MDB_DONE ? answer : count == 0 ? MDB_NONE : MDB_DONE;
     return true;
 }
 

@@ -37,6 +37,11 @@ bool rte_node_memo_list(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_n
                         std::uint8_t capacity, std::uint8_t* count, std::uint32_t* end, std::uint32_t const* neighbour,
                         std::uint32_t const* link, std::uint8_t allLevels, int* status);
 
+// The node's adjacency towards `neighbour` over the link at offset `link`, as RTE_get_node_adjacency finds it from the
+// node's record and list: true with its status in `*status` where the memo holds the node's whole list.
+bool rte_node_memo_adjacency(RTE_wa_type* route, MDB_rte_nod_wa_type const* view, std::uint32_t nodeId,
+                             std::uint32_t neighbour, std::uint32_t link, MDB_adj_node_info_type* out, int* status);
+
 // The first forward record towards `neighbour` of the node's whole list in the memo, as a read of the node's forward
 // records towards that neighbour finds it: true where the memo holds the node's list, read against `block`, and the
 // list has such a record. A reverse record borrows its distance and link from it.

@@ -318,6 +318,11 @@ int RTE_get_node_adjacency_along_link(RTE_wa_type* route, MDB_rte_nod_wa_type* v
 
 int RTE_get_node_adjacency(RTE_wa_type* route, MDB_rte_nod_wa_type* view, std::uint32_t nodeId, std::uint32_t neighbour,
                            std::uint32_t link, std::uint8_t isIndex, MDB_adj_node_info_type* out) {
+    // A node whose whole list the memo holds is answered from there, as its list request would be.
+    int memoStatus = 0;
+    if (route && !isIndex && rte_node_memo_adjacency(route, view, nodeId, neighbour, link, out, &memoStatus)) {
+        return memoStatus;
+    }
     MDB_rte_node_block_type block;
     MDB_rte_node_info_type node;
     node.node_id = nodeId;

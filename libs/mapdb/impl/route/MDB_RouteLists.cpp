@@ -218,11 +218,13 @@ private:
     mdb::RoomVector_t<Block_t> blocks_;  // Each non-empty, in ascending order.
 };
 
-// The index beside the closed lists: each node's first arrival on each side, by node, in 8 bytes a node, and the
-// nodes of each bucket in order. Every other arrival at a node lies below its first one in the tree (the keys above
-// it order the node's keys as they order the first one), so a lookup by key descends from there, past the node's
-// few arrivals; and an arrival is filed where the trees' own descent would file it: below its node's first arrival,
-// or, as the first at its node, beside the arrivals of the nodes next to it in key order.
+// The index beside the closed lists: each node's first, lowest and highest arrival on each side, by node, in 20 bytes
+// a node, and the nodes of each bucket in order. Every other arrival at a node lies below its first one in the tree
+// (the keys above it order the node's keys as they order the first one), so a lookup by key descends from there, past
+// the node's few arrivals; and an arrival is filed where the trees' own descent would file it: below its node's first
+// arrival, beside its lowest or highest one where its key lies beyond them, or, as the first at its node, beside the
+// arrivals of the nodes next to it in key order. A new key's place in a tree that only grows is the free link of the
+// key just below it or of the key just above it.
 //
 // The nodes are spread over tables by the top bits of their hash, each at most three quarters full, which double
 // one at a time: a table's growth takes the room of that table alone, not of the whole index.
@@ -239,18 +241,39 @@ public:
     void Freeze() { frozen_ = true; }
     bool Frozen() const { return frozen_; }
 
-    // The block index of the node's first arrival on the side; 0 where the index holds none.
-    std::uint32_t FindNode(std::uint32_t side, std::uint32_t node) const {
+    // The block indices of the node's arrivals on the side: its first, its lowest and its highest in key order.
+    struct Arrivals_t {
+        std::uint32_t first, lowest, highest;
+    };
+
+    // The node's arrivals on the side; null where the index holds none.
+    Arrivals_t const* Find(std::uint32_t side, std::uint32_t node) const {
         std::uint64_t const hash = HashNode(side, node);
         Table_t const& table = tables_[hash >> cTableShift];
-        if (table.slots.empty()) return 0;
+        if (table.slots.empty()) return nullptr;
         std::uint32_t const slot = side << 31;
         std::size_t const mask = table.slots.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             Span_t const& span = table.slots[at];
-            if (span.slot == 0) return 0;
-            if (span.node == node && (span.slot & ~cIndexMask) == slot) return span.slot & cIndexMask;
+            if (span.slot == 0) return nullptr;
+            if (span.node == node && (span.slot & ~cIndexMask) == slot) return &span.arrivals;
         }
+    }
+    Arrivals_t* Find(std::uint32_t side, std::uint32_t node) {
+        return const_cast<Arrivals_t*>(std::as_const(*this).Find(side, node));
+    }
+
+    // Starts fetching the slot where Find begins to look for the node.
+    void Prefetch(std::uint32_t side, std::uint32_t node) const {
+        std::uint64_t const hash = HashNode(side, node);
+        Table_t const& table = tables_[hash >> cTableShift];
+        if (!table.slots.empty()) __builtin_prefetch(&table.slots[hash & (table.slots.size() - 1)]);
+    }
+
+    // The block index of the node's first arrival on the side; 0 where the index holds none.
+    std::uint32_t FindNode(std::uint32_t side, std::uint32_t node) const {
+        Arrivals_t const* arrivals = Find(side, node);
+        return arrivals ? arrivals->first : 0;
     }
 
     // Where the first arrival at its node goes in its bucket's tree: the entry and the link (0 left, 1 right) that
@@ -281,7 +304,7 @@ public:
         Table_t& table = tables_[hash >> cTableShift];
         if (4 * (table.count + 1) > 3 * table.slots.size()) Grow(table);
         ids_[at].Insert(e->node);
-        Place(table.slots, {e->node, index | side << 31}, hash);
+        Place(table.slots, {e->node, index | side << 31, {index, index, index}}, hash);
         ++table.count;
     }
 
@@ -294,6 +317,7 @@ private:
     struct Span_t {
         std::uint32_t node = 0;
         std::uint32_t slot = 0;  // The first arrival's block index, the side in the top bit; 0 an empty slot.
+        Arrivals_t arrivals{};
     };
     using Slots_t = mdb::RoomVector_t<Span_t>;
     struct Table_t {
@@ -309,16 +333,9 @@ private:
     // The node's arrival that ends its arrivals in key order, its highest (`which` 1) or its lowest, where its link
     // `which` is free; `*known` false where the node has no first arrival in the index.
     bool FreeLink(std::uint32_t side, std::uint32_t node, int which, Closed_t** parent, bool* known) const {
-        std::uint32_t const first = FindNode(side, node);
-        if (!(*known = first != 0)) return false;
-        // The node's arrivals all lie below its first one: the end of them is found on the way down from there.
-        auto const bound = which ? KeyOf(node, 0xFFFFFFFF, 0xFF) : KeyOf(node, 0, 0);
-        Closed_t* end = rte_clist_entry_at(route_, first);
-        for (Closed_t* at = end; at;) {
-            bool const inside = which ? !(bound < KeyOf(at)) : !(KeyOf(at) < bound);
-            if (inside) end = at;
-            at = rte_clist_entry_at(route_, ReadLink(route_, at, inside == (which == 1) ? 1 : 0));
-        }
+        Arrivals_t const* arrivals = Find(side, node);
+        if (!(*known = arrivals != nullptr)) return false;
+        Closed_t* const end = rte_clist_entry_at(route_, which ? arrivals->highest : arrivals->lowest);
         if (ReadLink(route_, end, which) != 0) return false;
         *parent = end;
         return true;
@@ -394,6 +411,10 @@ void rte_clist_attach_index(RTE_wa_type* route) {
 
 void rte_clist_detach_index(RTE_wa_type const* route) {
     IndexCompanion_t::Detach(route);
+}
+
+void rte_clist_prefetch(RTE_wa_type const* route, RTE_srch_wa_type const* side, std::uint32_t node) {
+    if (ClosedIndex_t const* index = IndexOf(route)) index->Prefetch(SideOf(route, side), node);
 }
 
 std::uint64_t rte_olist_priority(RTE_olist_entry_type const* entry) {
@@ -541,18 +562,33 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
     }
     Closed_t* at = bucket;
     bool first = true;  // No arrival at the node was filed before this one.
-    if (ClosedIndex_t const* index = IndexOf(route)) {
+    ClosedIndex_t::Arrivals_t* arrivals = nullptr;
+    std::uint32_t const self = BlockIndex(route, entry);
+    if (ClosedIndex_t* index = IndexOf(route)) {
         // The first arrival filed at the node holds every later one below it: the way down passes it, and meets an
-        // equal key there. Without an arrival at the node there is none, and the arrival goes beside its neighbours.
+        // equal key there. A key beyond the node's lowest or highest one hangs beside it where that link is free.
+        // Without an arrival at the node there is none, and the arrival goes beside its neighbours.
         std::uint32_t const s = SideOf(route, side);
-        if (std::uint32_t const earliest = index->FindNode(s, entry->node)) {
-            at = rte_clist_entry_at(route, earliest);
+        if ((arrivals = index->Find(s, entry->node))) {
+            Closed_t* const lowest = rte_clist_entry_at(route, arrivals->lowest);
+            Closed_t* const highest = rte_clist_entry_at(route, arrivals->highest);
+            if (KeyOf(entry) < KeyOf(lowest) && ReadLink(route, lowest, 0) == 0) {
+                WriteLink(route, lowest, 0, self);
+                arrivals->lowest = self;
+                return;
+            }
+            if (KeyOf(highest) < KeyOf(entry) && ReadLink(route, highest, 1) == 0) {
+                WriteLink(route, highest, 1, self);
+                arrivals->highest = self;
+                return;
+            }
+            at = rte_clist_entry_at(route, arrivals->first);
             first = false;
         } else if (!index->Frozen()) {
             Closed_t* parent = nullptr;
             int which = 0;
             if (index->PlaceFirst(s, NodeOffset(route, entry->node) & side->bucket_mask, entry, &parent, &which)) {
-                WriteLink(route, parent, which, BlockIndex(route, entry));
+                WriteLink(route, parent, which, self);
                 IndexFirst(route, side, entry);
                 return;
             }
@@ -567,8 +603,14 @@ void rte_clist_add_entry(RTE_wa_type* route, RTE_srch_wa_type* side, RTE_clist_e
         int const which = KeyOf(entry) < KeyOf(at) ? 0 : 1;
         std::uint32_t const next = ReadLink(route, at, which);
         if (next == 0) {
-            WriteLink(route, at, which, BlockIndex(route, entry));
+            WriteLink(route, at, which, self);
             if (first) IndexFirst(route, side, entry);
+            if (arrivals && KeyOf(entry) < KeyOf(rte_clist_entry_at(route, arrivals->lowest))) {
+                arrivals->lowest = self;
+            }
+            if (arrivals && KeyOf(rte_clist_entry_at(route, arrivals->highest)) < KeyOf(entry)) {
+                arrivals->highest = self;
+            }
             return;
         }
         at = rte_clist_entry_at(route, next);

@@ -1310,6 +1310,16 @@ int rte_olist_expand_root(RTE_wa_type* route, RTE_srch_wa_type* side) {
     Entry_t* const R = side->root;
     if (!R) return MDB_FAILED;
     RTE_srch_wa_type* const other = OtherSide(route, side);
+    // The root's children are the likeliest next roots: where their node and arrivals are looked for first is
+    // fetched while this one is expanded.
+    for (Entry_t const* next : {R->left, R->right}) {
+        if (!next) continue;
+        if (std::uint16_t const map = RTE_map_index(route, next->node); map < route->map_cnt) {
+            rte_node_memo_prefetch(route, route->maps[map], RTE_local_node(route, next->node));
+        }
+        rte_clist_prefetch(route, other, next->node);
+        rte_clist_prefetch(route, side, next->node);
+    }
     bool const forward = side == &route->fwd;
     std::uint16_t const m = RTE_map_index(route, R->node);
     MDB_rte_nod_wa_type* view = ViewOf(route, m);
