@@ -500,9 +500,10 @@ struct Lane_t {
     std::uint32_t flip, escape;
 };
 
-// The points after the headers, as UnpackPoints<true, ...> gives them, with their box taken as they come.
+// The points after the headers, as UnpackPoints<true, ...> gives them from `first` on in the list, with their box taken
+// as they come.
 template <bool HasData, class Space>
-int InHandPoints(Space* ws, InHand_t& reg, std::vector<scposn_type>* points) {
+int InHandPoints(Space* ws, InHand_t& reg, std::vector<scposn_type>* points, std::size_t first) {
     std::uint32_t const shift = (32u - ws->resolution_bits) % 32;
     Lane_t const lon(ws->lon_field), lat(ws->lat_field);
     std::uint8_t const dataDesc = ws->data_desc;
@@ -510,13 +511,14 @@ int InHandPoints(Space* ws, InHand_t& reg, std::vector<scposn_type>* points) {
     std::uint32_t const dataWidth = dataDesc >> 4;
     std::uint32_t const pair = lon.width + lat.width;
     std::uint32_t const most = pair + (HasData ? 1u + dataWidth : 0u);
-    std::size_t const first = points->size();
     // The reader's path makes room for 1 + 8 * bytes / pair points, which a stream never fills, its headers taking
     // 10 bits or more: so a bound of one more, without a division, ends no stream earlier (the stream is shorter
     // than 2^28 bytes).
     std::uint32_t const room = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(cMostPoints, 1 + (std::uint64_t{8} * ws->bytes_left * cReciprocals[pair] >> 32)));
-    points->resize(first + room);
+    // The places that the list has already are written over: a list that a walk fills again and again is then seldom
+    // grown, and never cleared before its points are written.
+    if (points->size() < first + room) points->resize(first + room);
     scposn_type* const begin = points->data() + first;
     scposn_type* const end = begin + room;
     scposn_type* out = begin;
@@ -576,7 +578,7 @@ int InHandPoints(Space* ws, InHand_t& reg, std::vector<scposn_type>* points) {
 // It declines (cNotWhole, the list as it was) a stream shorter than its headers may be or one with an escape, which
 // the reader's path then decodes; what it answers is what that path answers.
 template <class Space>
-int UnpackInHand(Space* ws, InHand_t& reg, std::vector<scposn_type>* points) {
+int UnpackInHand(Space* ws, InHand_t& reg, std::vector<scposn_type>* points, std::size_t first) {
     constexpr std::uint32_t cHeaderBytes = 4;
     constexpr std::uint32_t cMostBytes = 1u << 28;
     if (ws->bytes_left < cHeaderBytes || ws->bytes_left >= cMostBytes) return cNotWhole;
@@ -601,12 +603,12 @@ int UnpackInHand(Space* ws, InHand_t& reg, std::vector<scposn_type>* points) {
         ws->data_desc = 1 << 4;
     }
     if (ws->data_desc && (ws->flags & MDB_DLTS_KEEP_DATA)) ws->data_desc |= cKeepData;
-    if ((ws->data_desc >> 4) == 0) return InHandPoints<false>(ws, reg, points);
+    if ((ws->data_desc >> 4) == 0) return InHandPoints<false>(ws, reg, points, first);
     ws->data_present = 1;
     std::uint32_t value = 0;
     if (!(ws->data_desc & cPresenceBit) || reg.Take(1)) value = reg.Take(ws->data_desc >> 4);
     if (ws->data_desc & cKeepData) ws->cur_lat = Add(ws->cur_lat, static_cast<std::int32_t>(value));
-    return InHandPoints<true>(ws, reg, points);
+    return InHandPoints<true>(ws, reg, points, first);
 }
 
 // A primed stream whose bytes in hand hold it whole.
@@ -617,7 +619,7 @@ int UnpackPrimed(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* points) {
         return cNotWhole;
     }
     InHand_t reg(state.next, ws->bytes_left);
-    int const unpacked = UnpackInHand(ws, reg, points);
+    int const unpacked = UnpackInHand(ws, reg, points, points->size());
     if (unpacked != cNotWhole) reg.Save(state, ws->bytes_left);
     return unpacked;
 }
@@ -662,7 +664,8 @@ std::uint16_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type
 int mdb::UnpackWholeStream(WholeStream_t& stream, std::uint8_t const* bytes, std::vector<scposn_type>& points) {
     InHand_t reg(bytes, stream.bytes_left);
     stream.bbox = {stream.start_lat, stream.start_lon, stream.start_lat, stream.start_lon};
-    int const unpacked = UnpackInHand(&stream, reg, &points);
+    int const unpacked = UnpackInHand(&stream, reg, &points, 0);
+    if (unpacked == cNotWhole) points.clear();
     return unpacked;
 }
 

@@ -27,9 +27,9 @@ struct WholeStream_t {
 
 constexpr int cNotWhole = -1;
 
-// Decodes the main stream at `bytes` (`stream.bytes_left` of them) as mdb_unpck_dlts does with a count of 1: appends
-// its points and answers their count. Answers cNotWhole, the list left alone, for a stream that only mdb_unpck_dlts
-// reads: one with an escape, or one shorter than its headers may be.
+// Decodes the main stream at `bytes` (`stream.bytes_left` of them) as mdb_unpck_dlts does with a count of 1 into an
+// empty list: puts its points in place of the list's and answers their count. Answers cNotWhole, the list emptied, for
+// a stream that only mdb_unpck_dlts reads: one with an escape, or one shorter than its headers may be.
 int UnpackWholeStream(WholeStream_t& stream, std::uint8_t const* bytes, std::vector<scposn_type>& points);
 
 }  // namespace mdb

@@ -25,6 +25,7 @@ constexpr std::uint32_t cSubdivisionRecord = 36;
 constexpr std::uint32_t cRgnRecord = 44;
 constexpr std::uint32_t cShapeHeader = 18;
 constexpr std::uint32_t cFirstRead = 256;
+constexpr std::uint32_t cWalkRead = 4096;
 constexpr std::uint32_t cExtendedRead = 16;
 constexpr std::uint16_t cLastNumber = 4095;
 constexpr std::uint32_t cRoadReference = 0x4000;
@@ -228,27 +229,51 @@ using Shape_t = MDB_aux_feature_type;
     return count;
 }
 
+// Reads `size` bytes of the RGN file at `position` into the buffer of the line and area readers; on a failed read it
+// holds nothing.
+bool Hold(MDB_work_area_tag_type* wa, std::uint32_t position, std::uint32_t size) {
+    MDB_rgn_buffer_type& held = wa->rgn.buffers[0];
+    held.flag = 0;
+    if (held.bytes.size() < size) held.bytes.resize(size);
+    if (mdb_fread(wa->rgn.file, position, held.bytes.data(), size, nullptr) != 0) return false;
+    held.flag = 1;
+    held.position = position;
+    held.size = size;
+    return true;
+}
+
+// The `size` bytes of the RGN file at `position`, below `end`: from the buffer where its last read holds them, else
+// read afresh with the bytes that follow them, `ahead` bytes in all but never past `end`, so that one read serves a
+// run of records; when that read fails, the first `atLeast` bytes alone. Null when those cannot be read.
+std::uint8_t const* InHand(MDB_work_area_tag_type* wa, std::uint32_t position, std::uint32_t size,
+                           std::uint32_t atLeast, std::uint32_t end, std::uint32_t ahead) {
+    MDB_rgn_buffer_type const& held = wa->rgn.buffers[0];
+    if (held.flag && position >= held.position &&
+        std::uint64_t{position} + size <= std::uint64_t{held.position} + held.size) {
+        return held.bytes.data() + (position - held.position);
+    }
+    auto const most = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - position, std::max(atLeast, ahead)));
+    if (Hold(wa, position, most) || (most > atLeast && Hold(wa, position, atLeast))) return held.bytes.data();
+    return nullptr;
+}
+
+// A record at `position`, below `end`, that a read of `ahead` bytes brings with the records after it.
 int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t position, std::uint32_t end,
-              std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points, std::uint32_t& next) {
+              std::uint32_t ahead, std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points,
+              std::uint32_t& next) {
     if (std::uint64_t{position} + cShapeHeader > end) return MDB_FAILED;
-    // One read brings the header and, for most records, the streams behind it.
-    std::vector<std::uint8_t>& record = wa->rgn.buffers[0].bytes;
+    // The header with, for most records, the streams behind it: what a read of the first bytes holds.
     auto const first = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - position, cFirstRead));
-    record.resize(std::max<std::size_t>(record.size(), first));
-    if (mdb_fread(wa->rgn.file, position, record.data(), first, nullptr) != 0) return MDB_FAILED;
-    std::uint8_t const* r = record.data();
+    std::uint8_t const* r = InHand(wa, position, cShapeHeader, first, end, ahead);
+    if (r == nullptr) return MDB_FAILED;
     std::uint32_t const mainBytes = U16(r, 14);
     std::uint32_t const refinementBytes = U16(r, 16);
     std::uint64_t const after = std::uint64_t{position} + cShapeHeader + mainBytes + refinementBytes;
     if (after > end) return MDB_FAILED;
     next = static_cast<std::uint32_t>(after);
     std::uint32_t const total = cShapeHeader + mainBytes;
-    if (total > first) {
-        record.resize(total);
-        if (mdb_fread(wa->rgn.file, position + first, record.data() + first, total - first, nullptr) != 0)
-            return MDB_FAILED;
-        r = record.data();
-    }
+    r = InHand(wa, position, total, total, end, ahead);
+    if (r == nullptr) return MDB_FAILED;
     shape.type = r[0];
     shape.subtype = 0;
     shape.flags = r[1];
@@ -262,7 +287,6 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
     stream.start_lon = S32(r, 10);
     if (shape.flags & 2)
         stream.flags = capacity & cNodeBits ? MDB_DLTS_DATA_BIT | MDB_DLTS_KEEP_DATA : MDB_DLTS_DATA_BIT;
-    points.clear();
     int const whole = mdb::UnpackWholeStream(stream, r + cShapeHeader, points);
     std::uint16_t const count = whole != mdb::cNotWhole ? static_cast<std::uint16_t>(whole)
                                                         : UnpackThroughTheReader(wa, stream, position + cShapeHeader,
@@ -358,7 +382,7 @@ int ReadByReference(MDB_work_area_tag_type* wa, std::uint32_t reference, Kind_t 
     }
     if (s.section_size[kind.section] == 0 || position >= end) return MDB_NONE;
     std::uint32_t next = 0;
-    return ReadShape(wa, s, position, end, capacity, shape, points, next);
+    return ReadShape(wa, s, position, end, cFirstRead, capacity, shape, points, next);
 }
 
 // Starts the walk on the current subdivision's ordinary records, or on its extended ones.
@@ -419,7 +443,7 @@ int NextShape(MDB_work_area_tag_type* wa, MDB_rgn_walk_type& walk, Kind_t kind, 
                 mdb::ReadAuxRecord(wa, s, kind.group, walk.position, end, capacity, feature, at, &points, aux, next);
             if (status != MDB_FAILED) FromAux(shape, feature);
         } else {
-            status = ReadShape(wa, s, walk.position, end, capacity, shape, points, next);
+            status = ReadShape(wa, s, walk.position, end, cWalkRead, capacity, shape, points, next);
         }
         if (status == MDB_FAILED) {
             walk.in_section = 0;  // The rest of this run cannot be found.
