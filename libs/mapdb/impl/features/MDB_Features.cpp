@@ -119,10 +119,6 @@ int ReadExtended(MDB_work_area_tag_type* wa, MDB_sbdv_type& s) {
     return MDB_DONE;
 }
 
-bool InWindow(MDB_srch_wa_type const& search, MDB_bbox_type_tag const& box) {
-    return BoxesOverlap(search.values.box, box) && !BoxInside(search.values.inner_box, box);
-}
-
 void StartWalk(MDB_work_area_tag_type* wa, MDB_sbdv_walk_type& walk) {
     auto const& tre = wa->tre.values;
     std::uint32_t const mask = walk.region_mask;
@@ -242,19 +238,28 @@ bool Hold(MDB_work_area_tag_type* wa, std::uint32_t position, std::uint32_t size
     return true;
 }
 
+// Reads the bytes at `position` afresh, `ahead` in all but never past `end`, so that one read serves a run of records;
+// when that read fails, the first `atLeast` bytes alone. Null when those cannot be read.
+[[gnu::noinline]] std::uint8_t const* ReadIntoHand(MDB_work_area_tag_type* wa, std::uint32_t position,
+                                                   std::uint32_t atLeast, std::uint32_t end, std::uint32_t ahead) {
+    auto const most = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - position, std::max(atLeast, ahead)));
+    if (Hold(wa, position, most) || (most > atLeast && Hold(wa, position, atLeast))) {
+        return wa->rgn.buffers[0].bytes.data();
+    }
+    return nullptr;
+}
+
 // The `size` bytes of the RGN file at `position`, below `end`: from the buffer where its last read holds them, else
-// read afresh with the bytes that follow them, `ahead` bytes in all but never past `end`, so that one read serves a
-// run of records; when that read fails, the first `atLeast` bytes alone. Null when those cannot be read.
-std::uint8_t const* InHand(MDB_work_area_tag_type* wa, std::uint32_t position, std::uint32_t size,
-                           std::uint32_t atLeast, std::uint32_t end, std::uint32_t ahead) {
+// as ReadIntoHand() reads them.
+[[gnu::always_inline]] inline std::uint8_t const* InHand(MDB_work_area_tag_type* wa, std::uint32_t position,
+                                                         std::uint32_t size, std::uint32_t atLeast, std::uint32_t end,
+                                                         std::uint32_t ahead) {
     MDB_rgn_buffer_type const& held = wa->rgn.buffers[0];
     if (held.flag && position >= held.position &&
         std::uint64_t{position} + size <= std::uint64_t{held.position} + held.size) {
         return held.bytes.data() + (position - held.position);
     }
-    auto const most = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - position, std::max(atLeast, ahead)));
-    if (Hold(wa, position, most) || (most > atLeast && Hold(wa, position, atLeast))) return held.bytes.data();
-    return nullptr;
+    return ReadIntoHand(wa, position, atLeast, end, ahead);
 }
 
 // A record at `position`, below `end`, that a read of `ahead` bytes brings with the records after it.
