@@ -193,6 +193,67 @@ TEST(MapWalk, RegionMasksSkipSubdivisionsOfOtherRegions) {
     EXPECT_GT(masks.size(), 1u);
 }
 
+// A walk brings a run of records with one read. A byte that cannot be read must end it where reading each record alone
+// would: at the first record whose own reads reach that byte, its first 256 bytes (or to the section's end) and then
+// the whole record. Some lines are longer than a run, and runs end inside records.
+TEST(MapWalk, RecordsReadInRunsFailWhereEachAloneWould) {
+    MapModel_t model;
+    model.levels = {{0, 24, false}};
+    test::MapSubdivision_t s;
+    s.box = model.box;
+    s.centre = {s.box.south + (s.box.north - s.box.south) / 2, s.box.west + (s.box.east - s.box.west) / 2};
+    std::mt19937 random(71);
+    for (int i = 0; i < 300; ++i) {
+        MapShape_t line;
+        line.type = static_cast<std::uint8_t>(1 + i % 6);
+        Point_t point = s.centre;
+        int const points = i % 97 == 50 ? 1500 : 2 + static_cast<int>(random() % 20);
+        for (int k = 0; k < points; ++k) {
+            line.points.push_back(point);
+            point.lat += (static_cast<std::int32_t>(random() % 2001) - 1000) * 256;
+            point.lon += (static_cast<std::int32_t>(random() % 2001) - 1000) * 256;
+        }
+        s.lines.push_back(line);
+    }
+    model.subdivisions.push_back(s);
+    test::WrittenMap_t const written = test::WriteMap(model);
+    auto const& records = written.records;  // The lines, in order.
+    ASSERT_EQ(records.size(), s.lines.size());
+    std::uint32_t const sectionEnd = records.back().first + records.back().second;
+    ASSERT_GT(sectionEnd - records.front().first, 4u * 4096);
+    auto const readAlone = [&](std::size_t i, std::uint32_t failFrom) {
+        auto const [position, size] = records[i];
+        return position + std::max(std::min(sectionEnd - position, 256u), size) <= failFrom;
+    };
+    std::vector<std::uint32_t> failures = {0};  // None.
+    for (std::uint32_t at = records.front().first; at <= sectionEnd; at += 23) failures.push_back(at);
+    for (std::uint32_t const failFrom : failures) {
+        SCOPED_TRACE(testing::Message() << "failing from " << failFrom);
+        test::MemoryMapsDatabase_t database;
+        for (auto const& [extension, bytes] : written.subfiles) {
+            test::MemoryFile_t& file = database.Add(L"M" + std::wstring(extension.begin(), extension.end()), bytes);
+            if (extension == ".RGN" && failFrom != 0) file.failFrom = failFrom;
+        }
+        MDB_user_hndl_type handle;
+        handle.database = database;
+        MDB_work_area_tag_type wa;
+        ASSERT_EQ(MDB_open(&wa, "M", nullptr, handle), 0);
+        std::size_t readable = 0;
+        while (readable < records.size() && (failFrom == 0 || readAlone(readable, failFrom))) ++readable;
+        MDB_uline_type line;
+        std::size_t walked = 0;
+        int status = MDB_get_1st_line(&wa, &line, 2);
+        for (; status == 0; status = MDB_get_nxt_line(&wa, &line, 2), ++walked) {
+            ASSERT_LT(walked, s.lines.size());
+            EXPECT_EQ(line.values.line_id, 1u << 16 | (walked + 1));
+            EXPECT_EQ(test::Points(line.points), s.lines[walked].points) << walked;
+        }
+        EXPECT_EQ(walked, readable);
+        EXPECT_EQ(status, readable == records.size() ? 3 : 1);
+        MDB_close(&wa);
+    }
+}
+
 TEST(MapFeatures, EveryLineAndAreaByReference) {
     for (bool vmp : {false, true}) {
         MapModel_t model = test::GridModel(21);

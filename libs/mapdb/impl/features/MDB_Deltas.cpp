@@ -663,7 +663,6 @@ std::uint16_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type
 
 int mdb::UnpackWholeStream(WholeStream_t& stream, std::uint8_t const* bytes, std::vector<scposn_type>& points) {
     InHand_t reg(bytes, stream.bytes_left);
-    stream.bbox = {stream.start_lat, stream.start_lon, stream.start_lat, stream.start_lon};
     int const unpacked = UnpackInHand(&stream, reg, &points, 0);
     if (unpacked == cNotWhole) points.clear();
     return unpacked;

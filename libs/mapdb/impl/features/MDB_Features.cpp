@@ -238,28 +238,26 @@ bool Hold(MDB_work_area_tag_type* wa, std::uint32_t position, std::uint32_t size
     return true;
 }
 
-// Reads the bytes at `position` afresh, `ahead` in all but never past `end`, so that one read serves a run of records;
-// when that read fails, the first `atLeast` bytes alone. Null when those cannot be read.
+// Reads the `size` bytes at `position` afresh with those that follow them, `ahead` in all but never past `end`, so that
+// one read serves a run of records; when that read fails, the `size` bytes alone. Null when those cannot be read.
 [[gnu::noinline]] std::uint8_t const* ReadIntoHand(MDB_work_area_tag_type* wa, std::uint32_t position,
-                                                   std::uint32_t atLeast, std::uint32_t end, std::uint32_t ahead) {
-    auto const most = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - position, std::max(atLeast, ahead)));
-    if (Hold(wa, position, most) || (most > atLeast && Hold(wa, position, atLeast))) {
-        return wa->rgn.buffers[0].bytes.data();
-    }
+                                                   std::uint32_t size, std::uint32_t end, std::uint32_t ahead) {
+    auto const most = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - position, std::max(size, ahead)));
+    if (Hold(wa, position, most) || (most > size && Hold(wa, position, size))) return wa->rgn.buffers[0].bytes.data();
     return nullptr;
 }
 
-// The `size` bytes of the RGN file at `position`, below `end`: from the buffer where its last read holds them, else
-// as ReadIntoHand() reads them.
+// The `size` bytes of the RGN file at `position`, below `end`: from the buffer where its last read holds them, else as
+// ReadIntoHand() reads them. Either way they could be read, and so a record fails exactly where reading it alone
+// would: `size` is what that read takes.
 [[gnu::always_inline]] inline std::uint8_t const* InHand(MDB_work_area_tag_type* wa, std::uint32_t position,
-                                                         std::uint32_t size, std::uint32_t atLeast, std::uint32_t end,
-                                                         std::uint32_t ahead) {
+                                                         std::uint32_t size, std::uint32_t end, std::uint32_t ahead) {
     MDB_rgn_buffer_type const& held = wa->rgn.buffers[0];
     if (held.flag && position >= held.position &&
         std::uint64_t{position} + size <= std::uint64_t{held.position} + held.size) {
         return held.bytes.data() + (position - held.position);
     }
-    return ReadIntoHand(wa, position, atLeast, end, ahead);
+    return ReadIntoHand(wa, position, size, end, ahead);
 }
 
 // A record at `position`, below `end`, that a read of `ahead` bytes brings with the records after it.
@@ -267,9 +265,10 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
               std::uint32_t ahead, std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points,
               std::uint32_t& next) {
     if (std::uint64_t{position} + cShapeHeader > end) return MDB_FAILED;
-    // The header with, for most records, the streams behind it: what a read of the first bytes holds.
+    // A record alone is read as its first bytes, which hold its header and, for most records, the streams behind it,
+    // then as far as its main stream ends.
     auto const first = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - position, cFirstRead));
-    std::uint8_t const* r = InHand(wa, position, cShapeHeader, first, end, ahead);
+    std::uint8_t const* r = InHand(wa, position, first, end, ahead);
     if (r == nullptr) return MDB_FAILED;
     std::uint32_t const mainBytes = U16(r, 14);
     std::uint32_t const refinementBytes = U16(r, 16);
@@ -277,7 +276,7 @@ int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t 
     if (after > end) return MDB_FAILED;
     next = static_cast<std::uint32_t>(after);
     std::uint32_t const total = cShapeHeader + mainBytes;
-    r = InHand(wa, position, total, total, end, ahead);
+    r = InHand(wa, position, std::max(first, total), end, ahead);
     if (r == nullptr) return MDB_FAILED;
     shape.type = r[0];
     shape.subtype = 0;
