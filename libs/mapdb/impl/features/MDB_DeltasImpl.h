@@ -16,7 +16,7 @@ struct WholeStream_t {
     std::uint32_t bytes_left = 0;      // in: the stream's length, the width byte included
     std::int32_t start_lat = 0;        // in
     std::int32_t start_lon = 0;        // in
-    MDB_bbox_type_tag bbox;            // out
+    MDB_bbox_type_tag bbox;            // out, when it yields points
     std::uint8_t data_present = 0;     // out
     std::uint8_t data_desc = 0;        // The decoder's, as in MDB_unpck_dlts_ws_type.
     std::uint32_t lon_field = 0;

@@ -335,7 +335,7 @@ void FromAux(Shape_t& shape, MDB_aux_feature_type const& feature) {
     shape.flags = 0;
 }
 
-void FillLine(MDB_uline_type* line, Shape_t const& shape, std::uint32_t reference) {
+inline void FillLine(MDB_uline_type* line, Shape_t const& shape, std::uint32_t reference) {
     auto& v = line->values;
     v = {};
     v.type = shape.type;
@@ -348,7 +348,7 @@ void FillLine(MDB_uline_type* line, Shape_t const& shape, std::uint32_t referenc
     v.one_way = shape.flags & 1;
 }
 
-void FillArea(mdb_ual_type_tag* area, Shape_t const& shape, std::uint32_t reference) {
+inline void FillArea(mdb_ual_type_tag* area, Shape_t const& shape, std::uint32_t reference) {
     auto& v = area->values;
     v = {};
     v.type = shape.type;
@@ -459,7 +459,8 @@ int NextShape(MDB_work_area_tag_type* wa, MDB_rgn_walk_type& walk, Kind_t kind, 
         ++walk.number;
         if (status == MDB_NO_ROOM) return MDB_NO_ROOM;
         if (!walk.extended && shape.type >= kind.typeLimit) continue;
-        if (!InWindow(wa->srch, shape.bbox) || !filter.has(shape.type, shape.subtype)) continue;
+        // An empty filter passes every type, which the walk then tells without a call.
+        if (!InWindow(wa->srch, shape.bbox) || !(filter.empty() || filter.has(shape.type, shape.subtype))) continue;
         return MDB_DONE;
     }
 }
