@@ -260,10 +260,11 @@ bool Hold(MDB_work_area_tag_type* wa, std::uint32_t position, std::uint32_t size
     return ReadIntoHand(wa, position, size, end, ahead);
 }
 
-// A record at `position`, below `end`, that a read of `ahead` bytes brings with the records after it.
-int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t position, std::uint32_t end,
-              std::uint32_t ahead, std::uint16_t capacity, Shape_t& shape, std::vector<scposn_type>& points,
-              std::uint32_t& next) {
+// A record at `position`, below `end`, that a read of `ahead` bytes brings with the records after it. Inline, as the
+// walks call it for every record.
+[[gnu::always_inline]] inline int ReadShape(MDB_work_area_tag_type* wa, MDB_sbdv_type const& s, std::uint32_t position,
+                                            std::uint32_t end, std::uint32_t ahead, std::uint16_t capacity,
+                                            Shape_t& shape, std::vector<scposn_type>& points, std::uint32_t& next) {
     if (std::uint64_t{position} + cShapeHeader > end) return MDB_FAILED;
     // A record alone is read as its first bytes, which hold its header and, for most records, the streams behind it,
     // then as far as its main stream ends.
