@@ -575,8 +575,9 @@ int InHandPoints(Space* ws, InHand_t& reg, std::vector<scposn_type>* points, std
 // in its fields that mdb::WholeStream_t has: the headers as ReadHeaders and ReadDataHeader read them, and the start
 // point's data, from a register that holds them all (8 + 2 + 2 + 5 + 9 bits at most), then the points: their count,
 // an int rather than an optional, whose bytes the caller would read whole just after they were stored one by one.
-// It declines (cNotWhole, the list as it was) a stream shorter than its headers may be or one with an escape, which
-// the reader's path then decodes; what it answers is what that path answers.
+// The points go from `first` on in the list. It declines (cNotWhole, the list's first `first` points as they were, any
+// after them not to be relied on) a stream shorter than its headers may be or one with an escape, which the reader's
+// path then decodes; what it answers is what that path answers.
 template <class Space>
 int UnpackInHand(Space* ws, InHand_t& reg, std::vector<scposn_type>* points, std::size_t first) {
     constexpr std::uint32_t cHeaderBytes = 4;
