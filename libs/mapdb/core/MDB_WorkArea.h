@@ -107,12 +107,11 @@ struct MDB_tre_wa_type {
 };
 
 // One of the region readers' buffers, with the flag that tells what it holds. The line and area readers' buffer holds,
-// while its flag is set, the `size` bytes of the RGN file from `position` that one read brought.
+// while its flag is set, the bytes of the RGN file from `position` that one read brought.
 struct MDB_rgn_buffer_type {
     std::vector<std::uint8_t> bytes;
     std::uint8_t flag = 0;
     std::uint32_t position = 0;
-    std::uint32_t size = 0;
 };
 
 struct MDB_rgn_wa_type {

@@ -230,11 +230,10 @@ using Shape_t = MDB_aux_feature_type;
 bool Hold(MDB_work_area_tag_type* wa, std::uint32_t position, std::uint32_t size) {
     MDB_rgn_buffer_type& held = wa->rgn.buffers[0];
     held.flag = 0;
-    if (held.bytes.size() < size) held.bytes.resize(size);
+    held.bytes.resize(size);
     if (mdb_fread(wa->rgn.file, position, held.bytes.data(), size, nullptr) != 0) return false;
     held.flag = 1;
     held.position = position;
-    held.size = size;
     return true;
 }
 
@@ -254,7 +253,7 @@ bool Hold(MDB_work_area_tag_type* wa, std::uint32_t position, std::uint32_t size
                                                          std::uint32_t size, std::uint32_t end, std::uint32_t ahead) {
     MDB_rgn_buffer_type const& held = wa->rgn.buffers[0];
     if (held.flag && position >= held.position &&
-        std::uint64_t{position} + size <= std::uint64_t{held.position} + held.size) {
+        std::uint64_t{position} + size <= std::uint64_t{held.position} + held.bytes.size()) {
         return held.bytes.data() + (position - held.position);
     }
     return ReadIntoHand(wa, position, size, end, ahead);
