@@ -140,7 +140,8 @@ void MDB_reset_nod_caches(MDB_nod_caches_type* caches);
 bool mdb_nod_is_frmt2(MDB_nod_wa_type const* nod);
 
 // The most heap that the NOD part's pages, forward records, link tables and found blocks below take once all are
-// filled: a fixed part of about 7 MiB and the block-location section as the file's header sizes it.
+// filled: a fixed part of about 7 MiB and the block-location section as the file's header sizes it, and the section's
+// directory, four bytes a record, where it takes more than the slots by position that it stands in for.
 std::size_t mdb_nod_caches_most(MDB_nod_wa_type const* nod);
 
 // The NOD file's bytes as the routing readers last read them, in aligned pages that are each read whole once. The
@@ -244,10 +245,11 @@ struct MDB_nod_found_block_type {
 };
 
 // Beside them, for searches that range over many blocks: the block-location records, read whole once when their
-// section lies inside the file; the record found for a node position, and the header read by block id, each in the
-// slot its position or id gives. They hold what the file's own records give and answer exactly as a lookup or a read
-// would. All of them take their room on first use, the positions a power of two of slots that takes at most a
-// sixteenth of the file.
+// section lies inside the file, and, where their ends ascend, a directory of them by node position; the record found
+// for a node position, where there is no directory, and the header read by block id, each in the slot its position or
+// id gives. They hold what the file's own records give and answer exactly as a lookup or a read would. All of them
+// take their room on first use, the directory four bytes a location record at most and the positions a power of two
+// of slots that takes at most a sixteenth of the file.
 struct MDB_nod_found_location_type {
     std::uint32_t position = 0;
     MDB_rte_blk_lctn_type location;  // Start equal to end: empty.
@@ -266,6 +268,11 @@ struct MDB_nod_found_blocks_type {
     std::vector<std::uint8_t> locations;                 // Empty when it could not be read whole.
     std::vector<MDB_nod_found_location_type> positions;  // Empty, or `position_min` to `position_max`.
     std::vector<MDB_rte_node_block_type> headers;        // Empty, or `header_cnt`; blk_id all ones: an empty slot.
+    // For each stretch of `1 << directory_shift` node positions, the lowest location record whose end is not below
+    // the stretch's start (the record count where none is); empty where the records are not read whole or their ends
+    // do not ascend.
+    std::vector<std::uint32_t> directory;
+    std::uint32_t directory_shift = 0;
     // The format-2 node read last without a route's caches, with its block: a node's list is read right after it.
     struct last_node_type {
         bool valid = false;

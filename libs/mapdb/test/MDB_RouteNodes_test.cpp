@@ -513,6 +513,86 @@ TEST(RoutingNodeCaches, MostRecentlyUsedFirstAndOnlyWhatWasRead) {
     EXPECT_EQ(HeaderIds(wa->values.caches), (std::vector<std::uint32_t>{blocks[5], none, none, none}));
 }
 
+// Block locations by node position over location sections of 400 records whose ends ascend in runs of equal ends,
+// steps of one and jumps of many stretches, with and without a shift: every position finds the lowest record whose
+// end is not below it, as the records say, through a directory of at most one entry a record. Ends that do not ascend
+// leave the part without a directory, and its lookups away from the disorder answer as before.
+TEST(RoutingNodeCaches, BlockLocationsByPositionFromTheDirectory) {
+    NetworkModel_t const model = test::GenerateNetwork({.nodes = 400, .seed = 3});
+    for (std::uint8_t const shift : {std::uint8_t{0}, std::uint8_t{2}}) {
+        test::NodOptions_t options;
+        options.format = 2;
+        options.nodesPerBlock = 1;
+        options.blockShift = shift;
+        Bytes_t bytes = test::WriteNod(model, options).bytes;
+        auto const u32 = [&](std::size_t offset) {
+            return std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
+                   std::uint32_t{bytes[offset + 2]} << 16 | std::uint32_t{bytes[offset + 3]} << 24;
+        };
+        std::uint32_t const at = u32(113), size = u32(117);
+        ASSERT_EQ(size % 3, 0u);
+        std::uint32_t const count = size / 3;
+        ASSERT_GE(count, 300u);
+        std::vector<std::uint32_t> values;
+        std::uint32_t value = 5;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            value += std::array<std::uint32_t, 7>{0, 1, 3, 40, 700, 1, 9}[i % 7];
+            values.push_back(value);
+        }
+        auto const write = [&](Bytes_t* out) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                for (int k = 0; k < 3; ++k) (*out)[at + 3 * i + k] = static_cast<std::uint8_t>(values[i] >> (8 * k));
+            }
+        };
+        // The record that holds a position, worked out from the values.
+        auto const expected = [&](std::uint32_t position) {
+            MDB_rte_blk_lctn_type e;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                if (values[i] << shift >= position) {
+                    e = {i ? values[i - 1] << shift : 0, values[i] << shift, i, static_cast<std::int32_t>(values[i])};
+                    break;
+                }
+            }
+            return e;
+        };
+        auto const lookUp = [](MDB_nod_wa_type* wa, std::uint32_t position) {
+            MDB_reset_nod_caches(&wa->values.caches);
+            MDB_rte_blk_lctn_type location;
+            EXPECT_EQ(mdb_find_blk_lctn_type_frmt2(wa, position, &location), 0);
+            return location;
+        };
+        auto const same = [](MDB_rte_blk_lctn_type const& a, MDB_rte_blk_lctn_type const& b) {
+            return a.blk_id == b.blk_id && (a.blk_id < 0 || (a.lctn_start == b.lctn_start && a.lctn_end == b.lctn_end &&
+                                                             a.lctn_ndx == b.lctn_ndx));
+        };
+        write(&bytes);
+        {
+            NodView_t nod(bytes);
+            ASSERT_EQ(nod.status, 0);
+            std::uint32_t const last = values.back() << shift;
+            for (std::uint32_t position = 0; position <= last + 3; ++position) {
+                MDB_rte_blk_lctn_type const found = lookUp(&nod.view.nod, position);
+                ASSERT_TRUE(same(found, expected(position))) << "shift " << int{shift} << " position " << position;
+            }
+            EXPECT_TRUE(same(lookUp(&nod.view.nod, 0xFFFFFFFF), {}));
+            std::size_t const entries = nod.view.nod.found_blocks->directory.size();
+            EXPECT_GT(entries, 0u);
+            EXPECT_LE(entries, count);
+            EXPECT_TRUE(nod.view.nod.found_blocks->positions.empty());
+        }
+        std::swap(values[count / 2], values[count / 2 + 1]);
+        write(&bytes);
+        NodView_t nod(bytes);
+        ASSERT_EQ(nod.status, 0);
+        std::uint32_t const low = values[count / 2 + 1] << shift, high = values[count / 2] << shift;
+        for (std::uint32_t position : {0u, 1u, low / 2, low - 1, high + 1, high + 700, values.back() << shift}) {
+            EXPECT_TRUE(same(lookUp(&nod.view.nod, position), expected(position)))
+                << "shift " << int{shift} << " " << position;
+        }
+        EXPECT_TRUE(nod.view.nod.found_blocks->directory.empty());
+    }
+}
+
 // A route work area over storage of its own, with the configuration's defaults.
 struct RouteArea_t {
     explicit RouteArea_t(std::uint8_t blockCache = 2, std::uint8_t linkCache = 2) {

@@ -315,8 +315,67 @@ int mdb_get_blk_from_ndx_frmt2(MDB_nod_wa_type* nod, std::uint32_t index, MDB_rt
 
 namespace {
 
-// The location section's bytes, read whole on the first lookup when the section lies inside the file; null when the
-// part keeps none, the file is closed or the section could not be read.
+// The end of each location record of a format-2 section held whole, in order: the record's value shifted, as
+// the readers take it from the file.
+class RecordEnds_t {
+public:
+    RecordEnds_t(std::uint8_t const* section, NodHeader_t const& h)
+        : bytes(section),
+          size(h.LocationRecordSize()),
+          width(h.LocationWidth()),
+          shift(h.BlockShift()),
+          count(size == 0 ? 0 : h.LocationSize() / size) {}
+
+    // Whether every record lies whole in the section and its end fits in 32 bits.
+    bool Readable() const { return width <= size && shift < 32; }
+    std::uint32_t Count() const { return count; }
+    // Of record `index`, below the count; false where the shifted value does not fit in 32 bits.
+    bool End(std::uint32_t index, std::uint32_t* end) const {
+        std::uint8_t const* const record = bytes + std::size_t{index} * size;
+        std::uint32_t value = 0;
+        for (std::uint32_t k = 0; k < width; ++k) value |= std::uint32_t{record[k]} << (8 * k);
+        std::uint64_t shifted = 0;
+        if (!Shifted(value, shift, &shifted)) return false;
+        *end = static_cast<std::uint32_t>(shifted);
+        return true;
+    }
+
+private:
+    std::uint8_t const* bytes;
+    std::uint32_t size, width, shift, count;
+};
+
+// Files the location records read whole in the store's directory, where their ends ascend: the stretches are the
+// smallest power of two of positions that leaves at most one of them a record.
+void MakeDirectory(MDB_nod_found_blocks_type* store, NodHeader_t const& h) {
+    RecordEnds_t const records(store->locations.data(), h);
+    std::uint32_t const count = records.Count();
+    if (!h.Format2() || count == 0 || !records.Readable()) return;
+    std::uint32_t last = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t end = 0;
+        if (!records.End(i, &end) || end < last) return;
+        last = end;
+    }
+    std::uint32_t shift = 0;
+    while ((std::uint64_t{last} >> shift) + 1 > count) ++shift;
+    store->directory.resize((std::size_t{last} >> shift) + 1);
+    store->directory_shift = shift;
+    // Every end was read above, so each reads again.
+    auto const endOf = [&](std::uint32_t i) {
+        std::uint32_t end = 0;
+        records.End(i, &end);
+        return end;
+    };
+    std::uint32_t i = 0;
+    for (std::size_t k = 0; k < store->directory.size(); ++k) {
+        while (i < count && endOf(i) < (std::uint64_t{k} << shift)) ++i;
+        store->directory[k] = i;
+    }
+}
+
+// The location section's bytes, read whole on the first lookup when the section lies inside the file, with their
+// directory; null when the part keeps none, the file is closed or the section could not be read.
 std::uint8_t const* LocationBytes(MDB_nod_wa_type const* nod, NodHeader_t const& h) {
     MDB_nod_found_blocks_type* store = nod->found_blocks.get();
     if (!store || !MDB_fopen_chk(nod->files[0])) return nullptr;
@@ -328,10 +387,42 @@ std::uint8_t const* LocationBytes(MDB_nod_wa_type const* nod, NodHeader_t const&
             store->locations.resize(h.LocationSize());
             if (mdb_fread(nod->files[0], h.LocationOffset(), store->locations.data(), h.LocationSize(), nullptr) != 0) {
                 store->locations.clear();
+            } else {
+                MakeDirectory(store, h);
             }
         }
     }
     return store->locations.empty() ? nullptr : store->locations.data();
+}
+
+// The lowest location record whose end is not below the position, the record count where none is, from the
+// directory; false where the part has none or its file is closed. Within a stretch the records are searched by
+// halves.
+bool DirectoryFind(MDB_nod_wa_type const* nod, NodHeader_t const& h, std::uint32_t position, std::uint32_t* index) {
+    if (h.LocationRecordSize() == 0 || !LocationBytes(nod, h)) return false;
+    MDB_nod_found_blocks_type const* const store = nod->found_blocks.get();
+    std::vector<std::uint32_t> const& directory = store->directory;
+    if (directory.empty()) return false;
+    RecordEnds_t const records(store->locations.data(), h);
+    std::size_t const k = position >> store->directory_shift;
+    if (k >= directory.size()) {
+        *index = records.Count();
+        return true;
+    }
+    // The stretch's next entry is a record whose end lies beyond the position.
+    std::uint32_t lo = directory[k], hi = k + 1 < directory.size() ? directory[k + 1] : records.Count();
+    while (lo < hi) {
+        std::uint32_t const mid = lo + (hi - lo) / 2;
+        std::uint32_t end = 0;
+        records.End(mid, &end);
+        if (end < position) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    *index = lo;
+    return true;
 }
 
 // The block-location records of a format-2 part. The searches probe all over the table: its records come from the
@@ -426,10 +517,16 @@ MDB_nod_found_location_type* PositionSlot(MDB_nod_wa_type const* nod, std::uint3
 }
 
 int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location);
+int Found(MDB_nod_wa_type* nod, std::uint32_t position, std::uint32_t index, std::uint32_t count,
+          MDB_rte_blk_lctn_type* location);
 
 }  // namespace
 
 int mdb_find_blk_lctn_type_frmt2(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_type* location) {
+    // The directory answers at once: the slots serve parts without one.
+    if (LocationBytes(nod, NodHeader_t(nod)) && !nod->found_blocks->directory.empty()) {
+        return FindLocation(nod, position, location);
+    }
     MDB_nod_found_location_type* const slot = PositionSlot(nod, position);
     if (slot && slot->position == position && slot->location.lctn_start != slot->location.lctn_end &&
         MDB_fopen_chk(nod->files[0])) {
@@ -461,6 +558,8 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
     NodHeader_t const h(nod);
     if (h.LocationRecordSize() == 0) return MDB_FAILED;
     std::uint32_t const count = h.LocationSize() / h.LocationRecordSize();
+    std::uint32_t lo = 0;
+    if (DirectoryFind(nod, h, position, &lo)) return Found(nod, position, lo, count, location);
     // Readers step from block to block: the records next to the cached ones nearest the position are tried first.
     // The record after one that ends below the position is the lowest that holds it; the one before one that starts
     // above it holds it alone when its own start lies below the position.
@@ -484,7 +583,7 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
     // Records are in ascending order and each covers the positions from its predecessor's end to its own: the
     // lowest record whose end is not below the position holds it. Each probe reads one record.
     Locations_t const table(nod);
-    std::uint32_t lo = 0, hi = count;
+    std::uint32_t hi = count;
     while (lo < hi) {
         std::uint32_t const mid = lo + (hi - lo) / 2;
         std::uint32_t id = 0, end = 0;
@@ -495,11 +594,19 @@ int FindLocation(MDB_nod_wa_type* nod, std::uint32_t position, MDB_rte_blk_lctn_
             hi = mid;
         }
     }
-    if (lo == count) return MDB_DONE;
+    return Found(nod, position, lo, count, location);
+}
+
+// The location record `index` found for the position, of `count`, into `*location` and the cache where it holds
+// the position; none found where it is the count.
+int Found(MDB_nod_wa_type* nod, std::uint32_t position, std::uint32_t index, std::uint32_t count,
+          MDB_rte_blk_lctn_type* location) {
+    if (index == count) return MDB_DONE;
     MDB_rte_blk_lctn_type found;
-    if (int const status = mdb_get_blk_lctn_type_frmt2(nod, &found, lo); status != MDB_DONE) return status;
+    if (int const status = mdb_get_blk_lctn_type_frmt2(nod, &found, index); status != MDB_DONE) return status;
     if (position < found.lctn_start) return MDB_DONE;
     *location = found;
+    MDB_nod_caches_type& caches = nod->values.caches;
     PushFront(std::span(caches.locations), *location, &caches.locations_mark);
     return MDB_DONE;
 }
