@@ -315,6 +315,14 @@ int mdb_get_blk_from_ndx_frmt2(MDB_nod_wa_type* nod, std::uint32_t index, MDB_rt
 
 namespace {
 
+// The value of a location record of `width` bytes held in memory, assembled in a register: the searches read one
+// record after another, and a value put together from bytes just stored would wait for those stores.
+std::uint32_t RecordValue(std::uint8_t const* record, std::uint32_t width) {
+    std::uint32_t value = 0;
+    for (std::uint32_t k = 0; k < width; ++k) value |= std::uint32_t{record[k]} << (8 * k);
+    return value;
+}
+
 // The end of each location record of a format-2 section held whole, in order: the record's value shifted, as
 // the readers take it from the file.
 class RecordEnds_t {
@@ -331,11 +339,8 @@ public:
     std::uint32_t Count() const { return count; }
     // Of record `index`, below the count; false where the shifted value does not fit in 32 bits.
     bool End(std::uint32_t index, std::uint32_t* end) const {
-        std::uint8_t const* const record = bytes + std::size_t{index} * size;
-        std::uint32_t value = 0;
-        for (std::uint32_t k = 0; k < width; ++k) value |= std::uint32_t{record[k]} << (8 * k);
         std::uint64_t shifted = 0;
-        if (!Shifted(value, shift, &shifted)) return false;
+        if (!Shifted(RecordValue(bytes + std::size_t{index} * size, width), shift, &shifted)) return false;
         *end = static_cast<std::uint32_t>(shifted);
         return true;
     }
@@ -445,12 +450,7 @@ public:
         if (!InSection(h.LocationOffset(), h.LocationSize(), relative, &position)) return 1;
         int status = 0;
         if (table && relative + width <= h.LocationSize()) {
-            // Assembled in a register: the searches read one record after another, and a value put together
-            // from bytes just stored would wait for those stores.
-            std::uint8_t const* const record = table + relative;
-            std::uint32_t value = 0;
-            for (std::uint32_t k = 0; k < width; ++k) value |= std::uint32_t{record[k]} << (8 * k);
-            *blockId = value;
+            *blockId = RecordValue(table + relative, width);
         } else {
             std::uint8_t raw[4] = {};
             status = mdb_fread(nod->files[0], static_cast<std::int64_t>(position), raw, width, nullptr);
