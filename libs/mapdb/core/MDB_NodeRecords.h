@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform_Process.h"
 #include "bits/MDB_Geometry.h"
 
 // One record of the block-location table (format 2): the relative node positions from `lctn_start` to `lctn_end`,
@@ -151,7 +152,8 @@ std::size_t mdb_nod_caches_most(MDB_nod_wa_type const* nod);
 // it runs past that page's end, so format 1 keeps large pages: where its lists are read again stays where it was.
 // Pages hold the file's own bytes only: a read beyond the file's end goes to the file and fails there. The store is
 // sized to the node section it serves, as far as the file holds it, from 256 KiB up to 4 MiB: a search's frontier on a
-// large network then finds its pages still there. The bytes take their room when the first page is filled.
+// large network then finds its pages still there. The bytes take their room when the first page is filled, and large
+// pages where the system has them: a search reads them all over.
 struct MDB_nod_pages_type {
     static constexpr std::uint32_t bytes_min = 256 * 1024;
     static constexpr std::uint32_t bytes_max = 4 * 1024 * 1024;
@@ -163,10 +165,10 @@ struct MDB_nod_pages_type {
           page_cnt(static_cast<std::uint32_t>(
               std::bit_floor(std::clamp<std::uint64_t>(sectionSize, bytes_min, bytes_max)) / pageSize)),
           page_shift(std::countr_zero(pageSize)),
-          starts(page_cnt, ~std::uint64_t{0}),  // All ones: an empty page. The bytes stay unset.
+          starts(page_cnt, ~std::uint64_t{0}),  // All ones: an empty page. The bytes come later.
           lengths(page_cnt, 0) {}
-    std::uint8_t const* Bytes(std::size_t page) const { return bytes.get() + page * page_size; }
-    std::uint8_t* Bytes(std::size_t page) { return bytes.get() + page * page_size; }
+    std::uint8_t const* Bytes(std::size_t page) const { return bytes.data() + page * page_size; }
+    std::uint8_t* Bytes(std::size_t page) { return bytes.data() + page * page_size; }
 
     std::uint32_t page_size;
     std::uint32_t page_cnt;    // At most as many as were made at first.
@@ -175,7 +177,7 @@ struct MDB_nod_pages_type {
     std::vector<std::uint32_t> lengths;
     std::uint32_t last = 0;       // The page used last, looked at first.
     std::int64_t file_size = -1;  // -1 until the first fill.
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::vector<std::uint8_t, platform::LargePageAllocator_t<std::uint8_t>> bytes;  // Read all over.
 };
 
 // The first forward record towards each neighbour that list reads met, by node and neighbour. A reverse record

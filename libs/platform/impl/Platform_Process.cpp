@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <new>
 
 #include <linux/futex.h>
 #include <malloc.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <syslog.h>
@@ -35,6 +37,22 @@ std::size_t Processors() {
 
 void ReturnFreeMemory() {
     malloc_trim(0);
+}
+
+void* AllocateLargePages(std::size_t bytes) {
+    void* memory = ::operator new (bytes, std::align_val_t{cLargePage});
+    // The heap hands out again what it had given before, already backed by small pages: those of the whole pages
+    // within the block are given back first, so that the first writes to it find large ones. Only a hint: where the
+    // system has none to give, the memory keeps small pages.
+    static auto const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t const whole = bytes / page * page;
+    madvise(memory, whole, MADV_DONTNEED);
+    madvise(memory, whole, MADV_HUGEPAGE);
+    return memory;
+}
+
+void FreeLargePages(void* memory, std::size_t bytes) noexcept {
+    ::operator delete (memory, bytes, std::align_val_t{cLargePage});
 }
 
 std::optional<int> Run(std::vector<std::wstring> const& command) {

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform_Process.h"
+
 struct RTE_wa_type;
 
 namespace mdb {
@@ -52,6 +54,11 @@ public:
         if (r.used > r.peak) r.peak = r.used;
         return true;
     }
+    // The most that a helper taking a share may hold in all.
+    static std::size_t ShareRoom(RTE_wa_type const* route) {
+        Room_t const& r = tRoom;
+        return r.route == route ? (r.bytes < r.cap ? r.bytes : r.cap) / 2 : 0;
+    }
     static void Give(RTE_wa_type const* route, std::size_t bytes, bool share = false) {
         Room_t& r = tRoom;
         if (r.route != route) return;
@@ -72,7 +79,8 @@ private:
 };
 
 // Memory counted against a search's room: each allocation is taken from the room before the system is asked, and given
-// back when freed. Null (and nothing counted) where either refuses.
+// back when freed. Null (and nothing counted) where either refuses. A block of a large page or more, a table or chunk
+// that the search reads all over, is given large pages where the system has them.
 template <class T>
 class RoomAllocator_t {
 public:
@@ -84,14 +92,14 @@ public:
     T* allocate(std::size_t n) {
         if (!SearchRoom_t::Take(route_, n * sizeof(T), share_)) throw std::bad_alloc();
         try {
-            return std::allocator<T>().allocate(n);
+            return platform::LargePageAllocator_t<T>().allocate(n);
         } catch (...) {
             SearchRoom_t::Give(route_, n * sizeof(T), share_);
             throw;
         }
     }
     void deallocate(T* p, std::size_t n) {
-        std::allocator<T>().deallocate(p, n);
+        platform::LargePageAllocator_t<T>().deallocate(p, n);
         SearchRoom_t::Give(route_, n * sizeof(T), share_);
     }
     RTE_wa_type const* Route() const { return route_; }

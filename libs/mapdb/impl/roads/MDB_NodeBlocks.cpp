@@ -107,9 +107,7 @@ int Page(MDB_nod_pages_type& store, fil::FilePtr_t const& file, std::uint64_t po
     auto const length = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(store.page_size, static_cast<std::uint64_t>(store.file_size) - start));
     store.starts[slot] = ~std::uint64_t{0};
-    if (!store.bytes) {
-        store.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{store.page_cnt} * store.page_size);
-    }
+    if (store.bytes.empty()) store.bytes.resize(std::size_t{store.page_cnt} * store.page_size);
     if (mdb_fread(file, static_cast<std::int64_t>(start), store.Bytes(slot), length, nullptr) != 0) return -1;
     store.starts[slot] = start;
     store.lengths[slot] = length;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform_Process.h"
 #include "bits/MDB_Status.h"
 #include "impl/bits/MDB_SearchCompanion.h"
 #include "impl/core/MDB_NodImpl.h"
@@ -50,31 +51,37 @@ struct Node_t {
     MDB_rte_node_info_type record;
 };
 
-// Elements in chunks that never move, each taken whole from the search's room.
-template <class T, std::size_t cChunk>
+// Elements in chunks that never move, each taken whole from the search's room. A store whose elements are read all
+// over (`cMayBeLarge`) takes chunks of a large page where the memo's share of the room holds several of them, so that
+// the system can give them large pages; otherwise, and in a small room, chunks of `cSmall` elements.
+template <class T, std::size_t cSmall, bool cMayBeLarge = false>
 class Chunks_t {
 public:
     explicit Chunks_t(RTE_wa_type const* route) : route_(route), chunks_(mdb::RoomAllocator_t<Chunk_t>(route, true)) {}
 
     std::size_t Size() const { return size_; }
-    T& operator[](std::size_t i) { return chunks_[i / cChunk][i % cChunk]; }
-    T const& operator[](std::size_t i) const { return chunks_[i / cChunk][i % cChunk]; }
+    T& operator[](std::size_t i) { return large_ ? chunks_[i / cLarge][i % cLarge] : chunks_[i / cSmall][i % cSmall]; }
+    T const& operator[](std::size_t i) const {
+        return large_ ? chunks_[i / cLarge][i % cLarge] : chunks_[i / cSmall][i % cSmall];
+    }
     T* At(std::size_t i) { return &(*this)[i]; }
 
     // Room for `n` more elements, at most one chunk, one after the other from the answer on; false where the room
     // refuses it. The skipped end of a chunk stays unused.
     bool Make(std::size_t n, std::size_t* first) {
+        if (chunks_.empty()) large_ = cMayBeLarge && mdb::SearchRoom_t::ShareRoom(route_) >= cLargeShare;
+        std::size_t const chunk = large_ ? cLarge : cSmall;
         std::size_t at = size_;
-        if (at % cChunk + n > cChunk || at == chunks_.size() * cChunk) {
-            if (at % cChunk != 0) at += cChunk - at % cChunk;
-            if (at / cChunk >= chunks_.size()) {
+        if (at % chunk + n > chunk || at == chunks_.size() * chunk) {
+            if (at % chunk != 0) at += chunk - at % chunk;
+            if (at / chunk >= chunks_.size()) {
                 try {
                     if (chunks_.size() == chunks_.capacity())
                         chunks_.reserve(std::max<std::size_t>(8, 2 * chunks_.size()));
-                    Chunk_t chunk{mdb::RoomAllocator_t<T>(route_, true)};
-                    chunk.reserve(cChunk);
-                    chunk.resize(cChunk);
-                    chunks_.push_back(std::move(chunk));
+                    Chunk_t made{mdb::RoomAllocator_t<T>(route_, true)};
+                    made.reserve(chunk);
+                    made.resize(chunk);
+                    chunks_.push_back(std::move(made));
                 } catch (std::bad_alloc const&) {
                     return false;
                 }
@@ -88,10 +95,14 @@ public:
     void Clear() { size_ = 0; }               // Keeps the chunks, to be made again.
 
 private:
+    static constexpr std::size_t cLarge = (platform::cLargePage + sizeof(T) - 1) / sizeof(T);
+    static constexpr std::size_t cLargeShare = 3 * platform::cLargePage;
+
     using Chunk_t = mdb::RoomVector_t<T>;
     RTE_wa_type const* route_;
     mdb::RoomVector_t<Chunk_t> chunks_;
     std::size_t size_ = 0;
+    bool large_ = false;  // Chosen with the first chunk.
 };
 
 // A whole list's record in 28 bytes, with its RTE_ADJ_KIND_* bits (format 2): the distance in metres is the one that
@@ -235,7 +246,7 @@ public:
         if (full_ || !records_.Make(n, first)) return !(full_ = true);
         return true;
     }
-    Chunks_t<Record_t, 4096>& Records() { return records_; }
+    Chunks_t<Record_t, 4096, true>& Records() { return records_; }
 
 private:
     bool full_ = false;  // The room refused the memo: it starts over at the next Add.
@@ -330,9 +341,9 @@ private:
     std::array<View_t, 64> views_{};
     std::size_t viewCount_ = 0, lastView_ = 0;
     mdb::RoomVector_t<NodeSlot_t> table_;
-    Chunks_t<Node_t, 2048> nodes_;
+    Chunks_t<Node_t, 2048, true> nodes_;
     std::size_t last_ = 0;  // Of the node found or made last.
-    Chunks_t<Record_t, 4096> records_;
+    Chunks_t<Record_t, 4096, true> records_;
     mdb::RoomVector_t<std::uint32_t> blockTable_;
     Chunks_t<Block_t, 256> blocks_;
 };

@@ -12,7 +12,8 @@
 //
 // It lives outside the search's buffer, on the search's thread, from rte_node_memo_attach to rte_node_memo_detach; a
 // search that cannot have it runs without it. It takes its memory in chunks from the search's room (about 80 bytes a
-// node with its share of the blocks and the table, and 28 bytes a list record), and once the room is full it starts
+// node with its share of the blocks and the table, and 28 bytes a list record; in a room that holds a few of them,
+// chunks of a large page, which the system can back with large pages), and once the room is full it starts
 // over in the memory it holds: it drops every node and keeps those asked for next, which lie about the search's
 // frontier, where the next requests go. A room that cannot take its first chunks leaves the search without it.
 #pragma once
