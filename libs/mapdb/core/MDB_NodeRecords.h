@@ -184,7 +184,8 @@ struct MDB_nod_pages_type {
 // borrows its distance, link and estimate from its neighbour's forward record towards it, which the neighbour's own
 // list, read a moment before, has given already. Each entry names the block that the node's list was read against
 // by its id and a digest of its fields: the same node against the same block gives the same record. The entries take
-// their room when the first record is kept.
+// their room when the first record is kept. A route search with its memo of decoded nodes neither keeps nor looks up
+// records here: the memo answers in their place.
 struct MDB_nod_forward_type {
     std::uint32_t node = ~std::uint32_t{0};  // All ones: empty.
     std::uint32_t neighbour = ~std::uint32_t{0};

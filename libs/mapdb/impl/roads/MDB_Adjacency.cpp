@@ -1030,15 +1030,16 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     std::uint32_t const neighbourBlockId = neighbourBlock->blk_id;
     std::uint32_t const self = request->node->node_id;
     MDB_adj_node_info_type forward;
+    bool const memo = route && rte_node_memo_on(route);  // It answers in place of the kept records.
     if (MDB_nod_forward_type const* kept =
-            KeptForward(request->nod, state->entry.adj_node, self, neighbourBlock, digest)) {
+            memo ? nullptr : KeptForward(request->nod, state->entry.adj_node, self, neighbourBlock, digest)) {
         forward.adj_dist = kept->dist;
         forward.adj_lnk_ofs = kept->lnk_ofs;
         forward.adj_lnk_ndx = kept->lnk_ndx;
         forward.adj_est_angle = kept->est_angle;
         forward.adj_est_ratio = kept->est_ratio;
         forward.adj_flags = kept->estimate ? std::uint32_t{MDB_ADJ_ESTIMATE} : 0u;
-    } else if (!(route && rte_node_memo_forward(route, view, state->entry.adj_node, *neighbourBlock, self, &forward))) {
+    } else if (!(memo && rte_node_memo_forward(route, view, state->entry.adj_node, *neighbourBlock, self, &forward))) {
         MDB_rte_node_block_type own = *neighbourBlock;
         MDB_rte_node_info_type neighbour;
         neighbour.node_id = state->entry.adj_node;
@@ -1110,7 +1111,8 @@ struct ListAsk_t {
     bool byNeighbour, byLink, byKind;
     std::uint32_t neighbourWanted, linkWanted;
     std::uint8_t kindAsked;
-    bool rawOnly;  // A search for one neighbour's forward record.
+    bool rawOnly;       // A search for one neighbour's forward record.
+    bool keepForwards;  // Whether the NOD part's kept forward records serve the list: not in a search with a memo.
     bool rushHour;
 };
 
@@ -1170,6 +1172,7 @@ template <bool Whole>
     ask.linkWanted = ask.byLink ? *request->link : 0;
     ask.kindAsked = ask.byKind ? *request->kind : 0;
     ask.rawOnly = ask.byNeighbour && ask.byKind && ask.kindAsked == 1;
+    ask.keepForwards = !(route && rte_node_memo_on(route));
     ask.rushHour = route && route->cfg && route->cfg->adj_opt != 0 && (netFlags & (1u << 14));
     return ask;
 }
@@ -1514,7 +1517,7 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         }
         // A forward record is kept by node and neighbour, a reverse one looks up the neighbour's: the set is fetched
         // from memory while the record is worked out. The sets' room, once taken, stays where it is.
-        if (d.has_neighbour && d.kind != 2) {
+        if (ask.keepForwards && d.has_neighbour && d.kind != 2) {
             rec.set = ForwardSet(request->nod, rec.kind1 ? ask.self : rec.node, false);
             if (rec.set) {
                 __builtin_prefetch(rec.set);
@@ -1573,7 +1576,7 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         std::uint8_t linkClass8 = 0;
         if (int const status = EntryFlags(view, route, ask, d, run, continuation, rec, linkClass8)) return status;
         std::uint32_t const linkOfs = d.has_neighbour ? run.linkOffset : 0xFFFFFFFF;
-        if (firstTowards) {
+        if (firstTowards && ask.keepForwards) {
             if (MDB_nod_forward_type* const keep = rec.set ? rec.set : ForwardSet(request->nod, ask.self, true)) {
                 KeepForward(keep, {ask.self, rec.node, ask.blockId, ask.digest, rec.distance, linkOfs,
                                    static_cast<std::uint8_t>(rec.linkIndex), rec.estimateAngle, rec.estimateRatio,

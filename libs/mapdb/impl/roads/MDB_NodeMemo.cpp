@@ -165,6 +165,7 @@ public:
           blocks_(route) {}
 
     RTE_wa_type const* Route() const { return route_; }
+    bool Off() const { return off_; }  // The room refused the empty memo: it answers nothing.
 
     // A node's list is most often asked for right after its record: the node found last is tried first.
     Node_t* Find(MDB_rte_nod_wa_type const* view, std::uint32_t nodeId) {
@@ -482,6 +483,11 @@ void rte_limit_search_room(std::size_t bytes) {
 
 std::size_t rte_search_room_peak() {
     return mdb::SearchRoom_t::Peak();
+}
+
+bool rte_node_memo_on(RTE_wa_type const* route) {
+    NodeMemo_t const* const memo = MemoOf(route);
+    return memo && !memo->Off();
 }
 
 void rte_node_memo_attach(RTE_wa_type const* route) {

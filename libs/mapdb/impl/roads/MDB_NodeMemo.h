@@ -27,6 +27,12 @@
 
 // Attached and detached by rte_node_memo_attach and rte_node_memo_detach (roads/MDB_RouteNodes.h).
 
+// Whether the search has its memo, with room to answer. Such a search leaves the NOD part's kept forward records alone:
+// the memo answers a reverse record's borrow from the neighbour's list where it holds it, and a search's reads spread
+// over so many nodes that the kept records, in sets by node id, are mostly overwritten before a reverse record looks
+// back, so keeping and looking them up costs more than the few borrows that they alone would answer.
+bool rte_node_memo_on(RTE_wa_type const* route);
+
 // The node's record and block from the memo: true with the reader's status in `*status` where the memo answers.
 bool rte_node_memo_info(RTE_wa_type* route, MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block,
                         MDB_rte_node_info_type* node, int* status);
