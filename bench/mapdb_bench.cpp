@@ -255,9 +255,11 @@ void PointsInOneTile(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
         return seconds;
     };
-    // The span of the raster as a run-time value, as a reader of any raster has it.
-    std::uint64_t span = 512 * 256;
-    benchmark::DoNotOptimize(span);
+    // The span of the raster as a run-time value, as a reader of any raster has it. Read through a volatile: the
+    // compiler dropped the store of a value handed to DoNotOptimize, so that the yardstick divided by whatever the
+    // stack held there, and by zero when the benchmark ran alone.
+    std::uint64_t volatile const spanAtRunTime = 512 * 256;
+    std::uint64_t const span = spanAtRunTime;
     auto const vector = [&] {
         std::uint64_t sum = 0;
         double const seconds = bench::Seconds([&] {
