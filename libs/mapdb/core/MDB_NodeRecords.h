@@ -185,7 +185,7 @@ struct MDB_nod_pages_type {
 // list, read a moment before, has given already. Each entry names the block that the node's list was read against
 // by its id and a digest of its fields: the same node against the same block gives the same record. The entries take
 // their room when the first record is kept. A route search with its memo of decoded nodes neither keeps nor looks up
-// records here: the memo answers in their place.
+// records here (rte_node_memo_on).
 struct MDB_nod_forward_type {
     std::uint32_t node = ~std::uint32_t{0};  // All ones: empty.
     std::uint32_t neighbour = ~std::uint32_t{0};

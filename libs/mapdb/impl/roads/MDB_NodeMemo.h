@@ -28,9 +28,9 @@
 // Attached and detached by rte_node_memo_attach and rte_node_memo_detach (roads/MDB_RouteNodes.h).
 
 // Whether the search has its memo, with room to answer. Such a search leaves the NOD part's kept forward records alone:
-// the memo answers a reverse record's borrow from the neighbour's list where it holds it, and a search's reads spread
-// over so many nodes that the kept records, in sets by node id, are mostly overwritten before a reverse record looks
-// back, so keeping and looking them up costs more than the few borrows that they alone would answer.
+// the memo answers a reverse record's borrow from the neighbour's list where it holds it, and keeping a record at each
+// list read and looking one up at each borrow, in sets by node id that a search's reads scatter over, costs it more
+// than the borrows that the kept records alone would answer save.
 bool rte_node_memo_on(RTE_wa_type const* route);
 
 // The node's record and block from the memo: true with the reader's status in `*status` where the memo answers.
