@@ -83,9 +83,11 @@ RTE_clist_entry_type* rte_clist_entry_at(RTE_wa_type const* route, std::uint32_t
 // rte_clist_find_node from each node's first arrival, found by hashing instead of by descending a tree, and gives the
 // same answers, since every later arrival at a node lies below its first one and the first arrival met at a node is
 // the first one filed there (the trees only grow). The trees stay as they are, for their shape, which
-// rte_clist_find_nodes reads, and for a search without the index. Its memory grows with the nodes that have
-// arrivals: for each node with arrivals on a side 20 bytes in tables at least three eighths full (up to 54 bytes,
-// and while one of its 64 tables doubles, that table's room again) and up to 8 for the bucket's node ids, besides
+// rte_clist_find_nodes reads, and for a search without the index. It also keeps the link that each arrival came
+// over (rte_clist_arrival_link), which the closed entry in the buffer has no room for. Its memory grows with the
+// nodes that have arrivals: for each node with arrivals on a side 20 bytes in tables at least three eighths full (up
+// to 54 bytes, and while one of its 64 tables doubles, that table's room again) and up to 8 for the bucket's node
+// ids; 4 bytes a block of the closed heap up to the highest one settled (up to 8 while that array doubles); besides
 // about 32 KiB for the tables and buckets themselves. It takes all of it from the search's room
 // (rte_open_search_room); when the room or the system refuses it, the index is frozen: a node it holds it answers
 // from there, and for one it lacks the trees answer from their roots. One index per thread; a search attached while
@@ -93,6 +95,10 @@ RTE_clist_entry_type* rte_clist_entry_at(RTE_wa_type const* route, std::uint32_t
 void rte_clist_attach_index(RTE_wa_type* route);
 // Drops the route's index (nothing for another route's); before the closed heap's memory takes other records.
 void rte_clist_detach_index(RTE_wa_type const* route);
+// The link (offset) that a settled arrival came over and the direction bit of the adjacency it came by, as the index
+// kept them when the arrival was settled; false where they are not known.
+bool rte_clist_arrival_link(RTE_wa_type const* route, RTE_clist_entry_type const* entry, std::uint32_t* link,
+                            bool* direction);
 // Starts fetching into the processor's cache where the index looks for the node's arrivals on the side.
 void rte_clist_prefetch(RTE_wa_type const* route, RTE_srch_wa_type const* side, std::uint32_t node);
 

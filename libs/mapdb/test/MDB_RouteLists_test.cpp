@@ -316,6 +316,56 @@ TEST(RouteLists, SettlingCopiesTheArrivalAndCapsThePenalty) {
     EXPECT_EQ(side->open_cnt, 1u);
 }
 
+// The index keeps the link and direction that each settled arrival came by: not for a goal entry, and for none settled
+// after an entry took a cheaper arrival's predecessor but kept its own, other link; without the index, none.
+TEST(RouteLists, TheIndexKeepsTheLinkThatEachArrivalCameBy) {
+    Lists_t lists(16, 16);
+    RTE_wa_type* const route = &lists.route;
+    RTE_srch_wa_type* const side = &route->fwd;
+    rte_open_search_room(route, std::size_t{1} << 20);
+    rte_clist_attach_index(route);
+    auto const add = [&](std::uint32_t node, std::uint32_t cost, std::uint32_t link, std::uint16_t flags) {
+        Entry_t* const e = lists.Make(side, node, 1, 2, cost, 0, flags);
+        e->link = link;
+        return lists.Add(side, e);
+    };
+    struct Kept_t {
+        bool known = false;
+        std::uint32_t link = 0;
+        bool direction = false;
+        bool operator==(Kept_t const&) const = default;
+    };
+    auto const settle = [&] {
+        std::uint32_t const node = side->root->node;
+        EXPECT_EQ(rte_move_olist_root_to_clist(route, side), 0);
+        RTE_clist_entry_type const* closed = RTE_clist_find_seg(route, side, node, 1, 2);
+        Kept_t kept;
+        EXPECT_NE(closed, nullptr);
+        if (closed) kept.known = rte_clist_arrival_link(route, closed, &kept.link, &kept.direction);
+        return kept;
+    };
+    add(10, 1, 700, RTE_OL_DIRECTION);
+    add(11, 2, 0x12345678, 0);
+    add(12, 3, 900, RTE_OL_GOAL | RTE_OL_DIRECTION);
+    add(13, 4, 400, 0);
+    add(14, 6, 500, RTE_OL_DIRECTION);
+    EXPECT_EQ(settle(), (Kept_t{true, 700, true}));
+    EXPECT_EQ(settle(), (Kept_t{true, 0x12345678, false}));
+    EXPECT_EQ(settle(), Kept_t{});  // A goal entry's link is its goal's, whatever its key.
+    // Node 14's entry takes a cheaper arrival of its key over link 600, and keeps its link 500: from then on no link
+    // is known, neither node 13's, whose entry never changed, nor node 14's.
+    EXPECT_EQ(add(14, 5, 600, RTE_OL_DIRECTION), 0);
+    EXPECT_EQ(settle(), Kept_t{});
+    EXPECT_EQ(settle(), Kept_t{});
+    RTE_clist_entry_type const* first = RTE_clist_find_seg(route, side, 10, 1, 2);
+    Kept_t kept;
+    kept.known = rte_clist_arrival_link(route, first, &kept.link, &kept.direction);
+    EXPECT_EQ(kept, (Kept_t{true, 700, true}));  // Those kept before stay true.
+    rte_clist_detach_index(route);
+    rte_close_search_room(route);
+    EXPECT_FALSE(rte_clist_arrival_link(route, first, &kept.link, &kept.direction));
+}
+
 TEST(RouteLists, SettlingARootWithAParentIsAnInconsistency) {
     Lists_t lists;
     RTE_srch_wa_type* const side = &lists.route.fwd;

@@ -233,7 +233,8 @@ public:
     explicit ClosedIndex_t(RTE_wa_type const* route)
         : route_(route),
           tables_(Tables(route, std::make_index_sequence<cTables>())),
-          ids_(mdb::RoomAllocator_t<NodeIds_t>(route)) {}
+          ids_(mdb::RoomAllocator_t<NodeIds_t>(route)),
+          links_(mdb::RoomAllocator_t<std::uint32_t>(route)) {}
 
     RTE_wa_type const* Route() const { return route_; }
 
@@ -308,7 +309,41 @@ public:
         ++table.count;
     }
 
+    // The link that the arrival settled in closed block `index` came over and its adjacency's direction bit, kept as
+    // it is settled: unknown where the room refuses the space, for a goal entry (its link is its goal's), and for
+    // every arrival settled after LoseLinks.
+    void KeepLink(std::uint32_t index, Entry_t const* settled) {
+        std::uint32_t kept = cUnknownLink;
+        if (linksTrue_ && !IsGoal(settled) && settled->link < cDirectionBit) {
+            kept = settled->link | ((settled->flags & RTE_OL_DIRECTION) ? cDirectionBit : 0u);
+        }
+        if (index >= links_.size()) {
+            if (kept == cUnknownLink) return;
+            std::size_t const most = route_->clist_heap.total_cnt;
+            try {
+                links_.resize(std::min(most, std::max<std::size_t>({index + 1, 2 * links_.size(), cFirstLinks})),
+                              cUnknownLink);
+            } catch (std::bad_alloc const&) {
+                return;
+            }
+        }
+        links_[index] = kept;
+    }
+    bool LinkOf(std::uint32_t index, std::uint32_t* link, bool* direction) const {
+        std::uint32_t const kept = index < links_.size() ? links_[index] : cUnknownLink;
+        if (kept == cUnknownLink) return false;
+        *link = kept & ~cDirectionBit;
+        *direction = (kept & cDirectionBit) != 0;
+        return true;
+    }
+    // An open entry has taken a cheaper arrival's predecessor and way in but kept its own, other link: no link kept
+    // from now on is known.
+    void LoseLinks() { linksTrue_ = false; }
+
 private:
+    static constexpr std::uint32_t cUnknownLink = 0xFFFFFFFF;
+    static constexpr std::uint32_t cDirectionBit = 0x80000000;  // Links kept are below it.
+    static constexpr std::size_t cFirstLinks = 4096;
     static constexpr std::uint32_t cIndexMask = 0x7FFFFFFF;
     static constexpr int cTableShift = 58;  // The tables by the hash's top 6 bits.
     static constexpr std::size_t cFirstSize = 16;
@@ -365,7 +400,9 @@ private:
     RTE_wa_type const* route_;
     bool frozen_ = false;
     std::array<Table_t, cTables> tables_;
-    mdb::RoomVector_t<NodeIds_t> ids_;  // By side and bucket.
+    mdb::RoomVector_t<NodeIds_t> ids_;        // By side and bucket.
+    mdb::RoomVector_t<std::uint32_t> links_;  // By closed block index.
+    bool linksTrue_ = true;
 };
 
 // The index of the search that runs on this thread.
@@ -411,6 +448,12 @@ void rte_clist_attach_index(RTE_wa_type* route) {
 
 void rte_clist_detach_index(RTE_wa_type const* route) {
     IndexCompanion_t::Detach(route);
+}
+
+bool rte_clist_arrival_link(RTE_wa_type const* route, RTE_clist_entry_type const* entry, std::uint32_t* link,
+                            bool* direction) {
+    ClosedIndex_t const* index = IndexOf(route);
+    return index && index->LinkOf(BlockIndex(route, entry), link, direction);
 }
 
 void rte_clist_prefetch(RTE_wa_type const* route, RTE_srch_wa_type const* side, std::uint32_t node) {
@@ -459,6 +502,9 @@ std::uint8_t RTE_olist_add_entry(RTE_wa_type* route, RTE_olist_entry_type* root,
                 if (Entry_t* same = Find(root, KeyOf(entry))) target = same, moves = false;
             }
             if (entry->cost < target->cost) {
+                if (target->link != entry->link) {
+                    if (ClosedIndex_t* index = IndexOf(route)) index->LoseLinks();
+                }
                 target->pred = entry->pred;
                 target->pred2 = entry->pred2;
                 target->adj_idx = entry->adj_idx;
@@ -668,6 +714,7 @@ int rte_move_olist_root_to_clist(RTE_wa_type* route, RTE_srch_wa_type* side) {
     closed->adj_idx = root->adj_idx;
     closed->pred_adj_idx = root->pred_adj_idx;
     closed->penalty = root->penalty < 65536 ? static_cast<std::uint16_t>(root->penalty) : 0xFFFF;
+    if (ClosedIndex_t* index = IndexOf(route)) index->KeepLink(BlockIndex(route, closed), root);
     rte_clist_add_entry(route, side, closed);
     if (route->progress_fn && !route->cfg->quiet) {
         if (int const status = rte_update_progress(route, 1, root, &root->pred)) return status;

@@ -1047,6 +1047,15 @@ int AddTransitions(RTE_wa_type* route, RTE_srch_wa_type* side, Entry_t const* R,
     for (std::uint32_t y = 0; y < found; ++y) {
         Closed_t const* Y = ys[y];
         if (Y->adj_idx == cNoAdjacency || Y->pred == cNone) continue;
+        // Y settles the neighbour only where its predecessor's one adjacency to it over this record's link is the
+        // one that Y came by, in this record's direction: where the index knows the link and direction that Y came
+        // by, others answer no without the predecessor's list.
+        std::uint32_t arrivalLink = 0;
+        bool arrivalForward = false;
+        if (rte_clist_arrival_link(route, Y, &arrivalLink, &arrivalForward) &&
+            (arrivalLink != a.adj_lnk_ofs || arrivalForward != Forward(a))) {
+            continue;
+        }
         MDB_rte_nod_wa_type* predView = ViewOf(route, RTE_map_index(route, Y->pred));
         if (!predView) continue;
         MDB_rte_node_block_type predBlock;
