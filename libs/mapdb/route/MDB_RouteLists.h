@@ -90,7 +90,8 @@ RTE_clist_entry_type* rte_clist_entry_at(RTE_wa_type const* route, std::uint32_t
 // ids; 4 bytes a block of the closed heap up to the highest one settled (up to 8 while that array doubles); besides
 // about 32 KiB for the tables and buckets themselves. It takes all of it from the search's room
 // (rte_open_search_room); when the room or the system refuses it, the index is frozen: a node it holds it answers
-// from there, and for one it lacks the trees answer from their roots. One index per thread; a search attached while
+// from there, and for one it lacks the trees answer from their roots. A link that finds no room is not known, and the
+// index is not frozen for it. One index per thread; a search attached while
 // another one holds it goes without.
 void rte_clist_attach_index(RTE_wa_type* route);
 // Drops the route's index (nothing for another route's); before the closed heap's memory takes other records.
