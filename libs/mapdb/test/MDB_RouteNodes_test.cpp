@@ -1519,7 +1519,15 @@ TEST(RoutingNodes, ListsFromTheBlocksLinkTableAreThoseOfSingleLinkReads) {
         return std::tie(a.adj_node, a.adj_lnk_ofs, a.adj_dist_m, a.adj_dist, a.adj_flags, a.adj_lnk_ndx, a.adj_bearing,
                         a.adj_est_angle, a.adj_est_ratio, a.adj_first_node, a.adj_rec_flags, a.adj_class);
     };
+    // The block of a node, as a read of its record finds it.
+    auto const blockOf = [&](std::uint32_t id) {
+        MDB_rte_node_block_type block;
+        MDB_rte_node_info_type node;
+        node.node_id = id;
+        return RTE_get_node_info(&view, &block, &node, nullptr) == 0 ? node.blk_id : 0xFFFFFFFFu;
+    };
     std::size_t records = 0;
+    std::size_t crossing = 0;       // Reverse records from another block whose link is not its block's first.
     std::set<std::uint32_t> kinds;  // Roundabout, unpaved and ferry marks met.
     for (std::uint8_t const minLevel : {std::uint8_t{0}, std::uint8_t{1}}) {
         for (std::uint32_t const id : files.nod.layout.nodeIds) {
@@ -1538,15 +1546,21 @@ TEST(RoutingNodes, ListsFromTheBlocksLinkTableAreThoseOfSingleLinkReads) {
             ASSERT_EQ(statuses[0], statuses[1]) << id;  // A node without links has no list.
             ASSERT_EQ(counts[0], counts[1]) << id;
             for (std::uint8_t i = 0; i < counts[0]; ++i) {
-                EXPECT_EQ(fields(lists[0][i]), fields(lists[1][i])) << id << " " << int(i);
-                kinds.insert(lists[0][i].adj_flags & (MDB_ADJ_ROUNDABOUT | MDB_ADJ_UNPAVED));
-                if (lists[0][i].adj_class & 0x80u) kinds.insert(0x80u << 8);
+                MDB_adj_node_info_type const& a = lists[0][i];
+                EXPECT_EQ(fields(a), fields(lists[1][i])) << id << " " << int(i);
+                kinds.insert(a.adj_flags & (MDB_ADJ_ROUNDABOUT | MDB_ADJ_UNPAVED));
+                if (a.adj_class & 0x80u) kinds.insert(0x80u << 8);
+                if (!(a.adj_flags & MDB_ADJ_FORWARD) && a.adj_node != 0xFFFFFFFF && a.adj_lnk_ndx > 0 &&
+                    blockOf(a.adj_node) != blockOf(id)) {
+                    ++crossing;
+                }
             }
             records += counts[0];
         }
     }
     EXPECT_GT(records, 4 * files.nod.layout.nodeIds.size());
     EXPECT_EQ(kinds.size(), 4u);  // Links of each run kind were compared.
+    EXPECT_GT(crossing, 100u);    // Their links are found by offset in the list's block, each reader its own way.
     EXPECT_GT(area.stats.lnk_misses, 0u);
 }
 

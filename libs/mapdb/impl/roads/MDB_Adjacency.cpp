@@ -995,12 +995,18 @@ namespace {
     return MDB_DONE;
 }
 
-// The index in the list's block of the link that a neighbour of another block names by its offset.
-int LinkInBlock(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type const* request, adj_prv_workarea_type* state,
-                std::uint32_t offset, std::uint32_t* index) {
-    MDB_nod_link_table_type* table = state->link_table;
-    if (!table || table->blk_id != request->block->blk_id || table->blk_digest != state->block_digest) {
-        table = state->link_table = LinkTable(view, request->block, state->block_digest);
+// The index in the list's block of the link that a neighbour of another block names by its offset. A list read with
+// a route's link cache takes its links through that cache and not the block's table, so the table would be made for
+// this one link, in the place of one that another list still uses: the block's link offsets are scanned instead, as
+// they are where the table cannot answer.
+int LinkInBlock(MDB_rte_nod_wa_type* view, RTE_wa_type const* route, MDB_rte_adj_wa_type const* request,
+                adj_prv_workarea_type* state, std::uint32_t offset, std::uint32_t* index) {
+    MDB_nod_link_table_type* table = nullptr;
+    if (!CountedLinks(route)) {
+        table = state->link_table;
+        if (!table || table->blk_id != request->block->blk_id || table->blk_digest != state->block_digest) {
+            table = state->link_table = LinkTable(view, request->block, state->block_digest);
+        }
     }
     if (!(table && TableOffset(view, table, request->block, offset, index))) {
         if (int const read = mdb_find_link_by_offset_frmt2(request->nod, request->block, offset, index)) return read;
@@ -1055,7 +1061,7 @@ int fetch_reverse_dist_idx_frmt2(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type*
     std::uint32_t linkIndex = forward.adj_lnk_ndx;
     if (neighbourBlockId != request->block->blk_id) {
         // The neighbour's link index counts in its own block: find the link by its offset in this one.
-        if (int const status = LinkInBlock(view, request, state, forward.adj_lnk_ofs, &linkIndex)) return status;
+        if (int const status = LinkInBlock(view, route, request, state, forward.adj_lnk_ofs, &linkIndex)) return status;
     }
     state->entry.adj_dist = forward.adj_dist;
     state->entry.adj_lnk_ndx = static_cast<std::uint8_t>(linkIndex);
@@ -1271,7 +1277,7 @@ template <bool Whole>
         rec.estimateRatio = kept->est_ratio;
         if (kept->estimate) rec.flags |= MDB_ADJ_ESTIMATE;
         if (keptBlock != ask.blockId) {
-            if (int const status = LinkInBlock(view, request, &state, kept->lnk_ofs, &linkIndex)) return status;
+            if (int const status = LinkInBlock(view, route, request, &state, kept->lnk_ofs, &linkIndex)) return status;
         }
         rec.linkIndex = linkIndex;
     } else {
