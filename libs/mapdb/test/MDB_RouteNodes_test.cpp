@@ -1514,7 +1514,15 @@ TEST(RoutingNodes, ListsFromTheBlocksLinkTableAreThoseOfSingleLinkReads) {
     ASSERT_EQ(opened.status, 0);
     MDB_rte_nod_wa_type view;
     ASSERT_EQ(MDB_open_rte_nod_work_area(&opened.wa, &view, 0, 0), 0);
-    RouteArea_t area;
+    // The single link reads again on a part whose one page the reads take from each other, so that the bytes they
+    // scan are copied as often as they are found in place.
+    test::OpenedFiles_t tight(files.subfiles);
+    ASSERT_EQ(tight.status, 0);
+    MDB_rte_nod_wa_type tightView;
+    ASSERT_EQ(MDB_open_rte_nod_work_area(&tight.wa, &tightView, 0, 0), 0);
+    ASSERT_TRUE(tightView.nod.pages);
+    tightView.nod.pages->page_cnt = 1;
+    RouteArea_t area, tightArea;
     auto const fields = [](MDB_adj_node_info_type const& a) {
         return std::tie(a.adj_node, a.adj_lnk_ofs, a.adj_dist_m, a.adj_dist, a.adj_flags, a.adj_lnk_ndx, a.adj_bearing,
                         a.adj_est_angle, a.adj_est_ratio, a.adj_first_node, a.adj_rec_flags, a.adj_class);
@@ -1531,23 +1539,27 @@ TEST(RoutingNodes, ListsFromTheBlocksLinkTableAreThoseOfSingleLinkReads) {
     std::set<std::uint32_t> kinds;  // Roundabout, unpaved and ferry marks met.
     for (std::uint8_t const minLevel : {std::uint8_t{0}, std::uint8_t{1}}) {
         for (std::uint32_t const id : files.nod.layout.nodeIds) {
-            std::array<std::array<MDB_adj_node_info_type, 30>, 2> lists;
-            std::array<std::uint8_t, 2> counts{};
-            std::array<int, 2> statuses{};
-            for (int single : {0, 1}) {
-                RTE_wa_type* const route = single ? &area.route : nullptr;
+            std::array<std::array<MDB_adj_node_info_type, 30>, 3> lists;
+            std::array<std::uint8_t, 3> counts{};
+            std::array<int, 3> statuses{};
+            for (int single : {0, 1, 2}) {
+                RTE_wa_type* const route = single == 0 ? nullptr : single == 1 ? &area.route : &tightArea.route;
+                MDB_rte_nod_wa_type* const part = single == 2 ? &tightView : &view;
                 MDB_rte_node_block_type block;
                 MDB_rte_node_info_type node;
                 node.node_id = id;
-                ASSERT_EQ(RTE_get_node_info(&view, &block, &node, route), 0);
-                statuses[single] = RTE_get_node_adj_list(&view, route, &node, &block, minLevel, lists[single].data(),
-                                                         30, &counts[single], nullptr, nullptr, nullptr, minLevel == 0);
+                ASSERT_EQ(RTE_get_node_info(part, &block, &node, route), 0);
+                statuses[single] = RTE_get_node_adj_list(part, route, &node, &block, minLevel, lists[single].data(), 30,
+                                                         &counts[single], nullptr, nullptr, nullptr, minLevel == 0);
             }
             ASSERT_EQ(statuses[0], statuses[1]) << id;  // A node without links has no list.
+            ASSERT_EQ(statuses[0], statuses[2]) << id;
             ASSERT_EQ(counts[0], counts[1]) << id;
+            ASSERT_EQ(counts[0], counts[2]) << id;
             for (std::uint8_t i = 0; i < counts[0]; ++i) {
                 MDB_adj_node_info_type const& a = lists[0][i];
                 EXPECT_EQ(fields(a), fields(lists[1][i])) << id << " " << int(i);
+                EXPECT_EQ(fields(a), fields(lists[2][i])) << id << " " << int(i);
                 kinds.insert(a.adj_flags & (MDB_ADJ_ROUNDABOUT | MDB_ADJ_UNPAVED));
                 if (a.adj_class & 0x80u) kinds.insert(0x80u << 8);
                 if (!(a.adj_flags & MDB_ADJ_FORWARD) && a.adj_node != 0xFFFFFFFF && a.adj_lnk_ndx > 0 &&

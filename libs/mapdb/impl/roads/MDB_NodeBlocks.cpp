@@ -1344,7 +1344,7 @@ int mdb_find_link_by_offset_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type 
     std::uint64_t position = 0;
     if (backBits >= referenceBits || !Block2Position(h, block->blk_id, &position)) return MDB_FAILED;
     std::uint64_t const tableBytes = (std::uint64_t{block->lnk_cnt} * block->lnk_bits + 7) / 8;
-    std::array<std::uint8_t, 2048 + 8> table{};
+    std::array<std::uint8_t, 2048 + 8> table;  // For a table that no page holds whole, and 8 of room for the loads
     if (tableBytes > 2048) {
         // A table this wide is read entry by entry.
         for (std::uint32_t i = 0; i < block->lnk_cnt; ++i) {
@@ -1359,10 +1359,12 @@ int mdb_find_link_by_offset_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type 
         return MDB_DONE;
     }
     std::uint64_t const start = position + cBlock2Fixed + FlagBit(block->blk_flags, 11);
-    if (tableBytes != 0 && ReadAt(nod, start, table.data(), static_cast<std::uint32_t>(tableBytes)) != 0)
+    // In place in its page where it lies there whole.
+    std::uint8_t const* entries = table.data();
+    if (tableBytes != 0 && !(entries = InPlace(nod, start, static_cast<std::uint32_t>(tableBytes), table.data())))
         return MDB_FAILED;
     for (std::uint32_t i = 0; i < block->lnk_cnt; ++i) {
-        MemoryBits_t bits(table.data(), static_cast<std::uint32_t>(tableBytes), 0);
+        MemoryBits_t bits(entries, static_cast<std::uint32_t>(tableBytes), 0);
         bits.bit = std::uint64_t{i} * block->lnk_bits;
         std::uint32_t word = 0, value = 0;
         if (!bits.Get(&word, 12)) return MDB_FAILED;
