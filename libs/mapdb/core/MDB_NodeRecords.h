@@ -208,7 +208,9 @@ struct MDB_nod_forwards_type {
 };
 
 // The links of the last few format-2 blocks that lists were read against, each link decoded once: a block's nodes
-// ask for the same few links over and over. The tables take their room when a list first asks for one.
+// ask for the same few links over and over. The tables take their room when a list first asks for one. A route
+// search ranges over far more blocks than there are tables: its lists read their links and external ids through the
+// route's caches where it has them, and then leave the tables alone.
 struct MDB_nod_link_table_type {
     struct link_type {
         std::uint32_t lnk_ofs;
