@@ -274,6 +274,36 @@ int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint6
     return MDB_DONE;
 }
 
+// The height between four samples, north-west, north-east, south-west and south-east, at 8-bit fractions across
+// and down from the first, in metres.
+[[gnu::always_inline]] inline std::uint32_t Between(MDB_dem_wa_type::values_type const& v, std::int32_t nw,
+                                                    std::int32_t ne, std::int32_t sw, std::int32_t se, std::int64_t wx,
+                                                    std::int64_t wy) {
+    std::int64_t const top = std::int64_t{nw} * 256 + (ne - nw) * wx;
+    std::int64_t const bottom = std::int64_t{sw} * 256 + (se - sw) * wx;
+    std::int64_t const metres256 = top + (((bottom - top) * wy) >> 8);
+    return static_cast<std::uint32_t>(v.metres ? static_cast<std::int32_t>(metres256) : FeetToMetres(metres256));
+}
+
+// The four samples from (x, y) on where they lie in two or four tiles: read tile by tile, the kept one first, so that
+// each tile is decoded at most once for the point. Kept out of line, so that the point inside the kept tile has the
+// registers to itself.
+[[gnu::noinline]] bool CornerSamples(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint64_t x,
+                                     std::uint64_t y, std::int32_t (&c)[4]) {
+    auto const& v = wa->dem.values;
+    std::uint32_t tiles[4];
+    for (int k = 0; k < 4; ++k) tiles[k] = TileOf(l, x + (k & 1), y + (k >> 1));
+    std::uint32_t const keptTile = v.kept_layer == v.current_layer ? v.kept_tile : cNone;
+    int order[4] = {0, 1, 2, 3};
+    std::stable_sort(order, order + 4, [&](int a, int b) {
+        return std::pair(tiles[a] != keptTile, tiles[a]) < std::pair(tiles[b] != keptTile, tiles[b]);
+    });
+    for (int const k : order) {
+        if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != MDB_DONE) return false;
+    }
+    return true;
+}
+
 // The elevation at a position, in a request that began before: a tile that failed to decode in it fails again at
 // once.
 int ElevationAt(MDB_work_area_tag_type* wa, scposn_type const* position, std::uint32_t* value) {
@@ -305,35 +335,24 @@ int ElevationAt(MDB_work_area_tag_type* wa, scposn_type const* position, std::ui
         y = SamplesDown(l) - 2;
         wy = 256;
     }
-    std::int32_t c[4];
     if (v.kept_tile != cNone && v.kept_layer == v.current_layer && x >= v.kept_x && y >= v.kept_y &&
         x + 1 < v.kept_x + std::uint64_t{v.kept_width} && y + 1 < v.kept_y + std::uint64_t{v.kept_height}) {
         // All four in the kept tile.
         std::uint8_t const* kept = v.memory + 4 * (std::max(l.tile_width, l.last_width) + 3u);
         std::size_t const at = 2 * ((y - v.kept_y) * v.kept_width + (x - v.kept_x));
         std::size_t const down = 2 * std::size_t{v.kept_width};
-        std::int16_t s[4];
-        std::memcpy(&s[0], kept + at, 4);
-        std::memcpy(&s[2], kept + at + down, 4);
-        std::copy(s, s + 4, c);
-    } else {
-        // At a tile edge the corners lie in two or four tiles: read them tile by tile, the kept one first, so that
-        // each tile is decoded at most once for the point.
-        std::uint32_t tiles[4];
-        for (int k = 0; k < 4; ++k) tiles[k] = TileOf(l, x + (k & 1), y + (k >> 1));
-        std::uint32_t const keptTile = v.kept_layer == v.current_layer ? v.kept_tile : cNone;
-        int order[4] = {0, 1, 2, 3};
-        std::stable_sort(order, order + 4, [&](int a, int b) {
-            return std::pair(tiles[a] != keptTile, tiles[a]) < std::pair(tiles[b] != keptTile, tiles[b]);
-        });
-        for (int const k : order) {
-            if (SampleAt(wa, l, x + (k & 1), y + (k >> 1), &c[k]) != MDB_DONE) return MDB_FAILED;
-        }
+        // Each sample straight into a register: through an array, the widened samples went by the stack.
+        std::int16_t nw, ne, sw, se;
+        std::memcpy(&nw, kept + at, 2);
+        std::memcpy(&ne, kept + at + 2, 2);
+        std::memcpy(&sw, kept + at + down, 2);
+        std::memcpy(&se, kept + at + down + 2, 2);
+        *value = Between(v, nw, ne, sw, se, wx, wy);
+        return MDB_DONE;
     }
-    std::int64_t const top = std::int64_t{c[0]} * 256 + (c[1] - c[0]) * wx;
-    std::int64_t const bottom = std::int64_t{c[2]} * 256 + (c[3] - c[2]) * wx;
-    std::int64_t const metres256 = top + (((bottom - top) * wy) >> 8);
-    *value = static_cast<std::uint32_t>(v.metres ? static_cast<std::int32_t>(metres256) : FeetToMetres(metres256));
+    std::int32_t c[4];
+    if (!CornerSamples(wa, l, x, y, c)) return MDB_FAILED;
+    *value = Between(v, c[0], c[1], c[2], c[3], wx, wy);
     return MDB_DONE;
 }
 
