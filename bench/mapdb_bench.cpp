@@ -607,7 +607,7 @@ void NetworkAgainstReads(benchmark::State& state, int format, double bar) {
     };
     bench::Compare(state, bar, graph, reads);
 }
-BENCHMARK_CAPTURE(NetworkAgainstReads, Format1, 1, 60)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(NetworkAgainstReads, Format2, 2, 120)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NetworkAgainstReads, Format1, 1, 60)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NetworkAgainstReads, Format2, 2, 120)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
