@@ -275,7 +275,7 @@ int SampleAt(MDB_work_area_tag_type* wa, MDB_dem_layer_type const& l, std::uint6
 }
 
 // The height between four samples, north-west, north-east, south-west and south-east, at 8-bit fractions across
-// and down from the first, in metres.
+// and down from the first, in 1/256 metre.
 [[gnu::always_inline]] inline std::uint32_t Between(MDB_dem_wa_type::values_type const& v, std::int32_t nw,
                                                     std::int32_t ne, std::int32_t sw, std::int32_t se, std::int64_t wx,
                                                     std::int64_t wy) {
