@@ -778,6 +778,11 @@ MDB_rte_node_block_type const* NeighbourBlock(MDB_rte_nod_wa_type const* view, R
 // The set of entries that a node's forward records may be kept in, its room taken when `keep` asks for it; null when
 // the part keeps none. Four node ids share a set: a reading through the node section goes from set to set, and the
 // records that its reverse records look back at lie in the sets it passed a moment before.
+[[gnu::always_inline]] inline MDB_nod_forward_type* SetOf(MDB_nod_forward_type* entries, std::uint32_t node) {
+    constexpr std::size_t sets = MDB_nod_forwards_type::entry_cnt / MDB_nod_forwards_type::way_cnt;
+    return entries + (node >> 2) % sets * MDB_nod_forwards_type::way_cnt;
+}
+
 [[gnu::always_inline]] inline MDB_nod_forward_type* ForwardSet(MDB_nod_wa_type const* nod, std::uint32_t node,
                                                                bool keep) {
     if (!nod->forwards) return nullptr;
@@ -786,8 +791,12 @@ MDB_rte_node_block_type const* NeighbourBlock(MDB_rte_nod_wa_type const* view, R
         if (!keep) return nullptr;
         entries.resize(MDB_nod_forwards_type::entry_cnt);
     }
-    constexpr std::size_t sets = MDB_nod_forwards_type::entry_cnt / MDB_nod_forwards_type::way_cnt;
-    return &entries[(node >> 2) % sets * MDB_nod_forwards_type::way_cnt];
+    return SetOf(entries.data(), node);
+}
+
+// The kept forward records where their room is taken, which then stays where it is; null where it is not yet.
+[[gnu::always_inline]] inline MDB_nod_forward_type* KeptEntries(MDB_nod_wa_type const* nod) {
+    return nod->forwards && !nod->forwards->entries.empty() ? nod->forwards->entries.data() : nullptr;
 }
 
 // Keeps a node's first forward record towards a neighbour at the front of the node's set, in place of an older record
@@ -1512,6 +1521,8 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
     ListRun_t run;
     run.prevLink = d.prev_link;
     MDB_adj_node_info_type* const out = ask.out;
+    // Looked up once for the list: each record's set is then an index away.
+    MDB_nod_forward_type* const keptEntries = ask.keepForwards ? KeptEntries(request->nod) : nullptr;
     bool last = false;
     for (std::uint64_t record = 0; !last; ++record) {
         if (record >= steps) return MDB_FAILED;
@@ -1524,7 +1535,8 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
         // A forward record is kept by node and neighbour, a reverse one looks up the neighbour's: the set is fetched
         // from memory while the record is worked out. The sets' room, once taken, stays where it is.
         if (ask.keepForwards && d.has_neighbour && d.kind != 2) {
-            rec.set = ForwardSet(request->nod, rec.kind1 ? ask.self : rec.node, false);
+            std::uint32_t const owner = rec.kind1 ? ask.self : rec.node;
+            rec.set = keptEntries ? SetOf(keptEntries, owner) : ForwardSet(request->nod, owner, false);
             if (rec.set) {
                 __builtin_prefetch(rec.set);
                 __builtin_prefetch(rec.set + MDB_nod_forwards_type::way_cnt - 1);
