@@ -775,14 +775,16 @@ MDB_rte_node_block_type const* NeighbourBlock(MDB_rte_nod_wa_type const* view, R
     return block;
 }
 
-// The set of entries that a node's forward records may be kept in, its room taken when `keep` asks for it; null when
-// the part keeps none. Four node ids share a set: a reading through the node section goes from set to set, and the
-// records that its reverse records look back at lie in the sets it passed a moment before.
+// The set of a node among the kept forward records' entries. Four node ids share a set: a reading through the node
+// section goes from set to set, and the records that its reverse records look back at lie in the sets it passed a
+// moment before.
 [[gnu::always_inline]] inline MDB_nod_forward_type* SetOf(MDB_nod_forward_type* entries, std::uint32_t node) {
     constexpr std::size_t sets = MDB_nod_forwards_type::entry_cnt / MDB_nod_forwards_type::way_cnt;
     return entries + (node >> 2) % sets * MDB_nod_forwards_type::way_cnt;
 }
 
+// The set of entries that a node's forward records may be kept in, its room taken when `keep` asks for it; null when
+// the part keeps none.
 [[gnu::always_inline]] inline MDB_nod_forward_type* ForwardSet(MDB_nod_wa_type const* nod, std::uint32_t node,
                                                                bool keep) {
     if (!nod->forwards) return nullptr;
