@@ -85,7 +85,7 @@ void ReadEstimate(ListBits_t& bits, std::uint8_t* angle, std::uint8_t* ratio) {
 }
 
 // The flags that both formats take from the link's attributes.
-[[gnu::always_inline]] inline std::uint32_t LinkFlags(std::uint32_t attributes, std::uint16_t value, bool forward,
+[[gnu::always_inline]] inline std::uint32_t LinkFlags(std::uint32_t attributes, std::uint32_t value, bool forward,
                                                       std::uint32_t level) {
     std::uint32_t flags = 0;
     if (attributes & 8u) flags |= forward ? MDB_ADJ_ONEWAY_ALONG : MDB_ADJ_ONEWAY_AGAINST;
@@ -1147,7 +1147,8 @@ struct ListRun_t {
     std::int32_t linkRead = -1;
     std::int16_t linkType = static_cast<std::int16_t>(cNoType);
     std::uint32_t linkOffset = 0xFFFFFFFF;
-    std::uint16_t linkValue = 0, linkAttributes = 0;
+    // Words, not halves: a field read whole where it was stored in part would wait for the store to retire.
+    std::uint32_t linkValue = 0, linkAttributes = 0;
 };
 
 // The record in hand, as the list reader's steps work it out.
