@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <optional>
 
 #include "bits/MDB_FixedPoint.h"
 #include "bits/MDB_Status.h"
@@ -32,12 +31,16 @@ constexpr int cLonger = -1;  // A list that runs past the page it starts in.
 
 // A forward reader over the list's bytes, spent at the first failure. With `paged`, it reads straight from the page
 // that holds the list's start; a list longer than that page holds is `exhausted` and must be read again without.
+// Every field of a format-1 list is one or two whole bytes, least significant first: in the page they are taken
+// byte-wise.
 struct ListBits_t {
     ListBits_t(MDB_nod_wa_type const* nod, std::uint64_t position, bool paged) : start(position) {
         std::uint32_t available = 0;
         std::uint8_t const* bytes = paged ? NodBytes(nod, nod->files[1], position, &available) : nullptr;
         if (bytes && available > 8) {
-            page = MemoryBits_t(bytes, available - 8, 0);  // The field loads take 8 bytes beyond the last one read.
+            // The field loads take 8 bytes beyond the last one read.
+            first = next = bytes;
+            end = bytes + (available - 8);
             return;
         }
         failed = NodBits(nod, nod->files[1], position, &reader) != MDB_DONE;
@@ -45,16 +48,27 @@ struct ListBits_t {
     std::uint32_t Get(std::uint32_t bits) {
         std::uint32_t value = 0;
         if (bits == 0 || failed) return 0;
-        if (page) {
-            failed = exhausted = !page->Get(&value, bits);
-        } else {
-            failed = bits > 32 || mdb_fbitbuf_fetch(&reader, &value, bits) != 0;
+        if (next) {
+            std::uint32_t const length = bits / 8;
+            if (static_cast<std::size_t>(end - next) < length) {
+                failed = exhausted = true;
+                return 0;
+            }
+            std::uint64_t word = 0;
+            std::memcpy(&word, next, sizeof word);  // The hosts we build for are little-endian.
+            next += length;
+            return static_cast<std::uint32_t>(word & ((std::uint64_t{1} << bits) - 1));
         }
+        failed = bits > 32 || mdb_fbitbuf_fetch(&reader, &value, bits) != 0;
         return failed ? 0 : value;
     }
-    std::uint64_t Position() const { return page ? start + (page->bit + 7) / 8 : mdb_fbitbuf_position(&reader); }
+    std::uint64_t Position() const {
+        return next ? start + static_cast<std::uint64_t>(next - first) : mdb_fbitbuf_position(&reader);
+    }
     mdb_fbitbuf_tag_type reader;
-    std::optional<MemoryBits_t> page;
+    std::uint8_t const* first = nullptr;  // In the page: the list's first byte, the next one and the window's end.
+    std::uint8_t const* next = nullptr;
+    std::uint8_t const* end = nullptr;
     std::uint64_t start;
     bool exhausted = false;
     bool failed = false;
