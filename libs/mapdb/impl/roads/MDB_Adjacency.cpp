@@ -919,17 +919,21 @@ void FillTable(MDB_rte_nod_wa_type* view, MDB_nod_link_table_type* table, MDB_rt
         return;
     }
     MDB_rte_link_type_frmt2_type run{-1, 0, 0};
+    // Taken once: the stores into the table could otherwise be the vectors' own fields.
+    mdb_rte_link_info_frmt2_type const* const decoded = links.data();
+    MDB_nod_link_table_type::link_type* const entries = table->links.data();
+    std::uint8_t* const known = table->known.data();
     for (std::uint32_t k = 0; k < count; ++k) {
         std::uint32_t const i = first + k;
-        if (table->known[i]) continue;
+        if (known[i]) continue;
         // A run covers the links from its first to its end: the type cache would answer with it again.
         if (!(run.lnk_type >= 0 && run.first_lnk <= i && i < run.end_lnk) &&
             mdb_find_link_type_frmt2(&view->nod, block, i, &run) != MDB_DONE) {
             return;
         }
-        table->links[i] = {links[k].lnk_ofs, links[k].lnk_val, static_cast<std::uint16_t>(links[k].lnk_attr),
-                           run.lnk_type};
-        table->known[i] = 1;
+        mdb_rte_link_info_frmt2_type const& link = decoded[k];
+        entries[i] = {link.lnk_ofs, link.lnk_val, static_cast<std::uint16_t>(link.lnk_attr), run.lnk_type};
+        known[i] = 1;
     }
 }
 

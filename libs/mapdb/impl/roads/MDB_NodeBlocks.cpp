@@ -1271,14 +1271,16 @@ int mdb_get_links_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type const* blo
     if (fits && table + std::uint64_t{last - 1} * block->lnk_bits / 8 + sizeof(std::uint64_t) <= sectionEnd) {
         std::uint64_t const skipped = from - table;  // The bytes before the first entry's.
         std::uint32_t decoded = 0;
-        for (std::uint64_t bit = std::uint64_t{i} * block->lnk_bits; i < last; ++i, bit += block->lnk_bits) {
+        // The header in a local of its own: the entries' stores could otherwise be its fields, read again each time.
+        MDB_rte_node_block_type const header = *block;
+        for (std::uint64_t bit = std::uint64_t{i} * header.lnk_bits; i < last; ++i, bit += header.lnk_bits) {
             mdb_rte_link_info_frmt2_type& info = out[i - first];
-            info.blk_id = block->blk_id;
+            info.blk_id = header.blk_id;
             info.lnk_node = 0;
             info.lnk_ndx = static_cast<std::uint8_t>(i);
             std::uint64_t word = 0;
             std::memcpy(&word, entries + (bit / 8 - skipped), sizeof word);
-            if (fields.Decode(nod, h, block, position, word >> (bit % 8), valueBytes, &info) != 0) break;
+            if (fields.Decode(nod, h, &header, position, word >> (bit % 8), valueBytes, &info) != 0) break;
             ++decoded;
         }
         *count = decoded;
