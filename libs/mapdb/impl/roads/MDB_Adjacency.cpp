@@ -49,6 +49,11 @@ struct ListBits_t {
         std::uint32_t value = 0;
         if (bits == 0 || failed) return 0;
         if (next) {
+            // Only whole bytes lie in the page's reader: any other width is refused, not read short.
+            if (bits % 8 != 0 || bits > 32) {
+                failed = true;
+                return 0;
+            }
             std::uint32_t const length = bits / 8;
             if (static_cast<std::size_t>(end - next) < length) {
                 failed = exhausted = true;
