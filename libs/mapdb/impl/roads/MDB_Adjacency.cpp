@@ -27,7 +27,8 @@ std::uint32_t Metres(std::uint32_t distance) {
     return mdb_adj_metres(distance);
 }
 
-constexpr int cLonger = -1;  // A list that runs past the page it starts in.
+constexpr int cLonger = -1;      // A list that runs past the page it starts in.
+constexpr int cNextRecord = -2;  // A format-2 list goes on with its next record.
 
 // A forward reader over the list's bytes, spent at the first failure. With `paged`, it reads straight from the page
 // that holds the list's start; a list longer than that page holds is `exhausted` and must be read again without.
@@ -1154,6 +1155,7 @@ struct ListAsk_t {
     bool rawOnly;       // A search for one neighbour's forward record.
     bool keepForwards;  // Whether the NOD part's kept forward records serve the list: not in a search with a memo.
     bool rushHour;
+    bool optional;  // Whether the map's records carry optional data after their fields.
 };
 
 // What carries over from one record of the list to the next: the runs of records along a link, and the link in hand.
@@ -1215,6 +1217,7 @@ template <bool Whole>
     ask.rawOnly = ask.byNeighbour && ask.byKind && ask.kindAsked == 1;
     ask.keepForwards = !(route && rte_node_memo_on(route));
     ask.rushHour = route && route->cfg && route->cfg->adj_opt != 0 && (netFlags & (1u << 14));
+    ask.optional = (netFlags >> 3) & 3u;
     return ask;
 }
 
@@ -1228,14 +1231,35 @@ template <bool Whole>
     return table;
 }
 
-// The fields of the record in hand, from its flags to its optional data: false when they do not decode.
-[[gnu::always_inline]] inline bool ReadRecord(Decoder_t& d, ListSource_t const& source, ListAsk_t const& ask,
-                                              ListRun_t& run, bool first, ListRecord_t& rec) {
+// The flags of the next record.
+[[gnu::always_inline]] inline void ReadFlags(Decoder_t& d, ListSource_t const& source, bool first) {
     if (!source.Holds()) d.r.end = d.r.next;
     d.entry = {};
     d.external = false;
     FetchFlags(&d, first);
-    Classify(&d);
+}
+
+// The record code of a relative list's flags, which names the record's kind and parts.
+[[gnu::always_inline]] inline std::uint32_t RelativeCode(Decoder_t const& d) {
+    return (d.f >> 4) & 7u;
+}
+
+// The fields of the record in hand after its flags, to its optional data: false when they do not decode. A relative
+// record's `Code` is a constant, so its reader tests none of the parts that the code decides; an absolute record's
+// (`Code` < 0) is worked out from its flags.
+template <int Code>
+[[gnu::always_inline]] inline bool ReadFields(Decoder_t& d, ListSource_t const& source, ListAsk_t const& ask,
+                                              ListRun_t& run, ListRecord_t& rec) {
+    if constexpr (Code < 0) {
+        Classify(&d);
+    } else {
+        constexpr Code_t code = cCodes[Code];
+        d.kind = code.kind;
+        d.has_neighbour = code.neighbour;
+        d.has_distance = code.distance;
+        d.has_link = code.link;
+        d.has_bearing = code.bearing;
+    }
     rec.linkIndex = run.prevLink;
     if (d.has_link) {
         rec.linkIndex = Take(&d, 8);
@@ -1257,7 +1281,7 @@ template <bool Whole>
         ReadPositionEstimate(&d, &rec.estimateAngle, &rec.estimateRatio);
         rec.flags |= MDB_ADJ_ESTIMATE;
     }
-    SkipOptional(ask.netFlags, &d);
+    if (ask.optional) SkipOptional(ask.netFlags, &d);
     if (source.failed) return false;
     rec.node = d.entry.adj_node;
     rec.distance = d.entry.adj_dist;
@@ -1550,11 +1574,12 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
     // Looked up once for the list: each record's set is then an index away.
     MDB_nod_forward_type* const keptEntries = ask.keepForwards ? KeptEntries(request->nod) : nullptr;
     bool last = false;
-    for (std::uint64_t record = 0; !last; ++record) {
-        if (record >= steps) return MDB_FAILED;
+    std::uint64_t record = 0;
+    // One record after its flags: the status to end the list with, or cNextRecord. For a whole relative list, as
+    // most are, it is inlined for each record code, so that the parts that the code decides are constants in it.
+    auto const step = [&]<int Code>() __attribute__((always_inline))->int {
         ListRecord_t rec;
-        if (!ReadRecord(d, source, ask, run, record == 0, rec)) return MDB_FAILED;
-        last = d.f & 0x80u;
+        if (!ReadFields<Code>(d, source, ask, run, rec)) return MDB_FAILED;
         if (d.external) {
             if (int const status = ExternalNode(view, route, state, ask, d, rec)) return status;
         }
@@ -1592,8 +1617,8 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
             if (int const status = ForwardPosition(view, route, request, state, ask, d, run, rec)) return status;
         }
         bool const continuation = MarkRuns(ask, d, run, rec, record == 0, count);
-        if (ask.byNeighbour && rec.node != ask.neighbourWanted) continue;
-        if (!kindWanted) continue;
+        if (ask.byNeighbour && rec.node != ask.neighbourWanted) return cNextRecord;
+        if (!kindWanted) return cNextRecord;
         bool levelPass = false;
         if (d.has_neighbour) {
             if (int const status = ReadLink(view, request, route, state, ask, run, rec)) return status;
@@ -1605,12 +1630,12 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
             if (((out[count - 1].adj_flags >> MDB_ADJ_LEVEL_SHIFT) & 7u) < ask.minLevel) {
                 replace = true;
             } else if (!ask.allLevels) {
-                continue;
+                return cNextRecord;
             }
         } else if (!levelPass && !ask.allLevels) {
-            continue;
+            return cNextRecord;
         }
-        if (ask.byLink && (!d.has_neighbour || run.linkOffset != ask.linkWanted)) continue;
+        if (ask.byLink && (!d.has_neighbour || run.linkOffset != ask.linkWanted)) return cNextRecord;
         rec.recordFlags = d.entry.adj_rec_flags;
         if (!d.absolute && rec.kind1) {
             if (!ForwardDistance(request, d, rec)) return MDB_FAILED;
@@ -1636,6 +1661,28 @@ int ReadList(MDB_rte_nod_wa_type* view, MDB_rte_adj_wa_type* request, RTE_wa_typ
             (rec.pending ? RTE_ADJ_KIND_PENDING : 0));
         if (!replace) ++count;
         if (ask.rawOnly) return MDB_DONE;
+        return cNextRecord;
+    };
+    for (; !last; ++record) {
+        if (record >= steps) return MDB_FAILED;
+        ReadFlags(d, source, record == 0);
+        last = d.f & 0x80u;
+        int status = cNextRecord;
+        if constexpr (Absolute || !Whole) {
+            status = step.template operator()<-1>();
+        } else {
+            switch (RelativeCode(d)) {
+                case 0: status = step.template operator()<0>(); break;
+                case 1: status = step.template operator()<1>(); break;
+                case 2: status = step.template operator()<2>(); break;
+                case 3: status = step.template operator()<3>(); break;
+                case 4: status = step.template operator()<4>(); break;
+                case 5: status = step.template operator()<5>(); break;
+                case 6: status = step.template operator()<6>(); break;
+                default: status = step.template operator()<7>(); break;
+            }
+        }
+        if (status != cNextRecord) return status;
     }
     return FinishList(request, ask, d, source, run, count);
 }
