@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "bits/MDB_FixedPoint.h"
 #include "bits/MDB_Status.h"
