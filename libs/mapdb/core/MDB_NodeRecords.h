@@ -141,8 +141,8 @@ void MDB_reset_nod_caches(MDB_nod_caches_type* caches);
 bool mdb_nod_is_frmt2(MDB_nod_wa_type const* nod);
 
 // The most heap that the NOD part's pages, forward records, link tables, decoded nodes and found blocks below take
-// once all are filled: a fixed part of about 7 MiB and the block-location section as the file's header sizes it, and the section's
-// directory, four bytes a record, where it takes more than the slots by position that it stands in for.
+// once all are filled: a fixed part of about 7 MiB and the block-location section as the file's header sizes it, and
+// the section's directory, four bytes a record, where it takes more than the slots by position that it stands in for.
 std::size_t mdb_nod_caches_most(MDB_nod_wa_type const* nod);
 
 // The NOD file's bytes as the routing readers last read them, in aligned pages that are each read whole once. The
@@ -297,7 +297,7 @@ struct MDB_nod_found_blocks_type {
     // do not ascend.
     std::vector<std::uint32_t> directory;
     std::uint32_t directory_shift = 0;
-    // The format-2 node read last without a route's caches, with its block: a node's list is read right after it.
+    // The node read last without a route's caches, with its block: a node's list is read right after it.
     struct last_node_type {
         bool valid = false;
         std::uint8_t round_bits = 0;

@@ -1627,79 +1627,87 @@ TEST(RoutingNodes, AListWhosePageIsReplacedMidwayReadsTheSame) {
 }
 
 TEST(RoutingNodes, ReadsThroughTheNodPartsMemoriesAreThoseOfAFreshView) {
-    // Every node and list read in a scattered order on views that share one NOD part, which remembers found blocks,
-    // the last node, decoded nodes, link tables, external ids and forward records, against each read on a view of its
-    // own files that has read nothing before. The two sharing views differ in rounding width and map id.
+    // Every node and list read in a scattered order on views that share one NOD part, which remembers the last node
+    // and, in format 2, found blocks, decoded nodes, link tables, external ids and forward records, against each read
+    // on a view of its own files that has read nothing before. The two sharing views differ in rounding width and map
+    // id.
     NetworkModel_t const model = test::GenerateNetwork({.nodes = 4000, .seed = 5});
-    test::RoadMapFiles_t const files = test::WriteRoadMap(model, 2);
-    test::OpenedFiles_t opened(files.subfiles);
-    ASSERT_EQ(opened.status, 0);
-    std::array<MDB_rte_nod_wa_type, 2> shared;
-    ASSERT_EQ(MDB_open_rte_nod_work_area(&opened.wa, &shared[0], 0, 0), 0);
-    shared[1] = shared[0];
-    shared[1].values.round_bits = 20;
-    shared[1].values.map_id += 1;
-    auto const blockFields = [](MDB_rte_node_block_type const& b) {
-        return std::tie(b.blk_id, b.map_id, b.lat_base, b.lon_base, b.dr_len, b.lnk_cnt, b.ext_cnt, b.cnt3, b.val_cnt,
-                        b.type_cnt, b.opt_mask, b.lnk_bits, b.blk_flags, b.lctn_ndx, b.lnk_base);
-    };
-    auto const nodeFields = [](MDB_rte_node_info_type const& n) {
-        return std::tie(n.node_id, n.posn.lat, n.posn.lon, n.rnd_lat, n.rnd_lon, n.node_flags, n.blk_id, n.blk_dist,
-                        n.rec_len);
-    };
-    auto const fields = [](MDB_adj_node_info_type const& a) {
-        return std::tie(a.adj_node, a.adj_lnk_ofs, a.adj_dist_m, a.adj_dist, a.adj_flags, a.adj_lnk_ndx, a.adj_bearing,
-                        a.adj_est_angle, a.adj_est_ratio, a.adj_first_node, a.adj_rec_flags, a.adj_class);
-    };
-    struct NodeReads_t {
-        int infoStatus = 0;
-        MDB_rte_node_block_type block;
-        MDB_rte_node_info_type node;
-        std::array<int, 2> statuses{};
-        std::array<std::uint8_t, 2> counts{};
-        std::array<std::uint32_t, 2> ends{};
-        std::array<std::array<MDB_adj_node_info_type, 30>, 2> lists;
-    };
-    auto const read = [](MDB_rte_nod_wa_type* view, std::uint32_t id) {
-        NodeReads_t r;
-        r.node.node_id = id;
-        r.infoStatus = MDB_get_node_info(view, &r.block, &r.node);
-        for (int all : {0, 1}) {
-            r.statuses[all] = MDB_get_node_adj_list(view, id, r.lists[all].data(), 30, &r.counts[all], &r.ends[all],
-                                                    nullptr, static_cast<std::uint8_t>(all));
-        }
-        return r;
-    };
-    // Node by node, or a neighbour's: a list's reverse records look at neighbours read before and after it.
-    std::vector<std::uint32_t> ids = files.nod.layout.nodeIds;
-    for (std::size_t i = 0; i < ids.size(); ++i) std::swap(ids[i], ids[(i * 7919 + 13) % ids.size()]);
-    std::size_t records = 0;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        // Each node on both views, the second right after the first.
-        for (std::size_t v : {i % 2, 1 - i % 2}) {
-            MDB_rte_nod_wa_type& view = shared[v];
-            MDB_rte_nod_wa_type fresh;
-            ASSERT_EQ(MDB_open_rte_nod_work_area(&opened.wa, &fresh, 1, 0), 0);
-            fresh.values.round_bits = view.values.round_bits;
-            fresh.values.map_id = view.values.map_id;
-            NodeReads_t const expected = read(&fresh, ids[i]);
-            NodeReads_t const got = read(&view, ids[i]);
-            MDB_close_rte_nod_work_area(&fresh);
-            ASSERT_EQ(got.infoStatus, expected.infoStatus) << ids[i];
-            EXPECT_EQ(blockFields(got.block), blockFields(expected.block)) << ids[i];
-            EXPECT_EQ(nodeFields(got.node), nodeFields(expected.node)) << ids[i];
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        test::RoadMapFiles_t const files = test::WriteRoadMap(model, format);
+        test::OpenedFiles_t opened(files.subfiles);
+        ASSERT_EQ(opened.status, 0);
+        std::array<MDB_rte_nod_wa_type, 2> shared;
+        ASSERT_EQ(MDB_open_rte_nod_work_area(&opened.wa, &shared[0], 0, 0), 0);
+        shared[1] = shared[0];
+        shared[1].values.round_bits = 20;
+        shared[1].values.map_id += 1;
+        auto const blockFields = [](MDB_rte_node_block_type const& b) {
+            return std::tie(b.blk_id, b.map_id, b.lat_base, b.lon_base, b.dr_len, b.lnk_cnt, b.ext_cnt, b.cnt3,
+                            b.val_cnt, b.type_cnt, b.opt_mask, b.lnk_bits, b.blk_flags, b.lctn_ndx, b.lnk_base);
+        };
+        auto const nodeFields = [](MDB_rte_node_info_type const& n) {
+            return std::tie(n.node_id, n.posn.lat, n.posn.lon, n.rnd_lat, n.rnd_lon, n.node_flags, n.blk_id, n.blk_dist,
+                            n.rec_len);
+        };
+        auto const fields = [](MDB_adj_node_info_type const& a) {
+            return std::tie(a.adj_node, a.adj_lnk_ofs, a.adj_dist_m, a.adj_dist, a.adj_flags, a.adj_lnk_ndx,
+                            a.adj_bearing, a.adj_est_angle, a.adj_est_ratio, a.adj_first_node, a.adj_rec_flags,
+                            a.adj_class);
+        };
+        struct NodeReads_t {
+            int infoStatus = 0;
+            MDB_rte_node_block_type block;
+            MDB_rte_node_info_type node;
+            std::array<int, 2> statuses{};
+            std::array<std::uint8_t, 2> counts{};
+            std::array<std::uint32_t, 2> ends{};
+            std::array<std::array<MDB_adj_node_info_type, 30>, 2> lists;
+        };
+        // The node before its lists, or after them, which leave it as the part's last node.
+        auto const read = [](MDB_rte_nod_wa_type* view, std::uint32_t id, bool infoFirst) {
+            NodeReads_t r;
+            r.node.node_id = id;
+            if (infoFirst) r.infoStatus = MDB_get_node_info(view, &r.block, &r.node);
             for (int all : {0, 1}) {
-                ASSERT_EQ(got.statuses[all], expected.statuses[all]) << ids[i];  // A node without links has no list.
-                ASSERT_EQ(got.counts[all], expected.counts[all]) << ids[i];
-                EXPECT_EQ(got.ends[all], expected.ends[all]) << ids[i];
-                for (std::uint8_t k = 0; k < got.counts[all]; ++k) {
-                    EXPECT_EQ(fields(got.lists[all][k]), fields(expected.lists[all][k])) << ids[i] << " " << int(k);
+                r.statuses[all] = MDB_get_node_adj_list(view, id, r.lists[all].data(), 30, &r.counts[all], &r.ends[all],
+                                                        nullptr, static_cast<std::uint8_t>(all));
+            }
+            if (!infoFirst) r.infoStatus = MDB_get_node_info(view, &r.block, &r.node);
+            return r;
+        };
+        // Node by node, or a neighbour's: a list's reverse records look at neighbours read before and after it.
+        std::vector<std::uint32_t> ids = files.nod.layout.nodeIds;
+        for (std::size_t i = 0; i < ids.size(); ++i) std::swap(ids[i], ids[(i * 7919 + 13) % ids.size()]);
+        std::size_t records = 0;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            // Each node on both views, the second right after the first.
+            for (std::size_t v : {i % 2, 1 - i % 2}) {
+                MDB_rte_nod_wa_type& view = shared[v];
+                MDB_rte_nod_wa_type fresh;
+                ASSERT_EQ(MDB_open_rte_nod_work_area(&opened.wa, &fresh, 1, 0), 0);
+                fresh.values.round_bits = view.values.round_bits;
+                fresh.values.map_id = view.values.map_id;
+                NodeReads_t const expected = read(&fresh, ids[i], true);
+                NodeReads_t const got = read(&view, ids[i], false);
+                MDB_close_rte_nod_work_area(&fresh);
+                ASSERT_EQ(got.infoStatus, expected.infoStatus) << ids[i];
+                EXPECT_EQ(blockFields(got.block), blockFields(expected.block)) << ids[i];
+                EXPECT_EQ(nodeFields(got.node), nodeFields(expected.node)) << ids[i];
+                for (int all : {0, 1}) {
+                    ASSERT_EQ(got.statuses[all], expected.statuses[all])
+                        << ids[i];  // A node without links has no list.
+                    ASSERT_EQ(got.counts[all], expected.counts[all]) << ids[i];
+                    EXPECT_EQ(got.ends[all], expected.ends[all]) << ids[i];
+                    for (std::uint8_t k = 0; k < got.counts[all]; ++k) {
+                        EXPECT_EQ(fields(got.lists[all][k]), fields(expected.lists[all][k])) << ids[i] << " " << int(k);
+                    }
+                    records += got.counts[all];
                 }
-                records += got.counts[all];
             }
         }
+        EXPECT_GT(records, 12 * ids.size());
     }
-    EXPECT_GT(records, 12 * ids.size());
 }
 
 }  // namespace

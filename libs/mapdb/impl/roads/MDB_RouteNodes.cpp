@@ -37,6 +37,20 @@ std::span<rte_link_info_type> LinkCache(RTE_wa_type* route) {
     return {route->lnk_cache, route->cfg->lnk_cache_cnt};
 }
 
+// The NOD part's last node where it is the one asked for, at the view's rounding width: copied out, with the view's
+// map id.
+bool LastNode(MDB_rte_nod_wa_type const* view, MDB_nod_found_blocks_type const* found, MDB_rte_node_block_type* block,
+              MDB_rte_node_info_type* node) {
+    if (!found || !found->last_node.valid || found->last_node.node.node_id != node->node_id ||
+        found->last_node.round_bits != view->values.round_bits) {
+        return false;
+    }
+    *block = found->last_node.block;
+    block->map_id = view->values.map_id;
+    *node = found->last_node.node;
+    return true;
+}
+
 template <class T>
 void Front(std::span<T> entries, std::size_t index) {
     MoveToFront(std::span<T, std::dynamic_extent>(entries), index);
@@ -149,13 +163,7 @@ int rte_read_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block
             // Without a route's cache, which counts its hits, the NOD part's found blocks serve, and its last node.
             MDB_nod_found_blocks_type* const found = view->nod.found_blocks.get();
             std::uint8_t const roundBits = view->values.round_bits;
-            if (found && found->last_node.valid && found->last_node.node.node_id == node->node_id &&
-                found->last_node.round_bits == roundBits) {
-                *block = found->last_node.block;
-                block->map_id = view->values.map_id;
-                *node = found->last_node.node;
-                return MDB_DONE;
-            }
+            if (LastNode(view, found, block, node)) return MDB_DONE;
             if (int const status =
                     mdb_find_node_block_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location, block)) {
                 return status;
@@ -192,13 +200,18 @@ int rte_read_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block
         if (int const status = rte_get_node_block_header(view, block, route)) return status;
         return mdb_rte_get_node_info_frmt2(&view->nod, block, node, view->values.round_bits);
     }
-    // The node record names its block; the block header is read through the cache.
+    // The node record names its block; the block header is read through the cache. Without a route's cache the NOD
+    // part's last node serves first, as above.
+    MDB_nod_found_blocks_type* const found = BlockCache(route).empty() ? view->nod.found_blocks.get() : nullptr;
+    if (LastNode(view, found, block, node)) return MDB_DONE;
+    if (found) found->last_node.valid = false;
     std::int32_t lonDelta = 0, latDelta = 0;
     if (int const status = mdb_rte_get_node_rec_frmt1(&view->nod, node, &lonDelta, &latDelta)) return status;
     *block = {};
     block->blk_id = node->blk_id;
     if (int const status = rte_get_node_block_header(view, block, route)) return status;
     mdb_rte_place_node_frmt1(block, node, lonDelta, latDelta, view->values.round_bits);
+    if (found) found->last_node = {true, view->values.round_bits, *block, *node};
     return MDB_DONE;
 }
 
