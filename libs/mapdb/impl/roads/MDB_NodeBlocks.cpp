@@ -871,23 +871,29 @@ int mdb_rte_get_node_rec_frmt1(MDB_nod_wa_type* nod, MDB_rte_node_info_type* nod
         !InSection(h.Node1Offset(), h.Node1Size(), relative, &position)) {
         return MDB_FAILED;
     }
+    // In place where the page holds the widest record, else read as the flags ask: the same bytes either way.
     std::uint8_t raw[6] = {};
-    if (ReadAt(nod, position, raw, 2) != 0) return MDB_FAILED;
-    std::uint32_t const flags = raw[1];
+    std::uint32_t available = 0;
+    std::uint8_t const* record = NodBytes(nod, nod->files[0], position, &available);
+    if (!record || available < sizeof raw) {
+        if (ReadAt(nod, position, raw, 2) != 0) return MDB_FAILED;
+        if (ReadAt(nod, position + 2, raw + 2, FlagBit(raw[1], 5) ? 4 : 3) != 0) return MDB_FAILED;
+        record = raw;
+    }
+    std::uint32_t const flags = record[1];
     bool const wide = FlagBit(flags, 5);
-    if (ReadAt(nod, position + 2, raw + 2, wide ? 4 : 3) != 0) return MDB_FAILED;
     if (wide) {
-        *lonDelta = static_cast<std::int16_t>(U16(raw, 2));
-        *latDelta = static_cast<std::int16_t>(U16(raw, 4));
+        *lonDelta = static_cast<std::int16_t>(U16(record, 2));
+        *latDelta = static_cast<std::int16_t>(U16(record, 4));
     } else {
-        std::uint32_t const packed = U24(raw, 2);
+        std::uint32_t const packed = U24(record, 2);
         *lonDelta = Signed(packed & 0xFFFu, 12);
         *latDelta = Signed(packed >> 12, 12);
     }
-    node->blk_dist = raw[0];
+    node->blk_dist = record[0];
     node->node_flags = static_cast<std::uint8_t>(flags & 0x1Fu);
     node->rec_len = FlagBit(flags, 6) ? static_cast<std::uint8_t>(wide ? 6 : 5) : 0;
-    std::uint64_t const blockId = (relative >> std::min<std::uint32_t>(h.BlockShift(), 63)) + raw[0] + 1;
+    std::uint64_t const blockId = (relative >> std::min<std::uint32_t>(h.BlockShift(), 63)) + record[0] + 1;
     if (h.BlockShift() >= 32 || blockId > 0xFFFFFFFFu) return MDB_FAILED;
     node->blk_id = static_cast<std::uint32_t>(blockId);
     return MDB_DONE;
