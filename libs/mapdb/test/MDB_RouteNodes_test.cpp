@@ -1681,7 +1681,8 @@ TEST(RoutingNodes, ReadsThroughTheNodPartsMemoriesAreThoseOfAFreshView) {
         for (std::size_t i = 0; i < ids.size(); ++i) std::swap(ids[i], ids[(i * 7919 + 13) % ids.size()]);
         std::size_t records = 0;
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            // Each node on both views, the second right after the first.
+            // Each node on both views, the second right after the first: the first reads the node after its lists,
+            // the second before them, from the block that the first left behind.
             for (std::size_t v : {i % 2, 1 - i % 2}) {
                 MDB_rte_nod_wa_type& view = shared[v];
                 MDB_rte_nod_wa_type fresh;
@@ -1689,7 +1690,7 @@ TEST(RoutingNodes, ReadsThroughTheNodPartsMemoriesAreThoseOfAFreshView) {
                 fresh.values.round_bits = view.values.round_bits;
                 fresh.values.map_id = view.values.map_id;
                 NodeReads_t const expected = read(&fresh, ids[i], true);
-                NodeReads_t const got = read(&view, ids[i], false);
+                NodeReads_t const got = read(&view, ids[i], v != i % 2);
                 MDB_close_rte_nod_work_area(&fresh);
                 ASSERT_EQ(got.infoStatus, expected.infoStatus) << ids[i];
                 EXPECT_EQ(blockFields(got.block), blockFields(expected.block)) << ids[i];

@@ -201,15 +201,20 @@ int rte_read_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block
         return mdb_rte_get_node_info_frmt2(&view->nod, block, node, view->values.round_bits);
     }
     // The node record names its block; the block header is read through the cache. Without a route's cache the NOD
-    // part's last node serves first, as above.
+    // part's last node serves first, as above, and then its block for the nodes of the same block.
     MDB_nod_found_blocks_type* const found = BlockCache(route).empty() ? view->nod.found_blocks.get() : nullptr;
     if (LastNode(view, found, block, node)) return MDB_DONE;
-    if (found) found->last_node.valid = false;
     std::int32_t lonDelta = 0, latDelta = 0;
     if (int const status = mdb_rte_get_node_rec_frmt1(&view->nod, node, &lonDelta, &latDelta)) return status;
-    *block = {};
-    block->blk_id = node->blk_id;
-    if (int const status = rte_get_node_block_header(view, block, route)) return status;
+    if (found && found->last_node.valid && found->last_node.block.blk_id == node->blk_id) {
+        *block = found->last_node.block;
+        block->map_id = view->values.map_id;
+    } else {
+        if (found) found->last_node.valid = false;
+        *block = {};
+        block->blk_id = node->blk_id;
+        if (int const status = rte_get_node_block_header(view, block, route)) return status;
+    }
     mdb_rte_place_node_frmt1(block, node, lonDelta, latDelta, view->values.round_bits);
     if (found) found->last_node = {true, view->values.round_bits, *block, *node};
     return MDB_DONE;
