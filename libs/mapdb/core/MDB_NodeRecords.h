@@ -140,9 +140,9 @@ void MDB_reset_nod_caches(MDB_nod_caches_type* caches);
 // Whether the map's routing data are format 2.
 bool mdb_nod_is_frmt2(MDB_nod_wa_type const* nod);
 
-// The most heap that the NOD part's pages, forward records, link tables, decoded nodes and found blocks below take
-// once all are filled: a fixed part of about 7 MiB and the block-location section as the file's header sizes it, and
-// the section's directory, four bytes a record, where it takes more than the slots by position that it stands in for.
+// The most heap that the NOD part's pages, forward records, link tables and found blocks below take once all are
+// filled: a fixed part of about 7 MiB and the block-location section as the file's header sizes it, and the section's
+// directory, four bytes a record, where it takes more than the slots by position that it stands in for.
 std::size_t mdb_nod_caches_most(MDB_nod_wa_type const* nod);
 
 // The NOD file's bytes as the routing readers last read them, in aligned pages that are each read whole once. The
@@ -236,25 +236,6 @@ struct MDB_nod_link_tables_type {
     std::uint32_t clock = 0;
     std::size_t last = 0;                               // The table found last, looked at first.
     std::vector<mdb_rte_link_info_frmt2_type> decoded;  // Room for the links a table takes from one read.
-};
-
-// The format-2 node records decoded lately, each as it decodes against the bases of the block it was read with: a
-// node is read as its own list's node and again as its neighbours' neighbour, and a record decodes the same against
-// the same bases every time. Each record has the one slot that its id gives. The slots take their room when the first
-// record is decoded.
-struct MDB_nod_node_type {
-    std::uint32_t node_id = ~std::uint32_t{0};  // All ones: empty.
-    std::int32_t lon_base = 0;
-    std::int32_t lat_base = 0;
-    std::uint32_t lat = 0;
-    std::uint32_t lon = 0;
-    std::uint8_t flags = 0;   // The record's flag byte.
-    std::uint8_t length = 0;  // In bytes, before the adjacency data.
-};
-
-struct MDB_nod_nodes_type {
-    static constexpr std::size_t entry_cnt = 8192;
-    std::vector<MDB_nod_node_type> entries;  // Empty, or `entry_cnt` of them.
 };
 
 // The blocks that node positions were found in lately, by the range of their location record, with their headers

@@ -194,14 +194,12 @@ struct MDB_nod_wa_type {
         std::int32_t base_offset;  // Of the subfile in its file.
     } values{};
     MDB_huffman_tbl_type huffman;
-    // Copies share the pages, forward records, link tables, found blocks and decoded nodes as they share the files;
-    // opening the file starts new ones, the pages, records, tables and nodes taking their room on first use. Null
-    // before that.
+    // Copies share the pages, forward records, link tables and found blocks as they share the files; opening the
+    // file starts new ones, the pages, records and tables taking their room on first use. Null before that.
     std::shared_ptr<MDB_nod_pages_type> pages;
     std::shared_ptr<MDB_nod_forwards_type> forwards;
     std::shared_ptr<MDB_nod_link_tables_type> link_tables;
     std::shared_ptr<MDB_nod_found_blocks_type> found_blocks;
-    std::shared_ptr<MDB_nod_nodes_type> nodes;
 };
 
 // A collation table of a sort file. Assignment shares its file. Positions are file positions.

@@ -410,16 +410,6 @@ TEST(RoutingNodeBytes, NodeRecordsOfEveryWidthCode) {
         EXPECT_EQ(node.posn.lon, c.lon);
         EXPECT_EQ(node.posn.lat, c.lat);
         EXPECT_EQ(node.rec_len, c.length);
-        // Kept or not, a record decodes against the bases of the block it is read with.
-        MDB_rte_node_block_type moved = block;
-        moved.lon_base += 0x100000;
-        moved.lat_base -= 0x100000;
-        for (MDB_rte_node_block_type const* bases : {&moved, &block, &moved}) {
-            scposn_type posn{};
-            ASSERT_EQ(mdb_get_node_posn_frmt2(&nod.view.nod, bases, 0, &posn), 0);
-            EXPECT_EQ(posn.lon, c.lon - 0x1000 + bases->lon_base);
-            EXPECT_EQ(posn.lat, c.lat - 0x2000 + bases->lat_base);
-        }
     }
 }
 
@@ -1628,9 +1618,8 @@ TEST(RoutingNodes, AListWhosePageIsReplacedMidwayReadsTheSame) {
 
 TEST(RoutingNodes, ReadsThroughTheNodPartsMemoriesAreThoseOfAFreshView) {
     // Every node and list read in a scattered order on views that share one NOD part, which remembers the last node
-    // and, in format 2, found blocks, decoded nodes, link tables, external ids and forward records, against each read
-    // on a view of its own files that has read nothing before. The two sharing views differ in rounding width and map
-    // id.
+    // and, in format 2, found blocks, link tables, external ids and forward records, against each read on a view of
+    // its own files that has read nothing before. The two sharing views differ in rounding width and map id.
     NetworkModel_t const model = test::GenerateNetwork({.nodes = 4000, .seed = 5});
     for (int format : {1, 2}) {
         SCOPED_TRACE(format);

@@ -30,14 +30,13 @@ std::size_t mdb_nod_caches_most(MDB_nod_wa_type const* nod) {
         Tables_t::table_cnt * sizeof(MDB_nod_link_table_type) + 256 * sizeof(mdb_rte_link_info_frmt2_type);
     constexpr std::size_t found = Found_t::set_cnt * Found_t::way_cnt * sizeof(MDB_nod_found_block_type) +
                                   Found_t::header_cnt * sizeof(MDB_rte_node_block_type);
-    constexpr std::size_t nodes = MDB_nod_nodes_type::entry_cnt * sizeof(MDB_nod_node_type);
-    constexpr std::size_t objects = sizeof(Pages_t) + sizeof(MDB_nod_forwards_type) + sizeof(Tables_t) +
-                                    sizeof(Found_t) + sizeof(MDB_nod_nodes_type) + 5 * 64;
+    constexpr std::size_t objects =
+        sizeof(Pages_t) + sizeof(MDB_nod_forwards_type) + sizeof(Tables_t) + sizeof(Found_t) + 4 * 64;
     NodHeader_t const h(nod);
     std::size_t const locations = h.LocationSize();
     // A part takes the slots by position or the directory of its location records, not both.
     std::size_t const records = h.LocationRecordSize() ? locations / h.LocationRecordSize() : 0;
     std::size_t const positions =
         std::max(Found_t::position_max * sizeof(MDB_nod_found_location_type), records * sizeof(std::uint32_t));
-    return pages + forwards + tables + found + nodes + objects + locations + positions;
+    return pages + forwards + tables + found + objects + locations + positions;
 }

@@ -228,7 +228,6 @@ int MDB_open_nod_file(MDB_nod_wa_type* nod, char const* mapName, MDB_user_hndl_t
     nod->forwards = std::make_shared<MDB_nod_forwards_type>();
     nod->link_tables = std::make_shared<MDB_nod_link_tables_type>();
     nod->found_blocks = std::make_shared<MDB_nod_found_blocks_type>();
-    nod->nodes = std::make_shared<MDB_nod_nodes_type>();
     return MDB_DONE;
 }
 

@@ -692,18 +692,9 @@ struct Node2_t {
 };
 
 // The record of node `nodeId` against a block at those bases: 0, or 1 when it lies beyond the section, cannot be read
-// or does not decode. A record that decodes is kept in the NOD part's decoded nodes, and found there again.
+// or does not decode.
 [[gnu::always_inline]] inline int DecodeNode2(MDB_nod_wa_type* nod, NodHeader_t const& h, std::uint32_t nodeId,
                                               std::int32_t lonBase, std::int32_t latBase, Node2_t* out) {
-    MDB_nod_node_type* kept = nullptr;
-    if (MDB_nod_nodes_type* const nodes = nod->nodes.get()) {
-        if (nodes->entries.empty()) nodes->entries.resize(MDB_nod_nodes_type::entry_cnt);
-        kept = &nodes->entries[nodeId % MDB_nod_nodes_type::entry_cnt];
-        if (kept->node_id == nodeId && kept->lon_base == lonBase && kept->lat_base == latBase) {
-            *out = {kept->lat, kept->lon, kept->flags, kept->length};
-            return MDB_DONE;
-        }
-    }
     std::uint64_t relative = 0, position = 0;
     if (!h.Format2() || !Shifted(nodeId, h.NodeShift(), &relative) ||
         !InSection(h.Node2Offset(), h.Node2Size(), relative, &position)) {
@@ -755,15 +746,6 @@ struct Node2_t {
     }
     if (!decoded) return MDB_FAILED;
     out->flags = flags;
-    if (kept) {
-        *kept = {nodeId,
-                 lonBase,
-                 latBase,
-                 out->lat,
-                 out->lon,
-                 static_cast<std::uint8_t>(flags),
-                 static_cast<std::uint8_t>(out->length)};
-    }
     return MDB_DONE;
 }
 
