@@ -236,6 +236,12 @@ struct MDB_nod_link_tables_type {
     std::uint32_t clock = 0;
     std::size_t last = 0;                               // The table found last, looked at first.
     std::vector<mdb_rte_link_info_frmt2_type> decoded;  // Room for the links a table takes from one read.
+    // The link records and external ids of the format-1 block whose lists were read last, as they lie in the file:
+    // `records_bytes` of them, of block `records_blk` (all ones: none). They take their room on first use.
+    static constexpr std::size_t records_max = 2048 + 768;
+    std::uint32_t records_blk = ~std::uint32_t{0};
+    std::uint32_t records_bytes = 0;
+    std::vector<std::uint8_t> records;
 };
 
 // The blocks that node positions were found in lately, by the range of their location record, with their headers

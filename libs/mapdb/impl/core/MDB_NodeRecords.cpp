@@ -26,8 +26,8 @@ std::size_t mdb_nod_caches_most(MDB_nod_wa_type const* nod) {
     constexpr std::size_t pages =
         Pages_t::bytes_max + Pages_t::bytes_max / Pages_t::small_page * (sizeof(std::uint64_t) + sizeof(std::uint32_t));
     constexpr std::size_t forwards = MDB_nod_forwards_type::entry_cnt * sizeof(MDB_nod_forward_type);
-    constexpr std::size_t tables =
-        Tables_t::table_cnt * sizeof(MDB_nod_link_table_type) + 256 * sizeof(mdb_rte_link_info_frmt2_type);
+    constexpr std::size_t tables = Tables_t::table_cnt * sizeof(MDB_nod_link_table_type) +
+                                   256 * sizeof(mdb_rte_link_info_frmt2_type) + Tables_t::records_max;
     constexpr std::size_t found = Found_t::set_cnt * Found_t::way_cnt * sizeof(MDB_nod_found_block_type) +
                                   Found_t::header_cnt * sizeof(MDB_rte_node_block_type);
     constexpr std::size_t objects =

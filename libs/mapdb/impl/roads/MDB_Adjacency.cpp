@@ -164,24 +164,47 @@ std::uint32_t RunningDistance(std::uint64_t raw, std::uint32_t shift) {
     return distance > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(distance);
 }
 
-// The link records and external ids of a format-1 block, read once for a whole list, together. A route's caches,
-// which count their hits, are asked instead; so is the file when the two tables cannot be read at once.
+// The link records and external ids of a format-1 block, read once for a whole list, together, and kept in the NOD
+// part for the lists of the block's other nodes, which come one after the other. A route's caches, which count their
+// hits, are asked instead; so is the file when the two tables cannot be read at once.
 struct Tables1_t {
     bool Load(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const* block) {
-        if (state == 0) {
-            state = 2;
-            NodHeader_t const h(&view->nod);
-            size = h.LinkRecordSize();
-            std::uint64_t const bytes = std::uint64_t{block->lnk_cnt} * size + 3ull * block->ext_cnt;
-            std::uint64_t relative = 0;
-            if (size >= 5 && bytes <= sizeof table && Shifted(block->blk_id, h.BlockShift(), &relative) &&
-                relative < h.Node1Size() &&
-                NodRead(&view->nod, view->nod.files[0], std::uint64_t{h.Node1Offset()} + relative + 9, table,
-                        static_cast<std::uint32_t>(bytes)) == 0) {
-                state = 1;
-            }
+        if (state == 0) [[unlikely]] {
+            state = Read(view, block) ? 1 : 2;
         }
         return state == 1;
+    }
+    bool Read(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type const* block) {
+        NodHeader_t const h(&view->nod);
+        size = h.LinkRecordSize();
+        std::uint64_t const bytes = std::uint64_t{block->lnk_cnt} * size + 3ull * block->ext_cnt;
+        std::uint64_t relative = 0;
+        if (size < 5 || bytes > MDB_nod_link_tables_type::records_max ||
+            !Shifted(block->blk_id, h.BlockShift(), &relative) || relative >= h.Node1Size()) {
+            return false;
+        }
+        MDB_nod_link_tables_type* const kept = view->nod.link_tables.get();
+        if (kept && kept->records_blk == block->blk_id && kept->records_bytes == bytes) {
+            table = kept->records.data();
+            return true;
+        }
+        std::uint8_t* into = own.data();
+        if (kept) {
+            // Emptied first: a failed read leaves nothing behind.
+            kept->records_blk = ~std::uint32_t{0};
+            if (kept->records.empty()) kept->records.resize(MDB_nod_link_tables_type::records_max);
+            into = kept->records.data();
+        }
+        if (NodRead(&view->nod, view->nod.files[0], std::uint64_t{h.Node1Offset()} + relative + 9, into,
+                    static_cast<std::uint32_t>(bytes)) != 0) {
+            return false;
+        }
+        if (kept) {
+            kept->records_blk = block->blk_id;
+            kept->records_bytes = static_cast<std::uint32_t>(bytes);
+        }
+        table = into;
+        return true;
     }
     int Link(MDB_rte_nod_wa_type* view, RTE_wa_type* route, MDB_rte_node_block_type const* block,
              rte_link_info_type* info) {
@@ -200,7 +223,8 @@ struct Tables1_t {
         *id = U24(table, std::size_t{block->lnk_cnt} * size + 3 * index);
         return 0;
     }
-    std::uint8_t table[2048 + 768];
+    std::uint8_t const* table = nullptr;  // The kept tables, or `own` where the part keeps none.
+    std::array<std::uint8_t, MDB_nod_link_tables_type::records_max> own;
     std::uint32_t size = 0;
     int state = 0;  // 0 not read, 1 read, 2 unreadable at once.
 };
