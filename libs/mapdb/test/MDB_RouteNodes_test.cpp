@@ -1617,9 +1617,10 @@ TEST(RoutingNodes, AListWhosePageIsReplacedMidwayReadsTheSame) {
 }
 
 TEST(RoutingNodes, ReadsThroughTheNodPartsMemoriesAreThoseOfAFreshView) {
-    // Every node and list read in a scattered order on views that share one NOD part, which remembers the last node
-    // and, in format 2, found blocks, link tables, external ids and forward records, against each read on a view of
-    // its own files that has read nothing before. The two sharing views differ in rounding width and map id.
+    // Every node and list read in a scattered order on views that share one NOD part, which remembers the last node,
+    // in format 1 the link records and external ids of the last block, and in format 2 found blocks, link tables,
+    // external ids and forward records, against each read on a view of its own files that has read nothing before.
+    // The two sharing views differ in rounding width and map id.
     NetworkModel_t const model = test::GenerateNetwork({.nodes = 4000, .seed = 5});
     for (int format : {1, 2}) {
         SCOPED_TRACE(format);
@@ -1685,8 +1686,8 @@ TEST(RoutingNodes, ReadsThroughTheNodPartsMemoriesAreThoseOfAFreshView) {
                 EXPECT_EQ(blockFields(got.block), blockFields(expected.block)) << ids[i];
                 EXPECT_EQ(nodeFields(got.node), nodeFields(expected.node)) << ids[i];
                 for (int all : {0, 1}) {
-                    ASSERT_EQ(got.statuses[all], expected.statuses[all])
-                        << ids[i];  // A node without links has no list.
+                    // A node without links has no list.
+                    ASSERT_EQ(got.statuses[all], expected.statuses[all]) << ids[i];
                     ASSERT_EQ(got.counts[all], expected.counts[all]) << ids[i];
                     EXPECT_EQ(got.ends[all], expected.ends[all]) << ids[i];
                     for (std::uint8_t k = 0; k < got.counts[all]; ++k) {
