@@ -284,11 +284,13 @@ struct MDB_nod_found_blocks_type {
     // do not ascend.
     std::vector<std::uint32_t> directory;
     std::uint32_t directory_shift = 0;
-    // The node read last without a route's caches, with its block: a node's list is read right after it.
+    // The node read last without a route's caches, with its block and, in format 2, the block's location record: a
+    // node's list is read right after it, and the next node lies in the same block most of the time.
     struct last_node_type {
         bool valid = false;
         std::uint8_t round_bits = 0;
         MDB_rte_node_block_type block;
         MDB_rte_node_info_type node;
+        MDB_rte_blk_lctn_type location;  // Start equal to end: none.
     } last_node;
 };

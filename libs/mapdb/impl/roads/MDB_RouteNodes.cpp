@@ -51,6 +51,12 @@ bool LastNode(MDB_rte_nod_wa_type const* view, MDB_nod_found_blocks_type const* 
     return true;
 }
 
+// Whether a format-2 location record is the one that holds a node position: the lowest whose range reaches it,
+// as a lookup finds it.
+bool InLocation(MDB_rte_blk_lctn_type const& l, std::uint32_t position) {
+    return l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end;
+}
+
 template <class T>
 void Front(std::span<T> entries, std::size_t index) {
     MoveToFront(std::span<T, std::dynamic_extent>(entries), index);
@@ -164,21 +170,31 @@ int rte_read_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block
             MDB_nod_found_blocks_type* const found = view->nod.found_blocks.get();
             std::uint8_t const roundBits = view->values.round_bits;
             if (LastNode(view, found, block, node)) return MDB_DONE;
-            if (int const status =
-                    mdb_find_node_block_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location, block)) {
-                return status;
-            }
-            if (location.blk_id < 0) return MDB_FAILED;
-            // The kept copies are made from the values as they are stored, not read back from the caller's records.
-            std::uint32_t const locationIndex = block->lctn_ndx == 0xFFFFFFFF ? location.lctn_ndx : block->lctn_ndx;
-            if (found) {
+            if (found && found->last_node.valid &&
+                InLocation(found->last_node.location, static_cast<std::uint32_t>(relative))) {
+                // The last node's block holds this node too: its header and location stay as they are.
                 found->last_node.valid = false;
-                found->last_node.block = *block;
-                found->last_node.block.map_id = view->values.map_id;
-                found->last_node.block.lctn_ndx = locationIndex;
+                *block = found->last_node.block;
+                block->map_id = view->values.map_id;
+            } else {
+                if (int const status =
+                        mdb_find_node_block_frmt2(&view->nod, static_cast<std::uint32_t>(relative), &location, block)) {
+                    return status;
+                }
+                if (location.blk_id < 0) return MDB_FAILED;
+                // The kept copies are made from the values as they are stored, not read back from the caller's
+                // records.
+                std::uint32_t const locationIndex = block->lctn_ndx == 0xFFFFFFFF ? location.lctn_ndx : block->lctn_ndx;
+                if (found) {
+                    found->last_node.valid = false;
+                    found->last_node.block = *block;
+                    found->last_node.block.map_id = view->values.map_id;
+                    found->last_node.block.lctn_ndx = locationIndex;
+                    found->last_node.location = location;
+                }
+                block->map_id = view->values.map_id;
+                block->lctn_ndx = locationIndex;
             }
-            block->map_id = view->values.map_id;
-            block->lctn_ndx = locationIndex;
             if (int const status =
                     NodeInfo2(&view->nod, block, node, roundBits, found ? &found->last_node.node : nullptr)) {
                 return status;
