@@ -91,6 +91,12 @@ inline std::uint8_t const* NodBytes(MDB_nod_wa_type const* nod, fil::FilePtr_t c
 int NodBits(MDB_nod_wa_type const* nod, fil::FilePtr_t const& file, std::uint64_t position,
             mdb_fbitbuf_tag_type* reader);
 
+// Whether a format-2 location record is the one that holds a node position: the lowest whose range reaches it, so
+// only above its start, or record 0.
+inline bool mdb_location_holds(MDB_rte_blk_lctn_type const& l, std::uint32_t position) {
+    return l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end;
+}
+
 // The block that the NOD part's found blocks hold for a relative node position, its header as
 // mdb_find_node_block_frmt2 would give it; null when they hold none. It holds until the next search for a block.
 inline MDB_nod_found_block_type const* mdb_found_node_block_frmt2(MDB_nod_wa_type const* nod, std::uint32_t position) {
@@ -100,11 +106,7 @@ inline MDB_nod_found_block_type const* mdb_found_node_block_frmt2(MDB_nod_wa_typ
     MDB_nod_found_block_type const* set =
         &found->blocks[(position >> Found_t::span_shift) % Found_t::set_cnt * Found_t::way_cnt];
     for (std::size_t way = 0; way < Found_t::way_cnt; ++way) {
-        // Only where the record is the lowest that holds the position: above its start, or record 0.
-        MDB_rte_blk_lctn_type const& l = set[way].location;
-        if (l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end) {
-            return &set[way];
-        }
+        if (mdb_location_holds(set[way].location, position)) return &set[way];
     }
     return nullptr;
 }

@@ -51,12 +51,6 @@ bool LastNode(MDB_rte_nod_wa_type const* view, MDB_nod_found_blocks_type const* 
     return true;
 }
 
-// Whether a format-2 location record is the one that holds a node position: the lowest whose range reaches it,
-// as a lookup finds it.
-bool InLocation(MDB_rte_blk_lctn_type const& l, std::uint32_t position) {
-    return l.lctn_start != l.lctn_end && (l.lctn_start < position || l.lctn_ndx == 0) && position <= l.lctn_end;
-}
-
 template <class T>
 void Front(std::span<T> entries, std::size_t index) {
     MoveToFront(std::span<T, std::dynamic_extent>(entries), index);
@@ -171,7 +165,7 @@ int rte_read_node_info(MDB_rte_nod_wa_type* view, MDB_rte_node_block_type* block
             std::uint8_t const roundBits = view->values.round_bits;
             if (LastNode(view, found, block, node)) return MDB_DONE;
             if (found && found->last_node.valid &&
-                InLocation(found->last_node.location, static_cast<std::uint32_t>(relative))) {
+                mdb_location_holds(found->last_node.location, static_cast<std::uint32_t>(relative))) {
                 // The last node's block holds this node too: its header and location stay as they are.
                 found->last_node.valid = false;
                 *block = found->last_node.block;
