@@ -9,8 +9,9 @@
 // lists' index (MDB_RouteLists.h) and the memo of decoded nodes, which holds at most half of it. Once the room is full
 // the index stops growing and answers what it holds, the trees the rest, and the memo starts over in what it holds,
 // the file answering what it has dropped: the search gives the same route, status and statistics record (but its
-// cache counts) in any room, only more slowly. A map entered part-way through the search, once the helpers have
-// filled the room, can take its caches beyond it.
+// cache counts) in any room, only more slowly. A map whose caches' most does not fit in what is left of the room as
+// it is entered, because the helpers have filled it part-way through the search or the maps entered before it have
+// taken it, can take its caches beyond it.
 //
 // The result is laid out as MDB_RouteBuild.h says; the maneuver pass (MDB_Maneuvers.h) has filled in its instructions.
 #pragma once
