@@ -1,15 +1,18 @@
 // Preloaded into a program, it counts the file calls on paths below QM_FAULT_UNDER, and on the descriptors opened
 // from them, and fails one of them: QM_FAULT="KIND N ERRNO" fails the N-th call of KIND (counted from 1) with that
-// errno, "KIND N ERRNO on" also every later one, and "KIND N 0 kill" kills the program at that call instead. Opens of
-// folders and stdio streams count as opens. With QM_FAULT_COUNTS set, it writes "KIND COUNT" lines to that file at
-// exit. Looks at a path (stat, lstat, fstatat, statx) count as "stat", looks at a watched descriptor as "fstat", and
-// the entries read from a watched folder as "listing". It shares no code with the project.
+// errno, "KIND N ERRNO on" also every later one, "KIND N 0 kill" kills the program at that call instead, and "read N 0
+// short" or "write N 0 short" moves only half the bytes asked for (at least one), as a pipe or a full disk may. A
+// failed "close" closes the descriptor all the same, as the system does. Opens of folders and stdio streams count as
+// opens. With QM_FAULT_COUNTS set, it writes "KIND COUNT" lines to that file at exit. Looks at a path (stat, lstat,
+// fstatat, statx) count as "stat", looks at a watched descriptor as "fstat", and the entries read from a watched folder
+// as "listing". It shares no code with the project.
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -22,9 +25,9 @@ struct statx;  // Only passed on.
 
 namespace {
 
-enum Kind { Open, Read, Write, Sync, Rename, Remove, MakeFolder, Stat, StatOpened, Listing, KindCount };
-char const* const cNames[KindCount] = {"open",   "read",  "write", "sync",  "rename",
-                                       "remove", "mkdir", "stat",  "fstat", "listing"};
+enum Kind { Open, Read, Write, Sync, Rename, Remove, MakeFolder, Stat, StatOpened, Listing, Close, KindCount };
+char const* const cNames[KindCount] = {"open",  "read", "write", "sync",    "rename", "remove",
+                                       "mkdir", "stat", "fstat", "listing", "close"};
 
 constexpr int cMostDescriptors = 65536;
 std::atomic<bool> sIsWatched[cMostDescriptors];
@@ -37,6 +40,7 @@ struct Plan {
     int error = 0;
     bool persists = false;
     bool kills = false;
+    bool isShort = false;
     char const* countsFile = nullptr;
 };
 
@@ -53,6 +57,7 @@ Plan const& ThePlan() {
             int const fields = std::sscanf(fault, "%15s %ld %d %7s", kind, &p.at, &p.error, on);
             p.persists = fields == 4 && std::strcmp(on, "on") == 0;
             p.kills = fields == 4 && std::strcmp(on, "kill") == 0;
+            p.isShort = fields == 4 && std::strcmp(on, "short") == 0;
             if (fields >= 3) {
                 for (int k = 0; k < KindCount; ++k) {
                     if (std::strcmp(kind, cNames[k]) == 0) p.kind = k;
@@ -86,13 +91,27 @@ bool IsWatchedDescriptor(int descriptor) {
     return descriptor >= 0 && descriptor < cMostDescriptors && sIsWatched[descriptor];
 }
 
+bool IsPlanned(Kind kind) {
+    long const number = ++sCounts[kind];
+    return ThePlan().kind == kind && number >= ThePlan().at && (number == ThePlan().at || ThePlan().persists);
+}
+
 // True when this call is to fail; errno is then set.
 bool Fails(Kind kind) {
-    long const number = ++sCounts[kind];
-    if (ThePlan().kind != kind || number < ThePlan().at || (number > ThePlan().at && !ThePlan().persists)) return false;
+    if (!IsPlanned(kind) || ThePlan().isShort) return false;
     if (ThePlan().kills) raise(SIGKILL);
     errno = ThePlan().error;
     return true;
+}
+
+// The size that a read or write of `size` bytes moves: all of them, or half where the plan cuts this call short.
+// Counts the call, and sets errno where it is to fail.
+std::optional<size_t> Moved(Kind kind, size_t size) {
+    if (!IsPlanned(kind)) return size;
+    if (ThePlan().kills) raise(SIGKILL);
+    if (ThePlan().isShort) return size > 1 ? size / 2 : size;
+    errno = ThePlan().error;
+    return std::nullopt;
 }
 
 template <class Function>
@@ -139,15 +158,21 @@ OPENAT_LIKE(openat64)
 
 extern "C" int close(int descriptor) {
     static auto const next = Next<int (*)(int)>("close");
+    bool const fails = IsWatchedDescriptor(descriptor) && Fails(Close);
+    int const error = errno;
     if (descriptor >= 0 && descriptor < cMostDescriptors) sIsWatched[descriptor] = false;
-    return next(descriptor);
+    int const result = next(descriptor);
+    if (!fails) return result;
+    errno = error;
+    return -1;
 }
 
-#define TRANSFER_LIKE(name, kind, Buffer)                                               \
-    extern "C" ssize_t name(int descriptor, Buffer buffer, size_t size, off_t offset) { \
-        static auto const next = Next<ssize_t (*)(int, Buffer, size_t, off_t)>(#name);  \
-        if (IsWatchedDescriptor(descriptor) && Fails(kind)) return -1;                  \
-        return next(descriptor, buffer, size, offset);                                  \
+#define TRANSFER_LIKE(name, kind, Buffer)                                                    \
+    extern "C" ssize_t name(int descriptor, Buffer buffer, size_t size, off_t offset) {      \
+        static auto const next = Next<ssize_t (*)(int, Buffer, size_t, off_t)>(#name);       \
+        if (!IsWatchedDescriptor(descriptor)) return next(descriptor, buffer, size, offset); \
+        std::optional<size_t> const moved = Moved(kind, size);                               \
+        return moved ? next(descriptor, buffer, *moved, offset) : -1;                        \
     }
 TRANSFER_LIKE(pread, Read, void*)
 TRANSFER_LIKE(pread64, Read, void*)
@@ -156,14 +181,16 @@ TRANSFER_LIKE(pwrite64, Write, void const*)
 
 extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
     static auto const next = Next<ssize_t (*)(int, void*, size_t)>("read");
-    if (IsWatchedDescriptor(descriptor) && Fails(Read)) return -1;
-    return next(descriptor, buffer, size);
+    if (!IsWatchedDescriptor(descriptor)) return next(descriptor, buffer, size);
+    std::optional<size_t> const moved = Moved(Read, size);
+    return moved ? next(descriptor, buffer, *moved) : -1;
 }
 
 extern "C" ssize_t write(int descriptor, void const* buffer, size_t size) {
     static auto const next = Next<ssize_t (*)(int, void const*, size_t)>("write");
-    if (IsWatchedDescriptor(descriptor) && Fails(Write)) return -1;
-    return next(descriptor, buffer, size);
+    if (!IsWatchedDescriptor(descriptor)) return next(descriptor, buffer, size);
+    std::optional<size_t> const moved = Moved(Write, size);
+    return moved ? next(descriptor, buffer, *moved) : -1;
 }
 
 #define SYNC_LIKE(name)                                                \
@@ -254,9 +281,14 @@ FOPEN_LIKE(fopen64)
 
 extern "C" int fclose(FILE* stream) {
     static auto const next = Next<int (*)(FILE*)>("fclose");
-    if (int const descriptor = fileno(stream); descriptor >= 0 && descriptor < cMostDescriptors)
-        sIsWatched[descriptor] = false;
-    return next(stream);
+    int const descriptor = fileno(stream);
+    bool const fails = IsWatchedDescriptor(descriptor) && Fails(Close);
+    int const error = errno;
+    if (descriptor >= 0 && descriptor < cMostDescriptors) sIsWatched[descriptor] = false;
+    int const result = next(stream);
+    if (!fails) return result;
+    errno = error;
+    return EOF;
 }
 
 #define STAT_LIKE(name, Status)                                              \

@@ -28,6 +28,7 @@ FaultPlan_t::FaultPlan_t(std::wstring const& under, std::optional<Fault_t> const
     std::string const plan = fault
                                  ? fault->kind + ' ' + std::to_string(fault->at) + ' ' + std::to_string(fault->error) +
                                        (fault->kills      ? " kill"
+                                        : fault->isShort  ? " short"
                                         : fault->persists ? " on"
                                                           : "")
                                  : std::string();
