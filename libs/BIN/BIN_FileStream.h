@@ -35,7 +35,12 @@ public:
     void SeekWrite(std::int64_t position);
     std::int64_t WritePosition() const { return IsUsable() ? std::int64_t{mWritePosition} : -1; }
 
+    // The system's reason, as an errno, for the first failure of the file since it was opened; 0 when none gave one.
+    int SystemError() const { return mSystemError; }
+
 private:
+    template <class Operation>
+    bool Succeeds(Operation const& operation);
     bool CanSeekTo(std::int64_t position);
     void MoveReadPosition(std::uint32_t position);
     void NoteLostData();
@@ -45,6 +50,7 @@ private:
     std::uint32_t mReadPosition = 0;
     std::uint32_t mWritePosition = 0;
     bool mHasLostData = false;
+    int mSystemError = 0;
 };
 
 // An empty file is at eof from the start, and reading 0 bytes fails.
@@ -56,6 +62,7 @@ public:
     void open(std::wstring const& path);
     void close() { mFile.Close(); }
     bool isopen() const { return mFile.IsOpen(); }
+    int SystemError() const { return mFile.SystemError(); }  // Of what set bad, where the system gave a reason.
 
     istream& ignore(std::uint32_t count) override;
     int peek() override { return mFile.Peek(); }
@@ -81,6 +88,7 @@ public:
     void flush() { mFile.Flush(); }
     void close() { mFile.Close(); }
     bool isopen() const { return mFile.IsOpen(); }
+    int SystemError() const { return mFile.SystemError(); }  // Of what set bad, where the system gave a reason.
 
     ostream& seekp(std::uint32_t position) override;
     std::int64_t tellp() override { return mFile.WritePosition(); }

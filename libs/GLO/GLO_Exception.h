@@ -110,11 +110,15 @@ private:
 class FileError_t : public Exception_t {
 public:
     explicit FileError_t(std::wstring path, Origin_t origin = {});
+    // With the system's reason, an errno; 0 when it gave none.
+    FileError_t(std::wstring path, int systemError, Origin_t origin = {});
 
     std::wstring const& Path() const { return mPath; }
+    int SystemError() const { return mSystemError; }
 
 private:
     std::wstring mPath;
+    int mSystemError = 0;
 };
 
 // Never caught: building one starts the error report and ends the process.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "FIL_FileIntf.h"
 #include "MPB_UserHandle.h"
@@ -48,6 +49,12 @@ int mdb_fclose(fil::FilePtr_t* file);  // 1 when `file` is null or empty; else e
 // a multiple of 512. `*buffer` points at the position's byte; `upToPosition`, if given, gets the count from the
 // window's start through it. 0 for an empty handle or a failure.
 std::uint32_t mdb_get_fbuf(fil::FilePtr_t const& file, void const** buffer, std::uint32_t* upToPosition);
+
+// The file and the system's reason of the last call of these hooks on this thread that the file layer failed, as a line
+// of an error's message, "File: PATH (REASON)\n", or empty. A reader's failure gives only a status, so whoever turns
+// that into an error adds this line; it calls ForgetFileFailure() before the reader, so that the line is the reader's.
+std::wstring FileFailureLine();
+void ForgetFileFailure();
 
 // Whether the maps database keeps its maps as VMP files; false without one. The name is not used.
 bool mdb_is_vmp_file(char const* name, MDB_user_hndl_type const& handle);

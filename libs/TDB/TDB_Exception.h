@@ -25,6 +25,10 @@ private:
     std::wstring mProduct;
 };
 
+// "Couldn't read PATH (REASON)" and a line break, for a file of an installation that could not be opened or read; the
+// reason, an errno, is left out when it is 0.
+std::wstring CouldNotRead(std::wstring const& path, int systemError);
+
 class NoProductsInstalled_t : public Exception_t {
 public:
     explicit NoProductsInstalled_t(glo::Origin_t origin = {}) : Exception_t({}, origin) {}

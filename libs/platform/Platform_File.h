@@ -65,14 +65,19 @@ public:
     // folder the new content is in place, though the medium may not have it yet.
     bool Commit();
     bool IsInPlace() const { return mIsInPlace; }
+    // The system's reason, as an errno, for the first step that failed; 0 while none has.
+    int SystemError() const { return mError; }
 
 private:
+    bool Holds(bool isDone);  // Keeps the reason of the first step that was not done.
+
     std::wstring mPath;
     std::wstring mDraftPath;
     File_t mDraft;
     std::uint64_t mSize = 0;
     bool mIsSound = false;
     bool mIsInPlace = false;
+    int mError = 0;
 };
 
 // Puts a whole file in place of the path by renaming it, when both lie on one file system: synced, with the

@@ -10,16 +10,6 @@ namespace {
 
 using OpenFor_t = fil::FileIntf_t::OpenFor_t;
 
-template <class Operation>
-bool Succeeds(Operation const& operation) {
-    try {
-        operation();
-        return true;
-    } catch (fil::FileError_t const&) {
-        return false;
-    }
-}
-
 std::optional<OpenFor_t> FileModeFor(std::ios_base::openmode mode) {
     using std::ios_base;
     static constexpr std::pair<ios_base::openmode, OpenFor_t> cModes[] = {
@@ -39,8 +29,20 @@ std::optional<OpenFor_t> FileModeFor(std::ios_base::openmode mode) {
 
 }  // namespace
 
+template <class Operation>
+bool filebuf::Succeeds(Operation const& operation) {
+    try {
+        operation();
+        return true;
+    } catch (fil::FileError_t const& error) {
+        if (mSystemError == 0) mSystemError = error.SystemError();
+        return false;
+    }
+}
+
 void filebuf::Open(std::wstring const& path, OpenFor_t mode) {
     Close();
+    mSystemError = 0;
     mState.clear(Succeeds([&] { mFile.Open(path, mode); }) ? ios::goodbit : ios::badbit);
     mReadPosition = 0;
     mWritePosition = 0;

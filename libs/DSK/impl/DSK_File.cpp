@@ -178,10 +178,10 @@ void File_t::LoadWindow(std::uint32_t start) {
 void CopyFile(std::wstring const& hostPath, File_t& destination) {
     destination.Writable();
     bin::ifstream in(hostPath);
-    if (!in.isopen()) throw glo::FileError_t(hostPath);
+    if (!in.isopen()) throw glo::FileError_t(hostPath, in.SystemError());
     destination.AbsoluteSeek(0);
     InChunks(in.RemainingSize(), [&](char* chunk, std::uint32_t count) {
-        if (!in.read(chunk, count)) throw glo::FileError_t(hostPath);
+        if (!in.read(chunk, count)) throw glo::FileError_t(hostPath, in.SystemError());
         destination.Write(chunk, count);
     });
     destination.Truncate();
@@ -190,12 +190,12 @@ void CopyFile(std::wstring const& hostPath, File_t& destination) {
 void CopyFile(File_t& source, std::wstring const& hostPath) {
     source.AbsoluteSeek(0);
     bin::ofstream out(hostPath);
-    if (!out.isopen()) throw glo::FileError_t(hostPath);
+    if (!out.isopen()) throw glo::FileError_t(hostPath, out.SystemError());
     InChunks(source.Size(), [&](char* chunk, std::uint32_t count) {
-        if (!out.write(chunk, source.Read(chunk, count))) throw glo::FileError_t(hostPath);
+        if (!out.write(chunk, source.Read(chunk, count))) throw glo::FileError_t(hostPath, out.SystemError());
     });
     out.close();
-    if (out.bad()) throw glo::FileError_t(hostPath);
+    if (out.bad()) throw glo::FileError_t(hostPath, out.SystemError());
 }
 
 }  // namespace dsk

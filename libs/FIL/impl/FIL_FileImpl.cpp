@@ -31,7 +31,8 @@ FileImpl_t::FileImpl_t(std::wstring path, FileIntf_t::OpenFor_t mode)
     : mPath(std::move(path)), mAccess(AccessFor(mode)) {
     if (!mFile.Open(mPath, mAccess)) throw FileNotFound_t(mPath, platform::LastError());
     auto const size = mFile.SizeWhenOpened() ? mFile.SizeWhenOpened() : mFile.Size();
-    if (!size || !std::in_range<std::uint32_t>(*size)) throw FileError_t(mPath);
+    if (!size) throw FileError_t(mPath, platform::LastError());
+    if (!std::in_range<std::uint32_t>(*size)) throw FileError_t(mPath);
     mSize = static_cast<std::uint32_t>(*size);
     if (mAccess.append) mPosition = mSize;
 }
@@ -72,7 +73,7 @@ void FileImpl_t::Write(std::span<std::byte const> bytes) {
         mPending.start = mPosition;
     }
     if (count > cWriteCapacity) {
-        mHasLostData = mHasLostData || !mFile.Write(mPosition, bytes);
+        NoteWritten(mHasLostData || mFile.Write(mPosition, bytes));
         Flush();
     } else {
         if (!mPending.bytes) mPending.bytes = std::make_unique_for_overwrite<std::byte[]>(cWriteCapacity);
@@ -85,7 +86,7 @@ void FileImpl_t::Write(std::span<std::byte const> bytes) {
 }
 
 void FileImpl_t::Flush() {
-    if (!WriteOut()) throw FileError_t(mPath);
+    if (!WriteOut()) throw FileError_t(mPath, mLostError);
 }
 
 void FileImpl_t::Close() {
@@ -116,8 +117,14 @@ FileImpl_t::Stretch_t& FileImpl_t::Load(std::uint32_t offset) {
 // Once something is lost it stays lost, so that Close() reports it even if an earlier error was dropped.
 bool FileImpl_t::WriteOut() {
     std::span<std::byte const> const bytes(mPending.bytes.get(), std::exchange(mPending.size, 0));
-    mHasLostData = mHasLostData || !mFile.Write(mPending.start, bytes);
+    NoteWritten(mHasLostData || mFile.Write(mPending.start, bytes));
     return !mHasLostData;
+}
+
+void FileImpl_t::NoteWritten(bool isWritten) {
+    if (isWritten || mHasLostData) return;
+    mHasLostData = true;
+    mLostError = platform::LastError();
 }
 
 }  // namespace fil

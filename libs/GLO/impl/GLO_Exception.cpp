@@ -41,6 +41,9 @@ InvalidInput_t::InvalidInput_t(win::ResourceId_t const& explanation, Origin_t or
 
 FileError_t::FileError_t(std::wstring path, Origin_t origin) : Exception_t({}, origin), mPath(std::move(path)) {}
 
+FileError_t::FileError_t(std::wstring path, int systemError, Origin_t origin)
+    : Exception_t({}, origin), mPath(std::move(path)), mSystemError(systemError) {}
+
 Assert_t::Assert_t(Origin_t origin) : Exception_t({}, origin) {
     std::fprintf(stderr, "Assertion failed: %s:%u\n", origin.file, unsigned{origin.line});
 

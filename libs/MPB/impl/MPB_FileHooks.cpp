@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "FIL_Exception.h"
 #include "FIL_File.h"
 #include "GLO_Encoding.h"
 #include "GLO_Exception.h"
 #include "MPB_FileName.h"
+#include "Platform_FileSystem.h"
 
 namespace {
 
@@ -21,6 +23,18 @@ bool FileName(char const* name, std::wstring& wide) {
 
 bool CanOpenInto(fil::FilePtr_t const* file) {
     return file && !*file;
+}
+
+thread_local std::wstring tLastFailure;
+
+// What the caller of the reader will tell of the failure of a file call.
+void NoteFailure(glo::Exception_t const& error) {
+    if (auto const* file = dynamic_cast<fil::FileError_t const*>(&error)) {
+        tLastFailure = file->Path();
+        if (file->SystemError() != 0) tLastFailure += L" (" + platform::SystemReason(file->SystemError()) + L")";
+    } else {
+        tLastFailure = error.Message();
+    }
 }
 
 }  // namespace
@@ -40,7 +54,8 @@ int mdb_fopen_if_there(MDB_user_hndl_type const& handle, fil::FilePtr_t* file, c
         if (!opened) return 1;
         *file = std::move(opened);
         return 0;
-    } catch (glo::Exception_t const&) {
+    } catch (glo::Exception_t const& error) {
+        NoteFailure(error);
         return 1;
     }
 }
@@ -51,6 +66,9 @@ int standard_fopen(MDB_user_hndl_type const& handle, fil::FilePtr_t* file, char 
     try {
         *file = glo::MakeSmart<fil::File_t>(handle.base_path + wide, fil::FileIntf_t::OpenFor_t::Read);
         return 0;
+    } catch (glo::Exception_t const& error) {
+        NoteFailure(error);
+        return 1;
     } catch (...) {
         return 1;
     }
@@ -72,7 +90,8 @@ int mdb_fread(fil::FilePtr_t const& file, std::int64_t offset, void* buffer, std
         }
         if (convert && convert->function) convert->function(buffer, convert->argument);
         return 0;
-    } catch (glo::Exception_t const&) {
+    } catch (glo::Exception_t const& error) {
+        NoteFailure(error);
         return 1;
     }
 }
@@ -91,7 +110,8 @@ std::int64_t mdb_fseek(fil::FilePtr_t const& file, std::int64_t offset, int orig
         if (target < 0 || target >= cFileLimit) return -1;
         file->AbsoluteSeek(static_cast<std::uint32_t>(target));
         return file->CurrentPosition();
-    } catch (glo::Exception_t const&) {
+    } catch (glo::Exception_t const& error) {
+        NoteFailure(error);
         return -1;
     }
 }
@@ -118,9 +138,18 @@ std::uint32_t mdb_get_fbuf(fil::FilePtr_t const& file, void const** buffer, std:
         std::uint32_t const count = file->GetBuffer(&data, upToPosition);
         *buffer = data;
         return count;
-    } catch (glo::Exception_t const&) {
+    } catch (glo::Exception_t const& error) {
+        NoteFailure(error);
         return 0;
     }
+}
+
+std::wstring FileFailureLine() {
+    return tLastFailure.empty() ? std::wstring() : L"File: " + tLastFailure + L"\n";
+}
+
+void ForgetFileFailure() {
+    tLastFailure.clear();
 }
 
 bool mdb_is_vmp_file(char const* /*name*/, MDB_user_hndl_type const& handle) {

@@ -1,10 +1,13 @@
 #include "MPB_MapsDatabaseBundle.h"
 
+#include <cerrno>
+
 #include "DSK_File.h"
 #include "FIL_File.h"
 #include "GLO_Text.h"
 #include "MPB_Exception.h"
 #include "MPB_FileName.h"
+#include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "WIN_Exception.h"
 #include "WIN_FileUtil.h"
@@ -77,7 +80,14 @@ void MapsDatabaseBundle_t::CopyFile(std::wstring const& name, dsk::Directory_t* 
 
 void MapsDatabaseBundle_t::ExtractFile(std::wstring const& name, std::wstring const& destination) const {
     auto const source = Resolved(name);
-    if (!source.IsKnown() || !win::CopyFile(source.Value(), destination, false)) throw win::Error_t();
+    errno = 0;  // So that a reason after the copy is the copy's.
+    if (!source.IsKnown() || !win::CopyFile(source.Value(), destination, false)) {
+        int const reason = platform::LastError();
+        win::Error_t error;
+        error.AppendMessage(L"Couldn't copy " + source.ValueOr(name) + L" to " + destination +
+                            (reason != 0 ? L" (" + platform::SystemReason(reason) + L")" : L"") + L"\n");
+        throw error;
+    }
 }
 
 std::vector<std::wstring> MapsDatabaseBundle_t::FindAllFiles() const {

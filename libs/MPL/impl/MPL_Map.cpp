@@ -89,10 +89,11 @@ void Map_t::OpenWorkArea(std::uint32_t productId, MapsDatabase_t const& database
     InstallCallbacks(handle);
     std::string const name = glo::string(mapName, win::AsciiEncoding());
     MDB_work_area_tag_type& wa = Work();
+    ForgetFileFailure();
     if (int const status = MDB_open(&wa, name.c_str(), sortName, handle); status != 0) {
         std::wstring message = L"Image: " + database.Path() + L"\n" + L"Map: " + mapName + L"\n";
         if (sortName) message += L"Sort: " + sortText + L"\n";
-        throw MdbException_t(status, message);
+        throw MdbException_t(status, message + FileFailureLine());
     }
     if (wa.lbl.values.code_page == 0) wa.lbl.values.code_page = cDefaultCodePage;
     mCodePage = std::uint32_t{wa.lbl.values.code_page};

@@ -68,9 +68,11 @@ void MapDirectory_t::Open(std::uint16_t family, MapsDatabase_t const& database, 
     handle.family_id = family;
     InstallCallbacks(handle);
     std::string const narrow = glo::string(name, win::AsciiEncoding());
+    ForgetFileFailure();
     if (int const status = MDB_mdr_open(&mWorkArea, narrow.c_str(), hasSort ? narrow.c_str() : nullptr, handle);
         status != 0) {
-        throw MdbException_t(status, L"Family: " + std::to_wstring(family) + L"\nMdr file name: " + name + L"\n");
+        throw MdbException_t(
+            status, L"Family: " + std::to_wstring(family) + L"\nMdr file name: " + name + L"\n" + FileFailureLine());
     }
     if (mWorkArea.srt.values.code_page == 0) mWorkArea.srt.values.code_page = gcDefaultCodePage;
     mLocale = std::uint32_t{mWorkArea.srt.values.code_page};

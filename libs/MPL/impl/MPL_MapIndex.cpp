@@ -4,6 +4,7 @@
 
 #include "BIN_FileStream.h"
 #include "GLO_Assert.h"
+#include "Platform_FileSystem.h"
 #include "TDB_Exception.h"
 #include "TDB_Registry.h"
 
@@ -25,7 +26,9 @@ void MapIndex_t::Open(tdb::Family_t const& family) {
     if (!in.isopen() || in.fail())
         throw tdb::BadProductInstallation_t(family.Name(), L"Couldn't open index file: " + path + L"\n");
     auto const unreadable = [&] {
-        return tdb::BadProductInstallation_t(family.Name(), L"Couldn't read index file: " + path + L"\n");
+        std::wstring const reason =
+            in.SystemError() != 0 ? L" (" + platform::SystemReason(in.SystemError()) + L")" : L"";
+        return tdb::BadProductInstallation_t(family.Name(), L"Couldn't read index file: " + path + reason + L"\n");
     };
     std::uint32_t magic = 0, third = 0, count = 0;
     std::uint16_t unused = 0;
@@ -33,10 +36,16 @@ void MapIndex_t::Open(tdb::Family_t const& family) {
     if (in.bad()) throw unreadable();
     if (in.fail() || magic != gcMagic || third <= 11)
         throw tdb::BadProductInstallation_t(family.Name(), L"Not a map index file: " + path + L"\n");
-    // The count only reserves room, and no more than the file can hold.
+    // The entries run to the end of the file, but a file that holds fewer than its count was cut short: the maps that
+    // it lost would be missing from every selection that it is asked to cover.
     std::uint32_t const room = in.RemainingSize() / gcEntrySize;
+    if (room < count) {
+        throw tdb::BadProductInstallation_t(family.Name(), L"Index file cut short, holding " + std::to_wstring(room) +
+                                                               L" of its " + std::to_wstring(count) + L" entries: " +
+                                                               path + L"\n");
+    }
     std::size_t const before = mEntries.size();
-    mEntries.reserve(before + std::min(count, room));
+    mEntries.reserve(before + count);
     for (;;) {
         std::uint32_t mapId = 0;
         ProductMap_t map;

@@ -44,7 +44,7 @@ protected:
     test::TempFolder_t mFolder;
 };
 
-TEST_F(MapIndexOpen, ReadsEntriesToTheEndWhateverTheCount) {
+TEST_F(MapIndexOpen, ReadsEntriesToTheEndOfAFileThatHoldsItsCount) {
     std::vector<test::MapIndexEntry_t> const seven = {{1, cProduct, 1}, {2, cProduct, 2}, {3, cProduct, 3},
                                                       {4, cProduct, 4}, {5, cProduct, 5}, {6, cProduct, 6},
                                                       {7, cProduct, 7}};
@@ -55,8 +55,6 @@ TEST_F(MapIndexOpen, ReadsEntriesToTheEndWhateverTheCount) {
     } const cases[] = {
         {{}, 0},                                                // The header alone: not open.
         {{.count = 5, .entries = seven}, 7},                    // The count does not limit reading.
-        {{.count = 7, .entries = five}, 5},                     //
-        {{.count = 0xFFFFFFFF, .entries = five}, 5},            // Nor does it reserve beyond the file.
         {{.entries = five, .tail = Hex("08 00 00 00 01")}, 5},  // A partial entry is dropped.
     };
     for (auto const& c : cases) {
@@ -95,6 +93,21 @@ TEST_F(MapIndexOpen, RefusesAFileThatIsNoMapIndex) {
     culprit(Family({.magic = 0x7864696D, .entries = {{1, cProduct, 1}}}));
     culprit(Family({.third = 11, .entries = {{1, cProduct, 1}}}));
     culprit(Family(mFolder.Write(L"short.idx", Hex("'Midx' 01 00 0c 00 00"))));
+
+    // Fewer entries than the count: the file was cut short, and the maps it lost would be taken for absent.
+    std::vector<test::MapIndexEntry_t> const two = {{1, cProduct, 1}, {2, cProduct, 2}};
+    struct {
+        std::uint32_t count;
+        test::Bytes_t tail;
+    } const cut[] = {{3, {}}, {3, Hex("03 00 00 00 01 00 07 00 03 00 00")}, {0xFFFFFFFF, {}}};
+    for (auto const& c : cut) {
+        test::AllocationWatch_t const counted;
+        std::wstring const path =
+            mFolder.Write(L"cut.idx", test::Encode({.count = c.count, .entries = two, .tail = c.tail}));
+        EXPECT_EQ(culprit(Family(path)),
+                  L"Index file cut short, holding 2 of its " + std::to_wstring(c.count) + L" entries: " + path + L"\n");
+        EXPECT_LT(counted.Largest(), 65536u);
+    }
 }
 
 // An installed family 7 with its map index, a family 8 without one, and the product 0x00070001 whose folder holds

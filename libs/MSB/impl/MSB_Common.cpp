@@ -8,6 +8,7 @@
 #include "MPL_Databases.h"
 #include "TDB_ProductDir.h"
 #include "TDB_Registry.h"
+#include "WIN_Exception.h"
 
 namespace vdx {
 
@@ -46,9 +47,9 @@ ProductText_t TextsOf(tdb::Product_t const& product) {
     return {static_cast<glo::Encoding_t>(product.Header().codePage), product.Header().familyName};
 }
 
-ListFileWriter_t::ListFileWriter_t(std::wstring const& path) {
+ListFileWriter_t::ListFileWriter_t(std::wstring const& path) : mPath(path) {
     mOut.open(path);
-    if (!mOut.isopen() || mOut.fail()) throw glo::Exception_t(L"");
+    if (!mOut.isopen() || mOut.fail()) throw win::FileError_t(mPath, mOut.SystemError());
 }
 
 template <class Body>
@@ -84,7 +85,7 @@ void ListFileWriter_t::Family(std::uint32_t id, ProductText_t const& text) {
 void ListFileWriter_t::Close() {
     bool const written = !mOut.fail();
     mOut.close();
-    if (!written || mOut.bad()) throw glo::Exception_t(L"");
+    if (!written || mOut.bad()) throw win::FileError_t(mPath, mOut.SystemError());
 }
 
 void GetFileSizes(Sizes_t& sizes, std::vector<std::wstring> const& paths) {

@@ -83,6 +83,7 @@ private:
     template <class Body>
     void Record(char type, glo::Encoding_t encoding, Body const& body);
 
+    std::wstring mPath;
     bin::ofstream mOut;
 };
 

@@ -52,6 +52,11 @@ std::wstring VolumeOf(std::wstring const& path) {
     return platform::MountPoint(path).value_or(win::WPath_t(path).Folder());
 }
 
+// " (REASON)" for an errno, or nothing for 0.
+std::wstring ReasonOf(int systemError) {
+    return systemError != 0 ? L" (" + platform::SystemReason(systemError) + L")" : std::wstring();
+}
+
 }  // namespace
 
 std::wstring ExcessText(std::uint32_t estimate, std::uint64_t available) {
@@ -71,7 +76,7 @@ std::wstring ExcessText(std::uint32_t estimate, std::uint64_t available) {
 void CreateMapImage(tui::MessageBoxIntf_t& messages, thr::Progress_t& progress, thr::Event_t const& cancel,
                     MapImagePhaseChangeIntf_t& phases, std::wstring const& targetPath, vdb::Database_t const& database,
                     std::wstring const& targetName, glo::Optional_t<unsigned long long> capacity, bool includeDem,
-                    bool fillImage) {
+                    bool fillImage) try {
     win::SmartTempFile_t const scratch(L"doc");
     std::uint32_t estimate = 0;
     try {
@@ -94,7 +99,7 @@ void CreateMapImage(tui::MessageBoxIntf_t& messages, thr::Progress_t& progress, 
     if (win::LookAt(targetPath).kind != platform::EntryKind_t::File) throw fil::FileNotFound_t(targetPath);
     platform::RemoveAbandonedDrafts(win::WPath_t(targetPath).Folder());
     platform::Replacement_t replacement(targetPath);
-    if (replacement.DraftPath().empty()) throw win::FileError_t(targetPath);
+    if (replacement.DraftPath().empty()) throw win::FileError_t(targetPath, replacement.SystemError());
     glo::SmartPtr_t<mpl::FileMedia_t> const media =
         glo::MakeSmart<mpl::FileMedia_t>(replacement.DraftPath(), false, std::wstring(), cancel);
 
@@ -121,9 +126,20 @@ void CreateMapImage(tui::MessageBoxIntf_t& messages, thr::Progress_t& progress, 
     image->Flush();
     media->Close();
     if (!replacement.Commit()) {
-        if (replacement.IsInPlace()) throw win::UnsyncedFile_t(targetPath);
-        throw win::FileError_t(targetPath);
+        if (replacement.IsInPlace()) {
+            win::UnsyncedFile_t unsynced(targetPath);
+            unsynced.AppendMessage(ReasonOf(replacement.SystemError()));
+            throw unsynced;
+        }
+        throw win::FileError_t(targetPath, replacement.SystemError());
     }
+} catch (fil::FileError_t& error) {
+    // A file error's message is its path alone; whoever shows this one needs the reason too.
+    if (error.SystemError() != 0) error.AppendMessage(ReasonOf(error.SystemError()));
+    throw;
+} catch (glo::FileError_t& error) {
+    error.AppendMessage(error.Path() + ReasonOf(error.SystemError()));  // Its message is empty.
+    throw;
 }
 
 }  // namespace vdx

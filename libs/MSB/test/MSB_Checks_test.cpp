@@ -70,7 +70,8 @@ TEST_F(MapImage, AListFileThatDoesNotReachTheDiskFailsTheEstimate) {
         test::FullDisk_t const full(20);  // Less than the estimate's first record.
         MapBuilder_t::GetMapsSize(msbtest::ChosenMaps(), scratch.Path().c_str(), false);
     });
-    EXPECT_EQ(error.Message(), L"");
+    // A disk past its limit refuses the write with "File too large".
+    EXPECT_EQ(error.Message(), L"Path: " + scratch.Path() + L"\nFile too large");
 }
 
 TEST_F(MapImage, ChecksTheSetAgainstTheLimitTheVolumeAndTheReceiver) {

@@ -5,9 +5,11 @@
 
 #include "DSK_Exception.h"
 #include "MPB_Exception.h"
+#include "MPL_MapIndex.h"
 #include "MSB_Child.h"
 #include "MSB_Testing.h"
 #include "Platform_Encoding.h"
+#include "TDB_Exception.h"
 #include "Test_Expect.h"
 #include "WIN_Exception.h"
 
@@ -208,6 +210,28 @@ TEST_F(MapImage, ASearchIndexWhoseSizesCannotHoldIsDamagedNotOverTheLimit) {
     EXPECT_TRUE(msbtest::TemporaryFiles().empty());
 }
 
+// The index counts three entries: cut anywhere in the last, or before it, it has lost map 0x300, and a product whose
+// maps are all chosen would be marked complete without it.
+TEST_F(MapImage, AMapIndexCutShortOfItsEntriesFailsTheBuildAndKeepsTheEarlierImage) {
+    std::wstring const path = mInstalled.coast + L"Coast.idx";
+    test::Bytes_t const intact = test::ReadBytes(path);
+    ASSERT_EQ(intact.size(), 14u + 3 * 12);
+    Build(msbtest::ChosenMaps({0x100, 0x200, 0x300}));
+    test::Bytes_t const earlier = test::ReadBytes(mTarget);
+    for (std::size_t const size : {14, 26, 38, 43, 49}) {
+        test::WriteFile(path, std::string(intact.begin(), intact.begin() + static_cast<std::ptrdiff_t>(size)));
+        mpl::MapIndex(0);  // Forgets the index read before, as a new run would not have it.
+        auto const error = test::Raised<tdb::BadProductInstallation_t>([&] {
+            Build(msbtest::ChosenMaps({0x100, 0x200, 0x300}));
+        });
+        EXPECT_TRUE(error.Message().starts_with(L"Index file cut short, holding " + std::to_wstring((size - 14) / 12) +
+                                                L" of its 3 entries: " + path))
+            << size;
+        EXPECT_EQ(test::ReadBytes(mTarget), earlier) << size;
+        EXPECT_TRUE(msbtest::TemporaryFiles().empty()) << size;
+    }
+}
+
 TEST_F(MapImage, AChosenMapThatTheMapIndexCannotPlaceFailsTheBuild) {
     // Coast.idx: the 14-byte header, then 12 bytes for each of 0x100, 0x200 and 0x300 (map id, product, tile).
     std::wstring const path = mInstalled.coast + L"Coast.idx";
@@ -219,7 +243,6 @@ TEST_F(MapImage, AChosenMapThatTheMapIndexCannotPlaceFailsTheBuild) {
         damaged.push_back(intact);
         damaged.back().at(at) ^= 0x01;
     }
-    damaged.emplace_back(intact.begin(), intact.begin() + 14);  // No entry at all.
     for (test::Bytes_t const& bytes : damaged) {
         test::WriteFile(path, std::string(bytes.begin(), bytes.end()));
         test::WriteFile(mTarget, "");

@@ -28,8 +28,11 @@ protected:
 
     Ending_t BuildUnder(std::wstring const& under, std::optional<test::Fault_t> const& fault = std::nullopt) {
         test::FaultPlan_t const plan(under, fault);
-        auto const status = platform::Run({platform::FromNative(BUILD_IMAGE), mTarget});
+        std::wstring const message = test::Home() / L"build-message";
+        std::filesystem::remove(std::filesystem::path(message));
+        auto const status = platform::Run({platform::FromNative(BUILD_IMAGE), mTarget, message});
         mCounts = plan.Counts();
+        mMessage = std::filesystem::exists(std::filesystem::path(message)) ? test::ReadText(message) : std::string();
         mEnding =
             status && *status <= static_cast<int>(Ending_t::Other) ? static_cast<Ending_t>(*status) : Ending_t::Other;
         return mEnding;
@@ -55,6 +58,7 @@ protected:
     vdb::Database_t const mChosen = msbtest::ChosenMaps({0x100, 0x200});  // As the program builds.
     test::Bytes_t mEarlier;
     Counts_t mCounts;
+    std::string mMessage;                // Of the last build under the fault library that failed.
     Ending_t mEnding = Ending_t::Built;  // Of the last build under the fault library.
 };
 
@@ -149,6 +153,48 @@ std::vector<long> Samples(long count) {
     std::ranges::sort(samples);
     samples.erase(std::ranges::unique(samples).begin(), samples.end());
     return samples;
+}
+
+// Whatever call fails, the error names the file and gives the system's reason, which the build's own messages, such as
+// that of a map reader's status, would not: "Mdr file name: FAMILY" alone does not tell that the sort file could not be
+// read.
+TEST_F(FaultyBuild, AFailedCallIsToldWithItsFileAndTheSystemsReason) {
+    struct {
+        std::wstring under, named;  // Where the calls fail, and the path that the message must name.
+        std::vector<std::string> kinds;
+    } const cases[] = {
+        {mInstalled.coast + L"Index/FAMILY.SRT", mInstalled.coast + L"Index/FAMILY.SRT", {"open", "read", "fstat"}},
+        {mInstalled.coast + L"Product1/00000256/00000256.LBL",
+         mInstalled.coast + L"Product1/00000256/00000256.LBL",
+         {"open", "read", "fstat"}},
+        {mInstalled.coast + L"Product1/00000256", mInstalled.coast + L"Product1/00000256", {"listing"}},
+        {mInstalled.coast + L"Info.xml", mInstalled.coast + L"Info.xml", {"open", "read", "fstat"}},
+        {mFolder.Path(), mFolder.Path(), {"open", "read", "write", "fstat", "close", "rename"}},
+    };
+    for (auto const& c : cases) {
+        Counts_t const counts = CountsUnder(c.under);
+        for (std::string const& kind : c.kinds) {
+            ASSERT_GT(counts.at(kind), 0) << platform::ToNative(c.under) << ' ' << kind;
+            for (long const at : Samples(counts.at(kind))) {
+                test::Fault_t const fault{kind, at, kind == "write" ? ENOSPC : EIO};
+                if (BuildUnder(c.under, fault) == Ending_t::Built) {
+                    mEarlier = test::ReadBytes(mTarget);
+                    continue;
+                }
+                std::string const label = Label(c.under, fault) + ": " + mMessage;
+                EXPECT_EQ(mEnding, Ending_t::Error) << label;
+                EXPECT_NE(mMessage.find(platform::ToNative(c.named)), std::string::npos) << label;
+                EXPECT_NE(mMessage.find(kind == "write" ? "No space left on device" : "Input/output error"),
+                          std::string::npos)
+                    << label;
+                // Past the rename only the folder's sync is left, which the message tells with the new image in place.
+                if (test::ReadBytes(mTarget) != mEarlier && mMessage.starts_with(platform::ToNative(mTarget) + " (")) {
+                    mEarlier = test::ReadBytes(mTarget);
+                }
+                ExpectTheEarlierImage(label);
+            }
+        }
+    }
 }
 
 TEST_F(FaultyBuild, TheImageTakesThePlaceOfTheEarlierOnlyWhenWholeAndSynced) {

@@ -40,7 +40,7 @@ Info_t ReadInfo(std::wstring const& folder) {
         bin::ifstream in(path.Value());
         std::string text(in.isopen() ? in.RemainingSize() : 0, '\0');
         if (!text.empty()) in.read(text.data(), static_cast<std::uint32_t>(text.size()));
-        if (!in.isopen() || in.bad()) throw Exception_t(L"Couldn't read " + path.Value() + L"\n");
+        if (!in.isopen() || in.bad()) throw Exception_t(CouldNotRead(path.Value(), in.SystemError()));
         return {path.Value(), std::move(text)};
     }
     if (platform::IsFolder(folder) && !platform::CanList(folder)) throw win::FileError_t(folder);

@@ -27,6 +27,11 @@ void SkipRecord(bin::istream& in) {
 
 }  // namespace
 
+std::wstring CouldNotRead(std::wstring const& path, int systemError) {
+    return L"Couldn't read " + path + (systemError != 0 ? L" (" + platform::SystemReason(systemError) + L")" : L"") +
+           L"\n";
+}
+
 Product_t::Product_t(ProductInfo_t installation) : mInstallation(std::move(installation)) {
     mHeader.name = mInstallation.name;
 }
@@ -43,8 +48,7 @@ void Product_t::Read(bin::istream& in) {
             mModificationTime = file.ModificationDate();
         }
     } catch (win::FileError_t const& error) {
-        throw Exception_t(L"Couldn't read " + error.Path() + L" (" + platform::SystemReason(error.SystemError()) +
-                          L")\n");
+        throw Exception_t(CouldNotRead(error.Path(), error.SystemError()));
     }
 
     mHeader = ReadProductHeader(in, Name(), mModificationTime);

@@ -17,7 +17,7 @@ void OpenTdb(bin::ifstream& in, Product_t const& product) {
     std::wstring const& path = product.Installation().tdbPath;
     if (!platform::MayBeFile(path)) throw BadProductInstallation_t(product.Name());
     in.open(path);
-    if (!in.isopen()) throw Exception_t(L"Couldn't read " + path + L"\n");
+    if (!in.isopen()) throw Exception_t(CouldNotRead(path, in.SystemError()));
 }
 
 Product_t ReadProduct(ProductInfo_t const& installation) {

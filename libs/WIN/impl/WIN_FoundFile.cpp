@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "Platform_Unicode.h"
 #include "WIN_Exception.h"
@@ -54,7 +55,12 @@ void FoundFile_t::Open(std::wstring const& pattern, Listing_t listing) {
         platform::FoundName_t const found = platform::FindName(OrWorkingFolder(mFolder), name);
         if (found.name) mEntries.push_back({*found.name});
         if (found.error != 0 && listing == Listing_t::Strict) throw FileError_t(OrWorkingFolder(mFolder), found.error);
-    } else if (auto entries = platform::ListFolderEntries(OrWorkingFolder(mFolder))) {
+    } else if (auto entries = platform::ListFolderEntries(OrWorkingFolder(mFolder)); !entries) {
+        int const error = platform::LastError();  // Before the look below.
+        if (listing == Listing_t::Strict && platform::IsFolder(OrWorkingFolder(mFolder))) {
+            throw FileError_t(mFolder, error);
+        }
+    } else {
         std::wstring const folded = platform::FoldCase(name);
         mEntries = std::move(*entries);
         mIsListed = true;
@@ -62,8 +68,6 @@ void FoundFile_t::Open(std::wstring const& pattern, Listing_t listing) {
             std::erase_if(mEntries,
                           [&](auto const& entry) { return !Matches(platform::FoldCase(entry.name), folded); });
         }
-    } else if (listing == Listing_t::Strict && platform::IsFolder(OrWorkingFolder(mFolder))) {
-        throw FileError_t(mFolder);
     }
 }
 

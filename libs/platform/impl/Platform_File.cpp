@@ -151,11 +151,17 @@ Replacement_t::Replacement_t(std::wstring path) : mPath(std::move(path)) {
         if (mDraft.Open(draftPath, {.write = true, .create = true, .exclusive = true})) {
             mDraftPath = draftPath;
         } else if (errno != EEXIST) {
+            mError = errno;
             return;
         }
     }
     mDraft.Lock();  // Tells a later process that the draft is in use; where locks are not kept, the name does.
-    mIsSound = mDraft.KeepModeOf(mPath);
+    mIsSound = Holds(mDraft.KeepModeOf(mPath));
+}
+
+bool Replacement_t::Holds(bool isDone) {
+    if (!isDone && mError == 0) mError = errno;
+    return isDone;
 }
 
 Replacement_t::~Replacement_t() {
@@ -163,17 +169,17 @@ Replacement_t::~Replacement_t() {
 }
 
 bool Replacement_t::Append(std::span<std::byte const> bytes) {
-    mIsSound = mIsSound && mDraft.Write(mSize, bytes);
+    mIsSound = mIsSound && Holds(mDraft.Write(mSize, bytes));
     mSize += bytes.size();
     return mIsSound;
 }
 
 bool Replacement_t::Commit() {
-    if (!std::exchange(mIsSound, false) || !mDraft.Sync() || !mDraft.Close()) return false;
-    if (std::rename(ToNative(mDraftPath).c_str(), ToNative(mPath).c_str()) != 0) return false;
+    if (!std::exchange(mIsSound, false) || !Holds(mDraft.Sync()) || !Holds(mDraft.Close())) return false;
+    if (!Holds(std::rename(ToNative(mDraftPath).c_str(), ToNative(mPath).c_str()) == 0)) return false;
     mDraftPath.clear();
     mIsInPlace = true;
-    return SyncFolderOf(mPath);
+    return Holds(SyncFolderOf(mPath));
 }
 
 Moved_t MoveInPlace(std::wstring const& file, std::wstring const& path) {

@@ -1,6 +1,8 @@
 // Builds an image of two of Coast's three maps (0x100 and 0x200) into the file that it is given, from the products
-// that the test which starts it installed, and tells by its exit status how the build ended. It runs in the test's
+// that the test which starts it installed, and tells by its exit status how the build ended, and the error's message
+// in the second file, when it is given. It runs in the test's
 // environment, so that a preloaded library can make the calls of one build fail.
+#include <fstream>
 #include <iostream>
 
 #include "AFX_MessageBox.h"
@@ -33,7 +35,11 @@ public:
 
 int main(int argc, char** argv) {
     using enum msbtest::Ending_t;
-    if (argc != 2) return static_cast<int>(Other);
+    if (argc != 2 && argc != 3) return static_cast<int>(Other);
+    auto const tell = [&](std::string const& message) {
+        std::cerr << message << '\n';
+        if (argc == 3) std::ofstream(argv[2]) << message;
+    };
     Messages_t messages;
     Phases_t phases;
     thr::Progress_t progress;
@@ -46,10 +52,10 @@ int main(int argc, char** argv) {
     } catch (glo::Terminate_t const&) {
         return static_cast<int>(Terminate);
     } catch (glo::Exception_t const& error) {
-        std::cerr << platform::ToNative(error.Message()) << '\n';
+        tell(platform::ToNative(error.Message()));
         return static_cast<int>(Error);
     } catch (std::exception const& error) {
-        std::cerr << error.what() << '\n';
+        tell(error.what());
         return static_cast<int>(Other);
     }
     return static_cast<int>(Built);
