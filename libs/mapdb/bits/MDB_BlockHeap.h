@@ -3,7 +3,9 @@
 //
 // The first blocks hold the allocation bitmap (one bit per block, set = allocated) and are themselves marked
 // allocated. Free blocks are threaded into a list by index through their first four bytes; index 0 is always a bitmap
-// block, so it means "none". Block n lies at `base` + n × `blk_sz`.
+// block, so it means "none". Block n lies at `base` + n × `blk_sz`. The blocks never handed out are the list's tail in
+// index order, threaded without a word written: a heap touches only the bitmap and the blocks it has handed out, so a
+// search over a buffer of gigabytes holds only the memory it uses.
 #pragma once
 
 #include <cstddef>
@@ -15,11 +17,18 @@ struct mdb_blk_heap_wa_type {
     std::uint32_t blk_sz = 0;
     std::uint32_t free_cnt = 0;
     std::uint32_t total_cnt = 0;
-    std::uint32_t bitmap_cnt = 0;    // Leading blocks that hold the bitmap.
+    std::uint32_t fresh = 0;         // Blocks from here up to the top were never handed out.
     std::uint32_t low_free_cnt = 0;  // The lowest free count since the heap was made.
     std::uint32_t first_free = 0;    // 0: none.
     std::uint32_t max_len = 0;       // The length the heap was made with; it never grows beyond it.
 };
+
+// The leading blocks that hold the bitmap, of all the blocks that the heap was made with; 0 for a heap not made.
+inline std::uint32_t mdb_blk_heap_bitmap_cnt(mdb_blk_heap_wa_type const* heap) {
+    if (heap->blk_sz == 0) return 0;
+    std::uint32_t const bytes = (heap->max_len / heap->blk_sz + 7) / 8;
+    return (bytes + heap->blk_sz - 1) / heap->blk_sz;
+}
 
 // Lays out a heap over `length` bytes at `buffer`; block sizes below 8 are raised to 8. Answers 2 when the length
 // holds fewer than two blocks, 1 for a null buffer, else 0 with every block but the bitmap's free, in index order.

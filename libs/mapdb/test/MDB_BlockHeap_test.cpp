@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,7 +49,7 @@ TEST(MDB_BlockHeap, CreateRefusesShortOrNullAndLaysOutTheBitmap) {
         SCOPED_TRACE(c.length * 100 + c.blockSize);
         ASSERT_EQ(mdb_create_blk_heap(&heap, buffer.data(), c.length, c.blockSize), 0);
         EXPECT_EQ(heap.total_cnt, c.total);
-        EXPECT_EQ(heap.bitmap_cnt, c.bitmapBlocks);
+        EXPECT_EQ(mdb_blk_heap_bitmap_cnt(&heap), c.bitmapBlocks);
         EXPECT_EQ(heap.free_cnt, c.total - c.bitmapBlocks);
         EXPECT_EQ(heap.low_free_cnt, c.total - c.bitmapBlocks);
         EXPECT_EQ(heap.first_free, c.bitmapBlocks);
@@ -131,6 +134,70 @@ TEST(MDB_BlockHeap, ResizeMovesTheEndByWholeFreeBlocks) {
     EXPECT_EQ(AllocAll(heap), Range(10, 40));
     EXPECT_EQ(mdb_resize_heap(&heap, 800), 0);  // No move.
     EXPECT_EQ(heap.total_cnt, 40u);
+}
+
+// A heap over a large buffer holds only what it uses: making it writes the bitmap, handing out a block writes nothing,
+// and a freed block gets its link. So a search whose buffer is gigabytes large does not touch it all.
+TEST(MDB_BlockHeap, TouchesOnlyTheBitmapAndTheBlocksItHandsOut) {
+    constexpr std::uint32_t cLength = 1u << 20, cBlock = 24;
+    std::vector<unsigned char> buffer(cLength, 0xEE);
+    mdb_blk_heap_wa_type heap;
+    ASSERT_EQ(mdb_create_blk_heap(&heap, buffer.data(), cLength, cBlock), 0);
+    // 43,690 blocks: a bitmap of 5,462 bytes in 228 blocks.
+    std::uint32_t const bitmapBytes = 228 * cBlock;
+    ASSERT_EQ(mdb_blk_heap_bitmap_cnt(&heap), 228u);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3; ++i) blocks.push_back(mdb_blk_heap_alloc(&heap));
+    EXPECT_TRUE(std::all_of(buffer.begin() + bitmapBytes, buffer.end(), [](unsigned char b) { return b == 0xEE; }));
+    mdb_blk_heap_free(&heap, blocks[1]);
+    auto const untouched = [&](std::size_t from, std::size_t to) {
+        return std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(from),
+                           buffer.begin() + static_cast<std::ptrdiff_t>(to), [](unsigned char b) { return b == 0xEE; });
+    };
+    std::size_t const freed = (228 + 1) * cBlock;
+    EXPECT_TRUE(untouched(bitmapBytes, freed));
+    EXPECT_FALSE(untouched(freed, freed + 4));  // Its link to block 231, the first never handed out.
+    EXPECT_TRUE(untouched(freed + 4, cLength));
+}
+
+// Any run of allocations, releases and resizes hands out the blocks that a list threaded through every free block, in
+// index order when the heap is made, would: the last freed first, then the rest in the order they were threaded.
+TEST(MDB_BlockHeap, HandsOutWhatAFullyThreadedListWould) {
+    constexpr std::uint32_t cBlock = 20, cLength = 200 * cBlock;
+    std::mt19937 random(7);
+    for (int run = 0; run < 50; ++run) {
+        std::vector<unsigned char> buffer(cLength);
+        mdb_blk_heap_wa_type heap;
+        ASSERT_EQ(mdb_create_blk_heap(&heap, buffer.data(), cLength, cBlock), 0);
+        long const bitmap = mdb_blk_heap_bitmap_cnt(&heap);
+        std::deque<long> model;  // The free list.
+        for (long i = bitmap; i < 200; ++i) model.push_back(i);
+        std::vector<long> held;
+        long total = 200;
+        for (int step = 0; step < 400; ++step) {
+            int const what = std::uniform_int_distribution<int>(0, 9)(random);
+            if (what < 5) {
+                long const got = IndexOf(heap, mdb_blk_heap_alloc(&heap));
+                long const expected = model.empty() ? -1 : model.front();
+                ASSERT_EQ(got, expected) << run << ' ' << step;
+                if (got >= 0) model.pop_front(), held.push_back(got);
+            } else if (what < 8 && !held.empty()) {
+                std::size_t const at = std::uniform_int_distribution<std::size_t>(0, held.size() - 1)(random);
+                mdb_blk_heap_free(&heap, buffer.data() + held[at] * cBlock);
+                model.push_front(held[at]);
+                held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+            } else {
+                long const top = std::uniform_int_distribution<long>(bitmap + 1, 200)(random);
+                bool const fits = std::none_of(held.begin(), held.end(), [&](long i) { return i >= top; });
+                ASSERT_EQ(mdb_resize_heap(&heap, static_cast<std::uint32_t>(top * cBlock)), fits ? 0 : 2);
+                if (!fits) continue;
+                std::erase_if(model, [&](long i) { return i >= top; });
+                for (long i = total; i < top; ++i) model.push_back(i);
+                total = top;
+            }
+            ASSERT_EQ(heap.free_cnt, model.size()) << run << ' ' << step;
+        }
+    }
 }
 
 }  // namespace

@@ -439,7 +439,7 @@ TEST(RouteLists, TheClosedIndexAnswersAsTheTrees) {
         std::uniform_int_distribution<std::uint32_t> node(0, 600), pred(0, 12), adj(0, 3), side(0, 1), step(1, 8);
         std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t>> filed;
         std::uint32_t n = 0;
-        for (std::uint32_t i = 0; i + 1 < cBlocks - lists.route.clist_heap.bitmap_cnt; ++i) {
+        for (std::uint32_t i = 0; i + 1 < cBlocks - mdb_blk_heap_bitmap_cnt(&lists.route.clist_heap); ++i) {
             std::uint32_t const s = side(random);
             n = i % 3 == 0 ? node(random) : (n + step(random)) % 601;
             std::uint32_t const p = pred(random);
@@ -455,7 +455,7 @@ TEST(RouteLists, TheClosedIndexAnswersAsTheTrees) {
         }
         EXPECT_GT(rte_search_room_peak(), 0u);  // The index was there and took from the room.
         // The same blocks hold the same keys in both, linked alike.
-        for (std::uint32_t b = route->clist_heap.bitmap_cnt; b < cBlocks; ++b) {
+        for (std::uint32_t b = mdb_blk_heap_bitmap_cnt(&route->clist_heap); b < cBlocks; ++b) {
             RTE_clist_entry_type const* e = rte_clist_entry_at(route, b);
             RTE_clist_entry_type const* d = rte_clist_entry_at(&descended.route, b);
             ASSERT_EQ(std::tie(e->node, e->pred, e->adj_idx), std::tie(d->node, d->pred, d->adj_idx)) << b;
@@ -489,6 +489,8 @@ TEST(RouteLists, TheClosedIndexAnswersAsTheTrees) {
         // Every key filed twice was dropped the second time: the heap holds one block for each key.
         std::sort(filed.begin(), filed.end());
         auto const keys = static_cast<std::uint32_t>(std::unique(filed.begin(), filed.end()) - filed.begin());
-        EXPECT_EQ(route->clist_heap.total_cnt - route->clist_heap.bitmap_cnt - route->clist_heap.free_cnt, keys);
+        EXPECT_EQ(
+            route->clist_heap.total_cnt - mdb_blk_heap_bitmap_cnt(&route->clist_heap) - route->clist_heap.free_cnt,
+            keys);
     }
 }

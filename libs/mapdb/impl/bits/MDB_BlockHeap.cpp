@@ -1,6 +1,7 @@
 // The block heap: its bitmap blocks, the free list threaded through the free blocks, allocation, release and resizing.
 #include "bits/MDB_BlockHeap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bits/MDB_Status.h"
@@ -13,7 +14,10 @@ unsigned char* Block(mdb_blk_heap_wa_type const* heap, std::uint32_t index) {
     return heap->base + std::size_t{index} * heap->blk_sz;
 }
 
+// The blocks from `fresh` on were never handed out: they are the free list's tail in index order, linked without a
+// word written, so that a heap over a large buffer touches only what it hands out.
 std::uint32_t NextFree(mdb_blk_heap_wa_type const* heap, std::uint32_t index) {
+    if (index >= heap->fresh) return index + 1 < heap->total_cnt ? index + 1 : 0;
     std::uint32_t next = 0;
     std::memcpy(&next, Block(heap, index), sizeof next);
     return next;
@@ -36,14 +40,17 @@ void Mark(mdb_blk_heap_wa_type* heap, std::uint32_t index, bool allocated) {
     }
 }
 
-// Threads blocks first … end − 1, unmarked, into a run in index order that ends in `next`; answers its head.
-std::uint32_t ThreadRun(mdb_blk_heap_wa_type* heap, std::uint32_t first, std::uint32_t end, std::uint32_t next) {
-    for (std::uint32_t index = end; index > first; --index) {
-        SetNextFree(heap, index - 1, next);
-        Mark(heap, index - 1, false);
-        next = index - 1;
+// Ends the free list before block `end`, which the list holds.
+void EndBefore(mdb_blk_heap_wa_type* heap, std::uint32_t end) {
+    if (heap->first_free == end) {
+        heap->first_free = 0;
+        return;
     }
-    return next;
+    std::uint32_t index = heap->first_free;
+    for (std::uint32_t steps = 1; index != 0 && steps < heap->free_cnt && NextFree(heap, index) != end; ++steps) {
+        index = NextFree(heap, index);
+    }
+    if (index != 0) SetNextFree(heap, index, 0);
 }
 
 }  // namespace
@@ -58,12 +65,12 @@ int mdb_create_blk_heap(mdb_blk_heap_wa_type* heap, void* buffer, std::uint32_t 
     heap->max_len = length;
     heap->blk_sz = blockSize;
     heap->total_cnt = length / blockSize;
-    std::uint32_t const bitmapBytes = (heap->total_cnt + 7) / 8;
-    heap->bitmap_cnt = (bitmapBytes + blockSize - 1) / blockSize;
-    std::memset(heap->base, 0, std::size_t{heap->bitmap_cnt} * blockSize);
-    for (std::uint32_t index = 0; index < heap->bitmap_cnt; ++index) Mark(heap, index, true);
-    heap->first_free = ThreadRun(heap, heap->bitmap_cnt, heap->total_cnt, 0);
-    heap->free_cnt = heap->total_cnt - heap->bitmap_cnt;
+    std::uint32_t const bitmapBlocks = mdb_blk_heap_bitmap_cnt(heap);
+    std::memset(heap->base, 0, std::size_t{bitmapBlocks} * blockSize);
+    for (std::uint32_t index = 0; index < bitmapBlocks; ++index) Mark(heap, index, true);
+    heap->fresh = bitmapBlocks;
+    heap->first_free = bitmapBlocks < heap->total_cnt ? bitmapBlocks : 0;
+    heap->free_cnt = heap->total_cnt - bitmapBlocks;
     heap->low_free_cnt = heap->free_cnt;
     return MDB_DONE;
 }
@@ -72,6 +79,7 @@ void* mdb_blk_heap_alloc(mdb_blk_heap_wa_type* heap) {
     std::uint32_t const index = heap->first_free;
     if (index == 0) return nullptr;
     heap->first_free = NextFree(heap, index);
+    if (index >= heap->fresh) heap->fresh = index + 1;
     Mark(heap, index, true);
     --heap->free_cnt;
     if (heap->free_cnt < heap->low_free_cnt) heap->low_free_cnt = heap->free_cnt;
@@ -85,7 +93,7 @@ void mdb_blk_heap_free(mdb_blk_heap_wa_type* heap, void* block) {
     std::size_t const offset = at - base;
     if (offset % heap->blk_sz != 0 || offset / heap->blk_sz >= heap->total_cnt) return;
     auto const index = static_cast<std::uint32_t>(offset / heap->blk_sz);
-    if (index < heap->bitmap_cnt || !IsAllocated(heap, index)) return;
+    if (index < mdb_blk_heap_bitmap_cnt(heap) || !IsAllocated(heap, index)) return;
     Mark(heap, index, false);
     SetNextFree(heap, index, heap->first_free);
     heap->first_free = index;
@@ -98,6 +106,15 @@ int mdb_resize_heap(mdb_blk_heap_wa_type* heap, std::uint32_t length) {
     if (total < heap->total_cnt) {
         for (std::uint32_t index = total; index < heap->total_cnt; ++index) {
             if (IsAllocated(heap, index)) return MDB_NO_ROOM;
+        }
+        if (heap->fresh <= total) {
+            // Every block handed out lies below the new top, so only the tail that never was goes: where it goes
+            // whole, the list ends in the block that led to it.
+            if (heap->fresh == total) EndBefore(heap, heap->fresh);
+            heap->free_cnt -= heap->total_cnt - total;
+            heap->total_cnt = total;
+            heap->len = length;
+            return MDB_DONE;
         }
         // Unlink the dropped blocks; the walk meets each free block once.
         std::uint32_t previous = 0;
@@ -115,9 +132,14 @@ int mdb_resize_heap(mdb_blk_heap_wa_type* heap, std::uint32_t length) {
             index = next;
         }
         heap->free_cnt -= heap->total_cnt - total;
+        heap->fresh = std::min(heap->fresh, total);
+    } else if (total > heap->total_cnt && heap->fresh < heap->total_cnt) {
+        // The never handed out blocks are the free list's tail: they run on to the new top.
+        heap->free_cnt += total - heap->total_cnt;
     } else if (total > heap->total_cnt) {
         // The new blocks go behind the present free list, so lower blocks are handed out first.
-        std::uint32_t const run = ThreadRun(heap, heap->total_cnt, total, 0);
+        std::uint32_t const run = heap->total_cnt;
+        heap->fresh = run;
         if (heap->first_free == 0) {
             heap->first_free = run;
         } else {

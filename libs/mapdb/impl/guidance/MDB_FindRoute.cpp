@@ -278,12 +278,14 @@ int CollectTolls(RTE_wa_type* work, MDB_rte_type const* route) {
 void StoreStatistics(RTE_wa_type const* work, MDB_rte_stats_type* stats) {
     mdb_blk_heap_wa_type const& open = work->olist_heap;
     mdb_blk_heap_wa_type const& closed = work->clist_heap;
-    std::uint32_t const openBlocks = open.total_cnt >= open.bitmap_cnt ? open.total_cnt - open.bitmap_cnt : 0;
+    std::uint32_t const openBitmap = mdb_blk_heap_bitmap_cnt(&open);
+    std::uint32_t const openBlocks = open.total_cnt >= openBitmap ? open.total_cnt - openBitmap : 0;
     stats->open_peak = openBlocks >= open.low_free_cnt ? openBlocks - open.low_free_cnt : 0;
     stats->open_low_free = open.low_free_cnt;
     stats->open_peak_bytes = stats->open_peak * open.blk_sz;
     stats->open_bytes = open.len;
-    std::uint32_t const closedBlocks = closed.total_cnt >= closed.bitmap_cnt ? closed.total_cnt - closed.bitmap_cnt : 0;
+    std::uint32_t const closedBitmap = mdb_blk_heap_bitmap_cnt(&closed);
+    std::uint32_t const closedBlocks = closed.total_cnt >= closedBitmap ? closed.total_cnt - closedBitmap : 0;
     stats->closed_used = closedBlocks >= closed.free_cnt ? closedBlocks - closed.free_cnt : 0;
     stats->closed_free = closed.free_cnt;
     stats->closed_used_bytes = stats->closed_used * closed.blk_sz;

@@ -556,7 +556,7 @@ int rte_olist_evict_entry(RTE_wa_type* route, RTE_srch_wa_type* side) {
     std::uint32_t const shift = route->cfg->node_shift;
     bool const withBasemap = route->bmap_wa != nullptr && shift < 32;
     Entry_t* victim = nullptr;
-    for (std::uint32_t i = heap.bitmap_cnt; i < heap.total_cnt; ++i) {
+    for (std::uint32_t i = mdb_blk_heap_bitmap_cnt(&heap); i < heap.total_cnt; ++i) {
         if (!Allocated(heap, i)) continue;
         auto* e = reinterpret_cast<Entry_t*>(heap.base + std::size_t{i} * heap.blk_sz);
         if (((e->flags & RTE_OL_FORWARD) != 0) != forward || !e->parent || e->left || e->right) continue;
