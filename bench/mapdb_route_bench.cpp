@@ -7,8 +7,9 @@
 // speed drifts over the minutes of a run slows both alike, where one run of every yardstick route and then every
 // search would time the two at different speeds.
 //
-// Each search's heap beyond its buffer is counted by the `operator new` of this program: the most bytes live during
-// the search less those live before it, min, median and max over the pairs ("heap_MiB_..."), against the bar of the
+// Each search's heap beyond its buffer is counted as the system holds it: by the `operator new` of this program, each
+// block with the heap's bytes around it, and the large pages that the library maps, whole. The most bytes held during
+// the search less those held before it, min, median and max over the pairs ("heap_MiB_..."), against the bar of the
 // buffer's size plus 8 MiB.
 #include <algorithm>
 #include <atomic>
@@ -23,17 +24,32 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "ArrayDijkstra.h"
 #include "MDB_RouteProbe.h"
+#include "Platform_Process.h"
 #include "Ratio.h"
 #include "Test_NetworkGenerator.h"
 #include "Test_RouteOracle.h"
 
-// ---- The heap, counted: each block carries its size in a header before it.
+// ---- The heap, counted: each block carries in a header before it what the heap holds for it.
 namespace {
 
 std::atomic<std::int64_t> gLive{0}, gPeak{0};
+
+void Count(std::int64_t bytes) {
+    std::int64_t const live = gLive.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    std::int64_t peak = gPeak.load(std::memory_order_relaxed);
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
+}
+
+// The large pages that the library maps for itself, whole.
+bool const gWatchesLargePages = [] {
+    platform::WatchLargePages([](std::ptrdiff_t bytes) { Count(bytes); });
+    return true;
+}();
 
 void* Take(std::size_t size, std::size_t alignment) {
     std::size_t const header = std::max<std::size_t>(alignment, 16);
@@ -42,20 +58,17 @@ void* Take(std::size_t size, std::size_t alignment) {
         return nullptr;
     }
     auto* user = static_cast<unsigned char*>(block) + header;
-    reinterpret_cast<std::size_t*>(user)[-1] = size;
-    std::int64_t const live =
-        gLive.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed) + static_cast<std::int64_t>(size);
-    std::int64_t peak = gPeak.load(std::memory_order_relaxed);
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
+    // The heap's chunk: the usable bytes and the word of size before them, less this program's own header.
+    auto const held = static_cast<std::int64_t>(malloc_usable_size(block) + sizeof(std::size_t) - header);
+    reinterpret_cast<std::int64_t*>(user)[-1] = held;
+    Count(held);
     return user;
 }
 
 void Give(void* p, std::size_t alignment) noexcept {
     if (!p) return;
     auto* user = static_cast<unsigned char*>(p);
-    std::size_t const size = reinterpret_cast<std::size_t*>(user)[-1];
-    gLive.fetch_sub(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+    gLive.fetch_sub(reinterpret_cast<std::int64_t*>(user)[-1], std::memory_order_relaxed);
     std::free(user - std::max<std::size_t>(alignment, 16));
 }
 

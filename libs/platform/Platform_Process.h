@@ -19,14 +19,25 @@ std::size_t Processors();  // That the process may run on; one at least.
 // for that other thread alone.
 void ReturnFreeMemory();
 
-// Memory for a large table that is read all over: from the heap, aligned to the system's large pages, with the system
-// asked to back it with them where it can, so that such reads miss the address cache less often. Freed with
-// FreeLargePages, given the same size. Throws std::bad_alloc where the heap refuses.
+// Memory for a large table that is read all over: whole large pages of the system's, mapped for it alone and aligned
+// to them, with the system asked to back them with large pages where it can, so that such reads miss the address cache
+// less often. The process holds LargePagesHeld(bytes) for it until FreeLargePages, given the same size, unmaps it.
+// Throws std::bad_alloc where the system refuses.
 inline constexpr std::size_t cLargePage = std::size_t{2} << 20;
 void* AllocateLargePages(std::size_t bytes);
 void FreeLargePages(void* memory, std::size_t bytes) noexcept;
+constexpr std::size_t LargePagesHeld(std::size_t bytes) {
+    return (bytes + cLargePage - 1) / cLargePage * cLargePage;
+}
+// Tells `watch` of every block of large pages as it is mapped (with its size held) and unmapped (with its negative),
+// for a program that counts what it holds; null tells nobody.
+void WatchLargePages(void (*watch)(std::ptrdiff_t bytes));
 
-// The heap's allocator, but for a block of a large page or more, which it takes from AllocateLargePages.
+// What the heap holds for a block of `bytes` that `new` gives: the block with its header, rounded to the heap's
+// alignment, and to whole pages where the heap maps a block of that size on its own.
+std::size_t HeapHeld(std::size_t bytes);
+
+// The heap's allocator, but for a block of about a large page or more, which it takes from AllocateLargePages.
 template <class T>
 struct LargePageAllocator_t {
     using value_type = T;
@@ -35,6 +46,10 @@ struct LargePageAllocator_t {
     LargePageAllocator_t(LargePageAllocator_t<U> const&) {}  // NOLINT
 
     static bool Large(std::size_t n) { return n >= cLargePage / sizeof(T); }
+    // What the system holds for a block of `n`.
+    static std::size_t Held(std::size_t n) {
+        return Large(n) ? LargePagesHeld(n * sizeof(T)) : HeapHeld(n * sizeof(T));
+    }
     T* allocate(std::size_t n) {
         return Large(n) ? static_cast<T*>(AllocateLargePages(n * sizeof(T))) : std::allocator<T>().allocate(n);
     }

@@ -33,6 +33,10 @@ struct RTE_olist_entry_type {
 
 // Opens a view of an open map: with `ownFiles` its NOD subfile anew, else sharing the map's files. Fills name,
 // handle, box, map id, family words and rounding width; open flags bit 0 = `autoClose`, bit 1 = `ownFiles`.
+//
+// Threads: a view with files of its own, and the searches that use it, may run on a thread of their own. Views that
+// share a map's files share its NOD part and the caches in it, copies of them too: the map and every such view belong
+// to one thread at a time.
 int MDB_open_rte_nod_work_area(MDB_work_area_tag_type* wa, MDB_rte_nod_wa_type* view, std::uint8_t ownFiles,
                                std::uint8_t autoClose);
 // Closes the view's own NOD files (the first failing close is the result); a view that shares its map's files leaves

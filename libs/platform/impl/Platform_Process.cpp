@@ -1,6 +1,7 @@
 #include "Platform_Process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -39,20 +40,52 @@ void ReturnFreeMemory() {
     malloc_trim(0);
 }
 
+namespace {
+
+std::atomic<void (*)(std::ptrdiff_t)> sLargePageWatch{nullptr};
+
+void TellLargePages(std::ptrdiff_t bytes) {
+    if (auto* const watch = sLargePageWatch.load(std::memory_order_relaxed)) watch(bytes);
+}
+
+}  // namespace
+
 void* AllocateLargePages(std::size_t bytes) {
-    void* memory = ::operator new (bytes, std::align_val_t{cLargePage});
-    // The heap hands out again what it had given before, already backed by small pages: those of the whole pages
-    // within the block are given back first, so that the first writes to it find large ones. Only a hint: where the
-    // system has none to give, the memory keeps small pages.
-    static auto const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::size_t const whole = bytes / page * page;
-    madvise(memory, whole, MADV_DONTNEED);
-    madvise(memory, whole, MADV_HUGEPAGE);
-    return memory;
+    std::size_t const held = LargePagesHeld(std::max<std::size_t>(bytes, 1));
+    // A mapping of a large page more, of which the aligned part is kept.
+    void* const mapped = mmap(nullptr, held + cLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    auto const start = reinterpret_cast<std::uintptr_t>(mapped);
+    std::uintptr_t const aligned = (start + cLargePage - 1) & ~std::uintptr_t{cLargePage - 1};
+    if (aligned > start) munmap(mapped, aligned - start);
+    if (std::size_t const after = start + held + cLargePage - (aligned + held)) {
+        munmap(reinterpret_cast<void*>(aligned + held), after);
+    }
+    // Only a hint: where the system has no large pages to give, the memory keeps small ones.
+    madvise(reinterpret_cast<void*>(aligned), held, MADV_HUGEPAGE);
+    TellLargePages(static_cast<std::ptrdiff_t>(held));
+    return reinterpret_cast<void*>(aligned);
 }
 
 void FreeLargePages(void* memory, std::size_t bytes) noexcept {
-    ::operator delete (memory, bytes, std::align_val_t{cLargePage});
+    std::size_t const held = LargePagesHeld(std::max<std::size_t>(bytes, 1));
+    munmap(memory, held);
+    TellLargePages(-static_cast<std::ptrdiff_t>(held));
+}
+
+void WatchLargePages(void (*watch)(std::ptrdiff_t bytes)) {
+    sLargePageWatch.store(watch, std::memory_order_relaxed);
+}
+
+std::size_t HeapHeld(std::size_t bytes) {
+    // The heap's chunks carry a word of size before them and are kept in multiples of 16 bytes, 32 at least; from
+    // 128 KiB on, the heap may map a chunk of its own, in whole pages with one more word.
+    constexpr std::size_t cWord = sizeof(std::size_t), cAlignment = 16, cSmallest = 32;
+    constexpr std::size_t cMapsFrom = std::size_t{128} << 10;
+    std::size_t const chunk = std::max(cSmallest, (bytes + cWord + cAlignment - 1) / cAlignment * cAlignment);
+    if (bytes < cMapsFrom) return chunk;
+    static auto const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (chunk + cWord + page - 1) / page * page;
 }
 
 std::optional<int> Run(std::vector<std::wstring> const& command) {

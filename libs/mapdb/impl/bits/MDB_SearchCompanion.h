@@ -78,9 +78,10 @@ private:
     static inline thread_local Room_t tRoom{nullptr, 0, 0, 0, 0, 0};
 };
 
-// Memory counted against a search's room: each allocation is taken from the room before the system is asked, and given
-// back when freed. Null (and nothing counted) where either refuses. A block of a large page or more, a table or chunk
-// that the search reads all over, is given large pages where the system has them.
+// Memory counted against a search's room as the system holds it: each allocation is taken from the room before the
+// system is asked, and given back when freed. Null (and nothing counted) where either refuses. A block of about a large
+// page or more, a table or chunk that the search reads all over, is given large pages where the system has them, and
+// counts in whole large pages; another counts with the heap's own bytes around it.
 template <class T>
 class RoomAllocator_t {
 public:
@@ -90,17 +91,18 @@ public:
     RoomAllocator_t(RoomAllocator_t<U> const& other) : route_(other.Route()), share_(other.Share()) {}  // NOLINT
 
     T* allocate(std::size_t n) {
-        if (!SearchRoom_t::Take(route_, n * sizeof(T), share_)) throw std::bad_alloc();
+        std::size_t const held = Pages_t::Held(n);
+        if (!SearchRoom_t::Take(route_, held, share_)) throw std::bad_alloc();
         try {
-            return platform::LargePageAllocator_t<T>().allocate(n);
+            return Pages_t().allocate(n);
         } catch (...) {
-            SearchRoom_t::Give(route_, n * sizeof(T), share_);
+            SearchRoom_t::Give(route_, held, share_);
             throw;
         }
     }
     void deallocate(T* p, std::size_t n) {
-        platform::LargePageAllocator_t<T>().deallocate(p, n);
-        SearchRoom_t::Give(route_, n * sizeof(T), share_);
+        Pages_t().deallocate(p, n);
+        SearchRoom_t::Give(route_, Pages_t::Held(n), share_);
     }
     RTE_wa_type const* Route() const { return route_; }
     bool Share() const { return share_; }
@@ -109,6 +111,8 @@ public:
     }
 
 private:
+    using Pages_t = platform::LargePageAllocator_t<T>;
+
     RTE_wa_type const* route_;
     bool share_;
 };
@@ -125,21 +129,22 @@ public:
     }
     // A second search on the thread runs without; so does one whose room cannot hold the helper.
     static void Attach(RTE_wa_type const* route) {
-        if (tHelper || !SearchRoom_t::Take(route, sizeof(Helper))) return;
+        if (tHelper || !SearchRoom_t::Take(route, cHeld)) return;
         try {
             tHelper = new Helper(route);
         } catch (std::bad_alloc const&) {
-            SearchRoom_t::Give(route, sizeof(Helper));
+            SearchRoom_t::Give(route, cHeld);
             tHelper = nullptr;
         }
     }
     static void Detach(RTE_wa_type const* route) {
         if (!Of(route)) return;
         delete std::exchange(tHelper, nullptr);
-        SearchRoom_t::Give(route, sizeof(Helper));
+        SearchRoom_t::Give(route, cHeld);
     }
 
 private:
+    static inline std::size_t const cHeld = platform::HeapHeld(sizeof(Helper));
     static inline thread_local Helper* tHelper = nullptr;
 };
 

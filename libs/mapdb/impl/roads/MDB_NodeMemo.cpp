@@ -95,7 +95,7 @@ public:
     void Clear() { size_ = 0; }               // Keeps the chunks, to be made again.
 
 private:
-    static constexpr std::size_t cLarge = (platform::cLargePage + sizeof(T) - 1) / sizeof(T);
+    static constexpr std::size_t cLarge = platform::cLargePage / sizeof(T);  // A chunk held in one large page.
     static constexpr std::size_t cLargeShare = 3 * platform::cLargePage;
 
     using Chunk_t = mdb::RoomVector_t<T>;
