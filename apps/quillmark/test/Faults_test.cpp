@@ -633,9 +633,11 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
          test::Fault_t{"open", 2, EIO, true},  // After the scan's listing of the folder.
          mPoints / L"pics",
          0,
-         {"The file " + points + "/pics/Quay.jpg (Input/output error) cannot be read, so the points of " + points +
-              "/b.gpx go without it.\nDo you want to continue? Yes.",
-          "Left out, as you agreed: 1 symbol, sound or image file."},
+         {"The folder " + points + "/pics (Input/output error) cannot be listed to look for " + points +
+              "/pics/Quay.jpg, so the points of " + points +
+              "/b.gpx go without it, if it is there.\nDo you want to "
+              "continue? Yes.",
+          "Left out, as you agreed: 1 symbol, sound or image file that could not be looked for."},
          "a: p; b: q with 0 images",
          [](test::Vpi_t const& vpi) {
              return " with " + std::to_string(vpi.groups.at(1).Point("q").images.size()) + " images";
@@ -857,18 +859,33 @@ TEST_F(Faults, AFailedLookIsToldAsAFailedRead) {
     }
 }
 
-// The folder is looked at, then listed: either failing is told as the folder that cannot be read.
+// The folder is looked at, then listed: whatever fails, the folder is named with the system's reason.
 TEST_F(Faults, AFolderThatCannotBeListedIsTold) {
-    for (long const at : {1, 2}) {
+    mPoints.Write(L"file.csv", "1,2,p");
+    struct {
+        char const* what;
+        std::wstring folder;
+        std::optional<test::Fault_t> fault;
+        char const* reason;
+    } const cases[] = {
+        {"missing", mPoints / L"missing", {}, "No such file or directory"},
+        {"a file", mPoints / L"file.csv", {}, "Not a directory"},
+        {"refused", mPoints.Path(), test::Fault_t{"open", 1, EACCES}, "Permission denied"},
+        {"failing as it is looked at", mPoints.Path(), test::Fault_t{"open", 1, EIO}, "Input/output error"},
+        {"failing as it is opened", mPoints.Path(), test::Fault_t{"open", 2, EIO}, "Input/output error"},
+        {"failing as it is listed", mPoints.Path(), test::Fault_t{"listing", 1, EIO}, "Input/output error"},
+    };
+    for (auto const& [what, folder, fault, reason] : cases) {
         Outcome_t outcome{};
         {
-            test::FaultPlan_t const plan(mPoints.Path(), test::Fault_t{"open", at, EIO});
-            outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path()});
+            std::optional<test::FaultPlan_t> plan;
+            if (fault) plan.emplace(mPoints.Path(), fault);
+            outcome = Quillmark({L"load", folder, L"--to", mOut.Path()});
         }
-        EXPECT_EQ(outcome.exitCode, 1) << at;
-        EXPECT_THAT(outcome.err, HasSubstr("The folder " + platform::ToNative(mPoints.Path()) +
-                                           " cannot be read. Check its name and your permissions."))
-            << at;
+        EXPECT_EQ(outcome.exitCode, 1) << what;
+        EXPECT_EQ(outcome.err, "The folder " + platform::ToNative(folder) + " (" + reason +
+                                   ") cannot be read. Check its name and your permissions.\n")
+            << what;
     }
 }
 

@@ -149,7 +149,8 @@ TEST_F(Program, AWrongCommandLineExitsWith2) {
 }
 
 TEST_F(Program, AFailureSaysWhatToDoAndChangesNothing) {
-    ExpectFailure(Quillmark({L"load", mPoints / L"missing", L"--to", mOut.Path()}), "cannot be read. Check its name");
+    ExpectFailure(Quillmark({L"load", mPoints / L"missing", L"--to", mOut.Path()}),
+                  "(No such file or directory) cannot be read. Check its name");
     ExpectFailure(Quillmark(Load()), "There are no .csv or .gpx files");
     mPoints.Write(L"a.csv", "heading only");
     ExpectFailure(Quillmark(Load()), "No valid data was found");
@@ -157,6 +158,7 @@ TEST_F(Program, AFailureSaysWhatToDoAndChangesNothing) {
     ExpectFailure(Quillmark({L"remove", L"--volume", mOut / L"unmounted"}), "Mount it");
     mPoints.Write(L"Taldex/TaldexDevice.XML", "<cut");
     ExpectFailure(Quillmark({L"remove", L"--volume", mPoints.Path()}), "Repair it");
+    mPoints.Write(L"a.csv", "1,2,p");
     for (int file = 0; file < 33; ++file) mPoints.Write(L"S/" + std::to_wstring(file) + L".csv", "1,2,p");
     ExpectFailure(Quillmark(Load()), "run Quillmark again.\nNothing was sent.");
     {
@@ -208,7 +210,7 @@ TEST_F(Program, ManualModeChangesEachFilesAlert) {
     for (wchar_t const* name : {L"a 30", L"b", L"c 30", L"d", L"e", L"f 30"})
         mPoints.Write(name + std::wstring(L".csv"), "1,2,p");
     Outcome_t const outcome =
-        Quillmark(Load({L"--manual", L"--units", L"statute"}), "\ni\no\ns 500\nsilly\ns 50\nD1000\n");
+        Quillmark(Load({L"--manual", L"--units", L"statute"}), "\ni\no\ns 500\nsilly\ns 50\nD1000\n\n");
     EXPECT_THAT(outcome.err, HasSubstr("a 30.csv: alert above 30 mph within 1584 ft > \nb.csv: no alert > i\n"));
 
     std::vector<std::optional<Alert_t>> alerts;
@@ -306,7 +308,8 @@ TEST_F(Program, NothingIsLeftOutWithoutAsking) {
              mPoints.Write(L"S/a.csv", "1,2,p");
              fs::permissions(platform::ToNative(mPoints / L"S"), fs::perms::none);
          },
-         "The folder " + platform::ToNative(mPoints / L"S") + " cannot be read", "good: g", "1 folder", true},
+         "The folder " + platform::ToNative(mPoints / L"S") + " (Permission denied) cannot be read, so it is left out.",
+         "good: g", "1 folder", true},
         {"entry of no known kind", [&] { fs::create_symlink("nowhere", platform::ToNative(mPoints / L"a.csv")); },
          "The entry " + platform::ToNative(mPoints / L"a.csv") + " (No such file or directory) cannot be examined",
          "good: g", "1 file"},

@@ -201,8 +201,11 @@ TEST_F(Csv, EachFileMayBeginWithFiveLinesOfAnything) {
     EXPECT_EQ(Build().Outline(), "S: a b");
     std::wstring const firstLine =
         L"Line 1: it does not hold a longitude, a latitude and a name, separated by commas.\n";
-    // Markup is refused as XML that is not well-formed, whatever the file is called.
+    // One that holds nothing but headings is named too. Markup is refused as XML that is not well-formed, whatever
+    // the file is called.
     EXPECT_THAT(mUser.messages, ElementsAre(firstLine + InvalidFileQuestion(L"S/c.csv"),
+                                            testing::StartsWith(L"It holds no point: no line of it begins with a "
+                                                                L"longitude"),
                                             testing::AllOf(testing::StartsWith(L"It is not well-formed XML:\n"),
                                                            testing::EndsWith(InvalidFileQuestion(L"S/e.gpx")))));
 

@@ -1,6 +1,7 @@
 #include "WIN_FoundFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "Platform_FileSystem.h"
@@ -62,8 +63,8 @@ void FoundFile_t::Open(std::wstring const& pattern, Listing_t listing) {
             std::erase_if(mEntries,
                           [&](auto const& entry) { return !Matches(platform::FoldCase(entry.name), folded); });
         }
-    } else if (listing == Listing_t::Strict && platform::IsFolder(OrWorkingFolder(mFolder))) {
-        throw FileError_t(mFolder);
+    } else if (int const error = errno; listing == Listing_t::Strict && platform::IsFolder(OrWorkingFolder(mFolder))) {
+        throw FileError_t(mFolder, error);
     }
 }
 
