@@ -29,9 +29,9 @@ class VpiFile_t {
 public:
     VpiFile_t() = default;
 
-    // Lists the point files of the folder and of its sub-folders, one level deep. What cannot be listed or examined
-    // is left out only if the user agrees (glo::Terminate_t if not); a folder that is there and cannot be listed
-    // raises win::FileError_t.
+    // Lists the point files of the folder and of its sub-folders, one level deep. What cannot be listed or examined,
+    // and a point file that is no regular file, is left out only if the user agrees (glo::Terminate_t if not); a
+    // folder that is there and cannot be listed raises win::FileError_t with the system's reason.
     void InitializeSourceFiles(std::wstring const& folder);
     void ProcessSourceFiles(std::wstring const& relativePath);  // Adds it to the list if it names a point file.
 
