@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "AFX_Message.h"
@@ -88,10 +87,10 @@ void VpiFile_t::TakeBackWhatHeldNoPointFile() {
     for (Unscanned_t const& entry : mUnscanned) {
         platform::EntryInfo_t const look = platform::Inspect(entry.path);
         bool heldNone = false;
-        if (look.kind == platform::EntryKind_t::Folder) {
-            // Nothing deeper than a sub-folder is read.
-            auto const names =
-                entry.isTopLevel ? platform::ListFolder(entry.path) : std::optional<std::vector<std::wstring>>({});
+        if (look.kind == platform::EntryKind_t::Folder && !entry.isTopLevel) {
+            heldNone = true;  // Nothing deeper than a sub-folder is read.
+        } else if (look.kind == platform::EntryKind_t::Folder) {
+            auto const names = platform::ListFolder(entry.path);
             heldNone = names && std::ranges::none_of(*names, [](std::wstring const& name) { return IsPoiFile(name); });
         } else if (look.kind == platform::EntryKind_t::File || look.kind == platform::EntryKind_t::Other) {
             heldNone = !IsPoiFile(entry.path);
