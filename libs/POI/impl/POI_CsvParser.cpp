@@ -66,13 +66,13 @@ LineReader_t::LineReader_t(std::wstring const& path, glo::Encoding_t encoding, s
 
 bool LineReader_t::IsUtf8() {
     glo::Utf8Scan_t scan;
-    bool hasNul = false;
+    bool hasNul = false;  // Where the lines end, so the text before it decides.
     for (; !hasNul && HasMore() && !scan.IsBroken(); mUnread = {}) {
         scan.Add(mUnread);
-        hasNul = HasNul(mUnread);  // Where the lines end.
+        hasNul = HasNul(mUnread);
     }
     SkipTo(0, 0);
-    return !hasNul && scan.IsValid() && scan.HasMultiByte();
+    return scan.IsValid() && scan.HasMultiByte();
 }
 
 void LineReader_t::SkipTo(std::uint32_t offset, std::uint64_t lineNumber) {

@@ -251,8 +251,8 @@ TEST_F(Csv, NulBytesAreNoText) {
                                             L" holds NUL bytes, which no text does, so it is no CSV point file, and "
                                             L"it is left out.\nDo you want to continue?"));
 
-    mFolder.Write(L"a.csv", "1,2,a\n3,4," + std::string(70'000, 'x') + '\0' + "\n5,6,c");
-    EXPECT_EQ(Build().Outline(), "a: a; b: b");
+    mFolder.Write(L"a.csv", "1,2,caf\xC3\xA9\n3,4," + std::string(70'000, 'x') + '\0' + "\n5,6,c");
+    EXPECT_EQ(Build().Outline(), "a: caf\xE9; b: b");  // The points before it keep their encoding.
     EXPECT_THAT(mUser.messages,
                 ElementsAre(InvalidLineMessage(2,
                                                L"it holds a NUL byte, which no text does, so it is no CSV point "
