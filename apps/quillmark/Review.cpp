@@ -75,7 +75,11 @@ void ReviewFiles(std::vector<poi::FileInfo_t>& files, Terminal_t& terminal) {
                     L"Nobody could be asked about the alerts: there is no terminal, and standard input gave no "
                     L"answer. Leave out --manual to take the alerts that the names give. Nothing was sent."};
             }
-            if (!answer.IsKnown()) return;
+            // The answers given are no Yes for the rest, which a question would take for a No.
+            if (!answer.IsKnown()) {
+                throw Failure_t{L"The input ended before " + file.path +
+                                L" was answered, so the load stops. Nothing was sent."};
+            }
             isAnswered = true;
             if (Apply(answer.Value(), file)) break;
             Say(Choices());

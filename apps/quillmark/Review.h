@@ -7,8 +7,8 @@
 
 namespace app {
 
-// Shows each file with its alert and lets the user change it. The end of input keeps the rest as they are, unless it
-// comes before any answer and there is no terminal: then nobody can be asked, and Failure_t ends the run.
+// Shows each file with its alert and lets the user change it. The end of input before the last answer ends the run
+// with Failure_t, as it ends a question with a No: before any answer and without a terminal, nobody could be asked.
 void ReviewFiles(std::vector<poi::FileInfo_t>& files, Terminal_t& terminal);
 
 }  // namespace app

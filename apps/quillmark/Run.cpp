@@ -23,14 +23,21 @@
 namespace app {
 namespace {
 
+std::wstring WithReason(std::wstring const& path, int systemError) {
+    return systemError == 0 ? path : path + L" (" + platform::SystemReason(systemError) + L')';
+}
+
 void Scan(poi::VpiFile_t& builder, std::wstring const& folder) {
-    std::wstring const cannotList = L"The folder " + folder + L" cannot be read. Check its name and your permissions.";
-    if (!platform::CanList(folder)) throw Failure_t{cannotList};
+    auto const cannotList = [&](int systemError) {
+        return Failure_t{L"The folder " + WithReason(folder, systemError) +
+                         L" cannot be read. Check its name and your permissions."};
+    };
+    if (int const error = platform::ListingError(folder); error != 0) throw cannotList(error);
     try {
         // The whole path counts for a tour, so how it was typed must not matter.
         builder.InitializeSourceFiles(platform::ResolvePath(folder).value_or(folder));
-    } catch (win::FileError_t const&) {
-        throw Failure_t{cannotList};
+    } catch (win::FileError_t const& error) {
+        throw cannotList(error.SystemError());
     }
     if (builder.SourceFiles().empty()) {
         throw Failure_t{L"There are no .csv or .gpx files in " + folder +

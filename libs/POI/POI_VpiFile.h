@@ -29,9 +29,9 @@ class VpiFile_t {
 public:
     VpiFile_t() = default;
 
-    // Lists the point files of the folder and of its sub-folders, one level deep. What cannot be listed or examined
-    // is left out only if the user agrees (glo::Terminate_t if not); a folder that is there and cannot be listed
-    // raises win::FileError_t.
+    // Lists the point files of the folder and of its sub-folders, one level deep. What cannot be listed or examined,
+    // and a point file that is no regular file, is left out only if the user agrees (glo::Terminate_t if not); a
+    // folder that is there and cannot be listed raises win::FileError_t with the system's reason.
     void InitializeSourceFiles(std::wstring const& folder);
     void ProcessSourceFiles(std::wstring const& relativePath);  // Adds it to the list if it names a point file.
 
@@ -75,7 +75,9 @@ public:
 
 private:
     void ScanSubFolder(win::FoundFile_t const& folder);
-    void LeaveOutUnknown(std::wstring const& path, int systemError);
+    void LeaveOutUnknown(std::wstring const& path, int systemError, bool isTopLevel);
+    void LeaveOutIrregular(std::wstring const& path);
+    void TakeBackWhatHeldNoPointFile();
 
     template <class Target>
     bool LoadInto(Target const& target, std::wstring const& sourceFolder, std::wstring& message);
@@ -88,6 +90,12 @@ private:
     mat::DistUnitsTypes_t mUnits{};
     std::vector<std::wstring> mIncompatibleWavFiles;
     LeftOut_t mLeftOut;
+    struct Unscanned_t {
+        std::wstring path;
+        Omission_t what;
+        bool isTopLevel;  // Its files would have been scanned.
+    };
+    std::vector<Unscanned_t> mUnscanned;  // What the scan left out, as the user agreed.
     thr::Event_t mCancel;
     Progress_t* mProgress = nullptr;
 };

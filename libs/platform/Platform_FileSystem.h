@@ -49,9 +49,11 @@ inline bool MayBeFile(std::wstring const& path) {
 // The absolute path without links, "." and "..". Its last components need not exist.
 std::optional<std::wstring> ResolvePath(std::wstring const& path);
 
-// The names in a folder, sorted ignoring case and then by code point.
+// The names in a folder, sorted ignoring case and then by code point. Where a listing gives nothing, errno holds the
+// system's reason.
 std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder);
-bool CanList(std::wstring const& folder);  // Without listing it.
+bool CanList(std::wstring const& folder);      // Without listing it.
+int ListingError(std::wstring const& folder);  // The system's error number when it cannot be listed, else 0.
 
 struct FolderEntry_t {
     std::wstring name;

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "Platform_Encoding.h"
+#include "Platform_FileSystem.h"
 #include "Process.h"
 #include "Test_Expect.h"
 #include "Test_Faults.h"
@@ -633,9 +635,11 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
          test::Fault_t{"open", 2, EIO, true},  // After the scan's listing of the folder.
          mPoints / L"pics",
          0,
-         {"The file " + points + "/pics/Quay.jpg (Input/output error) cannot be read, so the points of " + points +
-              "/b.gpx go without it.\nDo you want to continue? Yes.",
-          "Left out, as you agreed: 1 symbol, sound or image file."},
+         {"The folder " + points + "/pics (Input/output error) cannot be listed to look for " + points +
+              "/pics/Quay.jpg, so the points of " + points +
+              "/b.gpx go without it, if it is there.\nDo you want to "
+              "continue? Yes.",
+          "Left out, as you agreed: 1 symbol, sound or image file that could not be looked for."},
          "a: p; b: q with 0 images",
          [](test::Vpi_t const& vpi) {
              return " with " + std::to_string(vpi.groups.at(1).Point("q").images.size()) + " images";
@@ -786,11 +790,14 @@ TEST_F(Faults, AFileToDeliverThatCannotBeLookedAtIsTold) {
     EXPECT_THAT(outcome.err, HasSubstr("No temporary file can be made in " + temporary + ", which must be a folder"));
 }
 
-// A look at an entry of the input folder that fails, once or from then on, is no missing file: the load holds
-// everything, or names what it leaves out and counts it, or fails and keeps the old file.
-TEST_F(Faults, AFailedLookIsToldAsAFailedRead) {
+// Each file call in the input folder fails in turn, once or from then on, with the system's reason, or kills the
+// program, or moves only half its bytes. Whatever fails is told as what it is, with that reason: no file is told of
+// that is not there, and nothing fails as something else. The load holds everything, or names what it leaves out and
+// counts it, or fails and keeps the old file.
+TEST_F(Faults, EachFailedCallInTheFolderIsToldAsWhatItIs) {
     WriteSideFiles(mPoints);
     mPoints.Write(L"pics/quay.jpg", "Q");
+    mPoints.Write(L"Food/fish.csv", "3,4,f");
     mPoints.Write(L"e.gpx",
                   "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
                   "<wpt lat='1' lon='2'><name>s</name><link href='pics/quay.jpg'/></wpt></gpx>");
@@ -803,7 +810,7 @@ TEST_F(Faults, AFailedLookIsToldAsAFailedRead) {
         counts = counting.Counts();
     }
     std::string const outline = OutlineOf(vpi);
-    ASSERT_EQ(outline, "a: p; b: q r; e: s");
+    ASSERT_EQ(outline, "a: p; b: q r; e: s; Food: f");
     std::string const all = SideFilesIn(vpi);
     ASSERT_EQ(all, " a.bmp a.wav c.jpg d.mp3");
     auto const images = [&] {
@@ -814,61 +821,143 @@ TEST_F(Faults, AFailedLookIsToldAsAFailedRead) {
         return count;
     };
     ASSERT_EQ(images(), 1U);
-    for (std::string const kind : {"stat", "fstat", "listing"}) {
-        ASSERT_GT(counts.at(kind), 0) << kind;
-        for (long at = 1; at <= counts.at(kind); ++at) {
-            for (bool const persists : {false, true}) {
-                std::string const label = kind + ' ' + std::to_string(at) + (persists ? " on" : "");
-                mOut.Write(L"POI.VPI", "old");
-                Outcome_t outcome{};
-                {
-                    test::FaultPlan_t const plan(mPoints.Path(), test::Fault_t{kind, at, EIO, persists});
-                    outcome = Quillmark(load);
-                }
-                if (outcome.exitCode != 0) {
-                    EXPECT_EQ(outcome.exitCode, 1) << label;
-                    EXPECT_NE(outcome.err.substr(outcome.err.starts_with(cReading) ? sizeof cReading - 1 : 0), "")
-                        << label;
-                    EXPECT_EQ(test::ReadText(vpi), "old") << label;
-                } else if (outcome.out.find("Left out, as you agreed") == std::string::npos) {
-                    EXPECT_EQ(OutlineOf(vpi), outline) << label << '\n' << outcome.err;
-                    EXPECT_EQ(SideFilesIn(vpi), all) << label << '\n' << outcome.err;
-                    EXPECT_EQ(images(), 1U) << label << '\n' << outcome.err;
-                } else {
-                    // What is not in the file is named, or the file of its points is.
-                    std::string const held = SideFilesIn(vpi) + (images() == 0 ? "" : " pics/quay.jpg");
-                    auto const named = [&](char const* name) {
-                        return outcome.err.find(platform::ToNative(mPoints / platform::FromNative(name))) !=
-                               std::string::npos;
-                    };
-                    std::pair<char const*, char const*> const sideFiles[] = {{"a.bmp", "a.csv"},
-                                                                             {"a.wav", "a.csv"},
-                                                                             {"c.jpg", "b.gpx"},
-                                                                             {"d.mp3", "b.gpx"},
-                                                                             {"pics/quay.jpg", "e.gpx"}};
-                    for (auto const& [name, points] : sideFiles) {
-                        EXPECT_TRUE(held.find(name) != std::string::npos || named(name) || named(points))
-                            << label << ": " << name << '\n'
-                            << outcome.err;
-                    }
-                }
+    std::string const points = platform::ToNative(mPoints.Path());
+
+    std::vector<test::Fault_t> faults;
+    for (auto const& [kind, count] : counts) {
+        for (long at = 1; at <= count; ++at) {
+            faults.push_back({kind, at, EIO});
+            faults.push_back({kind, at, EIO, true});
+            if (kind == "open" || kind == "stat") faults.push_back({kind, at, EACCES});
+            if (at % 4 == 1) faults.push_back({.kind = kind, .at = at, .kills = true});
+            if (kind == "read") faults.push_back({.kind = kind, .at = at, .isShort = true});
+        }
+    }
+    ASSERT_GT(faults.size(), 200U);
+    for (test::Fault_t const& fault : faults) {
+        std::string const label = fault.kind + ' ' + std::to_string(fault.at) +
+                                  (fault.kills     ? " kill"
+                                   : fault.isShort ? " short"
+                                                   : ' ' + platform::ToNative(platform::SystemReason(fault.error))) +
+                                  (fault.persists ? " on" : "");
+        mOut.Write(L"POI.VPI", "old");
+        Outcome_t outcome{};
+        {
+            test::FaultPlan_t const plan(mPoints.Path(), fault);
+            outcome = Quillmark(load);
+        }
+        // Each line that names something of the folder gives the reason, and names only what is there.
+        std::string const reason =
+            fault.error == 0 ? "" : " (" + platform::ToNative(platform::SystemReason(fault.error)) + ')';
+        std::istringstream lines(outcome.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(points) == std::string::npos) continue;
+            EXPECT_TRUE(line.find(reason) != std::string::npos ||
+                        line.find("could be read when it was chosen") != std::string::npos)
+                << label << ": " << line;
+            std::size_t const named = line.starts_with("The file ") ? line.find(" (") : std::string::npos;
+            if (named != std::string::npos) {
+                EXPECT_TRUE(fs::exists(line.substr(9, named - 9))) << label << ": " << line;
+            }
+        }
+        EXPECT_EQ(outcome.err.find("(No such file or directory)"), std::string::npos) << label;
+
+        if (fault.kills || outcome.exitCode != 0) {
+            EXPECT_EQ(outcome.exitCode, fault.kills ? -SIGKILL : 1) << label;
+            if (!fault.kills) {
+                EXPECT_NE(outcome.err.substr(outcome.err.starts_with(cReading) ? sizeof cReading - 1 : 0), "") << label;
+            }
+            EXPECT_EQ(test::ReadText(vpi), "old") << label;
+            EXPECT_THAT(mOut.Files(), ElementsAre(L"POI.VPI")) << label;
+        } else if (outcome.out.find("Left out, as you agreed") == std::string::npos) {
+            EXPECT_EQ(OutlineOf(vpi), outline) << label << '\n' << outcome.err;
+            EXPECT_EQ(SideFilesIn(vpi), all) << label << '\n' << outcome.err;
+            EXPECT_EQ(images(), 1U) << label << '\n' << outcome.err;
+        } else {
+            EXPECT_FALSE(fault.isShort) << label << ": a short read is no failure";
+            // What is not in the file is named, or the file of its points is.
+            std::string const held = SideFilesIn(vpi) + (images() == 0 ? "" : " pics/quay.jpg");
+            auto const named = [&](char const* name) {
+                return outcome.err.find(platform::ToNative(mPoints / platform::FromNative(name))) != std::string::npos;
+            };
+            std::pair<char const*, char const*> const sideFiles[] = {{"a.bmp", "a.csv"},
+                                                                     {"a.wav", "a.csv"},
+                                                                     {"c.jpg", "b.gpx"},
+                                                                     {"d.mp3", "b.gpx"},
+                                                                     {"pics/quay.jpg", "e.gpx"}};
+            for (auto const& [name, pointFile] : sideFiles) {
+                EXPECT_TRUE(held.find(name) != std::string::npos || named(name) || named(pointFile))
+                    << label << ": " << name << '\n'
+                    << outcome.err;
             }
         }
     }
 }
 
-// The folder is looked at, then listed: either failing is told as the folder that cannot be read.
-TEST_F(Faults, AFolderThatCannotBeListedIsTold) {
-    for (long const at : {1, 2}) {
+// A sub-folder that could not be listed counts as left out only while it may have held point files: one seen later to
+// hold none, as a folder of pictures whose picture was delivered, does not; one that still cannot be listed does.
+TEST_F(Faults, ASubFolderIsCountedAsLeftOutOnlyWhenItMayHaveHeldPoints) {
+    mPoints.Write(L"pics/quay.jpg", "Q");
+    mPoints.Write(L"e.gpx",
+                  "<gpx version='1.1' creator='t' xmlns='http://www.topografix.com/GPX/1/1'>"
+                  "<wpt lat='1' lon='2'><name>s</name><link href='pics/quay.jpg'/></wpt></gpx>");
+    mPoints.Write(L"Food/fish.csv", "3,4,f");
+    struct {
+        wchar_t const* folder;
+        bool persists;
+        std::string outline;
+        char const* leftOut;
+    } const cases[] = {
+        {L"pics", false, "a: p; e: s; Food: f with 1 image", ""},
+        {L"pics", true, "a: p; e: s; Food: f with 1 image", "Left out, as you agreed: 1 folder.\n"},
+        {L"Food", false, "a: p; e: s with 1 image", "Left out, as you agreed: 1 folder.\n"},
+    };
+    for (auto const& [folder, persists, outline, leftOut] : cases) {
+        std::wstring const path = mPoints / folder;
+        SCOPED_TRACE(platform::ToNative(path) + (persists ? " on" : ""));
         Outcome_t outcome{};
         {
-            test::FaultPlan_t const plan(mPoints.Path(), test::Fault_t{"open", at, EIO});
-            outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path()});
+            test::FaultPlan_t const plan(path, test::Fault_t{"listing", 1, EIO, persists});
+            outcome = Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"});
         }
-        EXPECT_EQ(outcome.exitCode, 1) << at;
-        EXPECT_THAT(outcome.err, HasSubstr("The folder " + platform::ToNative(mPoints.Path()) +
-                                           " cannot be read. Check its name and your permissions."))
-            << at;
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_THAT(outcome.err, HasSubstr("The folder " + platform::ToNative(path) +
+                                           " (Input/output error) cannot be read, so it is left out.\n"));
+        test::Vpi_t const vpi = test::DecodeVpi(test::ReadBytes(mOut / L"POI.VPI"));
+        std::size_t const count = vpi.groups.at(1).Point("s").images.size();
+        EXPECT_EQ(vpi.Outline() + " with " + std::to_string(count) + (count == 1 ? " image" : " images"), outline);
+        EXPECT_THAT(outcome.out, testing::EndsWith(std::string("Points of Interest to ") +
+                                                   platform::ToNative(mOut.Path()) + ".\n" + leftOut));
+    }
+}
+
+// The folder is looked at, then listed: whatever fails, the folder is named with the system's reason.
+TEST_F(Faults, AFolderThatCannotBeListedIsTold) {
+    mPoints.Write(L"file.csv", "1,2,p");
+    struct {
+        char const* what;
+        std::wstring folder;
+        std::optional<test::Fault_t> fault;
+        char const* reason;
+    } const cases[] = {
+        {"missing", mPoints / L"missing", {}, "No such file or directory"},
+        {"a file", mPoints / L"file.csv", {}, "Not a directory"},
+        {"refused", mPoints.Path(), test::Fault_t{"open", 1, EACCES}, "Permission denied"},
+        {"failing as it is looked at", mPoints.Path(), test::Fault_t{"open", 1, EIO}, "Input/output error"},
+        {"failing as it is opened", mPoints.Path(), test::Fault_t{"open", 2, EIO}, "Input/output error"},
+        {"failing as it is listed", mPoints.Path(), test::Fault_t{"listing", 1, EIO}, "Input/output error"},
+    };
+    for (auto const& [what, folder, fault, reason] : cases) {
+        Outcome_t outcome{};
+        {
+            std::optional<test::FaultPlan_t> plan;
+            if (fault) plan.emplace(mPoints.Path(), fault);
+            outcome = Quillmark({L"load", folder, L"--to", mOut.Path()});
+        }
+        EXPECT_EQ(outcome.exitCode, 1) << what;
+        EXPECT_EQ(outcome.err, "The folder " + platform::ToNative(folder) + " (" + reason +
+                                   ") cannot be read. Check its name and your permissions.\n")
+            << what;
     }
 }
 

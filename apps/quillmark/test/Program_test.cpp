@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Platform_Encoding.h"
@@ -38,6 +39,10 @@ void ExpectFailure(Outcome_t const& outcome, std::string const& message) {
 
 class Program : public testing::Test {
 protected:
+    void MakePipe(std::wstring const& name) const {
+        ASSERT_EQ(mkfifo(platform::ToNative(mPoints / name).c_str(), 0600), 0);
+    }
+
     Arguments_t Load(Arguments_t options = {}) const {
         options.insert(options.begin(), {L"load", mPoints.Path(), L"--to", mOut.Path()});
         return options;
@@ -149,7 +154,8 @@ TEST_F(Program, AWrongCommandLineExitsWith2) {
 }
 
 TEST_F(Program, AFailureSaysWhatToDoAndChangesNothing) {
-    ExpectFailure(Quillmark({L"load", mPoints / L"missing", L"--to", mOut.Path()}), "cannot be read. Check its name");
+    ExpectFailure(Quillmark({L"load", mPoints / L"missing", L"--to", mOut.Path()}),
+                  "(No such file or directory) cannot be read. Check its name");
     ExpectFailure(Quillmark(Load()), "There are no .csv or .gpx files");
     mPoints.Write(L"a.csv", "heading only");
     ExpectFailure(Quillmark(Load()), "No valid data was found");
@@ -157,6 +163,7 @@ TEST_F(Program, AFailureSaysWhatToDoAndChangesNothing) {
     ExpectFailure(Quillmark({L"remove", L"--volume", mOut / L"unmounted"}), "Mount it");
     mPoints.Write(L"Taldex/TaldexDevice.XML", "<cut");
     ExpectFailure(Quillmark({L"remove", L"--volume", mPoints.Path()}), "Repair it");
+    mPoints.Write(L"a.csv", "1,2,p");
     for (int file = 0; file < 33; ++file) mPoints.Write(L"S/" + std::to_wstring(file) + L".csv", "1,2,p");
     ExpectFailure(Quillmark(Load()), "run Quillmark again.\nNothing was sent.");
     {
@@ -208,13 +215,28 @@ TEST_F(Program, ManualModeChangesEachFilesAlert) {
     for (wchar_t const* name : {L"a 30", L"b", L"c 30", L"d", L"e", L"f 30"})
         mPoints.Write(name + std::wstring(L".csv"), "1,2,p");
     Outcome_t const outcome =
-        Quillmark(Load({L"--manual", L"--units", L"statute"}), "\ni\no\ns 500\nsilly\ns 50\nD1000\n");
+        Quillmark(Load({L"--manual", L"--units", L"statute"}), "\ni\no\ns 500\nsilly\ns 50\nD1000\n\n");
     EXPECT_THAT(outcome.err, HasSubstr("a 30.csv: alert above 30 mph within 1584 ft > \nb.csv: no alert > i\n"));
 
     std::vector<std::optional<Alert_t>> alerts;
     for (auto const& group : Decode(mFile).groups) alerts.push_back(group.Point("p").alert);
     EXPECT_THAT(alerts, ElementsAre(Alert_t{483, 1341, 1, 0x1005}, std::nullopt, Alert_t{805, 2235, 1, 0x1005},
                                     Alert_t{305, 0, 1, 0x1004}, Alert_t{483, 1341, 1, 0x1005}));
+}
+
+// The answers given are no Yes for the rest: when the input ends before the last one, nothing is sent.
+TEST_F(Program, ManualModeStopsWhenTheInputEndsBeforeTheLastAnswer) {
+    for (wchar_t const* name : {L"a", L"b", L"c"}) mPoints.Write(name + std::wstring(L".csv"), "1,2,p");
+    char const* const stopped = "The input ended before b.csv was answered, so the load stops. Nothing was sent.\n";
+    ExpectFailure(Quillmark(Load({L"--manual"}), "d 100\n"), stopped);
+    ExpectNothingChanged();
+
+    Process_t process(Load({L"--manual"}), Process_t::Input_t::Terminal);
+    process.Type("d 100\n");
+    process.AwaitMessage("b.csv: no alert >");
+    process.Type("\x04");  // Ctrl-D.
+    ExpectFailure(process.Finish(), stopped);
+    ExpectNothingChanged();
 }
 
 TEST_F(Program, CtrlCAtAPromptLeavesNothingBehind) {
@@ -306,7 +328,8 @@ TEST_F(Program, NothingIsLeftOutWithoutAsking) {
              mPoints.Write(L"S/a.csv", "1,2,p");
              fs::permissions(platform::ToNative(mPoints / L"S"), fs::perms::none);
          },
-         "The folder " + platform::ToNative(mPoints / L"S") + " cannot be read", "good: g", "1 folder", true},
+         "The folder " + platform::ToNative(mPoints / L"S") + " (Permission denied) cannot be read, so it is left out.",
+         "good: g", "1 folder", true},
         {"entry of no known kind", [&] { fs::create_symlink("nowhere", platform::ToNative(mPoints / L"a.csv")); },
          "The entry " + platform::ToNative(mPoints / L"a.csv") + " (No such file or directory) cannot be examined",
          "good: g", "1 file"},
@@ -357,6 +380,53 @@ TEST_F(Program, NothingIsLeftOutWithoutAsking) {
         {"GPX without waypoints",
          [&] { mPoints.Write(L"a.gpx", gpx + "<trk><trkseg><trkpt lat='1' lon='2'/></trkseg></trk></gpx>"); },
          "only the waypoints are read", "good: g", "1 file"},
+        // Nothing that is not a regular file is read, as it could wait for ever or never end.
+        {"a pipe named as a point file", [&] { MakePipe(L"F.csv"); },
+         "The file " + platform::ToNative(mPoints / L"F.csv") + " is not a regular file, so it is left out unread.",
+         "good: g", "1 file"},
+        {"a pipe in a sub-folder",
+         [&] {
+             mPoints.Write(L"S/h.csv", "1,2,h");
+             MakePipe(L"S/g.gpx");
+         },
+         "The file " + platform::ToNative(mPoints / L"S/g.gpx") + " is not a regular file, so it is left out unread.",
+         "good: g; S: h", "1 file"},
+        {"a pipe as a sound", [&] { MakePipe(L"good.wav"); },
+         "The file " + platform::ToNative(mPoints / L"good.wav") + " is not a regular file, so it is not read, and " +
+             "the points of " + platform::ToNative(mPoints / L"good.csv") + " go without it.",
+         "good: g", "1 symbol, sound or image file"},
+        {"a symbol linked to a device",
+         [&] { fs::create_symlink("/dev/zero", platform::ToNative(mPoints / L"good.bmp")); },
+         "The file " + platform::ToNative(mPoints / L"good.bmp") + " is not a regular file, so it is not read",
+         "good: g", "1 symbol, sound or image file"},
+        {"a linked image that is a pipe",
+         [&] {
+             mPoints.Write(L"b.gpx", gpx + "<wpt lat='1' lon='2'><name>b</name><link href='pic.jpg'/></wpt></gpx>");
+             MakePipe(L"pic.jpg");
+         },
+         "The file " + platform::ToNative(mPoints / L"pic.jpg") + " is not a regular file, so it is not read, and " +
+             "the points of " + platform::ToNative(mPoints / L"b.gpx") + " go without it.",
+         "b: b; good: g", "1 symbol, sound or image file"},
+        // A file that gives no point is named, whatever it holds.
+        {"only headings", [&] { mPoints.Write(L"a.csv", "WKT,name\n\"POINT (1 2)\",a\n"); },
+         "It holds no point: no line of it begins with a longitude, which the first field must be, in decimal "
+         "degrees",
+         "good: g", "1 file"},
+        {"NUL bytes", [&] { mPoints.Write(L"a.csv", std::string(4096, '\0')); },
+         "a.csv holds NUL bytes, which no text does, so it is no CSV point file", "good: g", "1 file"},
+        {"semicolons and decimal commas", [&] { mPoints.Write(L"a.csv", "-5,04;50,14;Harbour\n"); },
+         "Line 1: its fields are separated by semicolons, but a CSV point file separates them by commas, and its "
+         "numbers have decimal commas, where a CSV point file has a point.",
+         "good: g", "1 file"},
+        {"UTF-16 without a mark",
+         [&] {
+             mPoints.Write(L"a.csv", std::string_view("1\0,\0"
+                                                      "2\0,\0"
+                                                      "p\0",
+                                                      10));
+         },
+         "a.csv looks like UTF-16, as every second byte of it is zero, which a CSV point file cannot be.", "good: g",
+         "1 file"},
     };
     std::vector<std::string> skipped;
     for (auto const& [fault, make, message, outline, leftOut, needsStranger] : cases) {

@@ -45,7 +45,21 @@ bool HasDecimalComma(std::wstring_view field) {
     return std::regex_match(field.begin(), field.end(), cDecimalComma);
 }
 
-Fault_t NumberFault(std::wstring_view field) {
+// As a spreadsheet writes a CSV file where the comma is the decimal mark: "-5,04;50,14;Harbour".
+Fault_t SemicolonFault(Fields_t fields) {
+    std::wstring record;
+    for (std::wstring const& field : fields) record += (record.empty() ? L"" : L",") + field;
+    std::size_t const first = record.find(L';');
+    std::size_t const second = record.find(L';', first + 1);
+    bool const hasDecimalCommas = HasDecimalComma(std::wstring_view(record).substr(0, first)) ||
+                                  (second != std::wstring::npos &&
+                                   HasDecimalComma(std::wstring_view(record).substr(first + 1, second - first - 1)));
+    return std::wstring(L"its fields are separated by semicolons, but a CSV point file separates them by commas") +
+           (hasDecimalCommas ? L", and its numbers have decimal commas, where a CSV point file has a point." : L".");
+}
+
+Fault_t NumberFault(Fields_t fields, std::wstring_view field) {
+    if (field.find(L';') != std::wstring_view::npos) return SemicolonFault(fields);
     if (HasDecimalComma(field)) {
         return Quoted(field) + L" has a decimal comma, but a CSV point file uses a point as the decimal mark.";
     }
@@ -53,8 +67,8 @@ Fault_t NumberFault(std::wstring_view field) {
 }
 
 Fault_t FieldCountFault(Fields_t fields) {
-    if (fields.size() == 1 && fields[0].find(L';') != std::wstring::npos)
-        return L"its fields are separated by semicolons, but a CSV point file separates them by commas.";
+    if (std::ranges::any_of(fields, [](std::wstring const& field) { return field.find(L';') != std::wstring::npos; }))
+        return SemicolonFault(fields);
     if (fields.size() == 2 && glo::DecimalNumber(fields[0]).IsKnown() && glo::DecimalNumber(fields[1]).IsKnown())
         return L"it has no name.";
     return L"it does not hold a longitude, a latitude and a name, separated by commas.";
@@ -80,9 +94,9 @@ struct PointSink_t {
 Fault_t AddPoint(PointSink_t& file, Fields_t fields) {
     if (fields.size() < 3) return FieldCountFault(fields);
     auto const longitude = glo::DecimalNumber(fields[0]);
-    if (!longitude.IsKnown()) return NumberFault(fields[0]);
+    if (!longitude.IsKnown()) return NumberFault(fields, fields[0]);
     auto const latitude = glo::DecimalNumber(fields[1]);
-    if (!latitude.IsKnown()) return NumberFault(fields[1]);
+    if (!latitude.IsKnown()) return NumberFault(fields, fields[1]);
     auto const position = PositionOf(longitude.Value(), latitude.Value());
     if (!position.IsKnown()) return L"the latitude " + fields[1] + L" lies beyond -90 to 90 degrees.";
 
@@ -176,6 +190,7 @@ void ReadStretch(std::wstring const& path, glo::Encoding_t encoding, PointSink_t
             while (!isClosed && lines.GetLine(line)) isClosed = parser.Continue(line);
             if (!isClosed || !AddPoint(sink, parser.Fields()).empty()) return;
         }
+        if (lines.HasNulByte()) return;
         stretch.lines = lines.LineNumber();
         stretch.isClean = true;
     } catch (...) {  // The load reads the stretch itself, and meets what went wrong.
@@ -269,7 +284,11 @@ void ReadRecords(SourceFile_t& file, LineReader_t& lines) {
     std::wstring firstFault;
     for (std::uint64_t count = 1;; ++count) {
         if (hasPoints) stretches.TakeAt(lines, file.group.points, file.cancel);
-        if (!lines.GetLine(line)) break;
+        if (!lines.GetLine(line)) {
+            if (!lines.HasNulByte()) break;
+            return LeaveOutRest(file, hasPoints, lines.LineNumber() + 1,
+                                L"it holds a NUL byte, which no text does, so it is no CSV point file.");
+        }
         file.cancel.ThrowIfSet();
         if (IsSkipped(line)) continue;
 
@@ -293,8 +312,13 @@ void ReadRecords(SourceFile_t& file, LineReader_t& lines) {
             return file.leftOut.ReportInvalidFile(file.path, WhyInvalid(file, lines, firstFault));
     }
     // A GPX file only comes here when it is damaged, and may well be one long line.
-    if (!hasPoints && IsGpxFile(file.path))
+    if (!hasPoints && IsGpxFile(file.path)) {
         file.leftOut.ReportInvalidFile(file.path, WhyInvalid(file, lines, firstFault));
+    } else if (!hasPoints && !firstFault.empty()) {  // Each record was taken for a heading.
+        file.leftOut.ReportInvalidFile(file.path,
+                                       L"It holds no point: no line of it begins with a longitude, which the first "
+                                       L"field must be, in decimal degrees, as in \"-1.5, 50.2, Harbour\".");
+    }
 }
 
 }  // namespace
@@ -305,10 +329,17 @@ void ReadCsvFile(SourceFile_t& file) {
         if (!file.JoinGroup()) throw glo::Terminate_t();
         file.FindSymbol();
         if (lines.IsUtf16()) {
-            return file.leftOut.Ask(
-                Omission_t::File,
-                L"The file " + file.path + L" is in UTF-16, which a CSV point file cannot be. Save it as UTF-8, " +
-                    L"or in code page " + std::to_wstring(win::SystemEncoding()) + L", and load it again.");
+            std::wstring const isUtf16 =
+                lines.HasByteOrderMark() ? L" is in UTF-16" : L" looks like UTF-16, as every second byte of it is zero";
+            return file.leftOut.Ask(Omission_t::File, L"The file " + file.path + isUtf16 +
+                                                          L", which a CSV point file cannot be. Save it as UTF-8, " +
+                                                          L"or in code page " + std::to_wstring(win::SystemEncoding()) +
+                                                          L", and load it again.");
+        }
+        if (lines.HasNulByte()) {
+            return file.leftOut.Ask(Omission_t::File, L"The file " + file.path +
+                                                          L" holds NUL bytes, which no text does, so it is no CSV "
+                                                          L"point file, and it is left out.");
         }
         ReadRecords(file, lines);
     } catch (fil::FileError_t const& error) {

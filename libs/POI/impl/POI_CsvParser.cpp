@@ -1,6 +1,7 @@
 #include "POI_CsvParser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cwchar>
 
@@ -14,6 +15,22 @@ constexpr std::string_view cUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view cUtf16LittleEndianMark = "\xFF\xFE";
 constexpr std::string_view cUtf16BigEndianMark = "\xFE\xFF";
 constexpr wchar_t cQuote = L'"';
+
+// Text in UTF-16 has a zero in every second byte while it keeps to ASCII, as the numbers and commas of a point file do,
+// and few zeros in the others. Other bytes with zeros are no text at all.
+bool LooksLikeUtf16(std::string_view bytes) {
+    std::array<std::size_t, 2> zeros{};
+    for (std::size_t at = 0; at < bytes.size(); ++at) zeros[at % 2] += bytes[at] == 0 ? 1 : 0;
+    std::size_t const half = bytes.size() / 2;
+    auto const isUtf16 = [&](std::size_t high, std::size_t low) {
+        return high > 0 && high * 2 >= half && low * 8 <= high;
+    };
+    return isUtf16(zeros[0], zeros[1]) || isUtf16(zeros[1], zeros[0]);
+}
+
+bool HasNul(std::string_view bytes) {
+    return std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
+}
 
 std::wstring_view Trimmed(std::wstring_view text) {
     while (!text.empty() && glo::IsWhitespace(text.front())) text.remove_prefix(1);
@@ -31,7 +48,10 @@ LineReader_t::LineReader_t(std::wstring const& path)
         mUnread.remove_prefix(cUtf8Mark.size());
         mEncoding = win::Utf8Encoding();
     } else if (mUnread.starts_with(cUtf16LittleEndianMark) || mUnread.starts_with(cUtf16BigEndianMark)) {
-        mIsUtf16 = true;
+        mIsUtf16 = mHasByteOrderMark = true;
+        mUnread = {};
+    } else if (HasNul(mUnread)) {  // Nothing more of it is read, however long it is.
+        (LooksLikeUtf16(mUnread) ? mIsUtf16 : mHasNulByte) = true;
         mUnread = {};
     } else if (IsUtf8()) {
         mEncoding = win::Utf8Encoding();
@@ -46,7 +66,11 @@ LineReader_t::LineReader_t(std::wstring const& path, glo::Encoding_t encoding, s
 
 bool LineReader_t::IsUtf8() {
     glo::Utf8Scan_t scan;
-    for (; HasMore() && !scan.IsBroken(); mUnread = {}) scan.Add(mUnread);
+    bool hasNul = false;  // Where the lines end, so the text before it decides.
+    for (; !hasNul && HasMore() && !scan.IsBroken(); mUnread = {}) {
+        scan.Add(mUnread);
+        hasNul = HasNul(mUnread);
+    }
     SkipTo(0, 0);
     return scan.IsValid() && scan.HasMultiByte();
 }
@@ -59,7 +83,7 @@ void LineReader_t::SkipTo(std::uint32_t offset, std::uint64_t lineNumber) {
 }
 
 bool LineReader_t::GetLine(std::wstring& line) {
-    if (mIsUtf16 || !HasMore()) return false;
+    if (mIsUtf16 || mHasNulByte || !HasMore()) return false;
     mLine.clear();
     char lineEnd = 0;
     while (lineEnd == 0 && HasMore()) {
@@ -71,6 +95,11 @@ bool LineReader_t::GetLine(std::wstring& line) {
             length = static_cast<char const*>(ret) - mUnread.data();
         }
         auto end = mUnread.begin() + static_cast<std::ptrdiff_t>(length);
+        if (HasNul({mUnread.data(), length})) {
+            mHasNulByte = true;
+            mUnread = {};
+            return false;
+        }
         mLine.append(mUnread.begin(), end);
         if (end != mUnread.end()) lineEnd = *end++;
         mUnread = {end, mUnread.end()};

@@ -22,8 +22,12 @@ public:
     // The lines of the stretch from `from` to `to`, which both lie at the start of a line, in a known encoding.
     LineReader_t(std::wstring const& path, glo::Encoding_t encoding, std::uint32_t from, std::uint32_t to);
 
-    bool IsUtf16() const { return mIsUtf16; }  // By its byte-order mark. Such a file gives no lines.
-    bool GetLine(std::wstring& line);          // False at the end.
+    // By its byte-order mark, or as every second byte of its start is zero. Such a file gives no lines.
+    bool IsUtf16() const { return mIsUtf16; }
+    bool HasByteOrderMark() const { return mHasByteOrderMark; }
+    // A NUL byte, which no text holds, ends the lines where it is met; at the start, the file gives none.
+    bool HasNulByte() const { return mHasNulByte; }
+    bool GetLine(std::wstring& line);  // False at the end.
     std::uint64_t LineNumber() const { return mLineNumber; }
 
     glo::Encoding_t Encoding() const { return mEncoding; }
@@ -45,6 +49,8 @@ private:
     std::string mLine;
     std::uint64_t mLineNumber = 0;
     bool mIsUtf16 = false;
+    bool mHasByteOrderMark = false;
+    bool mHasNulByte = false;
 };
 
 // Trims a field and takes its quoting off; every run of quotes inside becomes one. False if its quote is not closed.

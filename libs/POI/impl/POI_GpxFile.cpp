@@ -132,9 +132,10 @@ public:
         glo::Optional_t<std::wstring> path;
         try {
             path = ValidateRelativeLink(link);
-        } catch (win::FileError_t const& error) {
+        } catch (win::FileError_t const& error) {  // Whether it is there at all is not known.
             std::wstring const linked = link.starts_with(L'/') ? link : win::JoinPath(LinkBase(link), link);
-            if (!mFile.leftOut.IsLeftOut(linked)) mFile.LeaveOutUnreadable(linked, error.SystemError());
+            mFile.leftOut.AskAboutSideFile(linked, CannotLookFor(error.Path(), error.SystemError(), linked, mFile.path),
+                                           Omission_t::UnsoughtSideFile);
             return;
         }
         if (!path.IsKnown()) return;
@@ -143,10 +144,10 @@ public:
             for (win::FoundFile_t entry(path.Value() + L"/*", win::FoundFile_t::Listing_t::Strict); entry.IsValid();
                  ++entry)
                 Add(entry.Path());
-        } catch (win::FileError_t const&) {
-            mFile.leftOut.AskAboutSideFile(path.Value(), L"The folder " + path.Value() +
-                                                             L" cannot be read, so the points of " + mFile.path +
-                                                             L" go without what it holds.");
+        } catch (win::FileError_t const& error) {
+            mFile.leftOut.AskAboutSideFile(
+                path.Value(), L"The folder " + WithReason(path.Value(), error.SystemError()) +
+                                  L" cannot be read, so the points of " + mFile.path + L" go without what it holds.");
         }
     }
 
@@ -158,7 +159,10 @@ public:
 private:
     void Add(std::wstring const& path) {
         bool const isKnownKind = IsBitmapFile(path) || IsMp3File(path) || IsWavFile(path) || IsImageFile(path);
-        if (!isKnownKind || !platform::MayBeFile(path)) return;
+        if (!isKnownKind) return;
+        platform::EntryKind_t const kind = platform::Inspect(path).kind;
+        if (kind == platform::EntryKind_t::Other) return mFile.LeaveOutIrregular(path);
+        if (kind != platform::EntryKind_t::File && kind != platform::EntryKind_t::Unknown) return;
         if (IsBitmapFile(path)) {  // Each is opened as it is added, and told about if it cannot be read.
             if (Id_t const id = mFile.AddSymbol(path); id.IsKnown()) symbolId = id;
         } else if (IsMp3File(path) || IsWavFile(path)) {

@@ -24,9 +24,9 @@ void LeftOut_t::Ask(Omission_t what, std::wstring const& why) {
     Add(what);
 }
 
-void LeftOut_t::AskAboutSideFile(std::wstring const& path, std::wstring const& why) {
+void LeftOut_t::AskAboutSideFile(std::wstring const& path, std::wstring const& why, Omission_t what) {
     if (IsLeftOut(path)) return;
-    Ask(Omission_t::SideFile, why);
+    Ask(what, why);
     mSideFiles.insert(path);
 }
 
@@ -54,6 +54,10 @@ std::wstring LeftOut_t::Summary() const {
         parts.push_back(L"the rest of " + Counted(count, L"file", L"files"));
     if (std::size_t const count = Count(Omission_t::SideFile))
         parts.push_back(Counted(count, L"symbol, sound or image file", L"symbol, sound or image files"));
+    if (std::size_t const count = Count(Omission_t::UnsoughtSideFile)) {
+        parts.push_back(Counted(count, L"symbol, sound or image file that could not be looked for",
+                                L"symbol, sound or image files that could not be looked for"));
+    }
     if (parts.empty()) return {};
 
     std::wstring list = parts.front();

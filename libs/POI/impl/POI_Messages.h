@@ -18,6 +18,14 @@ inline std::wstring WithReason(std::wstring const& path, int systemError) {
     return systemError == 0 ? path : path + L" (" + platform::SystemReason(systemError) + L')';
 }
 
+// A folder that could not be listed to look for a side file in it, as the user is told of it.
+inline std::wstring CannotLookFor(std::wstring folder, int systemError, std::wstring const& sideFile,
+                                  std::wstring const& pointFile) {
+    if (folder.size() > 1 && folder.ends_with(L'/')) folder.pop_back();
+    return L"The folder " + WithReason(folder, systemError) + L" cannot be listed to look for " + sideFile +
+           L", so the points of " + pointFile + L" go without it, if it is there.";
+}
+
 inline constexpr wchar_t gcCannotWrite[] =
     L"There was a problem writing the output file, so no data was transferred.\n\n"
     L"If you need further assistance, please call Taldex Customer Support.";

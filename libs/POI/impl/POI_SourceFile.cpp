@@ -34,7 +34,7 @@ bool IsSamePicture(Symbol_t const& a, Symbol_t const& b) {
 
 }  // namespace
 
-glo::Optional_t<std::wstring> SideFiles_t::Find(std::wstring const& path) {
+std::optional<SideFiles_t::Found_t> SideFiles_t::Find(std::wstring const& path) {
     std::size_t const nameStart = path.rfind(L'/') + 1;
     std::wstring_view const folder = std::wstring_view(path).substr(0, nameStart);
     std::wstring_view const name = std::wstring_view(path).substr(nameStart);
@@ -43,12 +43,20 @@ glo::Optional_t<std::wstring> SideFiles_t::Find(std::wstring const& path) {
         listed =
             mFolders.emplace(folder, platform::FolderNames_t::List(folder.empty() ? L"." : std::wstring(folder))).first;
     }
-    // A folder that cannot be listed may still let its entries be opened.
-    if (!listed->second) return win::FindFile(std::wstring(folder), std::wstring(name));
-    platform::FolderEntry_t const* const entry = listed->second->Find(name);
     using enum platform::EntryKind_t;
-    if (!entry || (entry->kind != File && entry->kind != Unknown)) return {};  // An entry not looked at may be one.
-    return win::JoinPath(folder, entry->name);
+    auto const found = [](std::wstring foundPath, platform::EntryKind_t kind) -> std::optional<Found_t> {
+        if (kind == Other) return Found_t{std::move(foundPath), false};
+        if (kind != File && kind != Unknown) return std::nullopt;  // An entry not looked at may be one.
+        return Found_t{std::move(foundPath)};
+    };
+    // A folder that cannot be listed may still let its entries be opened.
+    if (!listed->second) {
+        auto const onDisk = win::FindPath(std::wstring(folder), std::wstring(name));
+        return onDisk.IsKnown() ? found(onDisk.Value(), platform::Inspect(onDisk.Value()).kind) : std::nullopt;
+    }
+    platform::FolderEntry_t const* const entry = listed->second->Find(name);
+    if (!entry) return std::nullopt;
+    return found(win::JoinPath(folder, entry->name), entry->kind);
 }
 
 std::shared_ptr<Symbol_t> SideFiles_t::Share(std::shared_ptr<Symbol_t> picture) {
@@ -154,11 +162,26 @@ void SourceFile_t::LeaveOutUnreadable(std::wstring const& sideFile, int systemEr
                                            L", so the points of " + path + L" go without it.");
 }
 
+void SourceFile_t::LeaveOutIrregular(std::wstring const& sideFile) {
+    leftOut.AskAboutSideFile(sideFile, L"The file " + sideFile +
+                                           L" is not a regular file, so it is not read, and the "
+                                           L"points of " +
+                                           path + L" go without it.");
+}
+
 glo::Optional_t<std::wstring> SourceFile_t::FindSideFile(std::wstring const& sideFile) {
     try {
-        return sideFiles.Find(sideFile);
+        auto const found = sideFiles.Find(sideFile);
+        if (!found) return {};
+        if (found->isRegular) return found->path;
+        LeaveOutIrregular(found->path);
+        return {};
     } catch (win::FileError_t const& error) {
-        if (!leftOut.IsLeftOut(sideFile)) LeaveOutUnreadable(sideFile, error.SystemError());
+        // Whether there is such a file at all is not known.
+        if (!leftOut.IsLeftOut(sideFile)) {
+            leftOut.AskAboutSideFile(sideFile, CannotLookFor(error.Path(), error.SystemError(), sideFile, path),
+                                     Omission_t::UnsoughtSideFile);
+        }
         return {};
     }
 }

@@ -28,8 +28,12 @@ namespace poi {
 // folder is listed once, when a file in it is first looked for, rather than looked at again for every file.
 class SideFiles_t {
 public:
-    // Only a regular file. win::FileError_t when its folder cannot be listed to find it in another case.
-    glo::Optional_t<std::wstring> Find(std::wstring const& path);
+    struct Found_t {
+        std::wstring path;
+        bool isRegular = true;  // Else a pipe, a device or a socket, which is never to be read.
+    };
+    // Not a folder. win::FileError_t when its folder cannot be listed to find it in another case.
+    std::optional<Found_t> Find(std::wstring const& path);
 
     // The picture read before that is the same as this one, if there is one: many files show the same bitmap under
     // their own names, and a load holds it once.
@@ -58,7 +62,9 @@ struct SourceFile_t {
     bool Open(std::wstring const& sideFile, std::function<void(fil::File_t&)> const& use);
     // Says why the side file cannot be read, with the system's reason, and asks.
     void LeaveOutUnreadable(std::wstring const& sideFile, int systemError);
-    // As sideFiles.Find(); a folder that cannot be listed to tell is a side file that cannot be read.
+    // Says that the side file is not a regular file, and asks; it is not read.
+    void LeaveOutIrregular(std::wstring const& sideFile);
+    // As sideFiles.Find(), for a regular file; what is found but is not one, or cannot be looked for, is asked about.
     glo::Optional_t<std::wstring> FindSideFile(std::wstring const& sideFile);
 
     // The sound's id in the group, none when it cannot be read; a WAV file that may not play is listed for each use.

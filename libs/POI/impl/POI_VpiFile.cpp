@@ -31,6 +31,7 @@ void Read(SourceFile_t file, GpxFiles_t& gpxFiles) {
 void VpiFile_t::InitializeSourceFiles(std::wstring const& folder) {
     glo::Assert(!folder.empty());
     mSourceFiles.clear();
+    mUnscanned.clear();
     mFolder = folder;
     using enum platform::EntryKind_t;
     for (win::FoundFile_t entry(win::JoinPath(folder, L"*"), win::FoundFile_t::Listing_t::Strict); entry.IsValid();
@@ -41,15 +42,23 @@ void VpiFile_t::InitializeSourceFiles(std::wstring const& folder) {
         } else if (kind == Folder) {
             ScanSubFolder(entry);
         } else if (kind == Missing || kind == Unknown) {
-            LeaveOutUnknown(entry.Path(), entry.LookError());
+            LeaveOutUnknown(entry.Path(), entry.LookError(), true);
+        } else if (kind == Other && IsPoiFile(entry.Name())) {
+            LeaveOutIrregular(entry.Path());
         }
     }
     if (!mSourceFiles.empty()) Registry().directory.Set(folder);
 }
 
-void VpiFile_t::LeaveOutUnknown(std::wstring const& path, int systemError) {
+void VpiFile_t::LeaveOutUnknown(std::wstring const& path, int systemError, bool isTopLevel) {
     mLeftOut.Ask(Omission_t::File, L"The entry " + WithReason(path, systemError) +
                                        L" cannot be examined (it may be a broken link), so it is left out.");
+    mUnscanned.push_back({path, Omission_t::File, isTopLevel});
+}
+
+// A pipe, a device or a socket, which reading could leave waiting or endless.
+void VpiFile_t::LeaveOutIrregular(std::wstring const& path) {
+    mLeftOut.Ask(Omission_t::File, L"The file " + path + L" is not a regular file, so it is left out unread.");
 }
 
 void VpiFile_t::ScanSubFolder(win::FoundFile_t const& folder) {
@@ -58,11 +67,35 @@ void VpiFile_t::ScanSubFolder(win::FoundFile_t const& folder) {
              ++entry) {
             platform::EntryKind_t const kind = entry.Kind();
             if (kind == platform::EntryKind_t::File) ProcessSourceFiles(folder.Name() + L'/' + entry.Name());
-            bool const isUnknown = kind == platform::EntryKind_t::Missing || kind == platform::EntryKind_t::Unknown;
-            if (isUnknown && IsPoiFile(entry.Name())) LeaveOutUnknown(entry.Path(), entry.LookError());
+            if (!IsPoiFile(entry.Name())) continue;
+            if (kind == platform::EntryKind_t::Missing || kind == platform::EntryKind_t::Unknown) {
+                LeaveOutUnknown(entry.Path(), entry.LookError(), false);
+            } else if (kind == platform::EntryKind_t::Other) {
+                LeaveOutIrregular(entry.Path());
+            }
         }
-    } catch (win::FileError_t const&) {
-        mLeftOut.Ask(Omission_t::Folder, L"The folder " + folder.Path() + L" cannot be read, so it is left out.");
+    } catch (win::FileError_t const& error) {
+        mLeftOut.Ask(Omission_t::Folder, L"The folder " + WithReason(folder.Path(), error.SystemError()) +
+                                             L" cannot be read, so it is left out.");
+        mUnscanned.push_back({folder.Path(), Omission_t::Folder, true});
+    }
+}
+
+// An entry that the scan left out may be seen by now to have held no point file, as a folder of pictures: then
+// nothing of it was left out. Only what is seen counts so; an entry that still cannot be looked at stays counted.
+void VpiFile_t::TakeBackWhatHeldNoPointFile() {
+    for (Unscanned_t const& entry : mUnscanned) {
+        platform::EntryInfo_t const look = platform::Inspect(entry.path);
+        bool heldNone = false;
+        if (look.kind == platform::EntryKind_t::Folder && !entry.isTopLevel) {
+            heldNone = true;  // Nothing deeper than a sub-folder is read.
+        } else if (look.kind == platform::EntryKind_t::Folder) {
+            auto const names = platform::ListFolder(entry.path);
+            heldNone = names && std::ranges::none_of(*names, [](std::wstring const& name) { return IsPoiFile(name); });
+        } else if (look.kind == platform::EntryKind_t::File || look.kind == platform::EntryKind_t::Other) {
+            heldNone = !IsPoiFile(entry.path);
+        }
+        if (heldNone) mLeftOut.TakeBack(entry.what);
     }
 }
 
@@ -96,6 +129,7 @@ void VpiFile_t::Create() {
         }
         group = {};
     }
+    TakeBackWhatHeldNoPointFile();
     if (mGroups.empty()) throw glo::InvalidInput_t(Text(gcNoValidData));
 
     if (mProgress) mProgress->Phase(Phase_t::Writing, 0);

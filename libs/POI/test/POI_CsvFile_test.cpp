@@ -1,11 +1,14 @@
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include "GLO_Exception.h"
 #include "POI_Fixture.h"
+#include "Platform_Encoding.h"
 
 namespace poi {
 namespace {
@@ -201,8 +204,11 @@ TEST_F(Csv, EachFileMayBeginWithFiveLinesOfAnything) {
     EXPECT_EQ(Build().Outline(), "S: a b");
     std::wstring const firstLine =
         L"Line 1: it does not hold a longitude, a latitude and a name, separated by commas.\n";
-    // Markup is refused as XML that is not well-formed, whatever the file is called.
+    // One that holds nothing but headings is named too. Markup is refused as XML that is not well-formed, whatever
+    // the file is called.
     EXPECT_THAT(mUser.messages, ElementsAre(firstLine + InvalidFileQuestion(L"S/c.csv"),
+                                            testing::StartsWith(L"It holds no point: no line of it begins with a "
+                                                                L"longitude"),
                                             testing::AllOf(testing::StartsWith(L"It is not well-formed XML:\n"),
                                                            testing::EndsWith(InvalidFileQuestion(L"S/e.gpx")))));
 
@@ -228,6 +234,63 @@ TEST_F(Csv, AFileThatHasGoneIsReportedAndSkipped) {
                                             L" (No such file or directory). Either correct the problem or delete "
                                             L"the file and try again.\n"
                                             L"Do you want to continue?"));
+}
+
+// A NUL byte is in no text. Where a file begins with them, it is refused unread, however long it is; further on, the
+// line that holds one is bad.
+TEST_F(Csv, NulBytesAreNoText) {
+    mFolder.Write(L"b.csv", "1,2,b");
+    std::filesystem::resize_file(platform::ToNative(mFolder.Write(L"a.csv", "")), 2ULL << 30);  // Sparse.
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(Build().Outline(), "b: b");
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);  // Kilobytes.
+    EXPECT_THAT(mUser.messages, ElementsAre(L"The file " + mFolder / L"a.csv" +
+                                            L" holds NUL bytes, which no text does, so it is no CSV point file, and "
+                                            L"it is left out.\nDo you want to continue?"));
+
+    mFolder.Write(L"a.csv", "1,2,caf\xC3\xA9\n3,4," + std::string(70'000, 'x') + '\0' + "\n5,6,c");
+    EXPECT_EQ(Build().Outline(), "a: caf\xE9; b: b");  // The points before it keep their encoding.
+    EXPECT_THAT(mUser.messages,
+                ElementsAre(InvalidLineMessage(2,
+                                               L"it holds a NUL byte, which no text does, so it is no CSV point "
+                                               L"file.")));
+}
+
+// Every second byte of UTF-16 is zero while it keeps to ASCII, whichever its byte order; beyond ASCII, many are.
+TEST_F(Csv, Utf16IsRefusedWithOrWithoutAMark) {
+    using namespace std::string_view_literals;
+    struct {
+        std::string_view content;
+        wchar_t const* why;
+    } const cases[] = {
+        {"\xFF\xFE"
+         "1\0,\0"
+         "2\0,\0"
+         "p\0"sv,
+         L" is in UTF-16,"},
+        {"1\0,\0"
+         "2\0,\0"
+         "p\0"sv,
+         L" looks like UTF-16, as every second byte of it is zero,"},
+        {"\0"
+         "1\0,\0"
+         "2\0,\0p"sv,
+         L" looks like UTF-16, as every second byte of it is zero,"},
+        {"1\0,\0"
+         "2\0,\0\x1F\x04\x3E\x04\x40\x04\x42\x04"sv,
+         L" looks like UTF-16, as every second byte of it is zero,"},
+        {"1,2,p\n3,4,q\0"sv, L" holds NUL bytes, which no text does,"},
+    };
+    mFolder.Write(L"b.csv", "1,2,b");
+    for (auto const& [content, why] : cases) {
+        mFolder.Write(L"a.csv", content);
+        EXPECT_EQ(Build().Outline(), "b: b");
+        EXPECT_THAT(mUser.messages, ElementsAre(testing::StartsWith(L"The file " + mFolder / L"a.csv" + why)))
+            << testing::PrintToString(content);
+    }
 }
 
 // Long enough to be read in stretches at once, where there are processors for them, with `inserted` at a share of
@@ -260,6 +323,7 @@ TEST_F(Csv, ALongFileReadsInStretchesAsItDoesWhole) {
         {ManyRecords(40'000, 1000, 0.8, "3,4,\n"), 32'000, false},
         {ManyRecords(40'000, 1000, 0.8, "3,4,\"never closed\n"), 32'000, false},
         {"\xEF\xBB\xBF" + ManyRecords(40'000, 1000, 0.9, "3,4,caf\xC3\xA9\n"), 40'001, true},  // In UTF-8.
+        {ManyRecords(40'000, 1000, 0.8, std::string("3,4,\0\n", 6)), 32'000, false},
     };
     for (auto const& [content, points, isWhole] : cases) {
         mFolder.Write(L"a.csv", content);

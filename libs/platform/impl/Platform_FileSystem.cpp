@@ -180,7 +180,12 @@ std::optional<std::vector<FolderEntry_t>> ListFolderEntries(std::wstring const& 
 }
 
 bool CanList(std::wstring const& folder) {
-    return std::unique_ptr<DIR, CloseListing_t>(opendir(ToNative(folder).c_str())) != nullptr;
+    return ListingError(folder) == 0;
+}
+
+int ListingError(std::wstring const& folder) {
+    std::unique_ptr<DIR, CloseListing_t> const listing(opendir(ToNative(folder).c_str()));
+    return listing ? 0 : errno;
 }
 
 std::optional<std::vector<std::wstring>> ListFolder(std::wstring const& folder) {

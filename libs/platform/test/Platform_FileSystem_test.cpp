@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -65,6 +66,9 @@ TEST(Listing, IsSortedIgnoringCaseAndThenByCodePoint) {
     EXPECT_TRUE(CanList(folder.Path()));
     EXPECT_FALSE(CanList(folder / L"missing"));
     EXPECT_FALSE(CanList(folder / L"a"));
+    EXPECT_EQ(ListingError(folder.Path()), 0);
+    EXPECT_EQ(ListingError(folder / L"missing"), ENOENT);
+    EXPECT_EQ(ListingError(folder / L"a"), ENOTDIR);
 }
 
 TEST(Listing, TellsEachKindAsInspectDoesAndFindsNamesAsFindNameDoes) {
