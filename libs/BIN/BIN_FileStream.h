@@ -28,6 +28,7 @@ public:
     void SeekRead(std::int64_t position);
     std::int64_t ReadPosition() const { return IsUsable() ? std::int64_t{mReadPosition} : -1; }
     std::uint32_t Remaining() const { return Size() - mReadPosition; }
+    int SystemError() const { return mSystemError; }
 
     void Write(void const* source, std::uint32_t count);
     void Expand(std::uint32_t count, std::uint8_t byte);
@@ -45,6 +46,7 @@ private:
     std::uint32_t mReadPosition = 0;
     std::uint32_t mWritePosition = 0;
     bool mHasLostData = false;
+    int mSystemError = 0;
 };
 
 // An empty file is at eof from the start, and reading 0 bytes fails.
@@ -56,6 +58,7 @@ public:
     void open(std::wstring const& path);
     void close() { mFile.Close(); }
     bool isopen() const { return mFile.IsOpen(); }
+    int SystemError() const { return mFile.SystemError(); }  // See ofstream.
 
     istream& ignore(std::uint32_t count) override;
     int peek() override { return mFile.Peek(); }
@@ -81,6 +84,8 @@ public:
     void flush() { mFile.Flush(); }
     void close() { mFile.Close(); }
     bool isopen() const { return mFile.IsOpen(); }
+    // The system's reason, an errno, for the first failure of the file since it was opened; 0 when it gave none.
+    int SystemError() const { return mFile.SystemError(); }
 
     ostream& seekp(std::uint32_t position) override;
     std::int64_t tellp() override { return mFile.WritePosition(); }

@@ -506,7 +506,7 @@ TEST_F(Faults, ASideFileThatCannotBeReadIsToldOrFailsTheLoad) {
                 if (outcome.exitCode != 0) {
                     EXPECT_EQ(outcome.exitCode, 1) << label;
                     EXPECT_THAT(outcome.err, HasSubstr("The file " + path +
-                                                       " could be read when it was chosen, but "
+                                                       " (Input/output error) could be read when it was chosen, but "
                                                        "not when the VPI file was written. Nothing was delivered."))
                         << label;
                     EXPECT_EQ(test::ReadText(vpi), "old") << label;

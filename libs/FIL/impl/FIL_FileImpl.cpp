@@ -72,7 +72,7 @@ void FileImpl_t::Write(std::span<std::byte const> bytes) {
         mPending.start = mPosition;
     }
     if (count > cWriteCapacity) {
-        mHasLostData = mHasLostData || !mFile.Write(mPosition, bytes);
+        WriteAt(mPosition, bytes);
         Flush();
     } else {
         if (!mPending.bytes) mPending.bytes = std::make_unique_for_overwrite<std::byte[]>(cWriteCapacity);
@@ -85,7 +85,7 @@ void FileImpl_t::Write(std::span<std::byte const> bytes) {
 }
 
 void FileImpl_t::Flush() {
-    if (!WriteOut()) throw FileError_t(mPath);
+    if (!WriteOut()) throw FileError_t(mPath, mWriteError);
 }
 
 void FileImpl_t::Close() {
@@ -115,9 +115,14 @@ FileImpl_t::Stretch_t& FileImpl_t::Load(std::uint32_t offset) {
 
 // Once something is lost it stays lost, so that Close() reports it even if an earlier error was dropped.
 bool FileImpl_t::WriteOut() {
-    std::span<std::byte const> const bytes(mPending.bytes.get(), std::exchange(mPending.size, 0));
-    mHasLostData = mHasLostData || !mFile.Write(mPending.start, bytes);
+    WriteAt(mPending.start, {mPending.bytes.get(), std::exchange(mPending.size, 0)});
     return !mHasLostData;
+}
+
+void FileImpl_t::WriteAt(std::uint32_t offset, std::span<std::byte const> bytes) {
+    if (mHasLostData || mFile.Write(offset, bytes)) return;
+    mHasLostData = true;
+    mWriteError = platform::LastError();
 }
 
 }  // namespace fil
