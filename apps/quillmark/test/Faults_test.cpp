@@ -1,13 +1,18 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Platform_Encoding.h"
@@ -132,6 +137,140 @@ TEST_F(Faults, AFailedCallKeepsTheOldFileOrTheNewAndLeavesNothingBehind) {
             }
         }
     }
+}
+
+// Gives this process a mount namespace of its own, where it may mount what it likes unseen by others; as a user
+// other than root, in a user namespace too, which it must enter before it has any thread.
+bool EnterOwnMountNamespace() {
+    uid_t const user = geteuid();
+    gid_t const group = getegid();
+    if (user == 0) {
+        if (unshare(CLONE_NEWNS) != 0) return false;
+    } else {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        auto const write = [](char const* path, std::string const& text) {
+            std::ofstream file(path);
+            file << text;
+            return static_cast<bool>(file.flush());
+        };
+        if (!write("/proc/self/setgroups", "deny") ||
+            !write("/proc/self/uid_map", "0 " + std::to_string(user) + " 1") ||
+            !write("/proc/self/gid_map", "0 " + std::to_string(group) + " 1")) {
+            return false;
+        }
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool MountSmallCard(std::wstring const& folder) {
+    return mount("tmpfs", platform::ToNative(folder).c_str(), "tmpfs", 0, "size=200k") == 0;
+}
+
+// Whether a process here may have a 200 KB tmpfs of its own.
+bool CanMountSmallCard(std::wstring const& folder) {
+    pid_t const child = fork();
+    if (child == 0) _exit(EnterOwnMountNamespace() && MountSmallCard(folder) ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A card of 200 KB holds a 94 KB file, and the load's is 115 KB: only one fits, so the old one makes room. With each
+// call of the load on the card failing in turn, once or from then on, the card holds the old file or the new one; or,
+// only where the old could not be put back either, the load says so, and where its copy is.
+TEST_F(Faults, ACardWithRoomForOneFileKeepsTheOldFileOrTheNew) {
+    std::wstring const card = mOut / L"card";
+    fs::create_directory(platform::ToNative(card));
+    if (!CanMountSmallCard(card)) GTEST_SKIP() << "No tmpfs can be mounted here, nor in a user namespace";
+    test::InFreshProcess([&] {
+        ASSERT_TRUE(EnterOwnMountNamespace() && MountSmallCard(card));
+        test::Bytes_t const old = test::RandomBytes(94 * 1024, 7);
+        std::string const sound(115 * 1024, 'M');
+        mPoints.Write(L"a.mp3", sound);
+        std::string const place = platform::ToNative(card);
+        std::wstring const file = card + L"/Taldex/POI/POI.VPI";
+        std::wstring const folder = card + L"/Taldex/POI";  // Whose calls fail: the volume's own are others' to test.
+        struct {
+            char const* name;
+            Arguments_t arguments;
+        } const loads[] = {
+            {"--to", {L"load", mPoints.Path(), L"--to", card + L"/Taldex/POI"}},
+            {"--volume", {L"load", mPoints.Path(), L"--volume", card}},
+        };
+        auto const reset = [&] {
+            test::ResetHome();
+            fs::remove_all(platform::ToNative(card + L"/Taldex"));
+            fs::remove_all(platform::ToNative(mTemporary.Path()));
+            fs::create_directory(platform::ToNative(mTemporary.Path()));
+            fs::create_directories(platform::ToNative(card + L"/Taldex/POI"));
+            test::WriteFile(file, std::string(old.begin(), old.end()));
+        };
+        for (auto const& [name, arguments] : loads) {
+            std::map<std::string, long> counts;
+            reset();
+            {
+                test::FaultPlan_t const counting(folder, std::nullopt);
+                ASSERT_EQ(Quillmark(arguments).exitCode, 0) << name;
+                counts = counting.Counts();
+            }
+            ASSERT_EQ(OutlineOf(file), "a: p") << name;
+            ASSERT_GT(counts["rename"], 0) << name;
+            ASSERT_GT(counts["remove"], 0) << name;  // The old file made room.
+
+            for (auto const& [kind, count] : counts) {
+                for (long at = 1; at <= count; ++at) {
+                    for (int const error : {EIO, ENOSPC}) {
+                        if (error == ENOSPC && kind != "write" && kind != "open" && kind != "sync") continue;
+                        for (bool const persists : {false, true}) {
+                            std::string const label = std::string(name) + ", " + kind + ' ' + std::to_string(at) + ' ' +
+                                                      std::strerror(error) + (persists ? ", on" : "");
+                            reset();
+                            Outcome_t outcome{};
+                            {
+                                test::FaultPlan_t const plan(folder, test::Fault_t{kind, at, error, persists});
+                                outcome = Quillmark(arguments);
+                            }
+                            std::string const lost = " now holds no custom points. The old file is kept as ";
+                            std::size_t const told = outcome.err.find(lost);
+                            if (outcome.exitCode == 0) {
+                                EXPECT_EQ(OutlineOf(file), "a: p") << label;
+                            } else if (told == std::string::npos) {
+                                EXPECT_EQ(outcome.exitCode, 1) << label;
+                                bool const isOld = fs::exists(platform::ToNative(file)) && test::ReadBytes(file) == old;
+                                EXPECT_TRUE(isOld || OutlineOf(file) == "a: p") << label << '\n' << outcome.err;
+                                EXPECT_THAT(outcome.err, HasSubstr(std::strerror(error))) << label;
+                            } else {
+                                EXPECT_EQ(outcome.exitCode, 1) << label;
+                                EXPECT_FALSE(fs::exists(platform::ToNative(file))) << label;
+                                std::size_t const start = told + lost.size();
+                                std::string const copy =
+                                    outcome.err.substr(start, outcome.err.find(':', start) - start);
+                                EXPECT_EQ(test::ReadBytes(platform::FromNative(copy)), old) << label;
+                                EXPECT_THAT(outcome.err, HasSubstr("The file could not be written to " + place))
+                                    << label << '\n'
+                                    << outcome.err;
+                            }
+                            auto const leftOver = [&] {
+                                std::vector<std::wstring> left;
+                                for (fs::path const& entry : fs::recursive_directory_iterator(place)) {
+                                    if (fs::is_regular_file(entry) && entry != platform::ToNative(file))
+                                        left.push_back(entry.wstring());
+                                }
+                                return left;
+                            };
+                            if (told == std::string::npos) {
+                                EXPECT_THAT(mTemporary.Files(), ElementsAre()) << label;
+                            }
+                            // A draft that could not be removed, or looked at, is the next load's to remove.
+                            if (!leftOver().empty()) {
+                                EXPECT_EQ(Quillmark(arguments).exitCode, 0) << label;
+                            }
+                            EXPECT_THAT(leftOver(), ElementsAre()) << label;
+                        }
+                    }
+                }
+            }
+        }
+    });
 }
 
 // Starts a load with a long copy, and kills it after that many writes to the destination's folder.
