@@ -10,6 +10,7 @@
 #include "POI_SendFunctions.h"
 #include "POI_VpiFile.h"
 #include "Platform_Encoding.h"
+#include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "Platform_Folders.h"
 #include "Platform_PropertyList.h"
@@ -160,7 +161,7 @@ void Run(Request_t const& request) try {
         builder.LeaveGroupsToTheProcess();
     }
     if (!builder.RemoveFile()) {
-        throw Failure_t{L"The temporary file " + builder.FilePath() +
+        throw Failure_t{L"The temporary file " + builder.FilePath() + WithReason(platform::LastError()) +
                         L" could not be removed. The next load removes it, or remove it yourself."};
     }
     if (platform::HasLostAChange(SettingsPath())) {

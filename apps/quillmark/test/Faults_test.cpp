@@ -1,10 +1,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 #include <poll.h>
@@ -271,6 +273,116 @@ TEST_F(Faults, ACardWithRoomForOneFileKeepsTheOldFileOrTheNew) {
             }
         }
     });
+}
+
+// Each file call of a load or a removal fails in turn, below its temporary folder and below the destination: no failure
+// is told as another, unlooked-for error or without the system's reason, and the destination holds the old file or the
+// new. In CI each call fails once with EIO; with QM_SWEEP=full also with ENOSPC, EACCES and EINTR, from then on, short,
+// and by a kill, after which the next load must leave nothing behind.
+TEST_F(Faults, EveryFailedCallIsToldWithTheSystemsReason) {
+    bool const isFull = std::getenv("QM_SWEEP") && std::string(std::getenv("QM_SWEEP")) == "full";
+    std::string const other = test::OtherFileSystem();
+    test::TempFolder_t const elsewhere(other);  // So that the file is copied there, not moved.
+    std::wstring const card = elsewhere / L"card";
+    std::wstring const onCard = card + L"/Taldex/POI/POI.VPI";
+    test::Receiver_t receiver;
+    test::UsbRig_t rig;
+    rig.Plug(receiver);
+    struct {
+        char const* name;
+        Arguments_t arguments;
+        std::wstring file;  // Empty for the receiver's region.
+        std::string outline;
+    } const targets[] = {
+        {"load --to", {L"load", mPoints.Path(), L"--to", elsewhere / L"out"}, elsewhere / L"out/POI.VPI", "a: p"},
+        {"load --volume", {L"load", mPoints.Path(), L"--volume", card}, onCard, "a: p"},
+        {"remove --volume", {L"remove", L"--volume", card}, onCard, ""},
+        {"load --usb", {L"load", mPoints.Path(), L"--usb"}, L"", "a: p"},
+        {"remove --usb", {L"remove", L"--usb"}, L"", ""},
+    };
+    auto const reset = [&] {
+        test::ResetHome();
+        fs::remove_all(platform::ToNative(elsewhere / L"out"));
+        test::WriteFile(elsewhere / L"out/POI.VPI", "old");
+        test::WriteFile(onCard, "old");
+    };
+    auto const delivered = [&](std::wstring const& file) {
+        if (!file.empty()) return fs::exists(platform::ToNative(file)) ? OutlineOf(file) : "missing";
+        if (!receiver.Regions().contains(46)) return std::string("old");
+        test::Bytes_t const region = receiver.Regions().at(46);
+        try {
+            return region.empty() ? std::string() : test::DecodeVpi(region).Outline();
+        } catch (std::exception const&) {
+            return std::string("damaged");
+        }
+    };
+    struct Way_t {
+        int error;
+        bool persists, kills, isShort;
+    };
+    std::vector<Way_t> ways{{EIO, false, false, false}};
+    if (isFull) {
+        for (int const error : {ENOSPC, EACCES, EINTR}) ways.push_back({error, false, false, false});
+        for (int const error : {EIO, ENOSPC}) ways.push_back({error, true, false, false});
+        ways.push_back({EIO, false, true, false});
+        ways.push_back({0, false, false, true});
+    }
+    long runs = 0;
+    for (auto const& [name, arguments, file, outline] : targets) {
+        // The load's own temporary folder; the other files of the home folder are for the tests of their own.
+        std::vector<std::wstring> unders{mTemporary / (L"taldex-" + std::to_wstring(geteuid()))};
+        if (!file.empty() && !other.empty()) unders.push_back(elsewhere.Path());
+        for (std::wstring const& under : unders) {
+            std::map<std::string, long> counts;
+            reset();
+            {
+                test::FaultPlan_t const counting(under, std::nullopt);
+                ASSERT_EQ(Quillmark(arguments).exitCode, 0) << name;
+                counts = counting.Counts();
+            }
+            ASSERT_EQ(delivered(file), outline) << name;
+            for (auto const& [kind, count] : counts) {
+                for (long at = 1; at <= count; ++at) {
+                    for (Way_t const& way : ways) {
+                        if (way.isShort && kind != "read" && kind != "write") continue;
+                        std::string const label =
+                            std::string(name) + (under == unders.front() ? ", temporary, " : ", destination, ") + kind +
+                            ' ' + std::to_string(at) +
+                            (way.kills ? " killed"
+                             : way.isShort
+                                 ? " short"
+                                 : ' ' + std::string(std::strerror(way.error)) + (way.persists ? ", on" : ""));
+                        reset();
+                        Outcome_t outcome{};
+                        {
+                            test::FaultPlan_t const plan(
+                                under, test::Fault_t{kind, at, way.error, way.persists, way.kills, way.isShort});
+                            outcome = Quillmark(arguments);
+                        }
+                        ++runs;
+                        std::string const result = delivered(file);
+                        EXPECT_THAT(outcome.err, testing::Not(HasSubstr("Unexpected error"))) << label;
+                        if (outcome.exitCode == 0) {
+                            EXPECT_EQ(result, outline) << label << '\n' << outcome.err;
+                        } else if (way.kills && outcome.exitCode < 0) {
+                            EXPECT_TRUE(result == outline || result == "old") << label << ": " << result;
+                            EXPECT_EQ(Quillmark(arguments).exitCode, 0) << label << ", the next load";
+                        } else {
+                            EXPECT_EQ(outcome.exitCode, 1) << label;
+                            // A receiver has erased its points once the upload begins.
+                            bool const isErased = file.empty() && (result == "" || result == "damaged");
+                            EXPECT_TRUE(result == outline || result == "old" || isErased) << label << ": " << result;
+                            if (way.error != 0 && !way.isShort) {
+                                EXPECT_THAT(outcome.err, HasSubstr(std::strerror(way.error))) << label << '\n'
+                                                                                              << outcome.err;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::cout << "The sweep made " << runs << " runs.\n";
 }
 
 // Starts a load with a long copy, and kills it after that many writes to the destination's folder.
