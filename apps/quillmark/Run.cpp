@@ -62,10 +62,11 @@ void Build(poi::VpiFile_t& builder, Request_t const& request, Terminal_t& termin
     } catch (poi::FileWriterError_t const& error) {
         int const reason = error.SystemError();
         bool const isFull = reason == 0 || reason == ENOSPC || reason == EDQUOT || reason == EFBIG;
-        throw Failure_t{error.Text() + L'\n' +
+        std::wstring const file =
+            reason == 0 ? L"" : L"The file " + builder.FilePath() + WithReason(reason) + L" could not be written. ";
+        throw Failure_t{error.Text() + L'\n' + file +
                         (isFull ? L"Make room in " + platform::TemporaryFolder() + L", or set TMPDIR to another folder."
-                                : L"The file " + builder.FilePath() + WithReason(reason) +
-                                      L" could not be written. Set TMPDIR to another folder.")};
+                                : L"Set TMPDIR to another folder.")};
     } catch (fil::FileError_t const& error) {
         throw Failure_t{L"The file " + error.Path() + WithReason(error.SystemError()) +
                         L" could be read when it was chosen, but not when the VPI file was written. Nothing was "

@@ -362,10 +362,17 @@ TEST_F(Faults, EveryFailedCallIsToldWithTheSystemsReason) {
                         ++runs;
                         std::string const result = delivered(file);
                         EXPECT_THAT(outcome.err, testing::Not(HasSubstr("Unexpected error"))) << label;
+                        if (way.error != 0) {  // Nor told as a folder of others, or a full disk, that is neither.
+                            EXPECT_THAT(outcome.err, testing::Not(HasSubstr("that only you can use"))) << label;
+                        }
+                        if (way.error != ENOSPC) {
+                            EXPECT_THAT(outcome.err, testing::Not(HasSubstr("Make room in"))) << label;
+                        }
                         if (outcome.exitCode == 0) {
                             EXPECT_EQ(result, outline) << label << '\n' << outcome.err;
                         } else if (way.kills && outcome.exitCode < 0) {
-                            EXPECT_TRUE(result == outline || result == "old") << label << ": " << result;
+                            bool const isErased = file.empty() && (result == "" || result == "damaged");
+                            EXPECT_TRUE(result == outline || result == "old" || isErased) << label << ": " << result;
                             EXPECT_EQ(Quillmark(arguments).exitCode, 0) << label << ", the next load";
                         } else {
                             EXPECT_EQ(outcome.exitCode, 1) << label;
@@ -383,6 +390,35 @@ TEST_F(Faults, EveryFailedCallIsToldWithTheSystemsReason) {
         }
     }
     std::cout << "The sweep made " << runs << " runs.\n";
+}
+
+// The file that a receiver is sent is read as it goes out; a read that fails cuts the upload short, and says why.
+TEST_F(Faults, AnUploadCutShortByAFailedReadSaysWhy) {
+    test::Receiver_t receiver;
+    test::UsbRig_t rig;
+    rig.Plug(receiver);
+    std::wstring const own = mTemporary / (L"taldex-" + std::to_wstring(geteuid()));
+    Arguments_t const load{L"load", mPoints.Path(), L"--usb"};
+    long reads = 0;
+    {
+        test::FaultPlan_t const counting(own, std::nullopt);
+        ASSERT_EQ(Quillmark(load).exitCode, 0);
+        reads = counting.Counts()["read"];
+    }
+    ASSERT_GT(reads, 0);
+    for (long at = 1; at <= reads; ++at) {
+        Outcome_t outcome{};
+        {
+            test::FaultPlan_t const plan(own, test::Fault_t{"read", at, EIO});
+            outcome = Quillmark(load);
+        }
+        EXPECT_EQ(outcome.exitCode, 1) << at;
+        EXPECT_THAT(outcome.err,
+                    testing::MatchesRegex(".*The upload was cut short, as the file " + platform::ToNative(own) +
+                                          "/[0-9]+ \\(Input/output error\\) could not be read\\. "
+                                          "Try again\\.\n"))
+            << at;
+    }
 }
 
 // Starts a load with a long copy, and kills it after that many writes to the destination's folder.
@@ -803,6 +839,8 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
         "'BM' 46 00 00 00 00 00 00 00 3e 00 00 00  28 00 00 00 02 00 00 00 02 00 00 00 01 00 08 00 01 00 00 00"
         "08 00 00 00 00*8 02 00 00 00 00 00 00 00  00 00 00 00 ff ff ff 00  02 01 00 00 02 01 00 01");
     Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"};
+    std::wstring const ownTemporary = mTemporary / (L"taldex-" + std::to_wstring(geteuid()));
+    std::string const temporary = platform::ToNative(ownTemporary);
     char const* const cannotWrite = ". Check that you may write there, that there is room, and that nothing else has";
     struct {
         char const* what;
@@ -926,6 +964,32 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
          described / L"Taldex",
          1,
          {"The file could not be written to " + platform::ToNative(described.Path()) + " (Input/output error)."},
+         "old"},
+        {"a temporary folder that cannot be made",
+         [&] { fs::remove_all(platform::ToNative(ownTemporary)); },
+         load,
+         test::Fault_t{"mkdir", 1, EIO},
+         mTemporary.Path(),
+         1,
+         {"No temporary file can be made in " + temporary + ": " + temporary +
+          " (Input/output error) cannot be made or looked at. Set TMPDIR to another folder."},
+         "old"},
+        {"a temporary file that the disk cannot write",
+         [] {},
+         load,
+         test::Fault_t{"write", 1, EIO},
+         ownTemporary,
+         1,
+         {"There was a problem writing the output file", " (Input/output error) could not be written. Set TMPDIR"},
+         "old"},
+        {"a temporary file on a full disk",
+         [] {},
+         load,
+         test::Fault_t{"write", 1, ENOSPC},
+         ownTemporary,
+         1,
+         {"There was a problem writing the output file",
+          " (No space left on device) could not be written. Make room in " + temporary + ", or set TMPDIR"},
          "old"},
         {"a compressed bitmap",
          [&] { mPoints.Write(L"a.bmp", compressed); },

@@ -113,6 +113,26 @@ TEST_F(Sending, TheOldFileIsGivenUpOnlyWhenBothDoNotFit) {
             L"the card only has 10 KB free space, however.\n\nPlease free up some space on the card and try again."));
 }
 
+// A cancel while the new file is copied puts back the old one that made room for it.
+TEST_F(Sending, ACancelAfterTheOldFileMadeRoomPutsItBack) {
+    if (test::OtherFileSystem().empty()) GTEST_SKIP() << "No other file system to copy to";
+    std::wstring const big = mElsewhere.Write(L"big", test::RandomBytes(600'000, 2));  // Copied in three chunks.
+    mOut.Write(L"POI.VPI", "old");
+    struct Cancelling_t final : Progress_t {
+        explicit Cancelling_t(thr::Event_t const& event) : cancel(event) {}
+        void Update() const override {
+            if (Phase() == Phase_t::Copying && Completed() > 0) cancel.Set();
+        }
+        thr::Event_t const& cancel;
+    };
+    thr::Event_t const cancel;
+    Cancelling_t progress(cancel);
+    test::FreeSpace_t const space(600'000);  // Only without the old file.
+    EXPECT_THROW(Send(big, mOut.Path(), cancel, &progress), glo::Terminate_t);
+    EXPECT_THAT(mOut.Files(), ElementsAre(L"POI.VPI"));
+    EXPECT_EQ(test::ReadText(mOut / L"POI.VPI"), "old");
+}
+
 TEST_F(Sending, WhatCannotBeDeliveredFails) {
     mOut.Write(L"POI.VPI/kept", "");
     EXPECT_FALSE(Send(mFile, mOut.Path()));
