@@ -207,6 +207,7 @@ TEST_F(Faults, ACardWithRoomForOneFileKeepsTheOldFileOrTheNew) {
             test::WriteFile(file, std::string(old.begin(), old.end()));
         };
         for (auto const& [name, arguments] : loads) {
+            long lostCount = 0;  // Of the loads that could not put the old file back either.
             std::map<std::string, long> counts;
             reset();
             {
@@ -241,6 +242,7 @@ TEST_F(Faults, ACardWithRoomForOneFileKeepsTheOldFileOrTheNew) {
                                 EXPECT_TRUE(isOld || OutlineOf(file) == "a: p") << label << '\n' << outcome.err;
                                 EXPECT_THAT(outcome.err, HasSubstr(std::strerror(error))) << label;
                             } else {
+                                ++lostCount;
                                 EXPECT_EQ(outcome.exitCode, 1) << label;
                                 EXPECT_FALSE(fs::exists(platform::ToNative(file))) << label;
                                 std::size_t const start = told + lost.size();
@@ -271,6 +273,7 @@ TEST_F(Faults, ACardWithRoomForOneFileKeepsTheOldFileOrTheNew) {
                     }
                 }
             }
+            EXPECT_GT(lostCount, 0) << name;  // A rename that fails from then on fails the putting back too.
         }
     });
 }
