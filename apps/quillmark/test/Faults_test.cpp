@@ -178,11 +178,13 @@ bool CanMountSmallCard(std::wstring const& folder) {
 
 // A card of 200 KB holds a 94 KB file, and the load's is 115 KB: only one fits, so the old one makes room. With each
 // call of the load on the card failing in turn, once or from then on, the card holds the old file or the new one; or,
-// only where the old could not be put back either, the load says so, and where its copy is.
+// only where the old could not be put back either, the load says so, and where its copy is. With QM_SWEEP=full, also
+// with EACCES and EINTR, short, and killed: then its copy is kept, and the next load leaves nothing behind.
 TEST_F(Faults, ACardWithRoomForOneFileKeepsTheOldFileOrTheNew) {
     std::wstring const card = mOut / L"card";
     fs::create_directory(platform::ToNative(card));
     if (!CanMountSmallCard(card)) GTEST_SKIP() << "No tmpfs can be mounted here, nor in a user namespace";
+    bool const isFull = std::getenv("QM_SWEEP") && std::string(std::getenv("QM_SWEEP")) == "full";
     test::InFreshProcess([&] {
         ASSERT_TRUE(EnterOwnMountNamespace() && MountSmallCard(card));
         test::Bytes_t const old = test::RandomBytes(94 * 1024, 7);
@@ -218,19 +220,51 @@ TEST_F(Faults, ACardWithRoomForOneFileKeepsTheOldFileOrTheNew) {
             ASSERT_EQ(OutlineOf(file), "a: p") << name;
             ASSERT_GT(counts["rename"], 0) << name;
             ASSERT_GT(counts["remove"], 0) << name;  // The old file made room.
+            std::vector<test::Fault_t> ways;
+            for (int const error : {EIO, ENOSPC}) {
+                for (bool const persists : {false, true}) ways.push_back({.error = error, .persists = persists});
+            }
+            if (isFull) {
+                // An interruption that never ends would be retried for ever.
+                ways.push_back({.error = EACCES});
+                ways.push_back({.error = EACCES, .persists = true});
+                ways.push_back({.error = EINTR});
+                ways.push_back({.kills = true});
+                ways.push_back({.isShort = true});
+            }
 
             for (auto const& [kind, count] : counts) {
                 for (long at = 1; at <= count; ++at) {
-                    for (int const error : {EIO, ENOSPC}) {
-                        if (error == ENOSPC && kind != "write" && kind != "open" && kind != "sync") continue;
-                        for (bool const persists : {false, true}) {
-                            std::string const label = std::string(name) + ", " + kind + ' ' + std::to_string(at) + ' ' +
-                                                      std::strerror(error) + (persists ? ", on" : "");
+                    for (test::Fault_t const& way : ways) {
+                        bool const isWriteError = way.error == ENOSPC || way.error == EINTR;
+                        if (isWriteError && kind != "write" && kind != "open" && kind != "sync") continue;
+                        if (way.isShort && kind != "read" && kind != "write") continue;
+                        int const error = way.error;
+                        std::string const label =
+                            std::string(name) + ", " + kind + ' ' + std::to_string(at) +
+                            (way.kills     ? " killed"
+                             : way.isShort ? " short"
+                                           : ' ' + std::string(std::strerror(error)) + (way.persists ? ", on" : ""));
+                        {
                             reset();
                             Outcome_t outcome{};
                             {
-                                test::FaultPlan_t const plan(folder, test::Fault_t{kind, at, error, persists});
+                                test::Fault_t fault = way;
+                                fault.kind = kind;
+                                fault.at = at;
+                                test::FaultPlan_t const plan(folder, fault);
                                 outcome = Quillmark(arguments);
+                            }
+                            if (way.kills && outcome.exitCode < 0) {
+                                // Killed as the card held neither, the old file's copy is in the temporary folder.
+                                bool const isOld = fs::exists(platform::ToNative(file)) && test::ReadBytes(file) == old;
+                                bool const isKept = std::ranges::any_of(mTemporary.Files(), [&](std::wstring const& f) {
+                                    return test::ReadBytes(mTemporary / f) == old;
+                                });
+                                EXPECT_TRUE(isOld || OutlineOf(file) == "a: p" || isKept) << label;
+                                EXPECT_EQ(Quillmark(arguments).exitCode, 0) << label << ", the next load";
+                                EXPECT_THAT(mTemporary.Files(), ElementsAre()) << label << ", the next load";
+                                continue;
                             }
                             std::string const lost = " now holds no custom points. The old file is kept as ";
                             std::size_t const told = outcome.err.find(lost);
@@ -240,7 +274,9 @@ TEST_F(Faults, ACardWithRoomForOneFileKeepsTheOldFileOrTheNew) {
                                 EXPECT_EQ(outcome.exitCode, 1) << label;
                                 bool const isOld = fs::exists(platform::ToNative(file)) && test::ReadBytes(file) == old;
                                 EXPECT_TRUE(isOld || OutlineOf(file) == "a: p") << label << '\n' << outcome.err;
-                                EXPECT_THAT(outcome.err, HasSubstr(std::strerror(error))) << label;
+                                if (error != 0) {
+                                    EXPECT_THAT(outcome.err, HasSubstr(std::strerror(error))) << label;
+                                }
                             } else {
                                 ++lostCount;
                                 EXPECT_EQ(outcome.exitCode, 1) << label;
