@@ -107,8 +107,9 @@ void Deliver(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_
                         L". So " + place + L" now holds no custom points. The old file is kept as " + lost.Copy() +
                         L": copy it to " + lost.Destination() + L" to have them back."};
     }
-    throw Failure_t{terminal.MessageCount() == messagesBefore ? AdviceFor(builder, target, device, systemError)
-                                                              : L"The file was not delivered."};
+    throw Failure_t{terminal.MessageCount() == messagesBefore
+                        ? AdviceFor(builder, target, device, systemError)
+                        : L"The file was not delivered" + WithReason(systemError) + L'.'};
 }
 
 void ReportLoad(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_t const* device) {

@@ -38,8 +38,9 @@ private:
 
 // Uploads it to a USB receiver, or copies it to its place on a receiver's or a card's volume.
 // With a progress, each shows its phases and counts there. Where the file and its place share a file system, the file
-// is moved there in place of a copy, so that it is gone after a success. A copy that the system refused, or an upload
-// cut short by a read of the file that failed, sets `systemError` to its reason, an errno; it is 0 otherwise.
+// is moved there in place of a copy, so that it is gone after a success. A copy that the system refused, an upload
+// cut short by a read of the file that failed, or a USB transfer that the system failed with a known cause sets
+// `systemError` to its reason, an errno; it is 0 otherwise.
 bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t const& cancel = {},
           Progress_t* progress = nullptr, int* systemError = nullptr);
 

@@ -460,6 +460,18 @@ TEST_F(Faults, AnUploadCutShortByAFailedReadSaysWhy) {
     }
 }
 
+// A receiver that is pulled out as it is asked to erase: the load says so, with the cause that the system gives.
+TEST_F(Faults, AReceiverThatGoesAwayIsToldWithTheCause) {
+    test::Receiver_t receiver;
+    receiver.On(75, [&](auto const&) { receiver.Unplug(); });
+    test::UsbRig_t rig;
+    rig.Plug(receiver);
+    Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--usb"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("There was an error communicating with your device.\n"));
+    EXPECT_THAT(outcome.err, HasSubstr("\nThe file was not delivered (No such device).\n"));
+}
+
 // Starts a load with a long copy, and kills it after that many writes to the destination's folder.
 void KillDuringTheCopy(Arguments_t const& arguments, std::wstring const& folder, int writes) {
     pollfd watch{.fd = inotify_init1(IN_CLOEXEC), .events = POLLIN};

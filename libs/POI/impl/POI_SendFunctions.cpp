@@ -11,6 +11,7 @@
 #include "IOA_Channel.h"
 #include "IOA_FileSender.h"
 #include "IOL_Exception.h"
+#include "IOU_Exception.h"
 #include "POI_Messages.h"
 #include "Platform_File.h"
 #include "Platform_FileSystem.h"
@@ -107,8 +108,11 @@ bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Even
         if (abort.Cause() == iol::Abort_t::Cause_t::ReadFailed) systemError = data.SystemError();
         if (abort.Cause() == iol::Abort_t::Cause_t::UnexpectedStatus) ReportDeviceError(cErrorStatus);
         if (abort.Cause() == iol::Abort_t::Cause_t::RegionRefused) ReportDeviceError(cCannotProgram);
-    } catch (glo::CommunicationsError_t const&) {
+    } catch (glo::CommunicationsError_t const& error) {
         ReportDeviceError(cCannotCommunicate);
+        if (auto const* const usb = dynamic_cast<iou::BadUsbDevice_t const*>(&error)) {
+            systemError = platform::SystemErrorOf(usb->Code());
+        }
     }
     return false;
 }

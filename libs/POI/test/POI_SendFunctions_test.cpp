@@ -205,7 +205,9 @@ TEST_F(SendingOverUsb, EachFailureHasItsMessage) {
     mReceiver.On(mcRegionData, [&](auto const&) { mReceiver.Reply(mcRegionStatus, Hex("01 00")); });
     EXPECT_FALSE(Send(mFile, mGps));
     mReceiver.Unplug();
-    EXPECT_FALSE(Send(mFile, mGps));
+    int systemError = 0;
+    EXPECT_FALSE(Send(mFile, mGps, {}, nullptr, &systemError));
+    EXPECT_EQ(systemError, ENODEV);  // A receiver that is gone is a cause that the system gives.
     EXPECT_THAT(mUser.messages, ElementsAre(StartsWith(L"The GPS is unable to program the requested memory region.\n"),
                                             StartsWith(L"The GPS has returned an error status while receiving data"),
                                             StartsWith(L"There was an error communicating with your device.\n")));
