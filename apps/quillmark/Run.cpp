@@ -1,5 +1,6 @@
 #include "Run.h"
 
+#include <cerrno>
 #include <set>
 
 #include "Device.h"
@@ -9,6 +10,7 @@
 #include "POI_SendFunctions.h"
 #include "POI_VpiFile.h"
 #include "Platform_Encoding.h"
+#include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "Platform_Folders.h"
 #include "Platform_PropertyList.h"
@@ -23,13 +25,14 @@
 namespace app {
 namespace {
 
-std::wstring WithReason(std::wstring const& path, int systemError) {
-    return systemError == 0 ? path : path + L" (" + platform::SystemReason(systemError) + L')';
+// " (Input/output error)", or nothing when the system gave no reason.
+std::wstring WithReason(int systemError) {
+    return systemError == 0 ? L"" : L" (" + platform::SystemReason(systemError) + L')';
 }
 
 void Scan(poi::VpiFile_t& builder, std::wstring const& folder) {
     auto const cannotList = [&](int systemError) {
-        return Failure_t{L"The folder " + WithReason(folder, systemError) +
+        return Failure_t{L"The folder " + folder + WithReason(systemError) +
                          L" cannot be read. Check its name and your permissions."};
     };
     if (int const error = platform::ListingError(folder); error != 0) throw cannotList(error);
@@ -60,20 +63,30 @@ void Build(poi::VpiFile_t& builder, Request_t const& request, Terminal_t& termin
     } catch (glo::InvalidInput_t const& error) {
         throw Failure_t{error.Text()};
     } catch (poi::FileWriterError_t const& error) {
-        throw Failure_t{error.Text() + L"\nMake room in " + platform::TemporaryFolder() +
-                        L", or set TMPDIR to another folder."};
+        int const reason = error.SystemError();
+        bool const isFull = reason == 0 || reason == ENOSPC || reason == EDQUOT || reason == EFBIG;
+        std::wstring const file =
+            reason == 0 ? L"" : L"The file " + builder.FilePath() + WithReason(reason) + L" could not be written. ";
+        throw Failure_t{error.Text() + L'\n' + file +
+                        (isFull ? L"Make room in " + platform::TemporaryFolder() + L", or set TMPDIR to another folder."
+                                : L"Set TMPDIR to another folder.")};
     } catch (fil::FileError_t const& error) {
-        throw Failure_t{L"The file " + error.Path() +
+        throw Failure_t{L"The file " + error.Path() + WithReason(error.SystemError()) +
                         L" could be read when it was chosen, but not when the VPI file was written. Nothing was "
                         L"delivered."};
     }
 }
 
 // For the failures of which the library says nothing but the system's reason, if there is one.
-std::wstring AdviceFor(Target_t const& target, vdx::Device_t const* device, int systemError) {
-    if (target.isUsb) return L"The upload was cut short. Try again.";
-    std::wstring const reason = systemError == 0 ? L"" : L" (" + platform::SystemReason(systemError) + L')';
-    std::wstring advice = L"The file could not be written to " + target.folder + target.volume + reason +
+std::wstring AdviceFor(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_t const* device,
+                       int systemError) {
+    if (target.isUsb) {
+        if (systemError == 0) return L"The upload was cut short. Try again.";
+        return L"The upload was cut short, as the file " + builder.FilePath() + WithReason(systemError) +
+               L" could not be read. Try again.";
+    }
+    std::wstring advice = L"The file could not be written to " + target.folder + target.volume +
+                          WithReason(systemError) +
                           L". Check that you may write there, that there is room, and that nothing else has its name.";
     if (dynamic_cast<vdx::TaldexMassStorage_t const*>(device)) {
         advice += L" The device description must give a location for CustomPOI on the volume.";
@@ -85,9 +98,21 @@ void Deliver(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_
              Terminal_t const& terminal) {
     std::size_t const messagesBefore = terminal.MessageCount();
     int systemError = 0;
-    if (device ? builder.Send(*device, &systemError) : builder.Send(target.folder, &systemError)) return;
-    throw Failure_t{terminal.MessageCount() == messagesBefore ? AdviceFor(target, device, systemError)
-                                                              : L"The file was not delivered."};
+    try {
+        if (device ? builder.Send(*device, &systemError) : builder.Send(target.folder, &systemError)) return;
+    } catch (poi::OldFileLost_t const& lost) {
+        std::wstring const place = target.folder + target.volume;
+        std::wstring const what = lost.Failure() == 0
+                                      ? L"The load was interrupted"
+                                      : L"The file could not be written to " + place + WithReason(lost.Failure());
+        throw Failure_t{what + L", and the old file " + lost.Destination() +
+                        L", which had made room for it, could not be put back" + WithReason(lost.SystemError()) +
+                        L". So " + place + L" now holds no custom points. The old file is kept as " + lost.Copy() +
+                        L": copy it to " + lost.Destination() + L" to have them back."};
+    }
+    throw Failure_t{terminal.MessageCount() == messagesBefore
+                        ? AdviceFor(builder, target, device, systemError)
+                        : L"The file was not delivered" + WithReason(systemError) + L'.'};
 }
 
 void ReportLoad(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_t const* device) {
@@ -141,7 +166,7 @@ void Run(Request_t const& request) try {
         builder.LeaveGroupsToTheProcess();
     }
     if (!builder.RemoveFile()) {
-        throw Failure_t{L"The temporary file " + builder.FilePath() +
+        throw Failure_t{L"The temporary file " + builder.FilePath() + WithReason(platform::LastError()) +
                         L" could not be removed. The next load removes it, or remove it yourself."};
     }
     if (platform::HasLostAChange(SettingsPath())) {
@@ -151,15 +176,22 @@ void Run(Request_t const& request) try {
 } catch (glo::Terminate_t const&) {
     throw Failure_t{Terminal_t::WasInterrupted() ? L"Interrupted. The file was not delivered." : L"Nothing was sent."};
 } catch (win::UnsyncedFile_t const& error) {
+    std::wstring const why = error.SystemError() == 0 ? L""
+                                                      : L" (its folder could not be synced: " +
+                                                            platform::SystemReason(error.SystemError()) + L')';
     throw Failure_t{L"The file was written to " + error.Path() +
-                    L", but it may not be safe until the card is ejected properly."};
-} catch (win::TemporaryFolderError_t const&) {
+                    L", but it may not be safe until the card is ejected properly" + why + L'.'};
+} catch (win::TemporaryFolderError_t const& error) {
+    if (error.SystemError() != 0) {
+        throw Failure_t{L"No temporary file can be made in " + platform::TemporaryFolder() + L": " + error.Path() +
+                        WithReason(error.SystemError()) +
+                        L" cannot be made or looked at. Set TMPDIR to another folder."};
+    }
     throw Failure_t{L"No temporary file can be made in " + platform::TemporaryFolder() +
                     L", which must be a folder that only you can use. Set TMPDIR to another folder."};
 } catch (win::FileError_t const& error) {
-    std::wstring const reason =
-        error.SystemError() == 0 ? L"" : L" (" + platform::SystemReason(error.SystemError()) + L')';
-    throw Failure_t{L"There was an error with " + error.Path() + reason + L", so nothing was delivered."};
+    throw Failure_t{L"There was an error with " + error.Path() + WithReason(error.SystemError()) +
+                    L", so nothing was delivered."};
 }
 
 }  // namespace app

@@ -28,6 +28,7 @@ public:
     void SeekRead(std::int64_t position);
     std::int64_t ReadPosition() const { return IsUsable() ? std::int64_t{mReadPosition} : -1; }
     std::uint32_t Remaining() const { return Size() - mReadPosition; }
+    int SystemError() const { return mSystemError; }
 
     void Write(void const* source, std::uint32_t count);
     void Expand(std::uint32_t count, std::uint8_t byte);
@@ -35,12 +36,7 @@ public:
     void SeekWrite(std::int64_t position);
     std::int64_t WritePosition() const { return IsUsable() ? std::int64_t{mWritePosition} : -1; }
 
-    // The system's reason, as an errno, for the first failure of the file since it was opened; 0 when none gave one.
-    int SystemError() const { return mSystemError; }
-
 private:
-    template <class Operation>
-    bool Succeeds(Operation const& operation);
     bool CanSeekTo(std::int64_t position);
     void MoveReadPosition(std::uint32_t position);
     void NoteLostData();
@@ -62,7 +58,7 @@ public:
     void open(std::wstring const& path);
     void close() { mFile.Close(); }
     bool isopen() const { return mFile.IsOpen(); }
-    int SystemError() const { return mFile.SystemError(); }  // Of what set bad, where the system gave a reason.
+    int SystemError() const { return mFile.SystemError(); }  // See ofstream.
 
     istream& ignore(std::uint32_t count) override;
     int peek() override { return mFile.Peek(); }
@@ -88,7 +84,8 @@ public:
     void flush() { mFile.Flush(); }
     void close() { mFile.Close(); }
     bool isopen() const { return mFile.IsOpen(); }
-    int SystemError() const { return mFile.SystemError(); }  // Of what set bad, where the system gave a reason.
+    // The system's reason, an errno, for the first failure of the file since it was opened; 0 when it gave none.
+    int SystemError() const { return mFile.SystemError(); }
 
     ostream& seekp(std::uint32_t position) override;
     std::int64_t tellp() override { return mFile.WritePosition(); }

@@ -44,11 +44,15 @@ class UnsyncedFile_t : public glo::Exception_t {
 public:
     explicit UnsyncedFile_t(std::wstring const& path, glo::Origin_t origin = {})
         : Exception_t(path, origin), mPath(path) {}
+    UnsyncedFile_t(std::wstring const& path, int systemError, glo::Origin_t origin = {})
+        : Exception_t(path, origin), mPath(path), mSystemError(systemError) {}
 
     std::wstring const& Path() const { return mPath; }
+    int SystemError() const { return mSystemError; }  // Why the folder could not be synced, an errno; 0 if unknown.
 
 private:
     std::wstring mPath;
+    int mSystemError = 0;
 };
 
 }  // namespace win

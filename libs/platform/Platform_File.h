@@ -96,6 +96,10 @@ void RemoveAbandonedDrafts(std::wstring const& folder);
 // The content of a regular file.
 std::optional<std::string> ReadFile(std::wstring const& path);
 
+// Unlinks a name that is known to be a file's, without a look first, which could fail where the unlink would not: true
+// when it is gone, also when it was gone already.
+bool Unlink(std::wstring const& path);
+
 // The system's number for why the last call on this thread that failed did, as these calls leave it; read it at once.
 // platform::SystemReason words it.
 int LastError();

@@ -22,6 +22,8 @@ std::wstring ResourceFolder();
 std::wstring TemporaryFolder();
 
 // Creates the folder if need be. True when it is a real folder that belongs to this user and is closed to all others.
-bool MakePrivateFolder(std::wstring const& path);
+// Otherwise `systemError`, if given, is the system's reason when it could not be made or looked at, and 0 when it is
+// there but not such a folder.
+bool MakePrivateFolder(std::wstring const& path, int* systemError = nullptr);
 
 }  // namespace platform

@@ -18,6 +18,10 @@ using UsbTime_t = std::int64_t;
 
 enum class UsbResult_t { Success, Cancelled, NoAccess, NoDevice, Busy, Stalled, Failed };
 
+// The system's error number that such a result stands for, which platform::SystemReason words; 0 for those that keep
+// no cause, as Failed does.
+int SystemErrorOf(UsbResult_t result);
+
 struct UsbIdentity_t {
     std::uint16_t vendor = 0;
     std::uint16_t product = 0;

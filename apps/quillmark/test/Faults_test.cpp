@@ -1,14 +1,21 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Platform_Encoding.h"
@@ -134,6 +141,337 @@ TEST_F(Faults, AFailedCallKeepsTheOldFileOrTheNewAndLeavesNothingBehind) {
             }
         }
     }
+}
+
+// Gives this process a mount namespace of its own, where it may mount what it likes unseen by others; as a user
+// other than root, in a user namespace too, which it must enter before it has any thread.
+bool EnterOwnMountNamespace() {
+    uid_t const user = geteuid();
+    gid_t const group = getegid();
+    if (user == 0) {
+        if (unshare(CLONE_NEWNS) != 0) return false;
+    } else {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        auto const write = [](char const* path, std::string const& text) {
+            std::ofstream file(path);
+            file << text;
+            return static_cast<bool>(file.flush());
+        };
+        if (!write("/proc/self/setgroups", "deny") ||
+            !write("/proc/self/uid_map", "0 " + std::to_string(user) + " 1") ||
+            !write("/proc/self/gid_map", "0 " + std::to_string(group) + " 1")) {
+            return false;
+        }
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool MountSmallCard(std::wstring const& folder) {
+    return mount("tmpfs", platform::ToNative(folder).c_str(), "tmpfs", 0, "size=200k") == 0;
+}
+
+// Whether a process here may have a 200 KB tmpfs of its own.
+bool CanMountSmallCard(std::wstring const& folder) {
+    pid_t const child = fork();
+    if (child == 0) _exit(EnterOwnMountNamespace() && MountSmallCard(folder) ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A card of 200 KB holds a 94 KB file, and the load's is 115 KB: only one fits, so the old one makes room. With each
+// call of the load on the card failing in turn, once or from then on, the card holds the old file or the new one; or,
+// only where the old could not be put back either, the load says so, and where its copy is. With QM_SWEEP=full, also
+// with EACCES and EINTR, short, and killed: then its copy is kept, and the next load leaves nothing behind.
+TEST_F(Faults, ACardWithRoomForOneFileKeepsTheOldFileOrTheNew) {
+    std::wstring const card = mOut / L"card";
+    fs::create_directory(platform::ToNative(card));
+    if (!CanMountSmallCard(card)) GTEST_SKIP() << "No tmpfs can be mounted here, nor in a user namespace";
+    bool const isFull = std::getenv("QM_SWEEP") && std::string(std::getenv("QM_SWEEP")) == "full";
+    test::InFreshProcess([&] {
+        ASSERT_TRUE(EnterOwnMountNamespace() && MountSmallCard(card));
+        test::Bytes_t const old = test::RandomBytes(94 * 1024, 7);
+        std::string const sound(115 * 1024, 'M');
+        mPoints.Write(L"a.mp3", sound);
+        std::string const place = platform::ToNative(card);
+        std::wstring const file = card + L"/Taldex/POI/POI.VPI";
+        std::wstring const folder = card + L"/Taldex/POI";  // Whose calls fail: the volume's own are others' to test.
+        struct {
+            char const* name;
+            Arguments_t arguments;
+        } const loads[] = {
+            {"--to", {L"load", mPoints.Path(), L"--to", card + L"/Taldex/POI"}},
+            {"--volume", {L"load", mPoints.Path(), L"--volume", card}},
+        };
+        auto const reset = [&] {
+            test::ResetHome();
+            fs::remove_all(platform::ToNative(card + L"/Taldex"));
+            fs::remove_all(platform::ToNative(mTemporary.Path()));
+            fs::create_directory(platform::ToNative(mTemporary.Path()));
+            fs::create_directories(platform::ToNative(card + L"/Taldex/POI"));
+            test::WriteFile(file, std::string(old.begin(), old.end()));
+        };
+        for (auto const& [name, arguments] : loads) {
+            long lostCount = 0;  // Of the loads that could not put the old file back either.
+            std::map<std::string, long> counts;
+            reset();
+            {
+                test::FaultPlan_t const counting(folder, std::nullopt);
+                ASSERT_EQ(Quillmark(arguments).exitCode, 0) << name;
+                counts = counting.Counts();
+            }
+            ASSERT_EQ(OutlineOf(file), "a: p") << name;
+            ASSERT_GT(counts["rename"], 0) << name;
+            ASSERT_GT(counts["remove"], 0) << name;  // The old file made room.
+            std::vector<test::Fault_t> ways;
+            for (int const error : {EIO, ENOSPC}) {
+                for (bool const persists : {false, true}) ways.push_back({.error = error, .persists = persists});
+            }
+            if (isFull) {
+                // An interruption that never ends would be retried for ever.
+                ways.push_back({.error = EACCES});
+                ways.push_back({.error = EACCES, .persists = true});
+                ways.push_back({.error = EINTR});
+                ways.push_back({.kills = true});
+                ways.push_back({.isShort = true});
+            }
+
+            for (auto const& [kind, count] : counts) {
+                for (long at = 1; at <= count; ++at) {
+                    for (test::Fault_t const& way : ways) {
+                        bool const isWriteError = way.error == ENOSPC || way.error == EINTR;
+                        if (isWriteError && kind != "write" && kind != "open" && kind != "sync") continue;
+                        if (way.isShort && kind != "read" && kind != "write") continue;
+                        int const error = way.error;
+                        std::string const label =
+                            std::string(name) + ", " + kind + ' ' + std::to_string(at) +
+                            (way.kills     ? " killed"
+                             : way.isShort ? " short"
+                                           : ' ' + std::string(std::strerror(error)) + (way.persists ? ", on" : ""));
+                        {
+                            reset();
+                            Outcome_t outcome{};
+                            {
+                                test::Fault_t fault = way;
+                                fault.kind = kind;
+                                fault.at = at;
+                                test::FaultPlan_t const plan(folder, fault);
+                                outcome = Quillmark(arguments);
+                            }
+                            if (way.kills && outcome.exitCode < 0) {
+                                // Killed as the card held neither, the old file's copy is in the temporary folder.
+                                bool const isOld = fs::exists(platform::ToNative(file)) && test::ReadBytes(file) == old;
+                                bool const isKept = std::ranges::any_of(mTemporary.Files(), [&](std::wstring const& f) {
+                                    return test::ReadBytes(mTemporary / f) == old;
+                                });
+                                EXPECT_TRUE(isOld || OutlineOf(file) == "a: p" || isKept) << label;
+                                EXPECT_EQ(Quillmark(arguments).exitCode, 0) << label << ", the next load";
+                                EXPECT_THAT(mTemporary.Files(), ElementsAre()) << label << ", the next load";
+                                continue;
+                            }
+                            std::string const lost = " now holds no custom points. The old file is kept as ";
+                            std::size_t const told = outcome.err.find(lost);
+                            if (outcome.exitCode == 0) {
+                                EXPECT_EQ(OutlineOf(file), "a: p") << label;
+                            } else if (told == std::string::npos) {
+                                EXPECT_EQ(outcome.exitCode, 1) << label;
+                                bool const isOld = fs::exists(platform::ToNative(file)) && test::ReadBytes(file) == old;
+                                EXPECT_TRUE(isOld || OutlineOf(file) == "a: p") << label << '\n' << outcome.err;
+                                if (error != 0) {
+                                    EXPECT_THAT(outcome.err, HasSubstr(std::strerror(error))) << label;
+                                }
+                            } else {
+                                ++lostCount;
+                                EXPECT_EQ(outcome.exitCode, 1) << label;
+                                EXPECT_FALSE(fs::exists(platform::ToNative(file))) << label;
+                                std::size_t const start = told + lost.size();
+                                std::string const copy =
+                                    outcome.err.substr(start, outcome.err.find(':', start) - start);
+                                EXPECT_EQ(test::ReadBytes(platform::FromNative(copy)), old) << label;
+                                EXPECT_THAT(outcome.err, HasSubstr("The file could not be written to " + place))
+                                    << label << '\n'
+                                    << outcome.err;
+                            }
+                            auto const leftOver = [&] {
+                                std::vector<std::wstring> left;
+                                for (fs::path const& entry : fs::recursive_directory_iterator(place)) {
+                                    if (fs::is_regular_file(entry) && entry != platform::ToNative(file))
+                                        left.push_back(entry.wstring());
+                                }
+                                return left;
+                            };
+                            if (told == std::string::npos) {
+                                EXPECT_THAT(mTemporary.Files(), ElementsAre()) << label;
+                            }
+                            // A draft that could not be removed, or looked at, is the next load's to remove.
+                            if (!leftOver().empty()) {
+                                EXPECT_EQ(Quillmark(arguments).exitCode, 0) << label;
+                            }
+                            EXPECT_THAT(leftOver(), ElementsAre()) << label;
+                        }
+                    }
+                }
+            }
+            EXPECT_GT(lostCount, 0) << name;  // A rename that fails from then on fails the putting back too.
+        }
+    });
+}
+
+// Each file call of a load or a removal fails in turn, below its temporary folder and below the destination: no failure
+// is told as another, unlooked-for error or without the system's reason, and the destination holds the old file or the
+// new. In CI each call fails once with EIO; with QM_SWEEP=full also with ENOSPC, EACCES and EINTR, from then on, short,
+// and by a kill, after which the next load must leave nothing behind.
+TEST_F(Faults, EveryFailedCallIsToldWithTheSystemsReason) {
+    bool const isFull = std::getenv("QM_SWEEP") && std::string(std::getenv("QM_SWEEP")) == "full";
+    std::string const other = test::OtherFileSystem();
+    test::TempFolder_t const elsewhere(other);  // So that the file is copied there, not moved.
+    std::wstring const card = elsewhere / L"card";
+    std::wstring const onCard = card + L"/Taldex/POI/POI.VPI";
+    test::Receiver_t receiver;
+    test::UsbRig_t rig;
+    rig.Plug(receiver);
+    struct {
+        char const* name;
+        Arguments_t arguments;
+        std::wstring file;  // Empty for the receiver's region.
+        std::string outline;
+    } const targets[] = {
+        {"load --to", {L"load", mPoints.Path(), L"--to", elsewhere / L"out"}, elsewhere / L"out/POI.VPI", "a: p"},
+        {"load --volume", {L"load", mPoints.Path(), L"--volume", card}, onCard, "a: p"},
+        {"remove --volume", {L"remove", L"--volume", card}, onCard, ""},
+        {"load --usb", {L"load", mPoints.Path(), L"--usb"}, L"", "a: p"},
+        {"remove --usb", {L"remove", L"--usb"}, L"", ""},
+    };
+    auto const reset = [&] {
+        test::ResetHome();
+        fs::remove_all(platform::ToNative(elsewhere / L"out"));
+        test::WriteFile(elsewhere / L"out/POI.VPI", "old");
+        test::WriteFile(onCard, "old");
+    };
+    auto const delivered = [&](std::wstring const& file) {
+        if (!file.empty()) return fs::exists(platform::ToNative(file)) ? OutlineOf(file) : "missing";
+        if (!receiver.Regions().contains(46)) return std::string("old");
+        test::Bytes_t const region = receiver.Regions().at(46);
+        try {
+            return region.empty() ? std::string() : test::DecodeVpi(region).Outline();
+        } catch (std::exception const&) {
+            return std::string("damaged");
+        }
+    };
+    struct Way_t {
+        int error;
+        bool persists, kills, isShort;
+    };
+    std::vector<Way_t> ways{{EIO, false, false, false}};
+    if (isFull) {
+        for (int const error : {ENOSPC, EACCES, EINTR}) ways.push_back({error, false, false, false});
+        for (int const error : {EIO, ENOSPC}) ways.push_back({error, true, false, false});
+        ways.push_back({EIO, false, true, false});
+        ways.push_back({0, false, false, true});
+    }
+    long runs = 0;
+    for (auto const& [name, arguments, file, outline] : targets) {
+        // The load's own temporary folder; the other files of the home folder are for the tests of their own.
+        std::vector<std::wstring> unders{mTemporary / (L"taldex-" + std::to_wstring(geteuid()))};
+        if (!file.empty() && !other.empty()) unders.push_back(elsewhere.Path());
+        for (std::wstring const& under : unders) {
+            std::map<std::string, long> counts;
+            reset();
+            {
+                test::FaultPlan_t const counting(under, std::nullopt);
+                ASSERT_EQ(Quillmark(arguments).exitCode, 0) << name;
+                counts = counting.Counts();
+            }
+            ASSERT_EQ(delivered(file), outline) << name;
+            for (auto const& [kind, count] : counts) {
+                for (long at = 1; at <= count; ++at) {
+                    for (Way_t const& way : ways) {
+                        if (way.isShort && kind != "read" && kind != "write") continue;
+                        std::string const label =
+                            std::string(name) + (under == unders.front() ? ", temporary, " : ", destination, ") + kind +
+                            ' ' + std::to_string(at) +
+                            (way.kills ? " killed"
+                             : way.isShort
+                                 ? " short"
+                                 : ' ' + std::string(std::strerror(way.error)) + (way.persists ? ", on" : ""));
+                        reset();
+                        Outcome_t outcome{};
+                        {
+                            test::FaultPlan_t const plan(
+                                under, test::Fault_t{kind, at, way.error, way.persists, way.kills, way.isShort});
+                            outcome = Quillmark(arguments);
+                        }
+                        ++runs;
+                        std::string const result = delivered(file);
+                        EXPECT_THAT(outcome.err, testing::Not(HasSubstr("Unexpected error"))) << label;
+                        if (way.error != 0) {  // Nor told as a folder of others, or a full disk, that is neither.
+                            EXPECT_THAT(outcome.err, testing::Not(HasSubstr("that only you can use"))) << label;
+                        }
+                        if (way.error != ENOSPC) {
+                            EXPECT_THAT(outcome.err, testing::Not(HasSubstr("Make room in"))) << label;
+                        }
+                        if (outcome.exitCode == 0) {
+                            EXPECT_EQ(result, outline) << label << '\n' << outcome.err;
+                        } else if (way.kills && outcome.exitCode < 0) {
+                            bool const isErased = file.empty() && (result == "" || result == "damaged");
+                            EXPECT_TRUE(result == outline || result == "old" || isErased) << label << ": " << result;
+                            EXPECT_EQ(Quillmark(arguments).exitCode, 0) << label << ", the next load";
+                        } else {
+                            EXPECT_EQ(outcome.exitCode, 1) << label;
+                            // A receiver has erased its points once the upload begins.
+                            bool const isErased = file.empty() && (result == "" || result == "damaged");
+                            EXPECT_TRUE(result == outline || result == "old" || isErased) << label << ": " << result;
+                            if (way.error != 0 && !way.isShort) {
+                                EXPECT_THAT(outcome.err, HasSubstr(std::strerror(way.error))) << label << '\n'
+                                                                                              << outcome.err;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::cout << "The sweep made " << runs << " runs.\n";
+}
+
+// The file that a receiver is sent is read as it goes out; a read that fails cuts the upload short, and says why.
+TEST_F(Faults, AnUploadCutShortByAFailedReadSaysWhy) {
+    test::Receiver_t receiver;
+    test::UsbRig_t rig;
+    rig.Plug(receiver);
+    std::wstring const own = mTemporary / (L"taldex-" + std::to_wstring(geteuid()));
+    Arguments_t const load{L"load", mPoints.Path(), L"--usb"};
+    long reads = 0;
+    {
+        test::FaultPlan_t const counting(own, std::nullopt);
+        ASSERT_EQ(Quillmark(load).exitCode, 0);
+        reads = counting.Counts()["read"];
+    }
+    ASSERT_GT(reads, 0);
+    for (long at = 1; at <= reads; ++at) {
+        Outcome_t outcome{};
+        {
+            test::FaultPlan_t const plan(own, test::Fault_t{"read", at, EIO});
+            outcome = Quillmark(load);
+        }
+        EXPECT_EQ(outcome.exitCode, 1) << at;
+        EXPECT_THAT(outcome.err,
+                    testing::MatchesRegex(".*The upload was cut short, as the file " + platform::ToNative(own) +
+                                          "/[0-9]+ \\(Input/output error\\) could not be read\\. "
+                                          "Try again\\.\n"))
+            << at;
+    }
+}
+
+// A receiver that is pulled out as it is asked to erase: the load says so, with the cause that the system gives.
+TEST_F(Faults, AReceiverThatGoesAwayIsToldWithTheCause) {
+    test::Receiver_t receiver;
+    receiver.On(75, [&](auto const&) { receiver.Unplug(); });
+    test::UsbRig_t rig;
+    rig.Plug(receiver);
+    Outcome_t const outcome = Quillmark({L"load", mPoints.Path(), L"--usb"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("There was an error communicating with your device.\n"));
+    EXPECT_THAT(outcome.err, HasSubstr("\nThe file was not delivered (No such device).\n"));
 }
 
 // Starts a load with a long copy, and kills it after that many writes to the destination's folder.
@@ -508,7 +846,7 @@ TEST_F(Faults, ASideFileThatCannotBeReadIsToldOrFailsTheLoad) {
                 if (outcome.exitCode != 0) {
                     EXPECT_EQ(outcome.exitCode, 1) << label;
                     EXPECT_THAT(outcome.err, HasSubstr("The file " + path +
-                                                       " could be read when it was chosen, but "
+                                                       " (Input/output error) could be read when it was chosen, but "
                                                        "not when the VPI file was written. Nothing was delivered."))
                         << label;
                     EXPECT_EQ(test::ReadText(vpi), "old") << label;
@@ -554,6 +892,8 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
         "'BM' 46 00 00 00 00 00 00 00 3e 00 00 00  28 00 00 00 02 00 00 00 02 00 00 00 01 00 08 00 01 00 00 00"
         "08 00 00 00 00*8 02 00 00 00 00 00 00 00  00 00 00 00 ff ff ff 00  02 01 00 00 02 01 00 01");
     Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--yes"};
+    std::wstring const ownTemporary = mTemporary / (L"taldex-" + std::to_wstring(geteuid()));
+    std::string const temporary = platform::ToNative(ownTemporary);
     char const* const cannotWrite = ". Check that you may write there, that there is room, and that nothing else has";
     struct {
         char const* what;
@@ -679,6 +1019,32 @@ TEST_F(Faults, EachRefusalNamesWhatAndWhy) {
          described / L"Taldex",
          1,
          {"The file could not be written to " + platform::ToNative(described.Path()) + " (Input/output error)."},
+         "old"},
+        {"a temporary folder that cannot be made",
+         [&] { fs::remove_all(platform::ToNative(ownTemporary)); },
+         load,
+         test::Fault_t{"mkdir", 1, EIO},
+         mTemporary.Path(),
+         1,
+         {"No temporary file can be made in " + temporary + ": " + temporary +
+          " (Input/output error) cannot be made or looked at. Set TMPDIR to another folder."},
+         "old"},
+        {"a temporary file that the disk cannot write",
+         [] {},
+         load,
+         test::Fault_t{"write", 1, EIO},
+         ownTemporary,
+         1,
+         {"There was a problem writing the output file", " (Input/output error) could not be written. Set TMPDIR"},
+         "old"},
+        {"a temporary file on a full disk",
+         [] {},
+         load,
+         test::Fault_t{"write", 1, ENOSPC},
+         ownTemporary,
+         1,
+         {"There was a problem writing the output file",
+          " (No space left on device) could not be written. Make room in " + temporary + ", or set TMPDIR"},
          "old"},
         {"a compressed bitmap",
          [&] { mPoints.Write(L"a.bmp", compressed); },

@@ -10,6 +10,18 @@ namespace {
 
 using OpenFor_t = fil::FileIntf_t::OpenFor_t;
 
+// Keeps the system's reason for the first failure that had one.
+template <class Operation>
+bool Succeeds(Operation const& operation, int& systemError) {
+    try {
+        operation();
+        return true;
+    } catch (fil::FileError_t const& error) {
+        if (systemError == 0) systemError = error.SystemError();
+        return false;
+    }
+}
+
 std::optional<OpenFor_t> FileModeFor(std::ios_base::openmode mode) {
     using std::ios_base;
     static constexpr std::pair<ios_base::openmode, OpenFor_t> cModes[] = {
@@ -29,21 +41,10 @@ std::optional<OpenFor_t> FileModeFor(std::ios_base::openmode mode) {
 
 }  // namespace
 
-template <class Operation>
-bool filebuf::Succeeds(Operation const& operation) {
-    try {
-        operation();
-        return true;
-    } catch (fil::FileError_t const& error) {
-        if (mSystemError == 0) mSystemError = error.SystemError();
-        return false;
-    }
-}
-
 void filebuf::Open(std::wstring const& path, OpenFor_t mode) {
     Close();
     mSystemError = 0;
-    mState.clear(Succeeds([&] { mFile.Open(path, mode); }) ? ios::goodbit : ios::badbit);
+    mState.clear(Succeeds([&] { mFile.Open(path, mode); }, mSystemError) ? ios::goodbit : ios::badbit);
     mReadPosition = 0;
     mWritePosition = 0;
     mHasLostData = false;
@@ -51,7 +52,7 @@ void filebuf::Open(std::wstring const& path, OpenFor_t mode) {
 
 void filebuf::Close() {
     if (!IsOpen()) return;
-    if (!Succeeds([&] { mFile.Close(); })) mHasLostData = true;
+    if (!Succeeds([&] { mFile.Close(); }, mSystemError)) mHasLostData = true;
     mState.clear(mHasLostData ? ios::badbit : ios::goodbit);
 }
 
@@ -61,7 +62,7 @@ void filebuf::Read(void* destination, std::uint32_t count) {
 
     std::uint32_t delivered = 0;
     mFile.AbsoluteSeek(mReadPosition);
-    if (!Succeeds([&] { delivered = mFile.Read(destination, count); }) || delivered != count) {
+    if (!Succeeds([&] { delivered = mFile.Read(destination, count); }, mSystemError) || delivered != count) {
         return mState.setstate(ios::badbit);
     }
     MoveReadPosition(mReadPosition + count);
@@ -100,7 +101,7 @@ void filebuf::Write(void const* source, std::uint32_t count) {
         return;
     }
     mFile.AbsoluteSeek(mWritePosition);
-    if (!Succeeds([&] { mFile.Write(source, count); })) return NoteLostData();
+    if (!Succeeds([&] { mFile.Write(source, count); }, mSystemError)) return NoteLostData();
     mWritePosition = mFile.CurrentPosition();
     if (mState.eof()) MoveReadPosition(mReadPosition);
 }
@@ -113,7 +114,7 @@ void filebuf::Expand(std::uint32_t count, std::uint8_t byte) {
 }
 
 void filebuf::Flush() {
-    if (IsOpen() && !Succeeds([&] { mFile.Flush(); })) NoteLostData();
+    if (IsOpen() && !Succeeds([&] { mFile.Flush(); }, mSystemError)) NoteLostData();
 }
 
 void filebuf::SeekWrite(std::int64_t position) {

@@ -73,7 +73,7 @@ void FileImpl_t::Write(std::span<std::byte const> bytes) {
         mPending.start = mPosition;
     }
     if (count > cWriteCapacity) {
-        NoteWritten(mHasLostData || mFile.Write(mPosition, bytes));
+        WriteAt(mPosition, bytes);
         Flush();
     } else {
         if (!mPending.bytes) mPending.bytes = std::make_unique_for_overwrite<std::byte[]>(cWriteCapacity);
@@ -86,7 +86,7 @@ void FileImpl_t::Write(std::span<std::byte const> bytes) {
 }
 
 void FileImpl_t::Flush() {
-    if (!WriteOut()) throw FileError_t(mPath, mLostError);
+    if (!WriteOut()) throw FileError_t(mPath, mWriteError);
 }
 
 void FileImpl_t::Close() {
@@ -116,15 +116,14 @@ FileImpl_t::Stretch_t& FileImpl_t::Load(std::uint32_t offset) {
 
 // Once something is lost it stays lost, so that Close() reports it even if an earlier error was dropped.
 bool FileImpl_t::WriteOut() {
-    std::span<std::byte const> const bytes(mPending.bytes.get(), std::exchange(mPending.size, 0));
-    NoteWritten(mHasLostData || mFile.Write(mPending.start, bytes));
+    WriteAt(mPending.start, {mPending.bytes.get(), std::exchange(mPending.size, 0)});
     return !mHasLostData;
 }
 
-void FileImpl_t::NoteWritten(bool isWritten) {
-    if (isWritten || mHasLostData) return;
+void FileImpl_t::WriteAt(std::uint32_t offset, std::span<std::byte const> bytes) {
+    if (mHasLostData || mFile.Write(offset, bytes)) return;
     mHasLostData = true;
-    mLostError = platform::LastError();
+    mWriteError = platform::LastError();
 }
 
 }  // namespace fil

@@ -46,7 +46,7 @@ private:
     std::uint32_t ReadDirectly(std::uint32_t offset, std::span<std::byte> bytes);
     Stretch_t& Load(std::uint32_t offset);
     bool WriteOut();
-    void NoteWritten(bool isWritten);  // Keeps the system's reason for the first write that was lost.
+    void WriteAt(std::uint32_t offset, std::span<std::byte const> bytes);
 
     std::wstring mPath;
     platform::File_t::Access_t mAccess;
@@ -58,7 +58,7 @@ private:
     std::uint64_t mReads = 0;
     Stretch_t mPending;
     bool mHasLostData = false;
-    int mLostError = 0;
+    int mWriteError = 0;  // The system's reason for the first write that failed.
 };
 
 }  // namespace fil

@@ -127,7 +127,7 @@ void CreateMapImage(tui::MessageBoxIntf_t& messages, thr::Progress_t& progress, 
     media->Close();
     if (!replacement.Commit()) {
         if (replacement.IsInPlace()) {
-            win::UnsyncedFile_t unsynced(targetPath);
+            win::UnsyncedFile_t unsynced(targetPath, replacement.SystemError());
             unsynced.AppendMessage(ReasonOf(replacement.SystemError()));
             throw unsynced;
         }

@@ -102,7 +102,7 @@ void FileWriter_t::Write(std::wstring const& path) const {
         out.Finish();
         file.close();
     }
-    if (!file) throw FileWriterError_t(Text(gcCannotWrite));
+    if (!file) throw FileWriterError_t(Text(gcCannotWrite), file.SystemError());
 }
 
 }  // namespace poi

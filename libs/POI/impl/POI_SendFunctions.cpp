@@ -2,21 +2,27 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "AFX_Message.h"
 #include "BIN_FileStream.h"
 #include "IOA_Channel.h"
 #include "IOA_FileSender.h"
 #include "IOL_Exception.h"
+#include "IOU_Exception.h"
 #include "POI_Messages.h"
 #include "Platform_File.h"
 #include "Platform_FileSystem.h"
+#include "Platform_Process.h"
 #include "VDX_Gps.h"
 #include "VDX_RemovableMedia.h"
 #include "VDX_TaldexMassStorage.h"
 #include "WIN_Exception.h"
 #include "WIN_FileUtil.h"
 #include "WIN_Path.h"
+#include "WIN_TempFile.h"
 
 namespace poi {
 namespace {
@@ -88,21 +94,25 @@ bool Upload(bin::istream& data, iol::Link_t& link, Progress_t* shown) {
     return true;
 }
 
-bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Event_t const& cancel,
-                      Progress_t* progress) {
+bool SendVpiDataToGps(std::wstring const& file, vdx::Gps_t const& gps, thr::Event_t const& cancel, Progress_t* progress,
+                      int& systemError) {
     if (win::LookAt(file).size > UINT32_MAX) throw glo::OutOfRange_t();
     bin::ifstream data(file);
-    if (!data) throw glo::FileError_t(file);
+    if (!data) throw win::FileError_t(file, data.SystemError());
 
     // Once the upload has begun, the receiver's old points are gone.
     cancel.ThrowIfSet();
     try {
         return Upload(data, *gps.GetLink(cancel), progress);
     } catch (iol::Abort_t const& abort) {
+        if (abort.Cause() == iol::Abort_t::Cause_t::ReadFailed) systemError = data.SystemError();
         if (abort.Cause() == iol::Abort_t::Cause_t::UnexpectedStatus) ReportDeviceError(cErrorStatus);
         if (abort.Cause() == iol::Abort_t::Cause_t::RegionRefused) ReportDeviceError(cCannotProgram);
-    } catch (glo::CommunicationsError_t const&) {
+    } catch (glo::CommunicationsError_t const& error) {
         ReportDeviceError(cCannotCommunicate);
+        if (auto const* const usb = dynamic_cast<iou::BadUsbDevice_t const*>(&error)) {
+            systemError = platform::SystemErrorOf(usb->Code());
+        }
     }
     return false;
 }
@@ -113,18 +123,64 @@ bool Failed(int& systemError, int reason = platform::LastError()) {
     return false;
 }
 
-// The file that is there is given up only when both do not fit.
-bool MakeRoom(std::uint64_t size, std::wstring const& destination, int& systemError) {
+using KeptFile_t = std::unique_ptr<win::SmartTempFile_t>;
+
+[[noreturn]] void FailWith(std::wstring const& path) {
+    throw win::FileError_t(path, platform::LastError());
+}
+
+// A synced copy of the file in the temporary folder; win::FileError_t names the file that failed, with the reason.
+KeptFile_t KeepCopy(std::wstring const& path) {
+    auto copy = std::make_unique<win::SmartTempFile_t>(L"");
+    platform::File_t from;
+    platform::File_t to;
+    if (!from.Open(path, {.read = true})) FailWith(path);
+    if (!to.Open(copy->Path(), {.write = true, .truncate = true})) FailWith(copy->Path());
+    std::vector<std::byte> chunk(256 * 1024);
+    for (std::uint64_t offset = 0;;) {
+        auto const count = from.Read(offset, chunk);
+        if (!count) FailWith(path);
+        if (!to.Write(offset, {chunk.data(), *count})) FailWith(copy->Path());
+        offset += *count;
+        if (*count < chunk.size()) break;
+    }
+    if (!to.Sync() || !to.Close()) FailWith(copy->Path());
+    return copy;
+}
+
+// The file that is there is given up only when both do not fit, and then a copy of it is kept until the new one is in
+// its place.
+bool MakeRoom(std::uint64_t size, std::wstring const& destination, int& systemError, KeptFile_t& kept) {
     platform::EntryInfo_t const old = platform::InspectLink(destination);
     if (old.kind == platform::EntryKind_t::Folder) return Failed(systemError, EISDIR);
     auto const free = platform::FreeSpace(win::WPath_t(destination).Folder() + L'.');
     if (!free) return Failed(systemError);
     if (size < *free) return true;
     if (old.kind == platform::EntryKind_t::Unknown) return Failed(systemError, old.error);  // Its size is not known.
-    if (size < *free + old.size) return platform::Remove(destination) || Failed(systemError);
+    if (size < *free + old.size) {
+        kept = KeepCopy(destination);
+        if (platform::Remove(destination)) return true;
+        int const error = platform::LastError();
+        kept.reset();
+        return Failed(systemError, error);
+    }
 
     afx::Tell(Text(cCardIsFull, {win::FileSizeString(size), win::FileSizeString(*free + old.size)}));
     return false;
+}
+
+// Puts the old file back after the new one failed, for the reason given (0 for a cancel). OldFileLost_t when that fails
+// too.
+void PutBack(KeptFile_t& kept, std::wstring const& destination, int failure) {
+    int error = 0;
+    try {
+        if (win::CopyFile(kept->Path(), destination, true)) return;
+        error = platform::LastError();
+    } catch (win::UnsyncedFile_t const&) {
+        return;  // It is back, though the medium may not have it yet.
+    }
+    throw OldFileLost_t(destination, kept->Keep(L"POI-" + std::to_wstring(platform::ProcessId()) + L".VPI"), failure,
+                        error);
 }
 
 bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel,
@@ -145,16 +201,25 @@ bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr:
         case platform::Moved_t::InPlace:
             if (progress) progress->Completed(static_cast<std::uint32_t>(source.size));
             return true;
-        case platform::Moved_t::InPlaceUnsynced: throw win::UnsyncedFile_t(destination);
+        case platform::Moved_t::InPlaceUnsynced: throw win::UnsyncedFile_t(destination, platform::LastError());
         case platform::Moved_t::No: break;
     }
-    if (!MakeRoom(source.size, destination, systemError)) return false;
-    return win::CopyFile(file, destination, true,
-                         [&](std::uint64_t copied) {
-                             cancel.ThrowIfSet();
-                             if (progress) progress->Completed(static_cast<std::uint32_t>(copied));
-                         }) ||
-           Failed(systemError);
+    KeptFile_t kept;
+    if (!MakeRoom(source.size, destination, systemError, kept)) return false;
+    try {
+        if (win::CopyFile(file, destination, true, [&](std::uint64_t copied) {
+                cancel.ThrowIfSet();
+                if (progress) progress->Completed(static_cast<std::uint32_t>(copied));
+            })) {
+            return true;
+        }
+    } catch (glo::Terminate_t const&) {
+        if (kept) PutBack(kept, destination, 0);
+        throw;
+    }
+    int const error = platform::LastError();
+    if (kept) PutBack(kept, destination, error);
+    return Failed(systemError, error);
 }
 
 // As with a device description, a link could lead off the card.
@@ -175,7 +240,7 @@ bool Send(std::wstring const& file, vdx::Device_t const& device, thr::Event_t co
     int& error = systemError ? *systemError : ignored;
     error = 0;
     if (auto const* const gps = dynamic_cast<vdx::Gps_t const*>(&device)) {
-        return SendVpiDataToGps(file, *gps, cancel, progress);
+        return SendVpiDataToGps(file, *gps, cancel, progress, error);
     }
     if (auto const* const card = dynamic_cast<vdx::RemovableMedia_t const*>(&device)) {
         return IsOnCard(card->VolumePrefix()) &&
@@ -206,6 +271,14 @@ bool SavePoi(std::wstring const& file, std::wstring const& destination, thr::Eve
     int ignored = 0;
     return CopyVpiData(file, destination, cancel, progress, ignored);
 }
+
+OldFileLost_t::OldFileLost_t(std::wstring destination, std::wstring copy, int failure, int systemError,
+                             glo::Origin_t origin)
+    : Exception_t(destination, origin),
+      mDestination(std::move(destination)),
+      mCopy(std::move(copy)),
+      mFailure(failure),
+      mSystemError(systemError) {}
 
 std::wstring GetSuccessStr(vdx::Device_t const& device, std::size_t count) {
     return Text(cInstalled, {std::to_wstring(count), device.DisplayName()});

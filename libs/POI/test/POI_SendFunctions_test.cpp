@@ -13,6 +13,7 @@
 #include "VDX_RemovableMedia.h"
 #include "VDX_TaldexMassStorage.h"
 #include "WIN_Exception.h"
+#include "WIN_TempFile.h"
 
 namespace poi {
 namespace {
@@ -83,34 +84,53 @@ TEST_F(Sending, AMassStorageReceiverSaysWhereItsFileGoes) {
               L"Congratulations! You have succesfully installed 1 Points of Interest on your Ridge 40.");
 }
 
+// Where only one fits, the old file makes room, and comes back when the new one fails.
 TEST_F(Sending, TheOldFileIsGivenUpOnlyWhenBothDoNotFit) {
     if (test::OtherFileSystem().empty()) GTEST_SKIP() << "No other file system to copy to";
     std::string const old(1024, 'o');
     struct {
         std::uint64_t free;
-        bool failsMidway, isSent, isOldLeft;
-    } const cases[] = {{10'241, true, false, true},
-                       {10'240, true, false, false},
-                       {9'217, false, true, false},
-                       {9'216, false, false, true}};
-    for (auto const& [free, failsMidway, isSent, isOldLeft] : cases) {
+        bool failsMidway, isSent;
+    } const cases[] = {{10'241, true, false}, {10'240, true, false}, {9'217, false, true}, {9'216, false, false}};
+    for (auto const& [free, failsMidway, isSent] : cases) {
         SCOPED_TRACE(free);
         mOut.Write(L"POI.VPI", old);
+        int systemError = 0;
         {
             test::FreeSpace_t const space(free);
             test::FullDisk_t const disk(failsMidway ? 5000 : 50'000);
-            EXPECT_EQ(Send(mFile, mOut.Path()), isSent);
+            EXPECT_EQ(Send(mFile, mOut.Path(), {}, nullptr, &systemError), isSent);
         }
-        ASSERT_EQ(mOut.Files().size(), isSent || isOldLeft ? 1U : 0U);
-        if (isSent || isOldLeft) {
-            EXPECT_EQ(test::ReadBytes(mOut / L"POI.VPI"), isSent ? mContent : test::Bytes(old));
-        }
+        EXPECT_EQ(systemError, failsMidway ? EFBIG : 0);
+        EXPECT_THAT(mOut.Files(), ElementsAre(L"POI.VPI"));
+        EXPECT_EQ(test::ReadBytes(mOut / L"POI.VPI"), isSent ? mContent : test::Bytes(old));
+        EXPECT_THAT(platform::ListFolder(win::TempPath()), testing::Optional(ElementsAre()));  // No copy is left.
     }
     EXPECT_THAT(
         mUser.messages,
         ElementsAre(
             L"To successfully perform this transfer, 10 KB must be free on your card.  It appears that "
             L"the card only has 10 KB free space, however.\n\nPlease free up some space on the card and try again."));
+}
+
+// A cancel while the new file is copied puts back the old one that made room for it.
+TEST_F(Sending, ACancelAfterTheOldFileMadeRoomPutsItBack) {
+    if (test::OtherFileSystem().empty()) GTEST_SKIP() << "No other file system to copy to";
+    std::wstring const big = mElsewhere.Write(L"big", test::RandomBytes(600'000, 2));  // Copied in three chunks.
+    mOut.Write(L"POI.VPI", "old");
+    struct Cancelling_t final : Progress_t {
+        explicit Cancelling_t(thr::Event_t const& event) : cancel(event) {}
+        void Update() const override {
+            if (Phase() == Phase_t::Copying && Completed() > 0) cancel.Set();
+        }
+        thr::Event_t const& cancel;
+    };
+    thr::Event_t const cancel;
+    Cancelling_t progress(cancel);
+    test::FreeSpace_t const space(600'000);  // Only without the old file.
+    EXPECT_THROW(Send(big, mOut.Path(), cancel, &progress), glo::Terminate_t);
+    EXPECT_THAT(mOut.Files(), ElementsAre(L"POI.VPI"));
+    EXPECT_EQ(test::ReadText(mOut / L"POI.VPI"), "old");
 }
 
 TEST_F(Sending, WhatCannotBeDeliveredFails) {
@@ -153,7 +173,7 @@ TEST_F(SendingOverUsb, FillsAndEmptiesRegion46) {
     EXPECT_TRUE(VpiFile_t().Send(mGps));
     EXPECT_THAT(mReceiver.Regions().at(46), ElementsAre());
     EXPECT_FALSE(mReceiver.IsProgramming());
-    EXPECT_THROW(Send(mFolder / L"missing", mGps), glo::FileError_t);
+    EXPECT_EQ(test::Raised<win::FileError_t>([&] { Send(mFolder / L"missing", mGps); }).SystemError(), ENOENT);
 }
 
 // Neither missing nor empty, so not sent as if it were: the error has the path and the reason.
@@ -185,7 +205,9 @@ TEST_F(SendingOverUsb, EachFailureHasItsMessage) {
     mReceiver.On(mcRegionData, [&](auto const&) { mReceiver.Reply(mcRegionStatus, Hex("01 00")); });
     EXPECT_FALSE(Send(mFile, mGps));
     mReceiver.Unplug();
-    EXPECT_FALSE(Send(mFile, mGps));
+    int systemError = 0;
+    EXPECT_FALSE(Send(mFile, mGps, {}, nullptr, &systemError));
+    EXPECT_EQ(systemError, ENODEV);  // A receiver that is gone is a cause that the system gives.
     EXPECT_THAT(mUser.messages, ElementsAre(StartsWith(L"The GPS is unable to program the requested memory region.\n"),
                                             StartsWith(L"The GPS has returned an error status while receiving data"),
                                             StartsWith(L"There was an error communicating with your device.\n")));

@@ -238,6 +238,10 @@ std::optional<std::string> ReadFile(std::wstring const& path) {
     return content;
 }
 
+bool Unlink(std::wstring const& path) {
+    return unlink(ToNative(path).c_str()) == 0 || errno == ENOENT;
+}
+
 int LastError() {
     return errno;
 }

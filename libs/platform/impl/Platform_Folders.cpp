@@ -1,5 +1,6 @@
 #include "Platform_Folders.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include <pwd.h>
@@ -79,11 +80,19 @@ std::wstring TemporaryFolder() {
     return FolderFrom("TMPDIR", "/tmp") + L"/taldex-" + std::to_wstring(geteuid());
 }
 
-bool MakePrivateFolder(std::wstring const& path) {
+bool MakePrivateFolder(std::wstring const& path, int* systemError) {
     std::string const native = ToNative(path);
-    mkdir(native.c_str(), S_IRWXU);
+    int const making = mkdir(native.c_str(), S_IRWXU) == 0 ? 0 : errno;
     struct stat status {};
-    return lstat(native.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+    int error = 0;
+    if (lstat(native.c_str(), &status) != 0) {
+        // A folder that is missing after all tells why it could not be made.
+        error = errno == ENOENT && making != 0 && making != EEXIST ? making : errno;
+    } else if (!S_ISDIR(status.st_mode) && making != 0 && making != EEXIST) {
+        error = making;
+    }
+    if (systemError) *systemError = error;
+    return error == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
            (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 

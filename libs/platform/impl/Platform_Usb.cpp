@@ -271,4 +271,17 @@ void OverrideUsb(UsbBus_t* bus) {
     sOverride = bus;
 }
 
+int SystemErrorOf(UsbResult_t result) {
+    switch (result) {
+        case UsbResult_t::NoAccess: return EACCES;
+        case UsbResult_t::NoDevice: return ENODEV;
+        case UsbResult_t::Busy: return EBUSY;
+        case UsbResult_t::Stalled: return EPIPE;
+        case UsbResult_t::Success:
+        case UsbResult_t::Cancelled:
+        case UsbResult_t::Failed: return 0;
+    }
+    return 0;
+}
+
 }  // namespace platform
