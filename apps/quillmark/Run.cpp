@@ -62,13 +62,25 @@ void Build(poi::VpiFile_t& builder, Request_t const& request, Terminal_t& termin
     }
 }
 
+// Whether the device is a receiver whose description gives no place for the points that could be used.
+bool HasNoPlaceForPoints(vdx::Device_t const* device) {
+    auto const* const storage = dynamic_cast<vdx::TaldexMassStorage_t const*>(device);
+    try {
+        return storage &&
+               storage->LocationForXfer(vdx::gcCustomPOI, vdx::gcVPI, L"Taldex", L"poi", vdx::XferDirection_t::ToUnit)
+                   .empty();
+    } catch (win::FileError_t const&) {
+        return false;  // Then it is not known.
+    }
+}
+
 // For the failures of which the library says nothing but the system's reason, if there is one.
 std::wstring AdviceFor(Target_t const& target, vdx::Device_t const* device, int systemError) {
     if (target.isUsb) return L"The upload was cut short. Try again.";
     std::wstring const reason = systemError == 0 ? L"" : L" (" + platform::SystemReason(systemError) + L')';
     std::wstring advice = L"The file could not be written to " + target.folder + target.volume + reason +
                           L". Check that you may write there, that there is room, and that nothing else has its name.";
-    if (dynamic_cast<vdx::TaldexMassStorage_t const*>(device)) {
+    if (systemError == 0 && HasNoPlaceForPoints(device)) {
         advice += L" The device description must give a location for CustomPOI on the volume.";
     }
     return advice;

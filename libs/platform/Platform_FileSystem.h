@@ -83,9 +83,10 @@ private:
     std::unordered_map<std::wstring, Run_t> mRuns;  // By folded name.
 };
 
-// The name itself if the folder has it, else the first that differs only in case; none when neither is there. That is
-// not known when only another case could be there and the folder cannot be listed: the error is then the system's
-// number, and there is no name. A quiet folder is listed only once.
+// The name itself if the folder has it, else the first that differs only in case; none when neither is there. A look at
+// the name that fails is no answer: the folder is listed instead. What the folder holds is not known when it cannot be
+// listed, and the name itself was not found or could not be looked at: the error is then the system's number (the
+// look's, where it failed), and there is no name. A quiet folder is listed only once.
 struct FoundName_t {
     std::optional<std::wstring> name;
     int error = 0;

@@ -216,8 +216,12 @@ FolderEntry_t const* FolderNames_t::Find(std::wstring_view name) const {
 
 FoundName_t FindName(std::wstring const& folder, std::wstring const& name) {
     if (NameIndex_t const* const index = QuietIndexOf(folder)) return NameIn(*index, name);
-    if (InspectLink(EntryPath(folder, name)).kind != EntryKind_t::Missing) return {name};
-    return NameIn(IndexOf(folder), name);
+    EntryInfo_t const look = InspectLink(EntryPath(folder, name));
+    if (look.kind != EntryKind_t::Missing && look.kind != EntryKind_t::Unknown) return {name};
+    // A look that failed tells nothing of the name: the listing may, and else the look's own reason stands.
+    FoundName_t found = NameIn(IndexOf(folder), name);
+    if (found.error != 0 && look.kind == EntryKind_t::Unknown) found.error = look.error;
+    return found;
 }
 
 bool MakeFolder(std::wstring const& path) {
