@@ -150,7 +150,9 @@ void Run(Request_t const& request) try {
                         L" could not be removed. The next load removes it, or remove it yourself."};
     }
     if (platform::HasLostAChange(SettingsPath())) {
-        throw Failure_t{L"The settings could not be saved in " + SettingsPath() +
+        int const error = platform::LostChangeError(SettingsPath());
+        std::wstring const reason = error == 0 ? L"" : L" (" + platform::SystemReason(error) + L')';
+        throw Failure_t{L"The settings could not be saved in " + SettingsPath() + reason +
                         L", so the next run does not know them."};
     }
 } catch (glo::Terminate_t const&) {

@@ -256,8 +256,13 @@ bool SyncFolderOf(std::wstring const& path) {
 bool Remove(std::wstring const& path) {
     std::string const native = ToNative(path);
     struct stat status {};
-    if (lstat(native.c_str(), &status) != 0) return false;
-    if (!S_ISDIR(status.st_mode)) return unlink(native.c_str()) == 0;
+    bool const isLooked = lstat(native.c_str(), &status) == 0;
+    if (!isLooked && (errno == ENOENT || errno == ENOTDIR)) return false;
+    // Where the look failed, the unlink tells whether it is a folder.
+    if (!isLooked || !S_ISDIR(status.st_mode)) {
+        if (unlink(native.c_str()) == 0) return true;
+        if (isLooked || (errno != EISDIR && errno != EPERM)) return false;
+    }
 
     auto const names = ListFolder(path);
     bool isEmptied = names.has_value();
