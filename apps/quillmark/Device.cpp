@@ -17,7 +17,12 @@ namespace app {
 namespace {
 
 std::unique_ptr<vdx::Device_t> OpenVolume(std::wstring const& given) {
-    if (!platform::IsFolder(given))
+    platform::EntryInfo_t const look = platform::Inspect(given);
+    if (look.kind == platform::EntryKind_t::Unknown) {
+        throw Failure_t{L"The volume " + given + L" (" + platform::SystemReason(look.error) +
+                        L") cannot be looked at. Check it, and try again."};
+    }
+    if (look.kind != platform::EntryKind_t::Folder)
         throw Failure_t{L"There is no volume at " + given + L". Mount it, and name the folder that it is mounted on."};
     std::wstring const volume = platform::ResolvePath(given).value_or(given);
     glo::Optional_t<std::wstring> description;

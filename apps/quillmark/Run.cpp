@@ -158,8 +158,11 @@ void Run(Request_t const& request) try {
 } catch (glo::Terminate_t const&) {
     throw Failure_t{Terminal_t::WasInterrupted() ? L"Interrupted. The file was not delivered." : L"Nothing was sent."};
 } catch (win::UnsyncedFile_t const& error) {
+    std::wstring const why = error.SystemError() == 0 ? L""
+                                                      : L": its folder could not be synced (" +
+                                                            platform::SystemReason(error.SystemError()) + L')';
     throw Failure_t{L"The file was written to " + error.Path() +
-                    L", but it may not be safe until the card is ejected properly."};
+                    L", but it may not be safe until the card is ejected properly" + why + L'.'};
 } catch (win::TemporaryFolderError_t const&) {
     throw Failure_t{L"No temporary file can be made in " + platform::TemporaryFolder() +
                     L", which must be a folder that only you can use. Set TMPDIR to another folder."};

@@ -44,11 +44,16 @@ class UnsyncedFile_t : public glo::Exception_t {
 public:
     explicit UnsyncedFile_t(std::wstring const& path, glo::Origin_t origin = {})
         : Exception_t(path, origin), mPath(path) {}
+    // With the system's reason why the sync failed, an errno; 0 when it gave none.
+    UnsyncedFile_t(std::wstring const& path, int systemError, glo::Origin_t origin = {})
+        : Exception_t(path, origin), mPath(path), mSystemError(systemError) {}
 
     std::wstring const& Path() const { return mPath; }
+    int SystemError() const { return mSystemError; }
 
 private:
     std::wstring mPath;
+    int mSystemError = 0;
 };
 
 }  // namespace win

@@ -95,7 +95,8 @@ FoundName_t FindName(std::wstring const& folder, std::wstring const& name);
 
 bool MakeFolder(std::wstring const& path);  // False also when it exists.
 
-// With its parents, each synced into the folder that holds it; true when it exists afterwards.
+// With its parents, each synced into the folder that holds it; true when it exists afterwards, else LastError() tells
+// why.
 bool MakeFolders(std::wstring const& path);
 
 // Waits until the medium has the folder's entries; SyncFolderOf() syncs the folder that holds the path.

@@ -145,7 +145,7 @@ bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr:
         case platform::Moved_t::InPlace:
             if (progress) progress->Completed(static_cast<std::uint32_t>(source.size));
             return true;
-        case platform::Moved_t::InPlaceUnsynced: throw win::UnsyncedFile_t(destination);
+        case platform::Moved_t::InPlaceUnsynced: throw win::UnsyncedFile_t(destination, platform::LastError());
         case platform::Moved_t::No: break;
     }
     if (!MakeRoom(source.size, destination, systemError)) return false;

@@ -55,7 +55,7 @@ bool CopyFile(std::wstring const& source, std::wstring const& destination, bool 
         if (!count || !copy.Append({chunk.data(), *count})) return false;
         if (checkpoint) checkpoint(offset + *count);
         if (*count < chunk.size()) {
-            if (!copy.Commit() && copy.IsInPlace()) throw UnsyncedFile_t(destination);
+            if (!copy.Commit() && copy.IsInPlace()) throw UnsyncedFile_t(destination, platform::LastError());
             return copy.IsInPlace();
         }
     }

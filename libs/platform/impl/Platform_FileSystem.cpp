@@ -228,12 +228,24 @@ bool MakeFolder(std::wstring const& path) {
     return mkdir(ToNative(path).c_str(), 0777) == 0;
 }
 
+namespace {
+
+// False with the system's reason in errno: where the look failed, its own, as something may be there already.
+bool MakeFolderIfNeeded(std::wstring const& folder) {
+    EntryInfo_t const look = Inspect(folder);
+    if (look.kind == EntryKind_t::Folder) return true;
+    if (MakeFolder(folder)) return SyncFolderOf(folder);
+    if (look.kind == EntryKind_t::Unknown) errno = look.error;
+    return false;
+}
+
+}  // namespace
+
 bool MakeFolders(std::wstring const& path) {
     for (auto at = path.find(L'/', 1); at != std::wstring::npos; at = path.find(L'/', at + 1)) {
-        std::wstring const folder = path.substr(0, at);
-        if (!IsFolder(folder) && !(MakeFolder(folder) && SyncFolderOf(folder))) return false;
+        if (!MakeFolderIfNeeded(path.substr(0, at))) return false;
     }
-    return IsFolder(path) || (MakeFolder(path) && SyncFolderOf(path));
+    return MakeFolderIfNeeded(path);
 }
 
 bool SyncFolder(std::wstring const& folder) {
@@ -241,7 +253,9 @@ bool SyncFolder(std::wstring const& folder) {
     if (descriptor < 0) return errno == EACCES;  // A drop box may be written but not opened.
     // What cannot be synced, such as a folder on some file systems, has nothing to wait for.
     bool const isSynced = fsync(descriptor) == 0 || errno == EINVAL;
+    int const error = errno;
     close(descriptor);
+    errno = error;  // For the caller, past the closing.
     return isSynced;
 }
 
