@@ -181,7 +181,9 @@ constexpr char cDescription[] =
 // and the old file stays.
 TEST_F(Faults, AReceiversDescriptionThatCannotBeReadIsNotCalledInvalid) {
     std::wstring const gps = mOut / L"gps";
-    std::wstring const card = mOut / L"card";  // Without a description.
+    std::wstring const card = mOut / L"card";    // Without a description.
+    std::wstring const fresh = mOut / L"fresh";  // Nor the folders of the file.
+    mOut.Write(L"fresh/other", "");
     std::wstring const description = mOut.Write(L"gps/Taldex/TaldexDevice.XML", cDescription);
     std::string const unreadable = "The device description " + platform::ToNative(description) +
                                    " (Input/output error) cannot be read, so it is not known where the receiver keeps "
@@ -190,6 +192,7 @@ TEST_F(Faults, AReceiversDescriptionThatCannotBeReadIsNotCalledInvalid) {
         "The file could not be written to " + platform::ToNative(gps) + " (Input/output error).";
     Arguments_t const toReceiver{L"load", mPoints.Path(), L"--volume", gps};
     Arguments_t const toCard{L"load", mPoints.Path(), L"--volume", card};
+    Arguments_t const toFreshCard{L"load", mPoints.Path(), L"--volume", fresh};
     struct {
         char const* what;
         Arguments_t const& arguments;
@@ -208,6 +211,12 @@ TEST_F(Faults, AReceiversDescriptionThatCannotBeReadIsNotCalledInvalid) {
          "The volume " + platform::ToNative(card) + " (Input/output error) cannot be looked at.",
          "old"},
         {"every look under the volume", toCard, card, {"stat", 2, EIO, true}, "(Input/output error)", "old"},
+        {"the sync of a folder made for the file",
+         toFreshCard,
+         fresh,
+         {"sync", 1, EIO},
+         "The file could not be written to " + platform::ToNative(fresh) + " (Input/output error).",
+         "old"},
         {"each rename into place", toReceiver, gps, {"rename", 1, EIO, true}, unwritten, "old"},
         {"the sync of the receiver's folder",
          toReceiver,
