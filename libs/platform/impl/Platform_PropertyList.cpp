@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -187,10 +188,17 @@ bool IsHeld(Dictionary_t const& top, Difference_t const& difference) {
     return difference.meant->As<Dictionary_t>() ? key != nullptr : *item == *difference.meant;
 }
 
-// Whether one change decides what the other did: one path is the other or lies below it.
-bool Overlaps(KeyPath_t const& one, KeyPath_t const& other) {
-    std::size_t const common = std::min(one.size(), other.size());
-    return std::equal(one.begin(), one.begin() + static_cast<std::ptrdiff_t>(common), other.begin());
+bool IsKey(Difference_t const& difference) {
+    return difference.meant && difference.meant->As<Dictionary_t>();
+}
+
+// Whether a later change decides what an earlier one meant: it has the same path, or one lies below the other, which
+// then is no key that is merely there.
+bool Supersedes(Difference_t const& later, Difference_t const& earlier) {
+    if (later.path.size() == earlier.path.size()) return later.path == earlier.path;
+    auto const& [above, below] =
+        later.path.size() < earlier.path.size() ? std::tie(later, earlier) : std::tie(earlier, later);
+    return std::equal(above.path.begin(), above.path.end(), below.path.begin()) && !IsKey(above);
 }
 
 struct ParsedFile_t {
@@ -223,9 +231,8 @@ void RefuseWrites(ParsedFile_t& file) {
 // The file holds what it meant, or a later change decided otherwise.
 void ForgetHeldLosses(ParsedFile_t& file, Dictionary_t const& held, std::vector<Difference_t> const& changes) {
     std::erase_if(file.lost, [&](Difference_t const& lost) {
-        return IsHeld(held, lost) || std::ranges::any_of(changes, [&](Difference_t const& change) {
-                   return Overlaps(change.path, lost.path);
-               });
+        return IsHeld(held, lost) ||
+               std::ranges::any_of(changes, [&](Difference_t const& change) { return Supersedes(change, lost); });
     });
 }
 
