@@ -36,7 +36,12 @@ std::unique_ptr<vdx::Device_t> OpenVolume(std::wstring const& given) {
     if (!description.IsKnown()) return std::make_unique<vdx::RemovableMedia_t>(volume);
 
     try {
-        return std::make_unique<vdx::TaldexMassStorage_t>(volume);
+        return std::make_unique<vdx::TaldexMassStorage_t>(volume, description.Value());
+    } catch (win::FileError_t const& error) {
+        throw Failure_t{L"The device description " + error.Path() + L" (" +
+                        platform::SystemReason(error.SystemError()) +
+                        L") cannot be read, so it is not known where the receiver keeps its points. Check the volume, "
+                        L"and try again."};
     } catch (xml::Exception_t const& error) {
         throw Failure_t{error.Message() + L"\nThe device description " + description.Value() +
                         L" is not valid. Repair it, or remove it to use the volume as a plain card."};

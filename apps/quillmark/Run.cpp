@@ -77,6 +77,18 @@ void Build(poi::VpiFile_t& builder, Request_t const& request, Terminal_t& termin
     }
 }
 
+// Whether the device is a receiver whose description gives no place for the points that could be used.
+bool HasNoPlaceForPoints(vdx::Device_t const* device) {
+    auto const* const storage = dynamic_cast<vdx::TaldexMassStorage_t const*>(device);
+    try {
+        return storage &&
+               storage->LocationForXfer(vdx::gcCustomPOI, vdx::gcVPI, L"Taldex", L"poi", vdx::XferDirection_t::ToUnit)
+                   .empty();
+    } catch (win::FileError_t const&) {
+        return false;  // Then it is not known.
+    }
+}
+
 // For the failures of which the library says nothing but the system's reason, if there is one.
 std::wstring AdviceFor(poi::VpiFile_t const& builder, Target_t const& target, vdx::Device_t const* device,
                        int systemError) {
@@ -88,7 +100,7 @@ std::wstring AdviceFor(poi::VpiFile_t const& builder, Target_t const& target, vd
     std::wstring advice = L"The file could not be written to " + target.folder + target.volume +
                           WithReason(systemError) +
                           L". Check that you may write there, that there is room, and that nothing else has its name.";
-    if (dynamic_cast<vdx::TaldexMassStorage_t const*>(device)) {
+    if (systemError == 0 && HasNoPlaceForPoints(device)) {
         advice += L" The device description must give a location for CustomPOI on the volume.";
     }
     return advice;
@@ -170,14 +182,16 @@ void Run(Request_t const& request) try {
                         L" could not be removed. The next load removes it, or remove it yourself."};
     }
     if (platform::HasLostAChange(SettingsPath())) {
-        throw Failure_t{L"The settings could not be saved in " + SettingsPath() +
+        int const error = platform::LostChangeError(SettingsPath());
+        std::wstring const reason = error == 0 ? L"" : L" (" + platform::SystemReason(error) + L')';
+        throw Failure_t{L"The settings could not be saved in " + SettingsPath() + reason +
                         L", so the next run does not know them."};
     }
 } catch (glo::Terminate_t const&) {
     throw Failure_t{Terminal_t::WasInterrupted() ? L"Interrupted. The file was not delivered." : L"Nothing was sent."};
 } catch (win::UnsyncedFile_t const& error) {
     std::wstring const why = error.SystemError() == 0 ? L""
-                                                      : L" (its folder could not be synced: " +
+                                                      : L": its folder could not be synced (" +
                                                             platform::SystemReason(error.SystemError()) + L')';
     throw Failure_t{L"The file was written to " + error.Path() +
                     L", but it may not be safe until the card is ejected properly" + why + L'.'};

@@ -24,18 +24,24 @@ public:
     // name in another case raises win::FileError_t, as the lookups of locations do.
     static glo::Optional_t<std::wstring> FindDescription(std::wstring const& volume);
 
-    explicit TaldexMassStorage_t(std::wstring volume);  // xml::Exception_t without a valid description.
+    // xml::Exception_t without a valid description; win::FileError_t with the system's reason when it, or a folder on
+    // the way to it, cannot be read. The second reads the description that FindDescription() found.
+    explicit TaldexMassStorage_t(std::wstring volume);
+    TaldexMassStorage_t(std::wstring volume, std::wstring const& description);
     ~TaldexMassStorage_t() override;
 
     std::wstring DisplayName() const override;
 
     // The path of the first location for that data, or nothing. One that could lead off the volume does not count.
-    // win::FileError_t when a folder on the way cannot be listed to find a name in another case.
+    // win::FileError_t when a folder on the way cannot be listed to find a name in another case, or a name on the way
+    // cannot be looked at to tell whether it is a link.
     std::wstring LocationForXfer(std::wstring const& dataType, std::wstring const& formatId,
                                  std::wstring const& defaultPath, std::wstring const& defaultBaseName,
                                  XferDirection_t direction) const;
 
 private:
+    void Read(std::wstring const& description);
+
     std::wstring mVolume;
     glo::SmartPtr_t<MSTOR2::Device_t const> mDescription;
 };

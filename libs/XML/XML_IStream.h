@@ -66,6 +66,15 @@ class IFileStream_t : public IStream_t {
 public:
     explicit IFileStream_t(std::wstring const& path, Namespaces_t namespaces = {});
     IFileStream_t(std::wstring const& path, SharedNamespaces_t namespaces);
+
+    // The system's error number when the file could not be opened or read, else 0. Such a failure raises
+    // xml::Exception_t as a document that is not well-formed does, and only this tells the two apart.
+    int SystemError() const { return *mSystemError; }
+
+private:
+    IFileStream_t(std::wstring const& path, SharedNamespaces_t namespaces, std::shared_ptr<int> systemError);
+
+    std::shared_ptr<int> mSystemError;
 };
 
 class IStringStream_t : public IStream_t {

@@ -82,7 +82,8 @@ private:
 
 // Puts a whole file in place of the path by renaming it, when both lie on one file system: synced, with the
 // permissions of the old file or of a new one, and the folder synced. A folder that gives its group to new files is not
-// one, as the file would keep its own. Nothing changes unless it is in place.
+// one, as the file would keep its own. Nothing changes unless it is in place. After InPlaceUnsynced, LastError() tells
+// why the folder could not be synced.
 enum class Moved_t { No, InPlace, InPlaceUnsynced };
 Moved_t MoveInPlace(std::wstring const& file, std::wstring const& path);
 

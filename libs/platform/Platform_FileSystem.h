@@ -85,9 +85,10 @@ private:
     std::unordered_map<std::wstring, Run_t> mRuns;  // By folded name.
 };
 
-// The name itself if the folder has it, else the first that differs only in case; none when neither is there. That is
-// not known when only another case could be there and the folder cannot be listed: the error is then the system's
-// number, and there is no name. A quiet folder is listed only once.
+// The name itself if the folder has it, else the first that differs only in case; none when neither is there. A look at
+// the name that fails is no answer: the folder is listed instead. What the folder holds is not known when it cannot be
+// listed, and the name itself was not found or could not be looked at: the error is then the system's number (the
+// look's, where it failed), and there is no name. A quiet folder is listed only once.
 struct FoundName_t {
     std::optional<std::wstring> name;
     int error = 0;
@@ -96,7 +97,8 @@ FoundName_t FindName(std::wstring const& folder, std::wstring const& name);
 
 bool MakeFolder(std::wstring const& path);  // False also when it exists.
 
-// With its parents, each synced into the folder that holds it; true when it exists afterwards.
+// With its parents, each synced into the folder that holds it; true when it exists afterwards, else LastError() tells
+// why.
 bool MakeFolders(std::wstring const& path);
 
 // Waits until the medium has the folder's entries; SyncFolderOf() syncs the folder that holds the path.

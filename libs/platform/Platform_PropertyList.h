@@ -18,6 +18,8 @@ using Data_t = std::vector<std::uint8_t>;
 
 // An item of a kind that we never look into, kept so that it is written back as it was.
 struct OpaqueItem_t {
+    bool operator==(OpaqueItem_t const&) const = default;
+
     std::string xml;
 };
 
@@ -26,6 +28,8 @@ struct Item_t {
     Kind const* As() const {
         return std::get_if<Kind>(&value);
     }
+
+    bool operator==(Item_t const&) const = default;
 
     std::variant<Dictionary_t, std::wstring, std::int64_t, double, bool, Data_t, OpaqueItem_t> value;
 };
@@ -64,8 +68,12 @@ bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t it
 void RefuseChange(std::wstring const& path);
 
 // Whether a change to the file has failed to reach it in this process, after something was read from it. A file that
-// could not be read from the first, or was damaged, is left as it is, which loses nothing that this process knew.
+// could not be read from the first, or was damaged, is left as it is, which loses nothing that this process knew. A
+// change that failed is not lost once a later one has put what it meant in place, or has changed the same entries.
 bool HasLostAChange(std::wstring const& path);
+
+// The system's error number for the latest failure that lost a change still lost; 0 when none is, or without a reason.
+int LostChangeError(std::wstring const& path);
 
 enum class PreferenceScope_t { User, Machine };
 std::wstring PreferencesPath(std::wstring const& domain, PreferenceScope_t scope);

@@ -512,6 +512,136 @@ TEST_F(Faults, ALoadRemovesWhatAKilledLoadLeftBehind) {
     EXPECT_THAT(mOut.Files(), ElementsAre(own.substr(1), L"POI.VPI"));
 }
 
+constexpr char cDescription[] =
+    "<Device xmlns='http://www.taldex.example/xmlschemas/TaldexDevice/v2'><DisplayName>Ridge 40</DisplayName>"
+    "<Location dataType='CustomPOI' format='VPI0.0' direction='ToUnit'/></Device>";
+
+// A receiver's description that cannot be read may well be valid: removing it, as for an invalid one, would send the
+// points where the receiver does not read them. That failure, and each one after it, is told with the system's reason,
+// and the old file stays.
+TEST_F(Faults, AReceiversDescriptionThatCannotBeReadIsNotCalledInvalid) {
+    std::wstring const gps = mOut / L"gps";
+    std::wstring const card = mOut / L"card";    // Without a description.
+    std::wstring const fresh = mOut / L"fresh";  // Nor the folders of the file.
+    mOut.Write(L"fresh/other", "");
+    std::wstring const description = mOut.Write(L"gps/Taldex/TaldexDevice.XML", cDescription);
+    std::string const unreadable = "The device description " + platform::ToNative(description) +
+                                   " (Input/output error) cannot be read, so it is not known where the receiver keeps "
+                                   "its points. Check the volume, and try again.";
+    std::string const unwritten =
+        "The file could not be written to " + platform::ToNative(gps) + " (Input/output error).";
+    Arguments_t const toReceiver{L"load", mPoints.Path(), L"--volume", gps};
+    Arguments_t const toCard{L"load", mPoints.Path(), L"--volume", card};
+    Arguments_t const toFreshCard{L"load", mPoints.Path(), L"--volume", fresh};
+    struct {
+        char const* what;
+        Arguments_t const& arguments;
+        std::wstring under;
+        test::Fault_t fault;
+        std::string told;
+        char const* kept;  // Of the file on the volume.
+    } const cases[] = {
+        {"its open", toReceiver, description, {"open", 1, EIO}, unreadable, "old"},
+        {"its read", toReceiver, description, {"read", 1, EIO}, unreadable, "old"},
+        {"its look once open", toReceiver, description, {"fstat", 1, EIO}, unreadable, "old"},
+        {"the look at the volume",
+         toCard,
+         card,
+         {"stat", 1, EIO, true},
+         "The volume " + platform::ToNative(card) + " (Input/output error) cannot be looked at.",
+         "old"},
+        {"every look under the volume", toCard, card, {"stat", 2, EIO, true}, "(Input/output error)", "old"},
+        {"the sync of a folder made for the file",
+         toFreshCard,
+         fresh,
+         {"sync", 1, EIO},
+         "The file could not be written to " + platform::ToNative(fresh) + " (Input/output error).",
+         "old"},
+        {"each rename into place", toReceiver, gps, {"rename", 1, EIO, true}, unwritten, "old"},
+        {"the sync of the receiver's folder",
+         toReceiver,
+         gps,
+         {"sync", 1, EIO},
+         "The file was written to " + platform::ToNative(gps) +
+             "/Taldex/poi.vpi, but it may not be safe until the card is ejected properly: its folder could not be "
+             "synced (Input/output error).",
+         "a: p"},
+    };
+    for (auto const& [what, arguments, under, fault, told, kept] : cases) {
+        mOut.Write(L"gps/Taldex/poi.vpi", "old");
+        mOut.Write(L"card/Taldex/POI/POI.VPI", "old");
+        Outcome_t outcome{};
+        {
+            test::FaultPlan_t const plan(under, fault);
+            outcome = Quillmark(arguments);
+        }
+        EXPECT_EQ(outcome.exitCode, 1) << what;
+        EXPECT_THAT(outcome.err, HasSubstr(told)) << what;
+        for (char const* other : {"not valid", "remove it", "must give a location", "No such file", "no volume"}) {
+            EXPECT_THAT(outcome.err, testing::Not(HasSubstr(other))) << what;
+        }
+        EXPECT_EQ(OutlineOf(gps + L"/Taldex/poi.vpi"), kept) << what;
+        EXPECT_EQ(OutlineOf(card + L"/Taldex/POI/POI.VPI"), "old") << what;
+    }
+}
+
+// Each file call under a described volume, in turn, once and from then on, fails, is killed or moves half its bytes:
+// a failure names the system's reason and keeps the old file or puts the new one in place, a kill leaves what the
+// next load delivers and cleans up, and a short transfer is carried on.
+TEST_F(Faults, EachCallUnderADescribedVolumeFailsWithItsOwnReason) {
+    std::wstring const gps = mOut / L"gps";
+    std::wstring const file = gps + L"/Taldex/poi.vpi";
+    mOut.Write(L"gps/Taldex/TaldexDevice.XML", cDescription);
+    Arguments_t const load{L"load", mPoints.Path(), L"--volume", gps};
+    auto const leftOver = [&] {
+        std::vector<std::wstring> files = mTemporary.Files();
+        for (std::wstring const& name : mOut.Files()) {
+            if (name != L"gps/Taldex/poi.vpi" && name != L"gps/Taldex/TaldexDevice.XML") files.push_back(name);
+        }
+        return files;
+    };
+    std::map<std::string, long> counts;
+    {
+        test::FaultPlan_t const counting(gps, std::nullopt);
+        ASSERT_EQ(Quillmark(load).exitCode, 0);
+        counts = counting.Counts();
+    }
+    ASSERT_GT(counts.at("read"), 0);
+    for (auto const& [kind, count] : counts) {
+        for (long at = 1; at <= count; ++at) {
+            std::vector<test::Fault_t> faults = {{kind, at, EIO}, {kind, at, EIO, true}, {kind, at, 0, false, true}};
+            if (kind == "read" || kind == "write") faults.push_back({kind, at, 0, false, false, true});
+            for (test::Fault_t const& fault : faults) {
+                std::string const label = kind + ' ' + std::to_string(at) +
+                                          (fault.kills      ? " kill"
+                                           : fault.isShort  ? " short"
+                                           : fault.persists ? " on"
+                                                            : "");
+                mOut.Write(L"gps/Taldex/poi.vpi", "old");
+                Outcome_t outcome{};
+                {
+                    test::FaultPlan_t const plan(gps, fault);
+                    outcome = Quillmark(load);
+                }
+                std::string const result = OutlineOf(file);
+                if (fault.kills) {
+                    EXPECT_THAT(result, testing::AnyOf("old", "a: p")) << label;
+                    EXPECT_EQ(Quillmark(load).exitCode, 0) << label;
+                    EXPECT_EQ(OutlineOf(file), "a: p") << label;
+                } else if (fault.isShort || outcome.exitCode == 0) {
+                    EXPECT_EQ(outcome.exitCode, 0) << label << '\n' << outcome.err;
+                    EXPECT_EQ(result, "a: p") << label;
+                } else {
+                    EXPECT_EQ(outcome.exitCode, 1) << label;
+                    EXPECT_THAT(outcome.err, HasSubstr(" (Input/output error)")) << label << '\n' << outcome.err;
+                    EXPECT_THAT(result, testing::AnyOf("old", "a: p")) << label;
+                }
+                EXPECT_THAT(leftOver(), ElementsAre()) << label;
+            }
+        }
+    }
+}
+
 // The names in a folder, sorted.
 std::vector<std::wstring> NamesIn(std::wstring const& folder) {
     std::vector<std::wstring> names;
@@ -599,16 +729,93 @@ TEST_F(Settings, AnUnreadableDescriptionKeepsTheSettingsInTheirFile) {
     }
 }
 
+// With the system's reason, whichever call failed for good; the look that fails is told as such, and not as what a
+// folder that could not be made would say. No draft stays where an unlink works.
 TEST_F(Settings, AChangeThatCannotBeSavedIsTold) {
-    Outcome_t outcome{};
-    {
-        test::FaultPlan_t const plan(test::Home() / L"config", test::Fault_t{"rename", 1, EIO, true});
-        outcome = Quillmark(mLoad);
+    struct {
+        test::Fault_t fault;
+        char const* reason;
+    } const cases[] = {
+        {{"rename", 1, EIO, true}, "Input/output error"},
+        {{"write", 1, ENOSPC, true}, "No space left on device"},
+        {{"mkdir", 1, EACCES, true}, "Permission denied"},
+        {{"stat", 1, EIO, true}, "Input/output error"},
+    };
+    for (auto const& [fault, reason] : cases) {
+        test::ResetHome();
+        Outcome_t outcome{};
+        {
+            test::FaultPlan_t const plan(test::Home() / L"config", fault);
+            outcome = Quillmark(mLoad);
+        }
+        EXPECT_EQ(outcome.exitCode, 1) << reason;
+        EXPECT_THAT(outcome.out, HasSubstr("Congratulations!")) << reason;
+        EXPECT_THAT(outcome.err, HasSubstr("The settings could not be saved in " + platform::ToNative(mPreferences) +
+                                           " (" + reason + "), so the next run does not know them."))
+            << fault.kind;
+        EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p") << fault.kind;
+        std::wstring const folder = test::Home() / L"config/Taldex";
+        EXPECT_THAT(fs::exists(folder) ? NamesIn(folder) : std::vector<std::wstring>(),
+                    testing::Each(testing::Not(testing::StartsWith(L".draft-"))))
+            << fault.kind;
     }
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_THAT(outcome.out, HasSubstr("Congratulations!"));
-    EXPECT_THAT(outcome.err, HasSubstr("The settings could not be saved in " + platform::ToNative(mPreferences)));
-    EXPECT_EQ(OutlineOf(mOut / L"POI.VPI"), "a: p");
+}
+
+// On a first run, a save that fails is made good by a later one that writes every change: the load then keeps
+// everything and says nothing of it. A look that fails at a file that is not there is no file that cannot be read: the
+// load saves everything, or says with the reason that it could not.
+TEST_F(Settings, ALaterSaveMakesGoodAnEarlierOneOnAFirstRun) {
+    std::string const units = "/RegistryRoot/Software/Taldex/Quillmark/Settings/Units";
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute"};
+    std::map<std::string, long> calls;
+    {
+        test::ResetHome();
+        test::FaultPlan_t const counting(test::Home() / L"config", std::nullopt);
+        ASSERT_EQ(Quillmark(load).exitCode, 0);
+        calls = counting.Counts();
+    }
+    ASSERT_GT(calls.at("write"), 1);
+    std::vector<test::Fault_t> faults = {{"write", 1, EIO}, {"rename", 1, EIO}, {"sync", 1, EIO}};
+    for (long at = 1; at <= calls.at("stat"); ++at) faults.push_back({"stat", at, EIO});
+    std::string const told = "Reading speeds in mph (--units statute).\n";
+    for (test::Fault_t const& fault : faults) {
+        std::string const label = fault.kind + ' ' + std::to_string(fault.at);
+        test::ResetHome();
+        Outcome_t outcome{};
+        {
+            test::FaultPlan_t const plan(test::Home() / L"config", fault);
+            outcome = Quillmark(load);
+        }
+        if (fault.kind == "stat" && outcome.exitCode != 0) {
+            EXPECT_EQ(outcome.err, told + "The settings could not be saved in " + platform::ToNative(mPreferences) +
+                                       " (Input/output error), so the next run does not know them.\n")
+                << label;
+            continue;
+        }
+        EXPECT_EQ(outcome.exitCode, 0) << label << '\n' << outcome.err;
+        EXPECT_EQ(outcome.err, told) << label;
+        EXPECT_EQ(test::ReadSettingsEntries(mPreferences).at(units), "data:AAAAAA==") << label;
+    }
+}
+
+// A load killed while it saves the settings leaves a draft beside them, which the next load removes even when it has
+// nothing to save; a draft of a process that still runs stays.
+TEST_F(Settings, ALoadRemovesTheDraftThatAKilledOneLeftBesideTheSettings) {
+    std::wstring const folder = test::Home() / L"config/Taldex";
+    Arguments_t const load{L"load", mPoints.Path(), L"--to", mOut.Path()};
+    ASSERT_EQ(Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"statute"}).exitCode, 0);
+    {
+        test::FaultPlan_t const plan(folder + L'/', test::Fault_t{"write", 1, 0, false, true});
+        Quillmark({L"load", mPoints.Path(), L"--to", mOut.Path(), L"--units", L"metric"});
+    }
+    ASSERT_THAT(NamesIn(folder), testing::Contains(testing::StartsWith(L".draft-")));
+    std::wstring const own = L".draft-" + std::to_wstring(getpid()) + L"-0";
+    test::WriteFile(folder + L'/' + own, "");
+
+    test::FaultPlan_t const counting(folder + L'/', std::nullopt);
+    EXPECT_EQ(Quillmark(load).exitCode, 0);
+    EXPECT_EQ(counting.Counts().at("rename"), 0);  // It saved nothing.
+    EXPECT_THAT(NamesIn(folder), ElementsAre(own, L"example.taldex.quillmark.plist"));
 }
 
 // A load that changes the program's three settings, with each open, read and look at the settings file and its

@@ -44,7 +44,11 @@ std::wstring PathOnVolume(std::wstring const& volume, std::wstring const& relati
         if (found.error != 0) throw win::FileError_t(path, found.error);
         isMissing = !found.name;
         path = win::JoinPath(path, found.name.value_or(name));
-        if (found.name && platform::InspectLink(path).kind == platform::EntryKind_t::Link) return {};
+        if (!found.name) continue;
+        platform::EntryInfo_t const look = platform::InspectLink(path);
+        // What could not be looked at may be a link.
+        if (look.kind == platform::EntryKind_t::Unknown) throw win::FileError_t(path, look.error);
+        if (look.kind == platform::EntryKind_t::Link) return {};
     }
     return path;
 }
@@ -56,9 +60,26 @@ glo::Optional_t<std::wstring> TaldexMassStorage_t::FindDescription(std::wstring 
 }
 
 TaldexMassStorage_t::TaldexMassStorage_t(std::wstring volume) : mVolume(std::move(volume)) {
-    xml::IFileStream_t stream(FindDescription(mVolume).ValueOr(L""), MSTOR2::Namespaces());
+    auto const description = FindDescription(mVolume);
+    if (!description.IsKnown()) throw xml::Exception_t(L"There is no device description on " + mVolume + L'.');
+    Read(description.Value());
+}
+
+TaldexMassStorage_t::TaldexMassStorage_t(std::wstring volume, std::wstring const& description)
+    : mVolume(std::move(volume)) {
+    Read(description);
+}
+
+void TaldexMassStorage_t::Read(std::wstring const& description) {
+    xml::IFileStream_t stream(description, MSTOR2::Namespaces());
     xml::Document_t document;
-    document.Read(stream);
+    try {
+        document.Read(stream);
+    } catch (xml::Exception_t const&) {
+        // What could not be read may be valid, and tells nothing of the receiver.
+        if (stream.SystemError() != 0) throw win::FileError_t(description, stream.SystemError());
+        throw;
+    }
     if (!document.Root().Is<MSTOR2::Device_t>()) throw xml::Exception_t();
     mDescription.Set(&document.Root().Make<MSTOR2::Device_t>());
 }

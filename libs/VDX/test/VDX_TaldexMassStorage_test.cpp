@@ -1,8 +1,10 @@
+#include <cerrno>
 #include <filesystem>
 
 #include "Test_Expect.h"
 #include "Test_Files.h"
 #include "VDX_TaldexMassStorage.h"
+#include "WIN_Exception.h"
 #include "XML_Exception.h"
 
 namespace vdx {
@@ -32,6 +34,19 @@ TEST_F(MassStorage, RefusesAnInvalidDescription) {
     EXPECT_THROW(TaldexMassStorage_t{mVolume}, xml::Exception_t);
     mFolder.Write(L"CARD/TALDEX/taldexdevice.xml", "<Other/>");
     EXPECT_THROW(TaldexMassStorage_t{mVolume}, xml::Exception_t);
+}
+
+// What cannot be read tells nothing of whether it is valid.
+TEST_F(MassStorage, ADescriptionThatCannotBeReadIsNoInvalidOne) {
+    std::wstring const folder = mFolder / L"CARD/Taldex/TaldexDevice.XML";
+    std::filesystem::create_directories(folder);
+    try {
+        TaldexMassStorage_t(mVolume, folder);
+        ADD_FAILURE() << "A folder was read as a description";
+    } catch (win::FileError_t const& error) {
+        EXPECT_EQ(error.Path(), folder);
+        EXPECT_EQ(error.SystemError(), EISDIR);
+    }
 }
 
 TEST_F(MassStorage, ALocationStaysOnTheVolume) {

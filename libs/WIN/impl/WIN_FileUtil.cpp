@@ -128,7 +128,8 @@ std::uint64_t GetFreeDiskSpacePath(std::wstring const& path) {
 
 bool CreateDirectory(std::wstring const& path) {
     if (platform::MakeFolder(path)) {
-        if (!platform::SyncFolderOf(path)) throw FileError_t(path);  // Else the folder may be gone after a crash.
+        // Else the folder may be gone after a crash.
+        if (!platform::SyncFolderOf(path)) throw FileError_t(path, platform::LastError());
         return true;
     }
     int const error = platform::LastError();

@@ -1,6 +1,7 @@
 #include "XML_IStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -21,7 +22,9 @@ namespace {
 // The library's own file source would read a path as a URL, and in the encoding of the locale.
 class FileInput_t final : public xerces::BinInputStream {
 public:
-    bool Open(std::wstring const& path) { return mFile.Open(path, {.read = true}); }
+    explicit FileInput_t(std::shared_ptr<int> systemError) : mSystemError(std::move(systemError)) {}
+
+    bool Open(std::wstring const& path) { return mFile.Open(path, {.read = true}) || Failed(); }
 
     XMLFilePos curPos() const override { return mPosition; }
     XMLCh const* getContentType() const override { return nullptr; }
@@ -34,29 +37,41 @@ public:
         }
         if (mIsAtEnd || size == 0) return 0;
         auto const count = mFile.Read(mPosition, std::as_writable_bytes(std::span(buffer, size)));
-        if (!count) ThrowXML(xerces::IOException, xerces::XMLExcepts::File_CouldNotReadFromFile);
+        if (!count) {
+            Failed();
+            ThrowXML(xerces::IOException, xerces::XMLExcepts::File_CouldNotReadFromFile);
+        }
         mPosition += *count;
         mIsAtEnd = *count < size;
         return *count;
     }
 
 private:
+    bool Failed() {
+        int const error = platform::LastError();
+        *mSystemError = error != 0 ? error : EIO;
+        return false;
+    }
+
     platform::File_t mFile;
     XMLFilePos mPosition = 0;
     bool mIsAtEnd = false;
+    std::shared_ptr<int> mSystemError;
 };
 
 class FileSource_t final : public xerces::InputSource {
 public:
-    explicit FileSource_t(std::wstring const& path) : InputSource(WideToXerces(path).c_str()), mPath(path) {}
+    FileSource_t(std::wstring const& path, std::shared_ptr<int> systemError)
+        : InputSource(WideToXerces(path).c_str()), mPath(path), mSystemError(std::move(systemError)) {}
 
     xerces::BinInputStream* makeStream() const override {
-        auto input = std::make_unique<FileInput_t>();
+        auto input = std::make_unique<FileInput_t>(mSystemError);
         return input->Open(mPath) ? input.release() : nullptr;
     }
 
 private:
     std::wstring mPath;
+    std::shared_ptr<int> mSystemError;
 };
 
 class StringSource_t final : public xerces::InputSource {
@@ -145,7 +160,11 @@ IFileStream_t::IFileStream_t(std::wstring const& path, Namespaces_t namespaces)
     : IFileStream_t(path, std::make_shared<Namespaces_t const>(std::move(namespaces))) {}
 
 IFileStream_t::IFileStream_t(std::wstring const& path, SharedNamespaces_t namespaces)
-    : IStream_t(MakeParserObject<FileSource_t>(path), std::move(namespaces)) {}
+    : IFileStream_t(path, std::move(namespaces), std::make_shared<int>(0)) {}
+
+IFileStream_t::IFileStream_t(std::wstring const& path, SharedNamespaces_t namespaces, std::shared_ptr<int> systemError)
+    : IStream_t(MakeParserObject<FileSource_t>(path, systemError), std::move(namespaces)),
+      mSystemError(std::move(systemError)) {}
 
 IStringStream_t::IStringStream_t(std::string bytes, Namespaces_t namespaces)
     : IStringStream_t(std::move(bytes), std::make_shared<Namespaces_t const>(std::move(namespaces))) {}

@@ -33,6 +33,9 @@ int OpenFlags(File_t::Access_t access) {
 
 constexpr wchar_t cDraftStart[] = L".draft-";
 
+// A call that a signal interrupts is tried again, but not for ever: a medium that only ever says so is failing.
+constexpr int cMostInterruptions = 100;
+
 // What cannot be synced, such as a device, has nothing to wait for.
 bool SyncDescriptor(int descriptor) {
     return fsync(descriptor) == 0 || errno == EINVAL;
@@ -106,19 +109,19 @@ std::optional<std::uint64_t> File_t::Size() const {
 
 std::optional<std::size_t> File_t::Read(std::uint64_t offset, std::span<std::byte> bytes) const {
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    for (int interruptions = 0; done < bytes.size();) {
         ssize_t const count = pread(mDescriptor, bytes.data() + done, bytes.size() - done, offset + done);
         if (count == 0) break;
-        if (count < 0 && errno != EINTR) return std::nullopt;
+        if (count < 0 && (errno != EINTR || ++interruptions > cMostInterruptions)) return std::nullopt;
         if (count > 0) done += count;
     }
     return done;
 }
 
 bool File_t::Write(std::uint64_t offset, std::span<std::byte const> bytes) {
-    while (!bytes.empty()) {
+    for (int interruptions = 0; !bytes.empty();) {
         ssize_t const count = pwrite(mDescriptor, bytes.data(), bytes.size(), offset);
-        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno == EINTR && ++interruptions <= cMostInterruptions) continue;
         if (count <= 0) return false;
         bytes = bytes.subspan(count);
         offset += count;

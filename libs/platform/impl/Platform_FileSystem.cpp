@@ -221,20 +221,36 @@ FolderEntry_t const* FolderNames_t::Find(std::wstring_view name) const {
 
 FoundName_t FindName(std::wstring const& folder, std::wstring const& name) {
     if (NameIndex_t const* const index = QuietIndexOf(folder)) return NameIn(*index, name);
-    if (InspectLink(EntryPath(folder, name)).kind != EntryKind_t::Missing) return {name};
-    return NameIn(IndexOf(folder), name);
+    EntryInfo_t const look = InspectLink(EntryPath(folder, name));
+    if (look.kind != EntryKind_t::Missing && look.kind != EntryKind_t::Unknown) return {name};
+    // A look that failed tells nothing of the name: the listing may, and else the look's own reason stands.
+    FoundName_t found = NameIn(IndexOf(folder), name);
+    if (found.error != 0 && look.kind == EntryKind_t::Unknown) found.error = look.error;
+    return found;
 }
 
 bool MakeFolder(std::wstring const& path) {
     return mkdir(ToNative(path).c_str(), 0777) == 0;
 }
 
+namespace {
+
+// False with the system's reason in errno: where the look failed, its own, as something may be there already.
+bool MakeFolderIfNeeded(std::wstring const& folder) {
+    EntryInfo_t const look = Inspect(folder);
+    if (look.kind == EntryKind_t::Folder) return true;
+    if (MakeFolder(folder)) return SyncFolderOf(folder);
+    if (look.kind == EntryKind_t::Unknown) errno = look.error;
+    return false;
+}
+
+}  // namespace
+
 bool MakeFolders(std::wstring const& path) {
     for (auto at = path.find(L'/', 1); at != std::wstring::npos; at = path.find(L'/', at + 1)) {
-        std::wstring const folder = path.substr(0, at);
-        if (!IsFolder(folder) && !(MakeFolder(folder) && SyncFolderOf(folder))) return false;
+        if (!MakeFolderIfNeeded(path.substr(0, at))) return false;
     }
-    return IsFolder(path) || (MakeFolder(path) && SyncFolderOf(path));
+    return MakeFolderIfNeeded(path);
 }
 
 bool SyncFolder(std::wstring const& folder) {
@@ -242,7 +258,9 @@ bool SyncFolder(std::wstring const& folder) {
     if (descriptor < 0) return errno == EACCES;  // A drop box may be written but not opened.
     // What cannot be synced, such as a folder on some file systems, has nothing to wait for.
     bool const isSynced = fsync(descriptor) == 0 || errno == EINVAL;
+    int const error = errno;
     close(descriptor);
+    errno = error;  // For the caller, past the closing.
     return isSynced;
 }
 
@@ -257,8 +275,13 @@ bool SyncFolderOf(std::wstring const& path) {
 bool Remove(std::wstring const& path) {
     std::string const native = ToNative(path);
     struct stat status {};
-    if (lstat(native.c_str(), &status) != 0) return false;
-    if (!S_ISDIR(status.st_mode)) return unlink(native.c_str()) == 0;
+    bool const isLooked = lstat(native.c_str(), &status) == 0;
+    if (!isLooked && (errno == ENOENT || errno == ENOTDIR)) return false;
+    // Where the look failed, the unlink tells whether it is a folder.
+    if (!isLooked || !S_ISDIR(status.st_mode)) {
+        if (unlink(native.c_str()) == 0) return true;
+        if (isLooked || (errno != EISDIR && errno != EPERM)) return false;
+    }
 
     auto const names = ListFolder(path);
     bool isEmptied = names.has_value();

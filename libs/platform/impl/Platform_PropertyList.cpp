@@ -1,8 +1,13 @@
 #include "Platform_PropertyList.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <plist/plist.h>
 
@@ -134,6 +139,68 @@ struct NodeMaker_t {
     }
 };
 
+using KeyPath_t = std::vector<std::wstring>;
+
+// One difference that a change makes: the item that it means to be at the path, none for a removal. A dictionary
+// stands for a key that must be there, whatever it holds.
+struct Difference_t {
+    KeyPath_t path;
+    std::optional<Item_t> meant;
+};
+
+Item_t const* EntryOf(Dictionary_t const& dictionary, std::wstring const& name) {
+    auto const entry = dictionary.find(name);
+    return entry == dictionary.end() ? nullptr : &entry->second;
+}
+
+// What makes `meant` of `before`, as the values and keys that it adds, changes or removes; none is a missing item.
+void AddDifferences(Item_t const* before, Item_t const* meant, KeyPath_t& path, std::vector<Difference_t>& found) {
+    auto const* const was = before ? before->As<Dictionary_t>() : nullptr;
+    auto const* const is = meant ? meant->As<Dictionary_t>() : nullptr;
+    if (!is) {
+        if ((before || meant) && !(before && meant && *before == *meant)) {
+            found.push_back({path, meant ? std::optional(*meant) : std::nullopt});
+        }
+        return;
+    }
+    if (!was) found.push_back({path, Item_t{Dictionary_t()}});
+    for (auto const& [name, item] : *is) {
+        path.push_back(name);
+        AddDifferences(was ? EntryOf(*was, name) : nullptr, &item, path, found);
+        path.pop_back();
+    }
+    for (auto const& [name, item] : was ? *was : Dictionary_t()) {
+        if (is->contains(name)) continue;
+        path.push_back(name);
+        found.push_back({path, std::nullopt});
+        path.pop_back();
+    }
+}
+
+bool IsHeld(Dictionary_t const& top, Difference_t const& difference) {
+    Item_t const* item = nullptr;
+    Dictionary_t const* key = &top;
+    for (std::wstring const& name : difference.path) {
+        item = key ? EntryOf(*key, name) : nullptr;
+        key = item ? item->As<Dictionary_t>() : nullptr;
+    }
+    if (!difference.meant || !item) return !difference.meant && !item;
+    return difference.meant->As<Dictionary_t>() ? key != nullptr : *item == *difference.meant;
+}
+
+bool IsKey(Difference_t const& difference) {
+    return difference.meant && difference.meant->As<Dictionary_t>();
+}
+
+// Whether a later change decides what an earlier one meant: it has the same path, or one lies below the other, which
+// then is no key that is merely there.
+bool Supersedes(Difference_t const& later, Difference_t const& earlier) {
+    if (later.path.size() == earlier.path.size()) return later.path == earlier.path;
+    auto const& [above, below] =
+        later.path.size() < earlier.path.size() ? std::tie(later, earlier) : std::tie(earlier, later);
+    return std::equal(above.path.begin(), above.path.end(), below.path.begin()) && !IsKey(above);
+}
+
 struct ParsedFile_t {
     std::optional<Stamp_t> stamp;
     std::string content;
@@ -144,14 +211,35 @@ struct ParsedFile_t {
     int readError = 0;          // for the system's reason, if it gave one.
     bool hasBeenRead = false;   // Or found missing.
     bool isWriteRefused = false;
-    bool isRefusalALoss = false;  // Something had been read from it when a read first failed.
-    bool hasLostAChange = false;
+    bool isRefusalALoss = false;     // Something had been read from it when a read first failed,
+    int refusalError = 0;            // for this reason.
+    bool hasLostAChange = false;     // For good, as it was refused.
+    std::vector<Difference_t> lost;  // What failed saves meant, which a later one may still put in place,
+    int lossError = 0;               // and the system's reason for the latest loss.
+    bool hasSweptDrafts = false;
 };
 
 // What the process holds of the file from now on may be defaults, which must not go over what it holds.
 void RefuseWrites(ParsedFile_t& file) {
-    if (!file.isWriteRefused) file.isRefusalALoss = file.hasBeenRead;
+    if (!file.isWriteRefused) {
+        file.isRefusalALoss = file.hasBeenRead;
+        file.refusalError = file.readError;
+    }
     file.isWriteRefused = true;
+}
+
+// The file holds what it meant, or a later change decided otherwise.
+void ForgetHeldLosses(ParsedFile_t& file, Dictionary_t const& held, std::vector<Difference_t> const& changes) {
+    std::erase_if(file.lost, [&](Difference_t const& lost) {
+        return IsHeld(held, lost) ||
+               std::ranges::any_of(changes, [&](Difference_t const& change) { return Supersedes(change, lost); });
+    });
+}
+
+void KeepLosses(ParsedFile_t& file, std::vector<Difference_t> changes, int error) {
+    ForgetHeldLosses(file, Dictionary_t(), changes);  // They are superseded.
+    std::ranges::move(changes, std::back_inserter(file.lost));
+    file.lossError = error;
 }
 
 void Refresh(ParsedFile_t& file, std::wstring const& path) {
@@ -160,8 +248,14 @@ void Refresh(ParsedFile_t& file, std::wstring const& path) {
 
     errno = 0;
     std::optional<std::string> read = ReadFile(path);
-    int const readError = read ? 0 : errno;
-    file.isUnreadable = !read && Inspect(path).kind != EntryKind_t::Missing;
+    int readError = read ? 0 : errno;
+    bool isMissing = readError == ENOENT || readError == ENOTDIR;  // As the open found it.
+    if (!read && readError == 0) {                                 // It is not a regular file, or it is gone.
+        EntryInfo_t const look = Inspect(path);
+        isMissing = look.kind == EntryKind_t::Missing;
+        readError = look.error;
+    }
+    file.isUnreadable = !read && !isMissing;
     file.readError = file.isUnreadable ? readError : 0;
     if (file.isUnreadable) {
         file.stamp.reset();  // Nothing is cached under a failure.
@@ -198,10 +292,17 @@ Cache_t& Cache() {
     return cache;
 }
 
-bool Replace(std::wstring const& path, std::string const& content) {
-    RemoveAbandonedDrafts(path.substr(0, path.rfind(L'/') + 1));
+std::wstring FolderOf(std::wstring const& path) {
+    return path.substr(0, path.rfind(L'/') + 1);
+}
+
+// False with the system's reason, where it gave one, when the file does not hold the content.
+bool Replace(std::wstring const& path, std::string const& content, int& error) {
+    RemoveAbandonedDrafts(FolderOf(path));
     Replacement_t file(path);
-    return file.Append(std::as_bytes(std::span(content))) && file.Commit();
+    if (file.Append(std::as_bytes(std::span(content))) && file.Commit()) return true;
+    error = LastError();
+    return false;
 }
 
 }  // namespace
@@ -223,12 +324,30 @@ bool ChangeProperty(std::wstring const& path, std::wstring const& name, std::fun
     Dictionary_t dictionary = *file.dictionary;
     change(dictionary[name]);
     std::string const content = ToXml(Node_t(NodeMaker_t()(dictionary)).get());
-    if (content == file.content) return true;
+    if (content == file.content) {
+        ForgetHeldLosses(file, dictionary, {});
+        // What a killed process left beside the file goes, once in a process, though nothing is written.
+        if (!std::exchange(file.hasSweptDrafts, true))
+            RemoveAbandonedDrafts(FolderOf(ResolvePath(path).value_or(path)));
+        return true;
+    }
     if (file.isWriteRefused) return refuse();
 
-    bool const isStored =
-        MakeFolders(path.substr(0, path.rfind(L'/'))) && Replace(ResolvePath(path).value_or(path), content);
-    if (!isStored) file.hasLostAChange = true;
+    std::vector<Difference_t> changes;
+    KeyPath_t top{name};
+    AddDifferences(EntryOf(*file.dictionary, name), &dictionary[name], top, changes);
+    int error = 0;
+    bool isStored = MakeFolders(path.substr(0, path.rfind(L'/')));
+    if (!isStored) error = LastError();
+    if (isStored) {
+        file.hasSweptDrafts = true;  // As each replacement sweeps.
+        isStored = Replace(ResolvePath(path).value_or(path), content, error);
+    }
+    if (isStored) {
+        ForgetHeldLosses(file, dictionary, changes);
+    } else {
+        KeepLosses(file, std::move(changes), error);
+    }
     return isStored;
 }
 
@@ -238,7 +357,15 @@ bool StoreProperty(std::wstring const& path, std::wstring const& name, Item_t it
 
 bool HasLostAChange(std::wstring const& path) {
     std::scoped_lock const lock(Cache().mutex);
-    return Cache().files[path].hasLostAChange;
+    ParsedFile_t const& file = Cache().files[path];
+    return file.hasLostAChange || !file.lost.empty();
+}
+
+int LostChangeError(std::wstring const& path) {
+    std::scoped_lock const lock(Cache().mutex);
+    ParsedFile_t const& file = Cache().files[path];
+    if (!file.lost.empty()) return file.lossError;
+    return file.hasLostAChange ? file.refusalError : 0;
 }
 
 void RefuseChange(std::wstring const& path) {

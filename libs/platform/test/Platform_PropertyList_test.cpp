@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <filesystem>
+
 #include "Platform_FileSystem.h"
 #include "Platform_PropertyList.h"
 #include "Test_Expect.h"
@@ -91,6 +94,38 @@ TEST(PropertyList, AChangeIsMadeToTheEntryAsTheFileHoldsItThen) {
 
 // A folder in the file's place cannot be read as a file. Once a read has failed, the process never writes the file, but
 // a change that it then refuses is lost only when something had been read of the file before.
+// A change that could not be saved is lost until a later save puts what it meant in place, or changes the same entry;
+// a key that a later change merely makes on the way does not count. The loss gives the system's reason.
+TEST(PropertyList, AFailedChangeIsLostUntilALaterSaveHoldsWhatItMeant) {
+    test::TempFolder_t const folder;
+    std::wstring const path = folder / L"sub/settings.plist";
+    auto const set = [&](std::wstring const& key, std::wstring const& name, std::int64_t value) {
+        return ChangeProperty(path, L"root", [&](Item_t& root) {
+            auto& keys = std::get<Dictionary_t>(root.value);
+            std::get<Dictionary_t>(keys[key].value)[name] = {value};
+        });
+    };
+    auto const blockTheFolder = [&](bool isBlocked) {
+        std::filesystem::remove_all(std::filesystem::path(folder / L"sub"));
+        if (isBlocked) test::WriteFile(folder / L"sub", "a file where the folder goes");
+    };
+
+    blockTheFolder(true);
+    EXPECT_FALSE(set(L"a", L"x", 1));
+    EXPECT_FALSE(set(L"c", L"z", 1));
+    EXPECT_TRUE(HasLostAChange(path));
+    EXPECT_EQ(LostChangeError(path), EEXIST);
+
+    blockTheFolder(false);
+    EXPECT_TRUE(set(L"b", L"y", 2));  // Makes the top key, which does not decide what lies below it.
+    EXPECT_TRUE(HasLostAChange(path));
+    EXPECT_TRUE(set(L"c", L"z", 3));  // Decides otherwise.
+    EXPECT_TRUE(HasLostAChange(path));
+    EXPECT_TRUE(set(L"a", L"x", 1));  // As meant.
+    EXPECT_FALSE(HasLostAChange(path));
+    EXPECT_EQ(LostChangeError(path), 0);
+}
+
 TEST(PropertyList, AFileThatCouldNotBeReadIsNeverWritten) {
     test::TempFolder_t const folder;
     std::string const content = "<plist><dict><key>a</key><true/></dict></plist>";
