@@ -1425,9 +1425,7 @@ TEST_F(Faults, EachFailedCallInTheFolderIsToldAsWhatItIs) {
         std::istringstream lines(outcome.err);
         for (std::string line; std::getline(lines, line);) {
             if (line.find(points) == std::string::npos) continue;
-            EXPECT_TRUE(line.find(reason) != std::string::npos ||
-                        line.find("could be read when it was chosen") != std::string::npos)
-                << label << ": " << line;
+            EXPECT_NE(line.find(reason), std::string::npos) << label << ": " << line;
             std::size_t const named = line.starts_with("The file ") ? line.find(" (") : std::string::npos;
             if (named != std::string::npos) {
                 EXPECT_TRUE(fs::exists(line.substr(9, named - 9))) << label << ": " << line;
