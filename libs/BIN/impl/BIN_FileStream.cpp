@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform_File.h"
+
 namespace bin {
 namespace {
 
@@ -80,6 +82,7 @@ int filebuf::Peek() {
     if (!IsOpen() || !mState.good() || Remaining() == 0) return -1;
     std::string_view const next = Lookahead();
     if (!next.empty()) return static_cast<std::uint8_t>(next.front());
+    if (mSystemError == 0) mSystemError = platform::LastError();  // Of the read that gave nothing where bytes remain.
     mState.setstate(ios::badbit);
     return -1;
 }

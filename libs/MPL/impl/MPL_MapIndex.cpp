@@ -23,12 +23,13 @@ void MapIndex_t::Open(tdb::Family_t const& family) {
     glo::Assert(family.IdxFile().IsKnown());
     std::wstring const& path = family.IdxFile().Value();
     bin::ifstream in(path);
+    auto const reason = [&] {
+        return in.SystemError() != 0 ? L" (" + platform::SystemReason(in.SystemError()) + L")" : std::wstring();
+    };
     if (!in.isopen() || in.fail())
-        throw tdb::BadProductInstallation_t(family.Name(), L"Couldn't open index file: " + path + L"\n");
+        throw tdb::BadProductInstallation_t(family.Name(), L"Couldn't open index file: " + path + reason() + L"\n");
     auto const unreadable = [&] {
-        std::wstring const reason =
-            in.SystemError() != 0 ? L" (" + platform::SystemReason(in.SystemError()) + L")" : L"";
-        return tdb::BadProductInstallation_t(family.Name(), L"Couldn't read index file: " + path + reason + L"\n");
+        return tdb::BadProductInstallation_t(family.Name(), L"Couldn't read index file: " + path + reason() + L"\n");
     };
     std::uint32_t magic = 0, third = 0, count = 0;
     std::uint16_t unused = 0;

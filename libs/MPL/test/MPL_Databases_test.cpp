@@ -89,7 +89,7 @@ TEST_F(MapIndexOpen, RefusesAFileThatIsNoMapIndex) {
         return error.Message();
     };
     std::wstring const missing = mFolder / L"none.idx";
-    EXPECT_EQ(culprit(Family(missing)), L"Couldn't open index file: " + missing + L"\n");
+    EXPECT_EQ(culprit(Family(missing)), L"Couldn't open index file: " + missing + L" (No such file or directory)\n");
     culprit(Family({.magic = 0x7864696D, .entries = {{1, cProduct, 1}}}));
     culprit(Family({.third = 11, .entries = {{1, cProduct, 1}}}));
     culprit(Family(mFolder.Write(L"short.idx", Hex("'Midx' 01 00 0c 00 00"))));

@@ -106,6 +106,7 @@ IndexBuilder_t::IndexBuilder_t(thr::Progress_t& progress, thr::Event_t const& ca
         if (!family.MdrFolder().IsKnown()) continue;
         FamilyIndex_t const index(family, cancel);
         std::wstring const path = mFiles.Own(TemporaryPath(id, L".MDR"));
+        ForgetFileFailure();
         Trimming([&] {
             mdr::Trimmer_t trimmer(index.directory.WorkArea());
             trimmer.TrimMdr(path, mapIds, TrimProgressCallback, &context);
@@ -129,6 +130,7 @@ TrafficBuilder_t::TrafficBuilder_t(thr::Progress_t& progress, thr::Event_t const
     for (auto const& [id, mapIds] : StartTrims(context, database)) {
         tdb::Family_t const& family = InstalledFamily(id);
         if (!family.TrfFile().IsKnown()) continue;
+        ForgetFileFailure();
         mpl::TrafficMessaging_t const traffic(family.TrfFile().Value());
         std::wstring const path = mFiles.Own(TemporaryPath(id, L".TRF"));
         // The constructor fails for a file that could not be opened or read as one, which is the trimmer's failure

@@ -12,6 +12,7 @@
 #include "GLO_Encoding.h"
 #include "GLO_Exception.h"
 #include "MDR_Errors.h"
+#include "MPB_FileHooks.h"
 #include "MPL_MapDirectory.h"
 #include "TDB_InstalledProducts.h"
 #include "TDB_Product.h"
@@ -39,18 +40,21 @@ struct FamilyIndex_t {
     mpl::MapDirectory_t directory;
 };
 
-// Runs a trimmer, whose failures come out as glo::Exception_t with the trimmer's source file, line and text, and
-// for a traffic file its path: one that is there and does not read as a traffic file fails as one that cannot be
-// read does.
+// Runs a trimmer, whose failures come out as glo::Exception_t with the trimmer's source file, line and text, for a
+// traffic file its path, and the file and the system's reason of a call that failed since ForgetFileFailure(): a
+// traffic file that is there and does not read as one fails as one that cannot be read does.
 template <class Action>
 decltype(auto) Trimming(Action&& action, std::wstring const& trafficFile = {}) {
     try {
         return action();
     } catch (mdr::Exception_t const& error) {
-        throw glo::Exception_t(error.what(), {}, {error.File(), error.Line()});
+        glo::Exception_t raised(error.what(), {}, {error.File(), error.Line()});
+        if (std::wstring const failure = FileFailureLine(); !failure.empty()) raised.AppendMessage(L"\n" + failure);
+        throw raised;
     } catch (trf::Assert_t const& error) {
         glo::Exception_t raised(error.Message(), {}, {error.File(), error.Line()});
         if (!trafficFile.empty()) raised.AppendMessage(L"\nTraffic file: " + trafficFile + L"\n");
+        raised.AppendMessage(FileFailureLine());
         throw raised;
     }
 }

@@ -169,6 +169,10 @@ TEST_F(FaultyBuild, AFailedCallIsToldWithItsFileAndTheSystemsReason) {
          {"open", "read", "fstat"}},
         {mInstalled.coast + L"Product1/00000256", mInstalled.coast + L"Product1/00000256", {"listing"}},
         {mInstalled.coast + L"Info.xml", mInstalled.coast + L"Info.xml", {"open", "read", "fstat"}},
+        // A product file that reads short for a failed read, which is no damaged one.
+        {mInstalled.coast + L"Product1/Product.tdb", mInstalled.coast + L"Product1/Product.tdb", {"read"}},
+        {mInstalled.coast + L"Coast.idx", mInstalled.coast + L"Coast.idx", {"open", "read"}},
+        {mInstalled.coast + L"Coast.trf", mInstalled.coast + L"Coast.trf", {"open", "read"}},
         {mFolder.Path(), mFolder.Path(), {"open", "read", "write", "fstat", "close", "rename"}},
     };
     for (auto const& c : cases) {

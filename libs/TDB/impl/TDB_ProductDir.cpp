@@ -20,11 +20,23 @@ void OpenTdb(bin::ifstream& in, Product_t const& product) {
     if (!in.isopen()) throw Exception_t(CouldNotRead(path, in.SystemError()));
 }
 
+// A product file that reads short for a failed read is no damaged one: the error says what failed.
+void FailIfUnread(bin::ifstream const& in, Product_t const& product) {
+    if (in.bad() && in.SystemError() != 0) {
+        throw Exception_t(CouldNotRead(product.Installation().tdbPath, in.SystemError()));
+    }
+}
+
 Product_t ReadProduct(ProductInfo_t const& installation) {
     Product_t product(installation);
     bin::ifstream in;
     OpenTdb(in, product);
-    product.Read(in);
+    try {
+        product.Read(in);
+    } catch (BadProductInstallation_t const&) {
+        FailIfUnread(in, product);
+        throw;
+    }
     return product;
 }
 
@@ -37,6 +49,7 @@ std::vector<std::uint8_t> SignedBytes(Product_t const& product) {
     std::uint32_t const count = in.RemainingSize() - cSignatureRecordSize;
     std::vector<std::uint8_t> bytes(count);
     in.BinInput(bytes.data(), count);
+    FailIfUnread(in, product);
     if (in.fail()) throw BadProductInstallation_t(product.Name());
     return bytes;
 }
