@@ -111,7 +111,8 @@ public:
     std::uint32_t CityFeatureIndex(std::uint32_t group) const;  // The feature of a group record, without its mark.
     bool HasFeatureCityTable() const;
     std::uint32_t CityFeatureCount() const;
-    void GetMapIds(std::set<std::uint32_t>& ids) const;  // Unreadable map records are passed over.
+    // The ids of the map records. MdbException_t when the map table reaches past the file or a record cannot be read.
+    void GetMapIds(std::set<std::uint32_t>& ids) const;
     std::uint32_t ConvertMapIdToRNum(std::uint32_t mapId) const;
     std::uint32_t ConvertMapRNumToId(std::uint32_t n) const;
 
