@@ -9,6 +9,10 @@
 //           preferences
 //   byte 3: the goal pair; byte 4: extra iterations (x4) and solutions (bits 6-7, 1 to 4); bytes 5-6: the avoided
 //           area's half size in grid steps (low nibble of each), its cost (high nibbles)
+//   byte 7: the departure: bit 0 a date (day of the year 1 + 3 x bits 2-7, in 2024 for bit 1 clear, else 2027), bit 1
+//           also a time (the hour: bits 2-6, mod 24)
+// The grid's minor links carry segment guidance of each kind and some of them rush-hour categories, so that the
+// maneuver pass reads guidance data and the search rush-hour data, and timed restrictions are tried at the departure.
 // FZ_ROUTEGRID_SEEDS=DIR writes seeds: each option byte pattern on the intact map, and each subfile intact.
 #include <cstdint>
 #include <cstdlib>
@@ -31,10 +35,36 @@
 
 namespace {
 
-constexpr std::size_t cOptions = 7;
+constexpr std::size_t cOptions = 8;
+
+// The generated grid with segment guidance of every kind on its minor links, in turn, and rush-hour categories on
+// every seventh link.
+test::NetworkModel_t Grid() {
+    test::NetworkModel_t model = test::GenerateNetwork({.nodes = 900, .seed = 7});
+    for (std::size_t l = 0; l < model.links.size(); ++l) {
+        test::NetLink_t& link = model.links[l];
+        if (l % 7 == 3) link.rushHour = std::pair<std::uint8_t, std::uint8_t>{static_cast<std::uint8_t>(l % 8), 2};
+        if (link.level != 0) continue;
+        switch (l % 4) {
+            case 1: link.guidance = {.kind = 1, .entries = {{0, 0x39}}}; break;
+            case 2: link.guidance = {.kind = 2, .entries = {{0, 0x5A}}}; break;
+            case 3: {
+                int const keyBits = 4 + static_cast<int>(l % 7);  // With the seven attribute bits, in whole bytes.
+                link.guidance = {.kind = 3,
+                                 .entries = {{0, 0x11}, {1, 0x7F}},
+                                 .keyBits = keyBits,
+                                 .entrySize = (keyBits + 7 + 7) / 8 + (l % 3 == 0 ? 2 : 0),
+                                 .counted = l % 2 == 1};
+                break;
+            }
+            default: break;
+        }
+    }
+    return model;
+}
 
 struct Base_t {
-    test::NetworkModel_t model = test::GenerateNetwork({.nodes = 900, .seed = 7});
+    test::NetworkModel_t model = Grid();
     test::RoadMapFiles_t files;
     test::RoutePairs_t pairs;
     std::vector<test::GoalPair_t> sameLink;
@@ -95,11 +125,13 @@ void WriteSeeds(char const* dir) {
     };
     for (int format : {0, 1}) {
         for (int flags : {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0xFF}) {
-            save({static_cast<std::uint8_t>(format), static_cast<std::uint8_t>(flags), 5, 0, 0x42, 0x33, 0x33});
+            save({static_cast<std::uint8_t>(format), static_cast<std::uint8_t>(flags), 5, 0, 0x42, 0x33, 0x33, 0});
+            save({static_cast<std::uint8_t>(format), static_cast<std::uint8_t>(flags), 5, 2, 0x42, 0x33, 0x33,
+                  static_cast<std::uint8_t>(flags | 3)});
         }
         for (auto const& [extension, bytes] : Base(format ? 1 : 2).files.subfiles) {
             if (extension != ".NOD" && extension != ".NET") continue;
-            fz::Bytes input{static_cast<std::uint8_t>(format | (extension == ".NOD" ? 2 : 4)), 0x81, 5, 1, 0, 0, 0};
+            fz::Bytes input{static_cast<std::uint8_t>(format | (extension == ".NOD" ? 2 : 4)), 0x81, 5, 1, 0, 0, 0, 0x47};
             input.insert(input.end(), bytes.begin(), bytes.end());
             save(input);
         }
@@ -158,6 +190,19 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         avoided.length = (data[6] >> 4) * 10u;
         cfg.avoid_links = &avoided;
         cfg.avoid_link_cnt = 1;
+    }
+    date_type date{};
+    time_type time{};
+    if (data[7] & 1) {
+        std::uint32_t const day = 1 + 3u * (data[7] >> 2);  // Of the year, up to 190.
+        date.year = data[7] & 2 ? 2027 : 2024;
+        date.month = static_cast<std::uint8_t>(1 + (day - 1) / 28 % 12);
+        date.day = static_cast<std::uint8_t>(1 + (day - 1) % 28);
+        cfg.depart_date = &date;
+        if (data[7] & 2) {
+            time.hour = static_cast<std::uint8_t>((data[7] >> 2 & 0x1F) % 24);
+            cfg.depart_time = &time;
+        }
     }
     std::uint32_t const length = flags & 0x10 ? 24 * 1024 : 256 * 1024;
     std::vector<std::uint64_t> buffer(length / 8);
