@@ -161,6 +161,26 @@ void Steps(mpl::MapDirectory_t const& d, Item* (mpl::MapDirectory_t::*first)(Sea
     delete item;
 }
 
+// No region, then each kind of city, state or country filter: city numbers, names of a city, state and country, the
+// labels of a state and country or of a country, a state and country by name, a country by name, a list of countries.
+std::vector<mpl::CscFilterInfo_t> const& Regions() {
+    static char const* const countries[] = {"BOREA", "Borea", nullptr};
+    static std::vector<mpl::CscFilterInfo_t> const regions = [] {
+        std::vector<mpl::CscFilterInfo_t> all(9);
+        for (std::uint8_t kind = 1; kind < all.size(); ++kind) {
+            mpl::CscFilterInfo_t& f = all[kind];
+            f.kind = kind;
+            f.word(2) = {1, "HIGH", countries};
+            f.word(3) = {kind == 7 ? 3u : 1u, "North", nullptr};
+            f.word(4) = {40, "Borea", nullptr};
+            f.word(5) = {1, nullptr, nullptr};
+            f.word(6) = {kind == 2 ? 30u : 0u, nullptr, nullptr};
+        }
+        return all;
+    }();
+    return regions;
+}
+
 void Searches(mpl::MapDirectory_t const& d) {
     std::uint32_t const cp = d.Encoding();
     std::vector<mpl::FoundStreet_t> streets;
@@ -180,10 +200,13 @@ void Searches(mpl::MapDirectory_t const& d) {
                 Take(d.FindPostalCodes(mpl::PostalCodeCriteria_t(text, 0, cp, {}, type)),
                      [&](mpl::FoundPostalCode_t const& code) { (void)code.DisplayName(d); });
             });
-            Attempt([&] {
-                Take(d.FindFeatures(mpl::FeatureCriteria_t(text, 0, cp, mpl::MdrFilter_t(std::uint8_t{0}, std::uint8_t{0xFF}), {}, {}, type)),
-                     [&](mpl::FoundFeature_t const& feature) { (void)feature.DisplayName(d); });
-            });
+            for (mpl::CscFilterInfo_t const& region : Regions()) {
+                Attempt([&] {
+                    Take(d.FindFeatures(mpl::FeatureCriteria_t(
+                             text, 0, cp, mpl::MdrFilter_t(std::uint8_t{0}, std::uint8_t{0xFF}), region, {}, type)),
+                         [&](mpl::FoundFeature_t const& feature) { (void)feature.DisplayName(d); });
+                });
+            }
             Attempt([&] {
                 Take(d.FindEuroPostalCodes(mpl::EuroPostalCodeCriteria_t(text, 0, cp, {}, type)),
                      [&](mpl::FoundEuroPostalCode_t const& code) { (void)code.DisplayName(d); });

@@ -234,10 +234,10 @@ void Link(MDB_work_area_tag_type& wa, Base_t const& base, std::uint32_t link, sc
         mdb_lnk2lbl_id(&wa, link, 0xFFFFFFFF, slot, ids, &flags);
         if (base.classic) mdb_lnk2lbl_id(&wa, link, 1, slot, ids, &flags);
     }
-    // Lines at every level from the lowest up, and one past the highest.
+    // Lines at every level from the lowest up to five above it.
     std::uint8_t const saved = wa.srch.values.current_level;
-    for (std::uint8_t level = 0; level < 6; ++level) {
-        wa.srch.values.current_level = level;
+    for (std::uint32_t level = wa.tre.values.lowest_level; level < wa.tre.values.lowest_level + 6u; ++level) {
+        wa.srch.values.current_level = static_cast<std::uint8_t>(level);
         std::uint8_t geometry = 0;
         MDB_lnk_has_geo_at_lvl(&wa, &header, &geometry);
     }
@@ -247,9 +247,13 @@ void Link(MDB_work_area_tag_type& wa, Base_t const& base, std::uint32_t link, sc
         std::uint16_t const lines = static_cast<std::uint16_t>(std::min<std::uint32_t>(header.line_cnt, 8));
         header.line_ndx = 0;
         if (MDB_get_lnk_lines(&wa, &header, ids, lines) == 0) {
+            // At the line's own level, and from the level above, which takes the link's most detailed lines.
             for (std::uint32_t k = 0; k < lines; ++k) {
                 MDB_nrst_linfo_type record;
                 MDB_xref_line(&wa, ids[k], &near, &line, cCapacity, &record);
+                wa.srch.values.current_level = static_cast<std::uint8_t>(wa.tre.values.lowest_level + 1);
+                MDB_xref_line(&wa, ids[k], &near, &line, cCapacity, &record);
+                wa.srch.values.current_level = saved;
             }
         }
     }
@@ -264,11 +268,24 @@ void Link(MDB_work_area_tag_type& wa, Base_t const& base, std::uint32_t link, sc
     }
 }
 
-// Each link's lines, its first three, at its own level and up to four above it.
+// Each link's lines, its first three, at its own level and up to four above it, and whether it has lines there (its
+// routing data found through its road reference, as the map has no link block table).
 void HigherLines(MDB_work_area_tag_type& wa, Base_t const& base) {
     auto const saved = wa.srch.values;
     std::uint8_t const level = wa.tre.values.lowest_level;
-    for (std::array<std::uint32_t, 3> ref : base.roadRefs) {
+    for (std::size_t l = 0; l < base.roadRefs.size() && l < base.linkIds.size(); ++l) {
+        std::array<std::uint32_t, 3> ref = base.roadRefs[l];
+        MDB_ulnk_hdr_type header{};
+        header.lnk_id = base.linkIds[l];
+        if (MDB_get_lnk_hdr(&wa, &header, 0, nullptr, 0) == 0) {
+            header.node_blk_ndx = ref[0];
+            header.node_info_ndx = static_cast<std::uint16_t>(ref[1]);
+            for (std::uint8_t above = 0; above <= 4; ++above) {
+                wa.srch.values.current_level = static_cast<std::uint8_t>(level + above);
+                std::uint8_t geometry = 0;
+                MDB_lnk_has_geo_at_lvl(&wa, &header, &geometry);
+            }
+        }
         for (std::uint32_t line = 0; line < 3; ++line) {
             ref[2] = line;
             for (std::uint8_t above = 0; above <= 4; ++above) {
