@@ -9,8 +9,9 @@
 //           preferences
 //   byte 3: the goal pair; byte 4: extra iterations (x4) and solutions (bits 6-7, 1 to 4); bytes 5-6: the avoided
 //           area's half size in grid steps (low nibble of each), its cost (high nibbles)
-//   byte 7: the departure: bit 0 a date (day of the year 1 + 3 x bits 2-7, in 2024 for bit 1 clear, else 2027), bit 1
-//           also a time (the hour: bits 2-6, mod 24)
+//   byte 7: the departure: bit 0 a date (day of the year 1 + 12 x bits 2-5, in 2024 for bit 1 clear, else 2027), bit
+//           1 also a time (the hour: 6 + bits 2-5); bits 6-7 the goals' usable ends: as found, only A, only B, or
+//           only A for the start and only B for the destination
 // The grid's minor links carry segment guidance of each kind and some of them rush-hour categories, so that the
 // maneuver pass reads guidance data and the search rush-hour data, and timed restrictions are tried at the departure.
 // FZ_ROUTEGRID_SEEDS=DIR writes seeds: each option byte pattern on the intact map, and each subfile intact.
@@ -129,6 +130,9 @@ void WriteSeeds(char const* dir) {
             save({static_cast<std::uint8_t>(format), static_cast<std::uint8_t>(flags), 5, 2, 0x42, 0x33, 0x33,
                   static_cast<std::uint8_t>(flags | 3)});
         }
+        for (int ends : {0x40, 0x80, 0xC0}) {  // Goals on one link, kept to their ends.
+            save({static_cast<std::uint8_t>(format), 0x08, 5, 1, 0x42, 0x33, 0x33, static_cast<std::uint8_t>(ends)});
+        }
         for (auto const& [extension, bytes] : Base(format ? 1 : 2).files.subfiles) {
             if (extension != ".NOD" && extension != ".NET") continue;
             fz::Bytes input{static_cast<std::uint8_t>(format | (extension == ".NOD" ? 2 : 4)), 0x81, 5, 1, 0, 0, 0, 0x47};
@@ -194,15 +198,26 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     date_type date{};
     time_type time{};
     if (data[7] & 1) {
-        std::uint32_t const day = 1 + 3u * (data[7] >> 2);  // Of the year, up to 190.
+        std::uint32_t const day = 1 + 12u * (data[7] >> 2 & 0xF);  // Of the year, up to 181.
         date.year = data[7] & 2 ? 2027 : 2024;
         date.month = static_cast<std::uint8_t>(1 + (day - 1) / 28 % 12);
         date.day = static_cast<std::uint8_t>(1 + (day - 1) % 28);
         cfg.depart_date = &date;
         if (data[7] & 2) {
-            time.hour = static_cast<std::uint8_t>((data[7] >> 2 & 0x1F) % 24);
+            time.hour = static_cast<std::uint8_t>(6 + (data[7] >> 2 & 0xF));
             cfg.depart_time = &time;
         }
+    }
+    // Goals that may be left at one end only, as at a dead end or a one-way piece: on one link, they meet at it.
+    std::uint32_t constexpr cEnds = MDB_GOAL_A_USABLE | MDB_GOAL_B_USABLE;
+    switch (data[7] >> 6) {
+        case 1: pair.start.flags = (pair.start.flags & ~cEnds) | MDB_GOAL_A_USABLE;
+                pair.destination.flags = (pair.destination.flags & ~cEnds) | MDB_GOAL_A_USABLE; break;
+        case 2: pair.start.flags = (pair.start.flags & ~cEnds) | MDB_GOAL_B_USABLE;
+                pair.destination.flags = (pair.destination.flags & ~cEnds) | MDB_GOAL_B_USABLE; break;
+        case 3: pair.start.flags = (pair.start.flags & ~cEnds) | MDB_GOAL_A_USABLE;
+                pair.destination.flags = (pair.destination.flags & ~cEnds) | MDB_GOAL_B_USABLE; break;
+        default: break;
     }
     std::uint32_t const length = flags & 0x10 ? 24 * 1024 : 256 * 1024;
     std::vector<std::uint64_t> buffer(length / 8);

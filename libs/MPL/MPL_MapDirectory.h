@@ -207,6 +207,9 @@ public:
 
 private:
     MDB_mdr_tbl_type const& Table(MDB_mdr_tbl_index section) const { return mWorkArea.mdr.values.tables[section]; }
+    // The map records that lie within the file: the header's count held to the bytes from the table to the file's end,
+    // so that a damaged count cannot size a list.
+    std::uint32_t HeldMapCount() const;
     std::wstring FetchLabel(void const* record, std::uint8_t kind, std::uint32_t flags) const;
 
     mutable MDB_mdr_work_area_type mWorkArea;

@@ -210,6 +210,14 @@ std::uint32_t MapDirectory_t::CityFeatureCount() const {
     return second.first_grp - first.first_grp;
 }
 
+std::uint32_t MapDirectory_t::HeldMapCount() const {
+    MDB_mdr_tbl_type const& maps = Table(MDB_MDR_MAPS);
+    if (!IsOpen() || maps.count == 0) return 0;
+    std::uint64_t const size = mWorkArea.mdr.file->Size();
+    std::uint64_t const room = size > maps.offset ? size - maps.offset : 0;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(maps.count, room / maps.record_size));
+}
+
 void MapDirectory_t::GetMapIds(std::set<std::uint32_t>& ids) const {
     ids.clear();
     MDB_mdr_tbl_type const& maps = Table(MDB_MDR_MAPS);
