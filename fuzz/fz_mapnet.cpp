@@ -1,10 +1,10 @@
 // The map reader's road-network and label readers that the other map harnesses do not reach, on damaged subfiles:
 // driving restrictions by offset with their date-time modifiers and lane connections, restriction lists, link
 // headers, rush-hour and route attributes, link lines and sublinks, the road signs of every link, the lines of a
-// stretch of network, nearest crossing lines, points' brand ids, details and entry points, text lists, aliases, generic labels,
-// local fields and the Japanese records looked up by key. Input as for fz_map: byte 0 = base (high nibble: 0 the small
-// map, 1 the road map in NOD format 2, 2 in format 1, 3 a map of points with details) and subfile (low nibble, in
-// extension order) that the rest replaces; past the last, the rest is one VMP.
+// stretch of network, nearest crossing lines, points' brand ids, details and entry points, text lists, aliases, generic
+// labels, local fields and the Japanese records looked up by key. Input as for fz_map: byte 0 = base (high nibble: 0
+// the small map, 1 the road map in NOD format 2, 2 in format 1, 3 a map of points with details) and subfile (low
+// nibble, in extension order) that the rest replaces; past the last, the rest is one VMP.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "MPB_FileHooks.h"
 #include "MDB_TestMap.h"
+#include "MPB_FileHooks.h"
 #include "Test_MapsDatabase.h"
 #include "address/MDB_CrossLines.h"
 #include "core/MDB_Open.h"

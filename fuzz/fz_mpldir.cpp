@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "GLO_Exception.h"
+#include "MDR_TestSupport.h"
 #include "MPB_MdrFilter.h"
 #include "MPL_MapDirectory.h"
-#include "MDR_TestSupport.h"
 #include "Test_IndexWriter.h"
 #include "Test_MapsDatabase.h"
 #include "Test_Srt.h"
@@ -147,9 +147,10 @@ void Records(mpl::MapDirectory_t const& d) {
 // The first step and up to eight more of a search run by hand; `between` sees the state after the first step.
 // The item is the caller's, also when a step raises.
 template <class Item, class Search, class Criteria, class Between = void (*)(Search&)>
-void Steps(mpl::MapDirectory_t const& d, Item* (mpl::MapDirectory_t::*first)(Search&, Criteria const&) const,
-           void (mpl::MapDirectory_t::*next)(Item*&, Search&) const, Criteria const& criteria,
-           Between between = [](Search&) {}) {
+void Steps(
+    mpl::MapDirectory_t const& d, Item* (mpl::MapDirectory_t::*first)(Search&, Criteria const&) const,
+    void (mpl::MapDirectory_t::*next)(Item*&, Search&) const, Criteria const& criteria,
+    Between between = [](Search&) {}) {
     Search search;
     Item* item = nullptr;
     try {
@@ -245,8 +246,8 @@ void Searches(mpl::MapDirectory_t const& d) {
     for (std::size_t a = 0; a < streets.size(); ++a) {
         for (wchar_t const* number : {L"1", L"12", L"7"}) {
             Attempt([&] {
-                auto items = d.FindAddresses(mpl::AddressCriteria_t(number, streets[a], mpl::gcNoRecord,
-                                                                    mpl::gcNoRecord, cp, {}));
+                auto items = d.FindAddresses(
+                    mpl::AddressCriteria_t(number, streets[a], mpl::gcNoRecord, mpl::gcNoRecord, cp, {}));
                 Take(items, [](MDB_mdr_ainfo_type const&) {});
             });
         }
@@ -255,8 +256,8 @@ void Searches(mpl::MapDirectory_t const& d) {
               [&](mpl::AddressSearch_t& search) { d.ProcessAddressResults(search); });
         mpl::FoundStreet_t const& other = a + 1 < streets.size() ? streets[a + 1] : nowhere;
         Attempt([&] {
-            Take(d.FindIntersections(mpl::IntersectionCriteria_t(streets[a], other, mpl::gcNoRecord, mpl::gcNoRecord,
-                                                                 {})),
+            Take(d.FindIntersections(
+                     mpl::IntersectionCriteria_t(streets[a], other, mpl::gcNoRecord, mpl::gcNoRecord, {})),
                  [](MDB_mdr_iinfo_type const&) {});
         });
     }
@@ -278,9 +279,8 @@ void Searches(mpl::MapDirectory_t const& d) {
                     Attempt([&] {
                         Take(d.FindPlsRanges({township.record}), [&](mpl::FoundPlsRange_t const& range) {
                             Attempt([&] {
-                                Take(d.FindPlsSections({range.record}), [&](mpl::FoundPlsSection_t const& section) {
-                                    (void)section.DisplayName(d);
-                                });
+                                Take(d.FindPlsSections({range.record}),
+                                     [&](mpl::FoundPlsSection_t const& section) { (void)section.DisplayName(d); });
                             });
                         });
                     });

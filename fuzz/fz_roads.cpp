@@ -79,8 +79,9 @@ test::NetworkModel_t Guided() {
     struct {
         std::uint8_t kind;
         std::uint32_t from, to;
-    } const parts[] = {{1, 0x7E8'1'01, 0x7E9'C'1F}, {2, 32, 300}, {3, 5, 20}, {4, 0x12, 0x53}, {5, 0x203, 0x540},
-                       {6, 1, 3}, {7, 4, 40}, {8, 3, 9}, {9, 0x052, 0x1C9}, {10, 0x7E, 0}};
+    } const parts[] = {{1, 0x7E8'1'01, 0x7E9'C'1F}, {2, 32, 300}, {3, 5, 20}, {4, 0x12, 0x53},
+                       {5, 0x203, 0x540},           {6, 1, 3},    {7, 4, 40}, {8, 3, 9},
+                       {9, 0x052, 0x1C9},           {10, 0x7E, 0}};
     for (std::size_t k = 0; k < std::size(parts); ++k) {
         test::NetLink_t const& from = model.links[k % model.links.size()];
         if (from.nodes.size() < 2) continue;
@@ -123,7 +124,7 @@ struct Base_t {
     std::map<std::string, fz::Bytes> subfiles;
     std::vector<std::uint32_t> linkIds;
     std::vector<scposn_type> nodes;
-    std::vector<std::uint32_t> nodeIds;  // By model node.
+    std::vector<std::uint32_t> nodeIds;                  // By model node.
     std::vector<std::array<std::uint32_t, 3>> roadRefs;  // Of each link's first line, with the higher-level base.
     bool classic = false;
 };
@@ -132,8 +133,9 @@ Base_t MakeBase(int which) {
     Base_t base;
     int const format = which % 2 == 0 ? 2 : 1;
     base.classic = format == 1;
-    test::NetworkModel_t const model = which < 2 ? Guided() : which < 4 ? test::AddressNetwork(4, 4, 3)
-                                                                          : test::SmallNetwork();
+    test::NetworkModel_t const model = which < 2   ? Guided()
+                                       : which < 4 ? test::AddressNetwork(4, 4, 3)
+                                                   : test::SmallNetwork();
     if (which == 4) {
         test::NetworkFiles_t const files = Higher();
         base.subfiles = files.subfiles;
@@ -170,7 +172,8 @@ std::vector<Base_t> const& Bases() {
 // Dates at which each kind of date part holds and fails: the turn of a year, a leap day, the last days of a month
 // and of a year, a Sunday and a Wednesday.
 void TryModifiers(mdb_rte_dtm_type const* modifiers, std::uint8_t count) {
-    date_type const dates[] = {{2024, 1, 1}, {2024, 2, 29}, {2024, 12, 31}, {2025, 6, 15}, {2027, 3, 3}, {2026, 11, 30}};
+    date_type const dates[] = {{2024, 1, 1},  {2024, 2, 29}, {2024, 12, 31},
+                               {2025, 6, 15}, {2027, 3, 3},  {2026, 11, 30}};
     time_type const times[] = {{0, 0, 0}, {7, 30, 0}, {23, 59, 59}};
     for (date_type const& date : dates) {
         (void)rte_is_time_restricted(&date, nullptr, modifiers, count);
@@ -291,8 +294,7 @@ void HigherLines(MDB_work_area_tag_type& wa, Base_t const& base) {
             for (std::uint8_t above = 0; above <= 4; ++above) {
                 wa.srch.values.current_level = level;
                 wa.srch.values.road_ref = ref;
-                wa.srch.values.line_request = {static_cast<std::uint8_t>(level + above), {0x01000000, -0x02000000},
-                                               24};
+                wa.srch.values.line_request = {static_cast<std::uint8_t>(level + above), {0x01000000, -0x02000000}, 24};
                 MDB_uline_type out;
                 mdb_fetch_link_geo_feature_frmt2(&wa, &out, 100);
                 mdb_fetch_link_geo_feature_frmt2(&wa, &out, 2);

@@ -135,7 +135,8 @@ void WriteSeeds(char const* dir) {
         }
         for (auto const& [extension, bytes] : Base(format ? 1 : 2).files.subfiles) {
             if (extension != ".NOD" && extension != ".NET") continue;
-            fz::Bytes input{static_cast<std::uint8_t>(format | (extension == ".NOD" ? 2 : 4)), 0x81, 5, 1, 0, 0, 0, 0x47};
+            fz::Bytes input{
+                static_cast<std::uint8_t>(format | (extension == ".NOD" ? 2 : 4)), 0x81, 5, 1, 0, 0, 0, 0x47};
             input.insert(input.end(), bytes.begin(), bytes.end());
             save(input);
         }
@@ -176,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     // An area around the destination's first node, and the start's link.
     MDB_bbox_type_tag area;
     test::Point_t const& centre = base.model.nodes[base.model.links[pair.to.link].nodes[0]].at;
-    std::int32_t const halfLat = (data[5] & 0x0F) * test::cGeneratedStep, halfLon = (data[6] & 0x0F) * test::cGeneratedStep;
+    std::int32_t const halfLat = (data[5] & 0x0F) * test::cGeneratedStep,
+                       halfLon = (data[6] & 0x0F) * test::cGeneratedStep;
     area.north = centre.lat + halfLat, area.south = centre.lat - halfLat;
     area.east = centre.lon + halfLon, area.west = centre.lon - halfLon;
     if (flags & 0x02) {
@@ -211,12 +213,18 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     // Goals that may be left at one end only, as at a dead end or a one-way piece: on one link, they meet at it.
     std::uint32_t constexpr cEnds = MDB_GOAL_A_USABLE | MDB_GOAL_B_USABLE;
     switch (data[7] >> 6) {
-        case 1: pair.start.flags = (pair.start.flags & ~cEnds) | MDB_GOAL_A_USABLE;
-                pair.destination.flags = (pair.destination.flags & ~cEnds) | MDB_GOAL_A_USABLE; break;
-        case 2: pair.start.flags = (pair.start.flags & ~cEnds) | MDB_GOAL_B_USABLE;
-                pair.destination.flags = (pair.destination.flags & ~cEnds) | MDB_GOAL_B_USABLE; break;
-        case 3: pair.start.flags = (pair.start.flags & ~cEnds) | MDB_GOAL_A_USABLE;
-                pair.destination.flags = (pair.destination.flags & ~cEnds) | MDB_GOAL_B_USABLE; break;
+        case 1:
+            pair.start.flags = (pair.start.flags & ~cEnds) | MDB_GOAL_A_USABLE;
+            pair.destination.flags = (pair.destination.flags & ~cEnds) | MDB_GOAL_A_USABLE;
+            break;
+        case 2:
+            pair.start.flags = (pair.start.flags & ~cEnds) | MDB_GOAL_B_USABLE;
+            pair.destination.flags = (pair.destination.flags & ~cEnds) | MDB_GOAL_B_USABLE;
+            break;
+        case 3:
+            pair.start.flags = (pair.start.flags & ~cEnds) | MDB_GOAL_A_USABLE;
+            pair.destination.flags = (pair.destination.flags & ~cEnds) | MDB_GOAL_B_USABLE;
+            break;
         default: break;
     }
     std::uint32_t const length = flags & 0x10 ? 24 * 1024 : 256 * 1024;
