@@ -4,9 +4,9 @@
 // file in a sub-folder (a category). Bits 2-3 at 1, 2 or 3: the rest is the sound file's bitmap "sound.bmp", clip
 // "sound.wav" or clip "sound.mp3". Bit 4 with a GPX file: the rest goes among the waypoints of an intact GPX file of
 // more than 1 MiB, which is read in parts, after waypoint 3 times bits 5-7 of 24; with a CSV file, among the lines
-// of an intact one of 600 KiB, which is read in stretches at once, after line 3,000 times bits 5-7 of 24,000. Every
+// of an intact one of 540 KiB, which is read in stretches at once, after line 300 times bits 5-7 of 2,700. Every
 // question is answered yes.
-// FZ_POI_SEEDS=DIR writes bitmap, clip and GPX seeds.
+// FZ_POI_SEEDS=DIR writes bitmap, clip, GPX and CSV seeds.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,16 +70,19 @@ std::string LongGpx(std::size_t after, char const* inserted, std::size_t size) {
     return text + "</gpx>\n";
 }
 
-// A comma-separated file long enough to be read in stretches on threads of their own: 24,000 points of 26 bytes,
-// the inserted bytes after the given line.
+// A comma-separated file long enough to be read in stretches on threads of their own: 2,700 points of 205 bytes,
+// most of them a comment after the name, the inserted bytes after the given line.
 std::string LongCsv(std::size_t after, char const* inserted, std::size_t size) {
     std::string text;
-    text.reserve(24000 * 26 + size);
-    char line[32];
-    for (std::size_t k = 0; k < 24000; ++k) {
+    text.reserve(2700 * 205 + size);
+    std::string const comment(176, 'c');
+    char line[64];
+    for (std::size_t k = 0; k < 2700; ++k) {
         if (k == after) text.append(inserted, size);
-        std::snprintf(line, sizeof line, "%02zu.50000,%03zu.25000,P%05zu\n", 10 + k % 50, 20 + k / 500, k);
+        std::snprintf(line, sizeof line, "%02zu.50000,%03zu.25000,P%05zu,", 10 + k % 50, 20 + k / 500, k);
         text += line;
+        text += comment;
+        text += '\n';
     }
     return text;
 }
@@ -131,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         std::string const text = LongGpx(3u * (data[0] >> 5), reinterpret_cast<char const*>(data + 1), size - 1);
         Write(file, text.data(), text.size());
     } else if (side == 0 && (data[0] & 0x10) != 0) {
-        std::string const text = LongCsv(3000u * (data[0] >> 5), reinterpret_cast<char const*>(data + 1), size - 1);
+        std::string const text = LongCsv(300u * (data[0] >> 5), reinterpret_cast<char const*>(data + 1), size - 1);
         Write(file, text.data(), text.size());
     } else {
         Write(file, reinterpret_cast<char const*>(data + 1), size - 1);
