@@ -1,10 +1,10 @@
 // The map reader's road-network and label readers that the other map harnesses do not reach, on damaged subfiles:
 // driving restrictions by offset with their date-time modifiers and lane connections, restriction lists, link
 // headers, rush-hour and route attributes, link lines and sublinks, the road signs of every link, the lines of a
-// stretch of network, nearest crossing lines, points' brand ids and entry points, text lists, aliases, generic labels,
-// local fields and the Japanese records looked up by key. Input as for fz_map: byte 0 = base (high nibble: 0 the small
-// map, 1 the road map in NOD format 2, 2 in format 1) and subfile (low nibble, in extension order) that the rest
-// replaces; past the last, the rest is one VMP.
+// stretch of network, nearest crossing lines, points' brand ids, details and entry points, text lists, aliases, generic
+// labels, local fields and the Japanese records looked up by key. Input as for fz_map: byte 0 = base (high nibble: 0
+// the small map, 1 the road map in NOD format 2, 2 in format 1, 3 a map of points with details) and subfile (low
+// nibble, in extension order) that the rest replaces; past the last, the rest is one VMP.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MDB_TestMap.h"
 #include "MPB_FileHooks.h"
 #include "Test_MapsDatabase.h"
 #include "address/MDB_CrossLines.h"
@@ -126,6 +127,9 @@ void Labels(MDB_work_area_tag_type& wa) {
          status = MDB_get_nxt_pnt(&wa, &point), ++n) {
         std::uint32_t brand = 0;
         MDB_get_brand_id(&wa, &point, &brand);
+        MDB_upinfo_type details;
+        MDB_get_pinfo(&wa, &details, &point);
+        for (std::uint32_t const options : {0u, 0xFFFFFFFFu}) MDB_get_pinfo_with_opts(&wa, &details, &point, options);
         types.insert(point.values.type);
     }
     for (std::uint32_t details : {0u, 1u, 4u, 16u}) {
@@ -192,8 +196,40 @@ void Labels(MDB_work_area_tag_type& wa) {
 
 }  // namespace
 
+// A map of points with details (their name, street, city, postcode, brand, house number, trailing text, phone and
+// entry points), one of them without, in one subdivision.
+fz::Files DetailsMap() {
+    test::MapModel_t model = test::OneSubdivision();
+    model.detailsShift = 1;
+    test::MapDetails_t cafe;
+    cafe.name = "Cafe";
+    cafe.street = "Harbour\x1FQuay";
+    cafe.city = 3;
+    cafe.postcode = 2;
+    cafe.brand = 77;
+    cafe.houseNumber = "12a";
+    cafe.trailing = "Unit 4";
+    cafe.phone = "0123 456 789 012 345 678 901 234 567";
+    cafe.entryPoints = {{{100, 200}, 0x12345 | 1u << 22 | 2u << 23}, {{-5, -6}, 7}};
+    test::MapDetails_t plain;
+    plain.name = "Well";
+    model.details = {cafe, plain};
+    std::vector<std::uint32_t> const references = test::WriteMap(model).detailsReferences;
+    for (std::size_t i = 0; i < 3; ++i) {
+        test::MapPoint_t point;
+        point.type = 0x2A;
+        if (i < references.size()) point.details = references[i];
+        model.subdivisions[0].points.push_back(point);
+    }
+    return test::WriteMap(model).subfiles;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-    static std::vector<fz::Files> const bases = fz::MapBases();
+    static std::vector<fz::Files> const bases = [] {
+        std::vector<fz::Files> all = fz::MapBases();
+        all.push_back(DetailsMap());
+        return all;
+    }();
     if (char const* dir = std::getenv("FZ_MAPNET_SEEDS")) {  // Each intact subfile of each base, as a seed.
         static bool const written = (fz::WriteMapSeeds(dir, bases), true);
         (void)written;

@@ -3,8 +3,10 @@
 // bits 2-3 zero: bit 0 clear: the rest is a comma-separated file "a.csv"; set: a GPX file "a.gpx"; bit 1 puts the
 // file in a sub-folder (a category). Bits 2-3 at 1, 2 or 3: the rest is the sound file's bitmap "sound.bmp", clip
 // "sound.wav" or clip "sound.mp3". Bit 4 with a GPX file: the rest goes among the waypoints of an intact GPX file of
-// more than 1 MiB, which is read in parts, after waypoint 3 times bits 5-7 of 24. Every question is answered yes.
-// FZ_POI_SEEDS=DIR writes bitmap, clip and GPX seeds.
+// more than 1 MiB, which is read in parts, after waypoint 3 times bits 5-7 of 24; with a CSV file, among the lines
+// of an intact one of 540 KiB, which is read in stretches at once, after line 300 times bits 5-7 of 2,700. Every
+// question is answered yes.
+// FZ_POI_SEEDS=DIR writes bitmap, clip, GPX and CSV seeds.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +70,23 @@ std::string LongGpx(std::size_t after, char const* inserted, std::size_t size) {
     return text + "</gpx>\n";
 }
 
+// A comma-separated file long enough to be read in stretches on threads of their own: 2,700 points of 205 bytes,
+// most of them a comment after the name, the inserted bytes after the given line.
+std::string LongCsv(std::size_t after, char const* inserted, std::size_t size) {
+    std::string text;
+    text.reserve(2700 * 205 + size);
+    std::string const comment(176, 'c');
+    char line[64];
+    for (std::size_t k = 0; k < 2700; ++k) {
+        if (k == after) text.append(inserted, size);
+        std::snprintf(line, sizeof line, "%02zu.50000,%03zu.25000,P%05zu,", 10 + k % 50, 20 + k / 500, k);
+        text += line;
+        text += comment;
+        text += '\n';
+    }
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -90,6 +109,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             put("parts" + std::to_string(mode), static_cast<std::uint8_t>(mode),
                 test::Bytes_t(waypoint.begin(), waypoint.end()));
         }
+        std::string const line = "45.5,7.25,Inserted\n";
+        for (int const mode : {0x10, 0x50, 0xF0}) {
+            put("stretches" + std::to_string(mode), static_cast<std::uint8_t>(mode),
+                test::Bytes_t(line.begin(), line.end()));
+        }
     }
     return 0;
 }
@@ -108,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                                             : place.in / (gpx ? "a.gpx" : "a.csv");
     if (gpx && side == 0 && (data[0] & 0x10) != 0) {
         std::string const text = LongGpx(3u * (data[0] >> 5), reinterpret_cast<char const*>(data + 1), size - 1);
+        Write(file, text.data(), text.size());
+    } else if (side == 0 && (data[0] & 0x10) != 0) {
+        std::string const text = LongCsv(300u * (data[0] >> 5), reinterpret_cast<char const*>(data + 1), size - 1);
         Write(file, text.data(), text.size());
     } else {
         Write(file, reinterpret_cast<char const*>(data + 1), size - 1);

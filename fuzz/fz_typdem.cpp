@@ -63,9 +63,21 @@ void Dem(fz::Bytes const& bytes) {
     MDB_dem_tile_cache_t cache;
     if (MDB_dem_cache_init(&cache, 2) != 0) return;
     std::uint32_t value = 0;
-    for (std::uint32_t tile = 0; tile < 6; ++tile) {
-        mdb_dem_read_struct const q{tile, 100, 1, 200, 2};
-        mdb_dem_shd_cache_get_pnt(&cache, &dem.wa, &q, &value, 1);
+    // The shading layer is that of the level being read: the most detailed one. Points inside a tile, on its last
+    // row and column (whose neighbours lie in the tiles beside and below), and past it; as they are and interpolated.
+    std::uint32_t scratch = 0;
+    if (!memories.empty() && MDB_dem_init_read(&dem.wa, 0, memories[0].data(),
+                                               static_cast<std::uint32_t>(memories[0].size()), &scratch) == 0) {
+        for (std::uint32_t tile = 0; tile < 7; ++tile) {
+            for (int const row : {0, 1, 5, 6}) {
+                for (int const column : {0, 2, 5, 6}) {
+                    mdb_dem_read_struct const q{tile, 100, static_cast<std::uint16_t>(row), 200,
+                                                static_cast<std::uint16_t>(column)};
+                    mdb_dem_shd_cache_get_pnt(&cache, &dem.wa, &q, &value, 1);
+                    mdb_dem_shd_cache_get_pnt(&cache, &dem.wa, &q, &value, 0);
+                }
+            }
+        }
     }
     std::uint32_t const columns = 23, rows = 9;
     std::vector<std::int32_t> work(columns * 48);

@@ -1,7 +1,8 @@
 // A hostile receiver on the simulated bus: the session starts as the tests' receiver starts it, and everything after
 // that is the fuzzer's. Input: byte 0 picks the capability list (modulo the presets), byte 1 the operations (bit 0
 // waypoints, 1 routes, 2 tracks, 3 time, name and extended product data, 4 inventory, map region info, initial fix
-// and almanac, 5 region size and checksum, 6 the map list and a file read, 7 the file server); then records
+// and almanac, 5 region size, checksum and an upload, 6 the map list, a file read and a file write, 7 the file
+// server); then records
 //   u8 kind, u16 key, u16 id, u16 length, payload
 // kind & 3: 0 a record that the receiver's memory plays back for command (key % 5) of {3, 4, 6, 7, 121}; 1 a reply to
 // command `key`; 2 a reply to the host's packet of id `key`; 3 a reply after the host's packet number (key & 0xFF);
@@ -21,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "BIN_StringStream.h"
 #include "GLO_Exception.h"
 #include "IOA_Almanac.h"
 #include "IOA_ProductInventory.h"
@@ -181,6 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                 ioa::Progress_t checksum;
                 (void)channel.GetRgnChecksum(1, 64, checksum);
             });
+            Attempt([&] {  // An upload of two data packets and a part into region 1.
+                bin::stringstream stream(Bytes_t(600, 0x5A));
+                channel.SetRegion(1, 600, stream, progress);
+            });
         }
         if (operations & 64) {
             Attempt([&] { channel.GetMaps((place.root / "maps.bin").wstring(), progress); });
@@ -188,6 +194,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                 ioa::VftpFileSpec_t spec;
                 spec.fileName = L"file.bin";
                 channel.VftpRead(spec, (place.root / "read.bin").wstring());
+            });
+            Attempt([&] {
+                ioa::VftpFileSpec_t spec;
+                spec.fileName = L"sent.bin";
+                channel.VftpWrite(spec, (place.served / "a.txt").wstring());
             });
         }
         if (operations & 128) Attempt([&] { channel.VftpServer(place.served.wstring()); });

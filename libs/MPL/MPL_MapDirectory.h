@@ -111,7 +111,8 @@ public:
     std::uint32_t CityFeatureIndex(std::uint32_t group) const;  // The feature of a group record, without its mark.
     bool HasFeatureCityTable() const;
     std::uint32_t CityFeatureCount() const;
-    void GetMapIds(std::set<std::uint32_t>& ids) const;  // Unreadable map records are passed over.
+    // The ids of the map records. MdbException_t when the map table reaches past the file or a record cannot be read.
+    void GetMapIds(std::set<std::uint32_t>& ids) const;
     std::uint32_t ConvertMapIdToRNum(std::uint32_t mapId) const;
     std::uint32_t ConvertMapRNumToId(std::uint32_t n) const;
 
@@ -206,6 +207,9 @@ public:
 
 private:
     MDB_mdr_tbl_type const& Table(MDB_mdr_tbl_index section) const { return mWorkArea.mdr.values.tables[section]; }
+    // The map records that lie within the file: the header's count held to the bytes from the table to the file's end,
+    // so that a damaged count cannot size a list.
+    std::uint32_t HeldMapCount() const;
     std::wstring FetchLabel(void const* record, std::uint8_t kind, std::uint32_t flags) const;
 
     mutable MDB_mdr_work_area_type mWorkArea;

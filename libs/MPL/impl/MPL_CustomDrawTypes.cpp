@@ -190,7 +190,10 @@ void CustomDrawTypes_t::GetAreaZOrder(bool inFileOrder, std::vector<Filter_t>& l
     std::uint32_t cursor = 0;
     std::uint16_t types[cLayerTypes];
     std::uint32_t masks[cLayerTypes];
-    for (;;) {
+    // Each call takes at least one record, so the walk ends within the section's record count.
+    auto const& v = mTyp.values;
+    std::uint32_t const records = v.draw_order_record_size == 0 ? 0 : v.draw_order_size / v.draw_order_record_size;
+    for (std::uint32_t calls = 0; calls <= records; ++calls) {
         std::uint32_t count = 0;
         int const status =
             MDB_typ_read_area_lyrs(&mTyp, &cursor, types, masks, &count, cLayerTypes, inFileOrder ? 0 : 1);

@@ -102,7 +102,7 @@ MDB_mdr_ainfo_type* MapDirectory_t::FindFirstAddress(AddressSearch_t& search, Ad
         [&] {
             MDB_csc_type const filter = CityFilter(criteria.city);
             std::vector<MDB_mdr_strt_mtch_type> const matches =
-                StreetMatches(mWorkArea, criteria.street, MapCount(), criteria.maps, filter);
+                StreetMatches(mWorkArea, criteria.street, HeldMapCount(), criteria.maps, filter);
             if (matches.empty()) return false;
             std::vector<MDB_mdr_ainfo_type>& results = search.Results();
             std::vector<MDB_uline_type> lines(results.size());
@@ -182,7 +182,7 @@ MDB_mdr_iinfo_type* MapDirectory_t::FindFirstIntersection(IntersectionSearch_t& 
         [&] {
             MDB_csc_type const none{gcNone, gcNoKind};
             std::vector<MDB_mdr_strt_mtch_type> const first =
-                StreetMatches(mWorkArea, criteria.first, MapCount(), criteria.maps, none);
+                StreetMatches(mWorkArea, criteria.first, HeldMapCount(), criteria.maps, none);
             if (first.empty()) return false;
             std::vector<std::uint32_t> maps;
             for (MDB_mdr_strt_mtch_type const& match : first) maps.push_back(match.map_rnum);

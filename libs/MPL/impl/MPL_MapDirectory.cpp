@@ -212,14 +212,26 @@ std::uint32_t MapDirectory_t::CityFeatureCount() const {
     return second.first_grp - first.first_grp;
 }
 
+std::uint32_t MapDirectory_t::HeldMapCount() const {
+    MDB_mdr_tbl_type const& maps = Table(MDB_MDR_MAPS);
+    if (!IsOpen() || maps.count == 0) return 0;
+    std::uint64_t const size = mWorkArea.mdr.file->Size();
+    std::uint64_t const room = size > maps.offset ? size - maps.offset : 0;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(maps.count, room / maps.record_size));
+}
+
 void MapDirectory_t::GetMapIds(std::set<std::uint32_t>& ids) const {
     ids.clear();
     MDB_mdr_tbl_type const& maps = Table(MDB_MDR_MAPS);
-    if (!IsOpen()) return;
+    if (!IsOpen() || maps.count == 0) return;
+    // The header's count is held to the file before the walk, so that a damaged size cannot set its length.
+    std::uint64_t const size = mWorkArea.mdr.file->Size();
+    std::uint64_t const last = std::uint64_t{maps.offset} + std::uint64_t{maps.count - 1} * maps.record_size;
+    if (last + sizeof(std::uint32_t) > size) Strict(1);  // As the reader fails a read past the end.
     for (std::uint32_t i = 0; i < maps.count; ++i) {
         std::uint8_t bytes[4] = {};
         std::int64_t const at = std::int64_t{maps.offset} + std::int64_t{i} * maps.record_size;
-        if (mdb_fread(mWorkArea.mdr.file, at, bytes, sizeof bytes, nullptr) != 0) continue;
+        Strict(mdb_fread(mWorkArea.mdr.file, at, bytes, sizeof bytes, nullptr));
         ids.insert(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
                    std::uint32_t{bytes[3]} << 24);
     }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "GLO_Exception.h"
+#include "MPL_CustomDrawTypes.h"
 #include "MPL_Map.h"
 #include "MPL_TestMaps.h"
 #include "Test_Allocations.h"
+#include "Test_Bytes.h"
 #include "Test_Dem.h"
+#include "Test_Files.h"
 
 namespace {
 
@@ -220,6 +223,38 @@ TEST(MapDamage, FoundDamagedLabelsThroughTheExitAndTextEntityReads) {
             EXPECT_TRUE(first.empty() && second.empty() && third.empty());  // It has no road signs.
         }
         EXPECT_LE(watch.Largest(), cFacadeBuffers);
+    }
+}
+
+// A TYP file that fuzzing found: the draw-types fixture with its draw-order section moved to offset 0 (record size
+// 24, three records). The walk in reverse ends its first level at the section's first record, at offset 0, which must
+// not read as a walk not yet started: each order gives its two levels once.
+TEST(DrawTypesDamage, ADrawOrderAtTheFileStartIsWalkedOnce) {
+    test::Bytes_t const bytes = test::Hex(
+        "9c 00 'TALDEX TYP' 01 00*8 e4 04 9c 00 00 00 2a 00 00 00 c9 00 00 00 19 00 00 00 e5 00 00 00 95 00 00 00"
+        " 34 12 56 00 c6 00 00 00 03 00 03 00 00 00 e2 00 00 00 03 00 03 00 00 00 7a 01 00 00 03 00 03 00*7 18 00"
+        " 48 00 00 00 cb 01 00 00 04 00 04 00 00 00 10 9e 01 00 00 2d 00*7 8c 01 00 00 0a 00 00 00 02 00 00 00 09"
+        " 00 00 00 96 01 00 00 04 00 00 00 02 00 00 00 09 00 00 00 9a 01 00 00 04 00 00 00 76 98 03 05 04 03 10 00"
+        " 00 10 03 00 10 06 00 10 10 32 00 21 03 01 32 10 02 03 21 03 02 00 01 00 00 02 00 00 44 02 44 02 44 02 44"
+        " 02 60 00 00 18 05 00*6 01*12 07 00 62 00 00 40 00 00 3b 00*9 55*128 07 01 61 00 1b 01 00 00 02 00 00 20"
+        " 00 00 01 00*9 02 03 00 00 00 'Acme' 00 'Bolt' 00 00 01 05 02 01 00 02 05 02 1f 01 04 04 02 00 00 00 10"
+        " 03 00 10 'DDDD7' 01 08 08 02 00 00 00 10 03 00 10 44*16 01 00 00 00");
+    test::TempFolder_t const folder;
+    mpl::CustomDrawTypes_t const types(folder.Write(L"FAMILY.TYP", bytes));
+    ASSERT_TRUE(types.IsOpen());
+    // The records at 0, 24 and 48: type 0x9C with mask 0x4C415400, a separator, type 0x12 with mask 0x00C60056; a
+    // type with a mask is an extended one, 0x80 above its stored number.
+    std::pair<std::uint16_t, std::uint32_t> const first{0x11C, 0x4C415400}, last{0x92, 0x00C60056};
+    for (bool const inFileOrder : {true, false}) {
+        std::vector<mpl::Filter_t> layers;
+        types.GetAreaZOrder(inFileOrder, layers);
+        std::vector<std::pair<std::uint16_t, std::uint32_t>> got;
+        for (mpl::Filter_t const& layer : layers) {
+            for (mpl::FilterElement_t const& element : layer) got.emplace_back(element.Type(), element.Subtypes());
+        }
+        EXPECT_EQ(layers.size(), 2u) << inFileOrder;
+        using Levels_t = std::vector<std::pair<std::uint16_t, std::uint32_t>>;
+        EXPECT_EQ(got, inFileOrder ? (Levels_t{first, last}) : (Levels_t{last, first}));
     }
 }
 

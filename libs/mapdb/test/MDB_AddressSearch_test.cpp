@@ -701,4 +701,29 @@ TEST(AddressDamage, DamagedNetworkFilesAreSearchedSafely) {
     }
 }
 
+// A TRE subfile that fuzzing found, in place of the address map's own: the walk to a range's point fails after
+// a segment of length 0 and leaves it past the points of the line read last, which the segment's end must not read.
+TEST(AddressDamage, ASegmentLeftByAFailedWalk) {
+    test::AddressMapFiles_t const files = test::WriteAddressMap(test::AddressNetwork(4, 4, 3), 2);
+    test::Bytes_t const tre = test::Hex(
+        "ca 00 'TALDEX TRE' 01 00 d5 07 03 04 05 06 07 00 00 10 00 00 08 00 00 0f 00 00 07 ca 00 00 00 04 00 00"
+        " 00 ce 00*5 20 00*6 b8 00*4 0c 64 00 'TALDEX NET' 01 00 d6 07 05 06 00*13 65 6e 00*8 b8 00 00 23 00*5 03"
+        " 00*5 54 00*25 04 00*49 18 01 00 00 00 80 0f 00 00 80 07 00 00 00 10 08 00 00 08 00 00 00 0f 00 00 00 07"
+        " 00*8 04 00*8 'CITY 10' 00*4");
+    test::OpenedFiles_t map(files.subfiles, {{".TRE", tre}});
+    ASSERT_EQ(map.status, 0);
+    for (std::uint32_t const link : files.net.linkIds) {
+        for (std::uint16_t range = 0; range < 3; ++range) {
+            for (std::uint8_t aux = 0; aux < 2; ++aux) {
+                mdb_extract_adr_type request;
+                request.lnk = link;
+                request.extract = {range * 40, range, 0, aux, aux};
+                MDB_nrst_adrs_type answer;
+                MDB_uline_type line;
+                (void)mdb_extract_adr(&map.wa, &line, 64, 0, &request, &answer);
+            }
+        }
+    }
+}
+
 }  // namespace

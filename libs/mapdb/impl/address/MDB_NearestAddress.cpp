@@ -42,14 +42,15 @@ std::int32_t Heading(scposn_type const& a, scposn_type const& b, std::int32_t co
 }
 
 // The segment's end, or for a segment of length 0 the next point of its line that differs, or at the line's end the
-// previous one that differs.
+// previous one that differs. A walk that failed may leave the segment past the points its line now holds: both
+// searches keep to them.
 scposn_type SegmentEnd(mdb::Segment_t const& s) {
     if (!(s.start == s.end)) return s.end;
     std::vector<scposn_type> const& points = *s.points;
     for (std::size_t k = s.point + 2u; k < points.size(); ++k) {
         if (!(points[k] == s.start)) return points[k];
     }
-    for (std::size_t k = s.point; k-- > 0;) {
+    for (std::size_t k = std::min<std::size_t>(s.point, points.size()); k-- > 0;) {
         if (!(points[k] == s.start)) return points[k];
     }
     return s.end;

@@ -38,24 +38,23 @@ int MDB_typ_read_area_lyrs(MDB_typ_wa_type const* wa, std::uint32_t* cursor, std
     if (v.draw_order_size != 0 && recordSize < cDrawRecord) return MDB_FAILED;
     // Whole records only: one that would pass the section's end ends it.
     std::uint64_t const records = recordSize == 0 ? 0 : v.draw_order_size / recordSize;
-    std::uint64_t const end = start + records * recordSize;
-    if (records == 0 || *cursor >= end) return MDB_NONE;
+    // The cursor counts records, not bytes, so that no position (not even a section at offset 0) reads as 0, "not
+    // started": 0 before the walk, 1 + the next record's index during it, and records + 1 after the last level.
+    std::uint64_t const done = records + 1;
+    if (records == 0 || *cursor >= done) return MDB_NONE;
     if (capacity == 0) return MDB_NO_ROOM;
-    std::uint64_t position = *cursor;
-    if (position == 0) position = reverse ? end - recordSize : start;
-    if (position < start || (position - start) % recordSize != 0) return MDB_FAILED;
-    *cursor = static_cast<std::uint32_t>(position);
+    std::uint64_t record = *cursor == 0 ? (reverse ? records - 1 : 0) : *cursor - 1;
+    *cursor = static_cast<std::uint32_t>(record + 1);
     bool levelEnded = false, sectionEnded = false;
     std::uint32_t stored = 0;
     while (stored < capacity && !levelEnded && !sectionEnded) {
-        std::array<std::uint8_t, cDrawRecord> record{};
-        if (int const status =
-                mdb_fread(wa->file, static_cast<std::int64_t>(position), record.data(), cDrawRecord, nullptr);
-            status != MDB_DONE) {
+        std::array<std::uint8_t, cDrawRecord> raw{};
+        std::int64_t const position = static_cast<std::int64_t>(start + record * recordSize);
+        if (int const status = mdb_fread(wa->file, position, raw.data(), cDrawRecord, nullptr); status != MDB_DONE) {
             return status;
         }
-        std::uint32_t const type = record[0];
-        std::uint32_t const mask = record[1] | record[2] << 8 | record[3] << 16 | std::uint32_t{record[4]} << 24;
+        std::uint32_t const type = raw[0];
+        std::uint32_t const mask = raw[1] | raw[2] << 8 | raw[3] << 16 | std::uint32_t{raw[4]} << 24;
         if (type == 0) {
             levelEnded = stored > 0;
         } else {
@@ -64,18 +63,18 @@ int MDB_typ_read_area_lyrs(MDB_typ_wa_type const* wa, std::uint32_t* cursor, std
             ++stored;
         }
         if (reverse) {
-            if (position == start) {
+            if (record == 0) {
                 sectionEnded = true;
             } else {
-                position -= recordSize;
+                --record;
             }
         } else {
-            position += recordSize;
-            sectionEnded = position >= end;
+            ++record;
+            sectionEnded = record >= records;
         }
     }
     *count = stored;
-    *cursor = static_cast<std::uint32_t>(sectionEnded ? end : position);
+    *cursor = static_cast<std::uint32_t>(sectionEnded ? done : record + 1);
     return MDB_DONE;
 }
 
