@@ -8,9 +8,9 @@
 // search would time the two at different speeds.
 //
 // Each search's heap beyond its buffer is counted as the system holds it: by the `operator new` of this program, each
-// block with the heap's bytes around it, and the large pages that the library maps, whole. The most bytes held during
-// the search less those held before it, min, median and max over the pairs ("heap_MiB_..."), against the bar of the
-// buffer's size plus 8 MiB.
+// block with the heap's bytes around it, and the pages that the library maps for its large tables. The most bytes held
+// during the search less those held before it, min, median and max over the pairs ("heap_MiB_..."), against the bar of
+// the buffer's size plus 8 MiB.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -45,7 +45,7 @@ void Count(std::int64_t bytes) {
     }
 }
 
-// The large pages that the library maps for itself, whole.
+// The pages that the library maps for its large tables.
 bool const gWatchesLargePages = [] {
     platform::WatchLargePages([](std::ptrdiff_t bytes) { Count(bytes); });
     return true;

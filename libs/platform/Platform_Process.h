@@ -19,16 +19,15 @@ std::size_t Processors();  // That the process may run on; one at least.
 // for that other thread alone.
 void ReturnFreeMemory();
 
-// Memory for a large table that is read all over: whole large pages of the system's, mapped for it alone and aligned
-// to them, with the system asked to back them with large pages where it can, so that such reads miss the address cache
-// less often. The process holds LargePagesHeld(bytes) for it until FreeLargePages, given the same size, unmaps it.
-// Throws std::bad_alloc where the system refuses.
+// Memory for a large table that is read all over: pages mapped for it alone, starting on a large page's boundary, with
+// the system asked to back its whole large pages with large pages where it can, so that such reads miss the address
+// cache less often; the end that fills no large page keeps small ones. The process holds LargePagesHeld(bytes) for it,
+// the bytes in whole small pages, until FreeLargePages, given the same size, unmaps it. Throws std::bad_alloc where the
+// system refuses.
 inline constexpr std::size_t cLargePage = std::size_t{2} << 20;
 void* AllocateLargePages(std::size_t bytes);
 void FreeLargePages(void* memory, std::size_t bytes) noexcept;
-constexpr std::size_t LargePagesHeld(std::size_t bytes) {
-    return (bytes + cLargePage - 1) / cLargePage * cLargePage;
-}
+std::size_t LargePagesHeld(std::size_t bytes);
 // Tells `watch` of every block of large pages as it is mapped (with its size held) and unmapped (with its negative),
 // for a program that counts what it holds; null tells nobody.
 void WatchLargePages(void (*watch)(std::ptrdiff_t bytes));

@@ -6,7 +6,7 @@
 // but not always the cheapest; it may cost a few per cent more than the best.
 //
 // The search touches only the part of its buffer that it uses, however large the buffer. Besides the buffer, a search
-// takes from the system at most the buffer's own size plus 8 MiB, as the system holds it (whole large pages for the
+// takes from the system at most the buffer's own size plus 8 MiB, as the system holds it (whole pages for the
 // tables that take them, the heap's own bytes around the rest), and the toll ids of a monetary work area. That room
 // holds the NOD caches of each map the search enters (mdb_nod_caches_most keeps their most, about 7 MiB and the map's
 // block-location section, out of it as the map is entered, whether the caches are filled yet or not) and, in what is

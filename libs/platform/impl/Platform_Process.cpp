@@ -50,8 +50,13 @@ void TellLargePages(std::ptrdiff_t bytes) {
 
 }  // namespace
 
+std::size_t LargePagesHeld(std::size_t bytes) {
+    static auto const page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (std::max<std::size_t>(bytes, 1) + page - 1) / page * page;
+}
+
 void* AllocateLargePages(std::size_t bytes) {
-    std::size_t const held = LargePagesHeld(std::max<std::size_t>(bytes, 1));
+    std::size_t const held = LargePagesHeld(bytes);
     // A mapping of a large page more, of which the aligned part is kept.
     void* const mapped = mmap(nullptr, held + cLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -61,14 +66,15 @@ void* AllocateLargePages(std::size_t bytes) {
     if (std::size_t const after = start + held + cLargePage - (aligned + held)) {
         munmap(reinterpret_cast<void*>(aligned + held), after);
     }
-    // Only a hint: where the system has no large pages to give, the memory keeps small ones.
+    // Only a hint: where the system has no large pages to give, the memory keeps small ones, and so does the end that
+    // fills no large page, as no large page lies within the mapping there.
     madvise(reinterpret_cast<void*>(aligned), held, MADV_HUGEPAGE);
     TellLargePages(static_cast<std::ptrdiff_t>(held));
     return reinterpret_cast<void*>(aligned);
 }
 
 void FreeLargePages(void* memory, std::size_t bytes) noexcept {
-    std::size_t const held = LargePagesHeld(std::max<std::size_t>(bytes, 1));
+    std::size_t const held = LargePagesHeld(bytes);
     munmap(memory, held);
     TellLargePages(-static_cast<std::ptrdiff_t>(held));
 }

@@ -30,21 +30,22 @@ std::ptrdiff_t gToldLargePages = 0;
 // bytes around it.
 TEST(LargePages, WhatABlockHoldsIsCountedAsTheSystemGivesIt) {
     constexpr std::size_t cMiB = std::size_t{1} << 20;
-    EXPECT_EQ(LargePagesHeld(1), 2 * cMiB);
+    // Whole small pages of 4 KiB, those that fill a large page backed by one where the system can.
+    EXPECT_EQ(LargePagesHeld(1), 4096u);
     EXPECT_EQ(LargePagesHeld(2 * cMiB), 2 * cMiB);
-    EXPECT_EQ(LargePagesHeld(2 * cMiB + 1), 4 * cMiB);
+    EXPECT_EQ(LargePagesHeld(2 * cMiB + 1), 2 * cMiB + 4096);
 
     WatchLargePages([](std::ptrdiff_t bytes) { gToldLargePages += bytes; });
     void* const block = AllocateLargePages(2 * cMiB + 1);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % cLargePage, 0u);
-    EXPECT_EQ(gToldLargePages, static_cast<std::ptrdiff_t>(4 * cMiB));
-    static_cast<unsigned char*>(block)[4 * cMiB - 1] = 1;  // The last byte held.
+    EXPECT_EQ(gToldLargePages, static_cast<std::ptrdiff_t>(2 * cMiB + 4096));
+    static_cast<unsigned char*>(block)[2 * cMiB + 4095] = 1;  // The last byte held.
     FreeLargePages(block, 2 * cMiB + 1);
     EXPECT_EQ(gToldLargePages, 0);
     WatchLargePages(nullptr);
     std::vector<std::uint32_t, LargePageAllocator_t<std::uint32_t>> table(cLargePage / 4 + 1);
     EXPECT_EQ(gToldLargePages, 0);  // Nobody is told.
-    EXPECT_EQ(LargePageAllocator_t<std::uint32_t>::Held(table.size()), 4 * cMiB);
+    EXPECT_EQ(LargePageAllocator_t<std::uint32_t>::Held(table.size()), 2 * cMiB + 4096);
 
     // The heap's chunks: a word of size, in multiples of 16 bytes, 32 at least; from 128 KiB on, whole pages with
     // the word once more.

@@ -81,7 +81,7 @@ private:
 // Memory counted against a search's room as the system holds it: each allocation is taken from the room before the
 // system is asked, and given back when freed. Null (and nothing counted) where either refuses. A block of about a large
 // page or more, a table or chunk that the search reads all over, is given large pages where the system has them, and
-// counts in whole large pages; another counts with the heap's own bytes around it.
+// counts in the whole pages mapped for it; another counts with the heap's own bytes around it.
 template <class T>
 class RoomAllocator_t {
 public:
