@@ -18,7 +18,8 @@ namespace poi {
 // The copy goes with the object, unless it is kept. It is locked while the object lives.
 class KeptCopy_t : glo::NonCopyable_t {
 public:
-    // win::FileError_t names the file that failed, with the reason; nothing is left behind then.
+    // win::TemporaryFolderError_t when it cannot be made, and win::FileError_t for the file that failed, with the
+    // reason; nothing is left behind then.
     explicit KeptCopy_t(std::wstring const& place);
     ~KeptCopy_t();
 
@@ -48,8 +49,9 @@ struct SettledCopy_t {
 };
 
 // Settles the copies that ended loads left in the temporary folder: each goes back to its place when that folder is
-// there and holds no file, goes when the place holds one, and otherwise is kept under a lasting name. Each outcome is
-// told once; a copy that went without a fault is not told.
+// there and holds no file, goes when the place holds one, and otherwise is kept under a lasting name, which no later
+// call looks at again. A copy that went without a fault has no outcome. A copy that is in use, or cannot be opened to
+// see whether it is, waits for a later call.
 std::vector<SettledCopy_t> SettleKeptCopies();
 
 }  // namespace poi

@@ -154,7 +154,8 @@ KeptCopy_t::KeptCopy_t(std::wstring const& place) : mLock(std::make_unique<platf
     mPath = stem + std::wstring(cEnd);
     for (int attempt = 1; !mLock->Open(mPath, {.write = true, .create = true, .exclusive = true, .ownerOnly = true});
          ++attempt) {
-        if (platform::LastError() != EEXIST || attempt > cMostNames) FailWith(mPath);
+        int const error = platform::LastError();
+        if (error != EEXIST || attempt > cMostNames) throw win::TemporaryFolderError_t(mPath, error);
         mPath = stem + L'-' + std::to_wstring(attempt) + std::wstring(cEnd);
     }
     mLock->Lock();
