@@ -6,6 +6,7 @@
 #include "Device.h"
 #include "FIL_Exception.h"
 #include "POI_FileWriter.h"
+#include "POI_KeptCopy.h"
 #include "POI_Registry.h"
 #include "POI_SendFunctions.h"
 #include "POI_VpiFile.h"
@@ -157,10 +158,53 @@ void WarnIfSettingsAreUnreadable() {
         L"This run uses the defaults and keeps no settings.");
 }
 
+// What became of the old files that killed loads had given up to make room on a card.
+void ReportKeptCopies() {
+    using Outcome_t = poi::SettledCopy_t::Outcome_t;
+    for (poi::SettledCopy_t const& settled : poi::SettleKeptCopies()) {
+        std::wstring const gaveUp =
+            L"A load that was interrupted had removed the old file " + settled.place + L" to make room for its own. ";
+        switch (settled.outcome) {
+            case Outcome_t::PutBack:
+                Say(gaveUp + L"It is back in its place" +
+                    (settled.systemError == 0
+                         ? L"."
+                         : L", but it may not be safe until the card is ejected properly: its folder " +
+                               settled.failed + L" could not be synced" + WithReason(settled.systemError) + L'.'));
+                break;
+            case Outcome_t::Kept:
+                if (settled.place.empty()) {
+                    Say(L"A load that was interrupted may have removed an old file to make room for its own. Its "
+                        L"custom points are kept as " +
+                        settled.copy + L", but where they came from is not known, as the record " + settled.failed +
+                        (settled.systemError == 0 ? std::wstring(L" names no place")
+                                                  : L" could not be read" + WithReason(settled.systemError)) +
+                        L'.');
+                } else {
+                    Say(gaveUp + L"It could not be put back: " + settled.failed + WithReason(settled.systemError) +
+                        L". Its custom points are kept as " + settled.copy + L": copy that to " + settled.place +
+                        L" to have them back.");
+                }
+                break;
+            case Outcome_t::NotRemoved:
+                Say(L"The copy " + settled.copy + L" of " +
+                    (settled.place.empty() ? std::wstring(L"an old file") : L"the old file " + settled.place) +
+                    L", which is no longer needed, could not be removed" + WithReason(settled.systemError) +
+                    L". The next load removes it, or remove it yourself.");
+                break;
+            case Outcome_t::Unlisted:
+                Say(L"The temporary folder " + settled.failed + WithReason(settled.systemError) +
+                    L" could not be listed, so no old file that an interrupted load kept there was put back.");
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 void Run(Request_t const& request) try {
     WarnIfSettingsAreUnreadable();
+    ReportKeptCopies();
     ProgressLine_t progress;
     poi::VpiFile_t builder;
     builder.ShowProgress(progress);

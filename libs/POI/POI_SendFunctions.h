@@ -2,8 +2,8 @@
 // A set cancel event raises glo::Terminate_t, and a file to deliver that cannot be looked at win::FileError_t with the
 // system's reason. A file that is replaced stays whole until the new one is on the medium, unless there is no room for
 // both: it then makes room once a copy of it is kept in the temporary folder (win::FileError_t when that cannot be
-// made), and goes back when the new one fails. Only if that fails too is the place left without a file:
-// OldFileLost_t then tells where the copy is.
+// made), and goes back when the new one fails, or, after a kill, when the next load settles it (POI_KeptCopy.h). Only
+// if that fails too is the place left without a file: OldFileLost_t then tells where the copy is.
 #pragma once
 
 #include <cstddef>

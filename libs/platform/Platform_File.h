@@ -91,8 +91,13 @@ Moved_t MoveInPlace(std::wstring const& file, std::wstring const& path);
 // file's lock.
 bool IsAbandoned(std::wstring const& path, std::span<std::uint32_t const> owners);
 
-// Removes the drafts that ended processes left in the folder.
-void RemoveAbandonedDrafts(std::wstring const& folder);
+// Removes the drafts that ended processes left in the folder. The first draft that stays for a failure, or the folder
+// when it cannot be listed, with the system's reason; nothing when none did.
+struct Stayed_t {
+    std::wstring path;
+    int error = 0;
+};
+std::optional<Stayed_t> RemoveAbandonedDrafts(std::wstring const& folder);
 
 // The content of a regular file.
 std::optional<std::string> ReadFile(std::wstring const& path);

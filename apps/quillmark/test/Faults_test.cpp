@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -313,6 +315,145 @@ TEST_F(Faults, ACardWithRoomForOneFileKeepsTheOldFileOrTheNew) {
             }
             EXPECT_GT(lostCount, 0) << name;  // A rename that fails from then on fails the putting back too.
         }
+    });
+}
+
+// Killed at each call on a card that has room for one file, a load leaves the card the old file or the new one, or a
+// copy of the old one in the temporary folder, which the next run puts back, whatever its target. A run that finds the
+// card holding a later file removes the copy; one that finds no card, or fails, tells where the copy is, and only once.
+TEST_F(Faults, AKilledLoadsCopyOfTheOldFileGoesBackOrIsTold) {
+    std::wstring const card = mOut / L"card";
+    fs::create_directory(platform::ToNative(card));
+    if (!CanMountSmallCard(card)) GTEST_SKIP() << "No tmpfs can be mounted here, nor in a user namespace";
+    test::InFreshProcess([&] {
+        ASSERT_TRUE(EnterOwnMountNamespace() && MountSmallCard(card));
+        test::Bytes_t const old = test::RandomBytes(94 * 1024, 7);
+        mPoints.Write(L"a.mp3", std::string(115 * 1024, 'M'));
+        std::wstring const folder = card + L"/Taldex/POI";
+        std::wstring const file = folder + L"/POI.VPI";
+        Arguments_t const load{L"load", mPoints.Path(), L"--volume", card};
+        fs::create_directory(platform::ToNative(mOut / L"other"));
+        Arguments_t const nexts[] = {{L"load", mPoints.Path(), L"--to", mOut / L"elsewhere"},
+                                     {L"remove", L"--volume", mOut / L"other"}};
+        auto const reset = [&] {
+            test::ResetHome();
+            fs::remove_all(platform::ToNative(card + L"/Taldex"));
+            fs::remove_all(platform::ToNative(mTemporary.Path()));
+            fs::create_directory(platform::ToNative(mTemporary.Path()));
+            fs::create_directories(platform::ToNative(folder));
+            test::WriteFile(file, std::string(old.begin(), old.end()));
+        };
+        auto const holds = [&](std::wstring const& path) -> std::string {
+            if (!fs::exists(platform::ToNative(path))) return "missing";
+            return test::ReadBytes(path) == old ? "old" : OutlineOf(path);
+        };
+        auto const onCard = [&] {
+            std::vector<std::wstring> files;
+            for (fs::path const& entry : fs::recursive_directory_iterator(platform::ToNative(card))) {
+                if (fs::is_regular_file(entry)) files.push_back(platform::FromNative(entry.native()));
+            }
+            return files;
+        };
+        auto const kill = [&](test::Fault_t const& at) {
+            reset();
+            test::Fault_t fault = at;
+            fault.kills = true;
+            test::FaultPlan_t const plan(folder, fault);
+            return Quillmark(load);
+        };
+        std::map<std::string, long> counts;
+        reset();
+        {
+            test::FaultPlan_t const counting(folder, std::nullopt);
+            ASSERT_EQ(Quillmark(load).exitCode, 0);
+            counts = counting.Counts();
+        }
+
+        std::optional<test::Fault_t> emptying;  // A kill that leaves the card without a file.
+        int turn = 0;
+        for (auto const& [kind, count] : counts) {
+            for (long at = 1; at <= count; ++at) {
+                std::string const label = kind + ' ' + std::to_string(at);
+                Outcome_t const killed = kill({.kind = kind, .at = at});
+                ASSERT_LT(killed.exitCode, 0) << label;
+                std::string const left = holds(file);
+                EXPECT_TRUE(left == "old" || left == "a: p" || left == "missing") << label << ": " << left;
+                if (left == "missing" && !emptying) emptying = test::Fault_t{.kind = kind, .at = at};
+
+                Outcome_t const next = Quillmark(nexts[turn++ % 2]);
+                EXPECT_EQ(next.exitCode, 0) << label << '\n' << next.err;
+                EXPECT_EQ(holds(file), left == "missing" ? "old" : left) << label;
+                EXPECT_EQ(next.err.find("It is back in its place.") != std::string::npos, left == "missing")
+                    << label << '\n'
+                    << next.err;
+                EXPECT_THAT(onCard(), ElementsAre(file)) << label;
+                EXPECT_THAT(mTemporary.Files(), ElementsAre()) << label;
+            }
+        }
+        ASSERT_TRUE(emptying) << "No kill left the card without its file";
+
+        // The card holds a file that was written later: the copy goes, and nothing is said.
+        kill(*emptying);
+        test::WriteFile(file, "later");
+        Outcome_t const later = Quillmark(nexts[0]);
+        EXPECT_EQ(later.exitCode, 0) << later.err;
+        EXPECT_EQ(test::ReadText(file), "later");
+        EXPECT_THAT(later.err, testing::Not(HasSubstr("interrupted")));
+        EXPECT_THAT(mTemporary.Files(), ElementsAre());
+
+        // The card is not there: the copy is told once, and stays.
+        kill(*emptying);
+        fs::remove_all(platform::ToNative(card + L"/Taldex"));
+        Outcome_t const away = Quillmark(nexts[1]);
+        std::string const kept = "custom points are kept as ";
+        auto const keptAs = [&](std::string const& told) {
+            std::size_t const from = told.find(kept) + kept.size();
+            return platform::FromNative(told.substr(from, told.find_first_of(":,", from) - from));
+        };
+        ASSERT_NE(away.err.find(kept), std::string::npos) << away.err;
+        std::wstring const copy = keptAs(away.err);
+        EXPECT_THAT(away.err, HasSubstr("It could not be put back: " + platform::ToNative(folder) +
+                                        "/ (No such file or directory). Its custom points are kept as " +
+                                        platform::ToNative(copy) + ": copy that to " + platform::ToNative(file) +
+                                        " to have them back."));
+        EXPECT_EQ(test::ReadBytes(copy), old);
+        Outcome_t const again = Quillmark(nexts[1]);
+        EXPECT_THAT(again.err, testing::Not(HasSubstr("interrupted"))) << again.err;
+        EXPECT_EQ(test::ReadBytes(copy), old);
+        EXPECT_THAT(mTemporary.Files(),
+                    ElementsAre(L"taldex-" + std::to_wstring(geteuid()) + L'/' + copy.substr(copy.rfind(L'/') + 1)));
+
+        // Each call of the next run under the temporary folder or on the card fails in turn: the old file is back,
+        // or the run says where its copy is, for the file and the system's reason.
+        long keptCount = 0;  // Of the runs that could not put the copy back.
+        for (std::wstring const& under : {mTemporary.Path(), folder}) {
+            kill(*emptying);
+            std::map<std::string, long> calls;
+            {
+                test::FaultPlan_t const counting(under, std::nullopt);
+                Quillmark(nexts[0]);
+                calls = counting.Counts();
+            }
+            for (auto const& [kind, count] : calls) {
+                for (long at = 1; at <= count; ++at) {
+                    std::string const label = platform::ToNative(under) + ", " + kind + ' ' + std::to_string(at);
+                    kill(*emptying);
+                    Outcome_t faulted{};
+                    {
+                        test::FaultPlan_t const plan(under, test::Fault_t{.kind = kind, .at = at, .error = EIO});
+                        faulted = Quillmark(nexts[0]);
+                    }
+                    Outcome_t const after = Quillmark(nexts[1]);
+                    if (holds(file) == "old") continue;
+                    ++keptCount;
+                    std::string const told = faulted.err + after.err;
+                    ASSERT_NE(told.find(kept), std::string::npos) << label << '\n' << told;
+                    EXPECT_THAT(told, HasSubstr("(Input/output error)")) << label << '\n' << told;
+                    EXPECT_EQ(test::ReadBytes(keptAs(told)), old) << label << '\n' << told;
+                }
+            }
+        }
+        EXPECT_GT(keptCount, 0);
     });
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "AFX_Message.h"
 #include "BIN_FileStream.h"
@@ -12,6 +11,7 @@
 #include "IOA_FileSender.h"
 #include "IOL_Exception.h"
 #include "IOU_Exception.h"
+#include "POI_KeptCopy.h"
 #include "POI_Messages.h"
 #include "Platform_File.h"
 #include "Platform_FileSystem.h"
@@ -22,7 +22,6 @@
 #include "WIN_Exception.h"
 #include "WIN_FileUtil.h"
 #include "WIN_Path.h"
-#include "WIN_TempFile.h"
 
 namespace poi {
 namespace {
@@ -123,30 +122,7 @@ bool Failed(int& systemError, int reason = platform::LastError()) {
     return false;
 }
 
-using KeptFile_t = std::unique_ptr<win::SmartTempFile_t>;
-
-[[noreturn]] void FailWith(std::wstring const& path) {
-    throw win::FileError_t(path, platform::LastError());
-}
-
-// A synced copy of the file in the temporary folder; win::FileError_t names the file that failed, with the reason.
-KeptFile_t KeepCopy(std::wstring const& path) {
-    auto copy = std::make_unique<win::SmartTempFile_t>(L"");
-    platform::File_t from;
-    platform::File_t to;
-    if (!from.Open(path, {.read = true})) FailWith(path);
-    if (!to.Open(copy->Path(), {.write = true, .truncate = true})) FailWith(copy->Path());
-    std::vector<std::byte> chunk(256 * 1024);
-    for (std::uint64_t offset = 0;;) {
-        auto const count = from.Read(offset, chunk);
-        if (!count) FailWith(path);
-        if (!to.Write(offset, {chunk.data(), *count})) FailWith(copy->Path());
-        offset += *count;
-        if (*count < chunk.size()) break;
-    }
-    if (!to.Sync() || !to.Close()) FailWith(copy->Path());
-    return copy;
-}
+using KeptFile_t = std::unique_ptr<KeptCopy_t>;
 
 // The file that is there is given up only when both do not fit, and then a copy of it is kept until the new one is in
 // its place.
@@ -158,7 +134,11 @@ bool MakeRoom(std::uint64_t size, std::wstring const& destination, int& systemEr
     if (size < *free) return true;
     if (old.kind == platform::EntryKind_t::Unknown) return Failed(systemError, old.error);  // Its size is not known.
     if (size < *free + old.size) {
-        kept = KeepCopy(destination);
+        // The copy's record names the place whatever folder a later load runs in.
+        auto const folder = platform::ResolvePath(win::WPath_t(destination).Folder() + L'.');
+        if (!folder) return Failed(systemError);
+        std::wstring const name = destination.substr(destination.rfind(L'/') + 1);
+        kept = std::make_unique<KeptCopy_t>(*folder + (folder->ends_with(L'/') ? L"" : L"/") + name);
         if (platform::Remove(destination)) return true;
         int const error = platform::LastError();
         kept.reset();
@@ -179,8 +159,7 @@ void PutBack(KeptFile_t& kept, std::wstring const& destination, int failure) {
     } catch (win::UnsyncedFile_t const&) {
         return;  // It is back, though the medium may not have it yet.
     }
-    throw OldFileLost_t(destination, kept->Keep(L"POI-" + std::to_wstring(platform::ProcessId()) + L".VPI"), failure,
-                        error);
+    throw OldFileLost_t(destination, kept->Keep(), failure, error);
 }
 
 bool CopyVpiData(std::wstring const& file, std::wstring const& destination, thr::Event_t const& cancel,

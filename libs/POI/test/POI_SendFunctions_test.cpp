@@ -5,8 +5,10 @@
 
 #include "GLO_Exception.h"
 #include "POI_Fixture.h"
+#include "POI_KeptCopy.h"
 #include "POI_SendFunctions.h"
 #include "Platform_Encoding.h"
+#include "Platform_File.h"
 #include "Platform_FileSystem.h"
 #include "Test_SimulatedUsb.h"
 #include "VDX_Gps.h"
@@ -131,6 +133,19 @@ TEST_F(Sending, ACancelAfterTheOldFileMadeRoomPutsItBack) {
     EXPECT_THROW(Send(big, mOut.Path(), cancel, &progress), glo::Terminate_t);
     EXPECT_THAT(mOut.Files(), ElementsAre(L"POI.VPI"));
     EXPECT_EQ(test::ReadText(mOut / L"POI.VPI"), "old");
+}
+
+// The copy of a load that still runs is its own: settling leaves it, and its place, alone.
+TEST_F(Sending, AKeptCopyInUseIsNotSettled) {
+    std::wstring const place = mOut.Write(L"POI.VPI", "old");
+    {
+        KeptCopy_t const copy(place);
+        ASSERT_TRUE(platform::Unlink(place));
+        EXPECT_THAT(SettleKeptCopies(), ElementsAre());
+        EXPECT_EQ(test::ReadText(copy.Path()), "old");
+        EXPECT_THAT(mOut.Files(), ElementsAre());
+    }
+    EXPECT_THAT(platform::ListFolder(win::TempPath()), testing::Optional(ElementsAre()));  // Nor is it left.
 }
 
 TEST_F(Sending, WhatCannotBeDeliveredFails) {

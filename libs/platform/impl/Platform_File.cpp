@@ -211,24 +211,42 @@ Moved_t MoveInPlace(std::wstring const& file, std::wstring const& path) {
     return SyncFolderOf(path) ? Moved_t::InPlace : Moved_t::InPlaceUnsynced;
 }
 
-bool IsAbandoned(std::wstring const& path, std::span<std::uint32_t const> owners) {
-    if (std::ranges::any_of(owners, [](std::uint32_t owner) {
-            return owner == 0 || owner > INT_MAX || kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH;
-        })) {
-        return false;
-    }
-    File_t file;
-    return file.Open(path, {.read = true}) && file.Lock();
+namespace {
+
+bool HaveEnded(std::span<std::uint32_t const> owners) {
+    return std::ranges::none_of(owners, [](std::uint32_t owner) {
+        return owner == 0 || owner > INT_MAX || kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH;
+    });
 }
 
-void RemoveAbandonedDrafts(std::wstring const& folder) {
-    for (std::wstring const& name : ListFolder(folder.empty() ? L"." : folder).value_or(std::vector<std::wstring>())) {
+}  // namespace
+
+bool IsAbandoned(std::wstring const& path, std::span<std::uint32_t const> owners) {
+    File_t file;
+    return HaveEnded(owners) && file.Open(path, {.read = true}) && file.Lock();
+}
+
+std::optional<Stayed_t> RemoveAbandonedDrafts(std::wstring const& folder) {
+    auto const names = ListFolder(folder.empty() ? L"." : folder);
+    if (!names) return Stayed_t{folder, errno};
+    std::optional<Stayed_t> stayed;
+    for (std::wstring const& name : *names) {
         auto const owner = DraftOwner(name);
+        if (!owner || !HaveEnded(std::span(&*owner, 1))) continue;
         std::wstring const path = folder.empty() || folder.ends_with(L'/') ? folder + name : folder + L'/' + name;
-        if (owner && InspectLink(path).kind == EntryKind_t::File && IsAbandoned(path, std::span(&*owner, 1))) {
-            Remove(path);
+        EntryInfo_t const entry = InspectLink(path);
+        int error = entry.kind == EntryKind_t::Unknown ? entry.error : 0;
+        if (entry.kind == EntryKind_t::File) {
+            File_t draft;
+            if (!draft.Open(path, {.read = true})) {
+                error = errno;
+            } else if (draft.Lock() && !Remove(path)) {
+                error = errno;
+            }
         }
+        if (error != 0 && !stayed) stayed = Stayed_t{path, error};
     }
+    return stayed;
 }
 
 std::optional<std::string> ReadFile(std::wstring const& path) {
