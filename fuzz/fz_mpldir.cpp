@@ -26,21 +26,6 @@ namespace {
 using fz::Attempt;
 constexpr std::uint32_t cMost = 48;  // Items taken of each search and records read of each table.
 
-test::MemoryMapsDatabase_t const& Maps() {
-    static test::MemoryMapsDatabase_t const maps = [] {
-        test::MemoryMapsDatabase_t m;
-        int k = 1;
-        for (auto const& files : fz::IndexMaps()) {
-            for (auto const& [extension, bytes] : files) {
-                m.Add(L"MAP" + std::to_wstring(k) + std::wstring(extension.begin(), extension.end()), bytes);
-            }
-            ++k;
-        }
-        return m;
-    }();
-    return maps;
-}
-
 fz::Bytes const& WesternSort() {
     static fz::Bytes const bytes = [] {
         test::SrtFile_t srt;
@@ -315,7 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     (void)seeded;
     if (size < 1) return 0;
     fz::Bytes const rest(data + 1, data + size);
-    test::MemoryMapsDatabase_t database = Maps();
+    test::MemoryMapsDatabase_t database = fz::IndexMapsDatabase();
     bool const sortInput = data[0] & 2;
     database.Add(L"FAMILY.MDR", sortInput ? FamilyBytes() : rest);
     if (sortInput) {

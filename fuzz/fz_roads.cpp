@@ -48,32 +48,9 @@ constexpr std::uint16_t cCapacity = 257;
 constexpr std::uint32_t cMostLinks = 48;
 constexpr int cBases = 5;
 
-// The small network with four number nodes on Main St, segment guidance of every kind, destination lists,
-// rush-hour categories, and restrictions of three nodes with a date-time modifier of each kind.
+// The guided network, with restrictions of three nodes with a date-time modifier of each kind.
 test::NetworkModel_t Guided() {
-    test::NetworkModel_t model = test::SmallNetwork();
-    test::NetLink_t& main = model.links[0];
-    test::Point_t const a = model.nodes[main.nodes[0]].at, b = model.nodes[main.nodes[1]].at;
-    std::vector<test::Point_t> inner;
-    for (int k = 1; k <= 4; ++k) {
-        inner.push_back({a.lat + (b.lat - a.lat) / 5 * k + 256 * (k % 2), a.lon + (b.lon - a.lon) / 5 * k});
-    }
-    main.shapes = {inner};
-    main.numberNodes = {1, 2, 3, 4};
-    main.guidance = {.kind = 1, .entries = {{3, 0x39}}};
-    model.links[1].guidance = {.kind = 2, .entries = {{7, 0x5A}}};
-    model.links[2].destinations1 = Hex("aa bb");
-    model.links[2].destinations2 = Hex("cc");
-    model.links[4].guidance = {.kind = 3, .entries = {{2, 0x11}, {5, 0x7F}, {9, 0x22}}, .keyBits = 4, .entrySize = 2};
-    model.links[5].guidance = {.kind = 3,
-                               .entries = {{1, 0x15}, {200, 0x7F}},
-                               .keyBits = 10,
-                               .attributes = 0x15,
-                               .entrySize = 5,
-                               .counted = true};
-    model.links[5].destinations1 = Hex("01");
-    model.links[1].rushHour = std::pair<std::uint8_t, std::uint8_t>{6, 1};
-    model.links[4].rushHour = std::pair<std::uint8_t, std::uint8_t>{3, 7};
+    test::NetworkModel_t model = test::GuidedNetwork();
     // Every kind of date part, as the kinds read their values: a date range, days of the year and of the month, a
     // weekday in a week of the month or of the year, weeks, months, a day of a month, weekdays by bit.
     struct {

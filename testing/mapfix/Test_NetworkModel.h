@@ -163,6 +163,9 @@ MapModel_t NetworkMap(NetworkModel_t const& model, std::vector<std::uint32_t> co
 // unpaved track, a ferry, a bent link with shape points, a link through a further routing node, links on levels 0 to
 // 2, a foreign node, edge nodes in both tables and restrictions. Bearings at one node differ by more than 16 units.
 NetworkModel_t SmallNetwork();
+// The small network with four number nodes on Main St (its segment points: the first node, four marks, the last
+// node), segment guidance of every kind, destination lists and rush-hour categories.
+NetworkModel_t GuidedNetwork();
 
 // A grid of columns × rows nodes, each joined to its east and north neighbour, with seeded attributes and shape
 // points, for sweeps and benchmarks.

@@ -24,36 +24,6 @@ using test::operator+;
 
 constexpr std::uint32_t cNone = 0xFFFFFFFF;
 
-// The small network with four number nodes on Main St (its segment points: the first node, four marks, the last
-// node), segment guidance of every kind, destination lists and rush-hour categories.
-NetworkModel_t RoutedModel() {
-    NetworkModel_t model = test::SmallNetwork();
-    test::NetLink_t& main = model.links[0];
-    Point_t const a = model.nodes[main.nodes[0]].at, b = model.nodes[main.nodes[1]].at;
-    std::vector<Point_t> inner;
-    for (int k = 1; k <= 4; ++k) {
-        // A little off the straight line: the format-2 writer keeps no shape points on it.
-        inner.push_back({a.lat + (b.lat - a.lat) / 5 * k + 256 * (k % 2), a.lon + (b.lon - a.lon) / 5 * k});
-    }
-    main.shapes = {inner};
-    main.numberNodes = {1, 2, 3, 4};
-    main.guidance = {.kind = 1, .entries = {{3, 0x39}}};
-    model.links[1].guidance = {.kind = 2, .entries = {{7, 0x5A}}};
-    model.links[2].destinations1 = Hex("aa bb");
-    model.links[2].destinations2 = Hex("cc");
-    model.links[4].guidance = {.kind = 3, .entries = {{2, 0x11}, {5, 0x7F}, {9, 0x22}}, .keyBits = 4, .entrySize = 2};
-    model.links[5].guidance = {.kind = 3,
-                               .entries = {{1, 0x15}, {200, 0x7F}},
-                               .keyBits = 10,
-                               .attributes = 0x15,
-                               .entrySize = 5,
-                               .counted = true};
-    model.links[5].destinations1 = Hex("01");
-    model.links[1].rushHour = std::pair<std::uint8_t, std::uint8_t>{6, 1};
-    model.links[4].rushHour = std::pair<std::uint8_t, std::uint8_t>{3, 7};
-    return model;
-}
-
 // The answers of a node walk over the link.
 std::vector<std::uint32_t> Walk(MDB_work_area_tag_type* wa, MDB_ulnk_hdr_type* hdr, int* status) {
     mdb_lnk_nodes_wa_type walk;
@@ -94,7 +64,7 @@ std::vector<std::size_t> NodePoints(test::NetLink_t const& link) {
 
 // Each link's nodes: the walk's answers, and where each node lies, against the model, in both formats.
 TEST(LinkNodes, WalkAndSegmentPointsFollowTheModel) {
-    NetworkModel_t const model = RoutedModel();
+    NetworkModel_t const model = test::GuidedNetwork();
     for (int format : {1, 2}) {
         SCOPED_TRACE(format);
         test::RoutedNetwork_t map(model, format);
@@ -159,7 +129,7 @@ TEST(LinkNodes, WalkAndSegmentPointsFollowTheModel) {
 // Main St's bitmap has bits 0 and 5: nodes at steps 0 and 5, all ones between; a stretch of segment points is enclosed
 // by the nodes before and after it.
 TEST(LinkNodes, NumberNodesBetweenRoutingNodes) {
-    NetworkModel_t const model = RoutedModel();
+    NetworkModel_t const model = test::GuidedNetwork();
     test::RoutedNetwork_t map(model, 1);
     ASSERT_EQ(map.status, 0);
     auto const& ids = map.nod.layout.nodeIds;
@@ -189,7 +159,7 @@ TEST(LinkNodes, NumberNodesBetweenRoutingNodes) {
 
 // The routing attributes and rush-hour categories of every link, against the model, in both formats.
 TEST(LinkRouting, AttributesFollowTheModel) {
-    NetworkModel_t const model = RoutedModel();
+    NetworkModel_t const model = test::GuidedNetwork();
     for (int format : {1, 2}) {
         SCOPED_TRACE(format);
         test::RoutedNetwork_t map(model, format);
@@ -250,7 +220,7 @@ TEST(LinkRouting, AttributesFollowTheModel) {
 
 // The guidance attributes of each link's segments and its destination-list flag, in both formats.
 TEST(LinkRouting, GuidanceOfEveryKindFollowsTheModel) {
-    NetworkModel_t const model = RoutedModel();
+    NetworkModel_t const model = test::GuidedNetwork();
     for (int format : {1, 2}) {
         SCOPED_TRACE(format);
         test::RoutedNetwork_t map(model, format);
@@ -287,7 +257,7 @@ TEST(LinkRouting, GuidanceOfEveryKindFollowsTheModel) {
 // extension), the first node, six segment points with nodes at 0 and 5, the extension (a first list, kind 1), the
 // list and the kind-1 byte; and a kind-3 table of three 2-byte entries with a 4-bit key and attribute bits 0-6.
 TEST(LinkRouting, WrittenRecordsByteForByte) {
-    NetworkModel_t model = RoutedModel();
+    NetworkModel_t model = test::GuidedNetwork();
     model.links.resize(1);
     model.links[0].destinations1 = Hex("aa bb");
     EXPECT_EQ(test::RoutingSection(model, {0x123456}).bytes, Hex("cb 56 34 12 06 00 21  05  05 aa bb  f3"));
@@ -369,7 +339,7 @@ namespace {
 
 // The node walk, node positions, routing attributes and guidance of every link over damaged NET and NOD files.
 TEST(LinkNodes, DamagedFilesAreReadSafely) {
-    NetworkModel_t const model = RoutedModel();
+    NetworkModel_t const model = test::GuidedNetwork();
     for (int format : {1, 2}) {
         test::RoutedNetworkFiles_t const files(model, format);
         int read = 0;

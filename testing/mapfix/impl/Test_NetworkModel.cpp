@@ -180,6 +180,34 @@ NetworkModel_t SmallNetwork() {
     return model;
 }
 
+NetworkModel_t GuidedNetwork() {
+    NetworkModel_t model = SmallNetwork();
+    NetLink_t& main = model.links[0];
+    Point_t const a = model.nodes[main.nodes[0]].at, b = model.nodes[main.nodes[1]].at;
+    std::vector<Point_t> inner;
+    for (int k = 1; k <= 4; ++k) {
+        // A little off the straight line: the format-2 writer keeps no shape points on it.
+        inner.push_back({a.lat + (b.lat - a.lat) / 5 * k + 256 * (k % 2), a.lon + (b.lon - a.lon) / 5 * k});
+    }
+    main.shapes = {inner};
+    main.numberNodes = {1, 2, 3, 4};
+    main.guidance = {.kind = 1, .entries = {{3, 0x39}}};
+    model.links[1].guidance = {.kind = 2, .entries = {{7, 0x5A}}};
+    model.links[2].destinations1 = Bytes_t{0xAA, 0xBB};
+    model.links[2].destinations2 = Bytes_t{0xCC};
+    model.links[4].guidance = {.kind = 3, .entries = {{2, 0x11}, {5, 0x7F}, {9, 0x22}}, .keyBits = 4, .entrySize = 2};
+    model.links[5].guidance = {.kind = 3,
+                               .entries = {{1, 0x15}, {200, 0x7F}},
+                               .keyBits = 10,
+                               .attributes = 0x15,
+                               .entrySize = 5,
+                               .counted = true};
+    model.links[5].destinations1 = Bytes_t{0x01};
+    model.links[1].rushHour = std::pair<std::uint8_t, std::uint8_t>{6, 1};
+    model.links[4].rushHour = std::pair<std::uint8_t, std::uint8_t>{3, 7};
+    return model;
+}
+
 NetworkModel_t GridNetwork(std::uint32_t columns, std::uint32_t rows, std::uint32_t seed) {
     if (columns == 0 || rows == 0) throw std::invalid_argument("GridNetwork: an empty grid");
     std::mt19937 random(seed);
