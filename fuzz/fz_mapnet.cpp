@@ -104,20 +104,7 @@ void Link(MDB_work_area_tag_type& wa, std::uint32_t link, scposn_type const& cen
     }
     MDB_nrst_linfo_type nearest;
     MDB_get_nrst_net_line(&wa, &centre, &line.line, cCapacity, &nearest, &stretch);
-    // Every sign of the link, with its texts.
-    MDB_rte_sign_sws_type signs{};
-    signs.lower = 0;
-    signs.upper = 0xFFFF;
-    signs.link = link;
-    for (int status = MDB_get_1st_road_sign(&wa, &signs), n = 0; status == 0 && n < cMostSteps;
-         status = MDB_get_nxt_road_sign(&wa, &signs), ++n) {
-        std::uint32_t values[16];
-        std::uint32_t count = 0;
-        if (MDB_get_road_sign_text(&wa, &signs.sign, values, 16, &count) != 0) continue;
-        char text[256];
-        for (std::uint32_t k = 0; k < count && k < 16; ++k)
-            MDB_get_road_sign_label(&wa, values[k], text, sizeof text, 1);
-    }
+    fz::ReadRoadSigns(wa, link, cMostSteps);  // Every sign of the link, with its texts.
 }
 
 void Labels(MDB_work_area_tag_type& wa) {

@@ -75,24 +75,6 @@ Base_t& Base(int format) {
     return format == 2 ? two : one;
 }
 
-void Signs(MDB_work_area_tag_type& wa, std::uint32_t link) {
-    MDB_rte_sign_sws_type signs{};
-    signs.lower = 0;
-    signs.upper = 0xFFFF;
-    signs.link = link;
-    for (int status = MDB_get_1st_road_sign(&wa, &signs), n = 0; status == 0 && n < cMostSteps;
-         status = MDB_get_nxt_road_sign(&wa, &signs), ++n) {
-        std::uint32_t values[16];
-        std::uint32_t count = 0;
-        if (MDB_get_road_sign_text(&wa, &signs.sign, values, 16, &count) != 0) continue;
-        char text[256];
-        for (std::uint32_t k = 0; k < count && k < 16; ++k) {
-            MDB_get_road_sign_label(&wa, values[k], text, sizeof text, 1);
-            MDB_get_road_sign_label(&wa, values[k], text, sizeof text, 0);
-        }
-    }
-}
-
 void AlongRoad(MDB_work_area_tag_type& wa, test::NetworkModel_t const& model, std::uint32_t link, bool backwards) {
     auto state = std::make_unique<MDB_rte_nxt_sign_sws_type>();
     state->map = wa;
@@ -147,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     MDB_user_hndl_type handle{.database = database};
     MDB_work_area_tag_type wa;
     if (MDB_open(&wa, "M", nullptr, handle) == 0) {
-        for (std::uint32_t id : base.files->net.linkIds) Signs(wa, id);
+        for (std::uint32_t id : base.files->net.linkIds) fz::ReadRoadSigns(wa, id, cMostSteps);
         for (std::uint32_t l = 0; l < base.model.links.size(); ++l) {
             AlongRoad(wa, base.model, l, false);
             AlongRoad(wa, base.model, l, true);
