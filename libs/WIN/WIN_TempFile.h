@@ -27,10 +27,6 @@ public:
     std::wstring const& Path() const { return mPath; }
     bool Remove();  // Now rather than at the end; false when the file stays.
 
-    // Gives the file a lasting name in the same folder, where it outlives the object and no later process takes it for
-    // one left behind. That name, or the one it has when it cannot be renamed, where it stays all the same.
-    std::wstring Keep(std::wstring const& name);
-
 private:
     std::wstring mPath;
     std::unique_ptr<platform::File_t> mLock;

@@ -14,8 +14,6 @@
 namespace win {
 namespace {
 
-constexpr int cMostNames = 100;
-
 // Checked at each use, as the system may have tidied the folder away in the meantime.
 std::wstring PrivateFolder(std::wstring const& path) {
     int error = 0;
@@ -66,18 +64,6 @@ bool SmartTempFile_t::Remove() {
     if (!mLock) return true;
     mLock.reset();
     return platform::Unlink(mPath);  // It is the file that this object made.
-}
-
-std::wstring SmartTempFile_t::Keep(std::wstring const& name) {
-    mLock.reset();
-    std::wstring const folder = mPath.substr(0, mPath.rfind(L'/') + 1);
-    std::wstring lasting = folder + name;
-    // Nothing that is there is replaced, nor what may be there.
-    for (int attempt = 1; platform::InspectLink(lasting).kind != platform::EntryKind_t::Missing; ++attempt) {
-        if (attempt > cMostNames || platform::InspectLink(lasting).kind == platform::EntryKind_t::Unknown) return mPath;
-        lasting = folder + std::to_wstring(attempt) + L'-' + name;
-    }
-    return platform::MoveInPlace(mPath, lasting) == platform::Moved_t::No ? mPath : lasting;
 }
 
 }  // namespace win
